@@ -1,0 +1,39 @@
+// Host runtime primitives: the only place above which nothing calls POSIX threads or clocks.
+#pragma once
+
+#include <ctime>
+
+#include "runtime/types.h"
+
+// A mutex cell: a zero-initialised pointer-sized word; the host lock is made on first use.
+using tov_mutex_cell = void*;
+void tov_mutex_lock(tov_mutex_cell* cell);
+void tov_mutex_unlock(tov_mutex_cell* cell);
+
+struct tov_mutex_guard {
+  explicit tov_mutex_guard(tov_mutex_cell* c) : cell(c) { tov_mutex_lock(cell); }
+  ~tov_mutex_guard() { tov_mutex_unlock(cell); }
+  tov_mutex_guard(const tov_mutex_guard&) = delete;
+  tov_mutex_guard& operator=(const tov_mutex_guard&) = delete;
+  tov_mutex_cell* cell;
+};
+
+// The machine lock and the hand-over's spin limit.
+void tov_runtime_machine_lock();
+void tov_runtime_machine_unlock();
+int tov_runtime_spin_limit();
+
+int tov_runtime_start_thread(void (*fn)(void*), void* arg);
+[[noreturn]] void tov_runtime_exit_thread();
+[[noreturn]] void tov_runtime_exit_process(int status);
+int tov_runtime_process_id();
+int tov_runtime_executable_path(char* buf, u64 size);
+
+void tov_runtime_realtime(u64* seconds, i32* nanoseconds);
+void tov_runtime_calendar(i64 unix_seconds, int local, struct tm* out);
+i64 tov_runtime_utc_seconds(const struct tm* fields);
+int tov_runtime_timezone_bias();
+
+void tov_runtime_yield();
+u64 tov_runtime_time_us();
+void tov_runtime_sleep_us(u64 us);

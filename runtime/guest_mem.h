@@ -1,0 +1,87 @@
+// Guest memory: one 4 GB host reservation; a guest address is a u32 offset from g_mem_base.
+// Every load and store of guest memory goes through the helpers below (little-endian,
+// unaligned-safe). Guest records are packed structs reached through guest_rec<T>.
+#pragma once
+
+#include <cstring>
+#include <type_traits>
+
+#include "runtime/types.h"
+
+extern u8* g_mem_base;
+
+// Make the reservation if it does not exist yet (idempotent).
+void hle_mem_init();
+
+// Fatal error for a host pointer outside the reservation that was about to reach the guest.
+[[noreturn]] void hle_va_bad(const void* host);
+
+inline u8* guest_host(u32 a) { return g_mem_base + a; }
+
+template <class T>
+inline T guest_read(u32 a) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  T v;
+  std::memcpy(&v, g_mem_base + a, sizeof v);
+  return v;
+}
+
+template <class T>
+inline void guest_write(u32 a, const T& v) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  std::memcpy(g_mem_base + a, &v, sizeof v);
+}
+
+inline u8 rd8(u32 a) { return g_mem_base[a]; }
+inline u16 rd16(u32 a) { return guest_read<u16>(a); }
+inline u32 rd32(u32 a) { return guest_read<u32>(a); }
+inline void wr8(u32 a, u8 v) { g_mem_base[a] = v; }
+inline void wr16(u32 a, u16 v) { guest_write<u16>(a, v); }
+inline void wr32(u32 a, u32 v) { guest_write<u32>(a, v); }
+
+inline void guest_copy_in(u32 dst, const void* src, size_t n) { std::memcpy(g_mem_base + dst, src, n); }
+inline void guest_copy_out(void* dst, u32 src, size_t n) { std::memcpy(dst, g_mem_base + src, n); }
+inline void guest_fill(u32 dst, u8 value, size_t n) { std::memset(g_mem_base + dst, value, n); }
+
+// Guest address of a host pointer into the reservation; hle_va_bad when it lies outside.
+inline u32 guest_addr(const void* host) {
+  const u64 d = static_cast<u64>(static_cast<const u8*>(host) - g_mem_base);
+  if (host == nullptr || d > 0xFFFFFFFFull) hle_va_bad(host);
+  return static_cast<u32>(d);
+}
+
+// Host view of a zero-terminated guest string (null for guest address 0).
+inline const char* guest_str(u32 a) { return a ? reinterpret_cast<const char*>(g_mem_base + a) : nullptr; }
+inline char* guest_str_mut(u32 a) { return a ? reinterpret_cast<char*>(g_mem_base + a) : nullptr; }
+
+// A packed guest record at a guest address. Records must be declared packed (alignment 1)
+// so that the compiler emits unaligned-safe field accesses.
+template <class T>
+inline T* guest_rec(u32 a) {
+  static_assert(alignof(T) == 1, "guest records are packed structs");
+  return reinterpret_cast<T*>(g_mem_base + a);
+}
+
+// A word of the game at a fixed guest address, declared once by name in its owner module:
+//   inline constexpr guest_word<u32> player_idle_input_done{0x4A0240};
+template <class T>
+struct guest_word {
+  u32 addr;
+  T get() const { return guest_read<T>(addr); }
+  void set(T v) const { guest_write<T>(addr, v); }
+  operator T() const { return get(); }
+  const guest_word& operator=(T v) const {
+    set(v);
+    return *this;
+  }
+};
+
+// A fixed guest array of N elements of T starting at addr.
+template <class T, u32 N>
+struct guest_array {
+  u32 addr;
+  static constexpr u32 size() { return N; }
+  u32 at(u32 i) const { return addr + i * static_cast<u32>(sizeof(T)); }
+  T get(u32 i) const { return guest_read<T>(at(i)); }
+  void set(u32 i, T v) const { guest_write<T>(at(i), v); }
+};

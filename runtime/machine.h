@@ -1,0 +1,84 @@
+// The guest machine: one shared x86 register file in host globals, guarded by the machine
+// lock. Only the thread that owns the machine may touch the live registers.
+#pragma once
+
+#include "runtime/guest_mem.h"
+#include "runtime/types.h"
+
+struct tov_register_file {
+  u32 eax, ecx, edx, esp, ebx, esi, edi, ebp;
+  u32 fs_base;
+  u32 gs_base;
+  u32 cur_func;
+  u32 flag_k;
+  u32 flag_a, flag_b;
+  u32 flag_cf;
+  u32 mxcsr;
+  u16 cs, ds, es, fs, gs, ss;
+  const char* cur_import;
+  double st[8];
+  u32 fp_top;
+  u16 fpu_cw;
+  u8 mm[8][8];
+  u8 xmm[8][16];
+};
+
+// The live register file.
+extern u32 g_eax, g_ecx, g_edx, g_esp, g_ebx, g_esi, g_edi, g_ebp;
+extern u32 g_fs_base, g_gs_base;
+extern u32 g_cur_func;
+extern u32 g_flag_k, g_flag_a, g_flag_b, g_flag_cf;
+extern u32 g_mxcsr;
+extern u16 g_cs, g_ds, g_es, g_fs, g_gs, g_ss;
+extern const char* g_cur_import;
+extern double g_st[8];
+extern i64 g_st_i64[8];  // exact integer copies kept by recompiled code; not saved
+extern u32 g_fp_top;
+extern u16 g_fpu_cw;
+extern u8 g_mm[8][8];
+extern u8 g_xmm[8][16];
+
+// The per-host-thread machine block.
+struct tov_machine_thread {
+  tov_register_file regs;
+  int depth;        // mach_enter calls not yet matched by a leave
+  int stack_ready;  // guest stack and thread block made
+};
+
+extern thread_local tov_machine_thread g_ms;
+extern thread_local u32 g_block_gen;
+
+extern i32 g_waiters;    // threads about to take or blocked on the machine lock (atomic)
+extern u32 g_owner_gen;  // incremented by every thread that has just taken the lock (atomic)
+
+// Called by recompiled loops every 65,536 back edges; set to hle_yield by mach_enter.
+extern void (*recomp_yield_hook)();
+
+void regs_save(tov_register_file* r);
+void regs_load(const tov_register_file* r);
+
+void mach_enter();
+void mach_leave();
+void hle_block_begin();
+void hle_block_end();
+void hle_yield();
+int hle_debug_waiters();
+
+// RAII bracket for a blocking host operation inside an emulated function.
+struct hle_blocking {
+  hle_blocking() { hle_block_begin(); }
+  ~hle_blocking() { hle_block_end(); }
+  hle_blocking(const hle_blocking&) = delete;
+  hle_blocking& operator=(const hle_blocking&) = delete;
+};
+
+// Guest stack helpers for the thread that owns the machine.
+inline void guest_push(u32 v) {
+  g_esp -= 4;
+  wr32(g_esp, v);
+}
+inline u32 guest_pop() {
+  const u32 v = rd32(g_esp);
+  g_esp += 4;
+  return v;
+}

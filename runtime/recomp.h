@@ -1,0 +1,149 @@
+// Recompiled game functions: the dispatch table of guest entry points, the adapters that
+// enter a typed game function from guest transfers, and the helpers for every transfer.
+//
+// A game function is a typed C++ function; one line beside it registers it at its guest
+// address with the convention its description gives:
+//     u32 actor_spawn(u32 type, u32 x, u32 y) { ... }
+//     RECOMP_CDECL(0x41A2C0, actor_spawn);
+//     RECOMP_STDCALL(0x401230, app_window_proc);      // callee pops its arguments
+//     RECOMP_REGS(0x40BEEF, pad_read, &g_eax, &g_ecx);  // arguments in registers
+// Calls between game functions are plain C++ calls. A call through a guest address held in
+// data goes through recomp_icall; a call of an emulated Windows function from game or host
+// code inside the machine goes through win32_call<"Name">(args...).
+#pragma once
+
+#include <initializer_list>
+
+#include "runtime/hle.h"
+#include "runtime/machine.h"
+#include "runtime/types.h"
+
+struct tov_dispatch_entry {
+  u32 va;
+  tov_host_fn fn;
+};
+
+// The table, assembled from the registrations: sorted by address and unique (a duplicate
+// address is a fatal error when the table is built).
+const tov_dispatch_entry* recomp_dispatch_table();
+u32 recomp_dispatch_count();
+tov_host_fn recomp_lookup(u32 va);
+tov_host_fn recomp_lookup_manual(u32 va);
+tov_host_fn tov_lookup_import(u32 va);
+
+// Registration beside each function; runs during static initialisation.
+struct recomp_registrar {
+  recomp_registrar(u32 va, tov_host_fn fn, const char* name);
+};
+
+// Transfer ring for the crash report.
+extern u32 g_icall_trace[128];
+extern u32 g_icall_from[128];
+extern u32 g_icall_trace_idx;
+extern u32 g_icall_count;
+extern u32 g_backedges;
+
+// Back edge of a recompiled loop: offers the machine every 65,536 iterations.
+inline void recomp_backedge() {
+  if (++g_backedges > 0xFFFF && recomp_yield_hook) {
+    g_backedges = 0;
+    recomp_yield_hook();
+  }
+}
+
+void recomp_rep_movs(u32 dst, u32 src);
+void tov_guest_wait();
+
+// Indirect call through guest address `target` with 32-bit arguments (first argument first).
+// Performs the full path: transfer ring, override, dispatch table, import shims, marker.
+// ESP is back at its value before the arguments were pushed afterwards, whatever the callee's
+// convention. Returns the guest EAX.
+u32 recomp_icall(u32 target, std::initializer_list<u32> args = {});
+// Indirect jump whose stack frame is already laid out (the caller's marker and arguments):
+// tail-calls the target; a jump to the return marker just returns.
+void recomp_ijump(u32 target);
+
+// Host-to-guest call: enters the machine, saves the registers, pushes the arguments and the
+// marker, runs the recompiled function or shim at target, restores the registers, leaves.
+u32 hle_call_guest(u32 target, u32 count, const u32* args);
+inline u32 hle_call_guest(u32 target, std::initializer_list<u32> args = {}) {
+  return hle_call_guest(target, static_cast<u32>(args.size()), args.begin());
+}
+
+// --- calling emulated Windows functions by name --------------------------------------------
+template <size_t N>
+struct hle_name_literal {
+  char s[N];
+  constexpr hle_name_literal(const char (&x)[N]) {
+    for (size_t i = 0; i < N; ++i) s[i] = x[i];
+  }
+};
+
+// Pseudo address of a shim by exact name; fatal when the table has no such name.
+u32 hle_resolve_required(const char* name);
+
+template <hle_name_literal Name>
+inline u32 hle_import_va() {
+  static const u32 va = hle_resolve_required(Name.s);
+  return va;
+}
+
+// From code inside the machine (game code, emulated functions): traced, recorded in the
+// transfer ring and offering the machine like the game's own import calls.
+template <hle_name_literal Name, class... A>
+inline u32 win32_call(A... args) {
+  return recomp_icall(hle_import_va<Name>(), {static_cast<u32>(args)...});
+}
+
+// From host code inside or outside the machine.
+template <hle_name_literal Name, class... A>
+inline u32 win32_call_from_host(A... args) {
+  return hle_call_guest(hle_import_va<Name>(), {static_cast<u32>(args)...});
+}
+
+// --- adapters for game functions -----------------------------------------------------------
+template <auto F, u32 VA>
+void recomp_cdecl() {
+  g_cur_func = VA;
+  const u32 esp = g_esp;
+  hle_detail::run<F>(esp + 4);
+  g_esp = esp + 4;
+}
+
+template <auto F, u32 VA>
+void recomp_stdcall() {
+  g_cur_func = VA;
+  const u32 esp = g_esp;
+  hle_detail::run<F>(esp + 4);
+  g_esp = esp + 4 + 4 * hle_detail::fn_traits<decltype(F)>::argc;
+}
+
+namespace hle_detail {
+template <u32*... Regs>
+struct regs_caller {
+  template <class R, class... A>
+  static R call(R (*f)(A...)) {
+    static_assert(sizeof...(A) == sizeof...(Regs), "one register per parameter");
+    return f(arg_cast<A>(*Regs)...);
+  }
+};
+}  // namespace hle_detail
+
+template <auto F, u32 VA, u32*... Regs>
+void recomp_regs() {
+  g_cur_func = VA;
+  const u32 esp = g_esp;
+  using R = typename hle_detail::fn_traits<decltype(F)>::ret;
+  if constexpr (std::is_void_v<R>) {
+    hle_detail::regs_caller<Regs...>::call(F);
+  } else {
+    hle_detail::set_result(hle_detail::regs_caller<Regs...>::call(F));
+  }
+  g_esp = esp + 4;
+}
+
+#define RECOMP_REGISTER(va, fn, name) static const recomp_registrar TOV_CAT(tov_recomp_reg_, __LINE__){va, fn, name}
+#define RECOMP_CDECL(va, fn) RECOMP_REGISTER(va, (&recomp_cdecl<fn, va>), #fn)
+#define RECOMP_STDCALL(va, fn) RECOMP_REGISTER(va, (&recomp_stdcall<fn, va>), #fn)
+// RECOMP_REGS(va, fn, &g_eax, &g_ecx): parameters from those registers, in order.
+#define RECOMP_REGS(va, fn, ...) RECOMP_REGISTER(va, (&recomp_regs<fn, va, __VA_ARGS__>), #fn)
