@@ -129,7 +129,7 @@ inline void run(u32 base) {
 template <class R, class... A, size_t... I>
 inline R call_variadic(R (*f)(A...), u32 base, std::index_sequence<I...>) {
   return f(arg_cast<A>(I + 1 == sizeof...(A) ? base + 4 * static_cast<u32>(I)
-                                              : rd32(base + 4 * static_cast<u32>(I)))...);
+                                             : rd32(base + 4 * static_cast<u32>(I)))...);
 }
 
 }  // namespace hle_detail
@@ -157,9 +157,14 @@ void hle_variadic() {
   g_esp = esp + 4;
 }
 
-#define HLE_EXPORT(name, fn) tov_hle_export{name, &hle_stdcall<fn>}
-#define HLE_EXPORT_VARIADIC(name, fn) tov_hle_export{name, &hle_variadic<fn>}
-#define HLE_EXPORT_RAW(name, fn) tov_hle_export{name, fn}
-#define HLE_TABLE_END tov_hle_export{nullptr, nullptr}
+#define HLE_EXPORT(name, fn) \
+  tov_hle_export { name, &hle_stdcall<fn> }
+#define HLE_EXPORT_VARIADIC(name, fn) \
+  tov_hle_export { name, &hle_variadic<fn> }
+#define HLE_EXPORT_RAW(name, fn) \
+  tov_hle_export { name, fn }
+#define HLE_TABLE_END \
+  tov_hle_export { nullptr, nullptr }
 // A row whose emulation is not written yet: calling it is the fatal "unimplemented import".
-#define HLE_PENDING(name) tov_hle_export{name, &hle_unimplemented}
+#define HLE_PENDING(name) \
+  tov_hle_export { name, &hle_unimplemented }

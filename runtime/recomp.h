@@ -54,6 +54,11 @@ inline void recomp_backedge() {
 void recomp_rep_movs(u32 dst, u32 src);
 void tov_guest_wait();
 
+// Indirect call whose arguments the recompiled caller has pushed already: records the transfer,
+// resolves it, pushes the marker and runs the target; ESP is left as the callee leaves it
+// (a cdecl caller then removes its arguments). A call to the return marker prints the ICALL
+// line and answers EAX = 0 without pushing anything. Returns the guest EAX.
+u32 recomp_icall_stacked(u32 target);
 // Indirect call through guest address `target` with 32-bit arguments (first argument first).
 // Performs the full path: transfer ring, override, dispatch table, import shims, marker.
 // ESP is back at its value before the arguments were pushed afterwards, whatever the callee's
@@ -142,8 +147,18 @@ void recomp_regs() {
   g_esp = esp + 4;
 }
 
-#define RECOMP_REGISTER(va, fn, name) static const recomp_registrar TOV_CAT(tov_recomp_reg_, __LINE__){va, fn, name}
+// Several entry points sharing one body: the body takes the guest address it was entered at,
+// sets g_cur_func to it and starts at the matching label.
+template <void (*Body)(u32), u32 VA>
+void recomp_entry_of() {
+  Body(VA);
+}
+
+#define RECOMP_REGISTER(va, fn, name) \
+  static const recomp_registrar TOV_CAT(tov_recomp_reg_, __LINE__) { va, fn, name }
 #define RECOMP_CDECL(va, fn) RECOMP_REGISTER(va, (&recomp_cdecl<fn, va>), #fn)
 #define RECOMP_STDCALL(va, fn) RECOMP_REGISTER(va, (&recomp_stdcall<fn, va>), #fn)
 // RECOMP_REGS(va, fn, &g_eax, &g_ecx): parameters from those registers, in order.
 #define RECOMP_REGS(va, fn, ...) RECOMP_REGISTER(va, (&recomp_regs<fn, va, __VA_ARGS__>), #fn)
+// RECOMP_ENTRY(va, body): one entry point of a shared body void body(u32 entry).
+#define RECOMP_ENTRY(va, body) RECOMP_REGISTER(va, (&recomp_entry_of<body, va>), #body)

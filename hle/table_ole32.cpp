@@ -1,0 +1,45 @@
+// Import-shim rows of ole32 and oleaut32, in table order: a row's place fixes its index and
+// pseudo address, so rows are replaced in place and never moved.
+#include "runtime/hle.h"
+
+// clang-format off
+const tov_hle_export win32hle_ole32[] = {
+    HLE_PENDING("CoCreateGuid"),
+    HLE_PENDING("CoCreateInstance"),
+    HLE_PENDING("OleInitialize"),
+    HLE_PENDING("OleUninitialize"),
+    HLE_PENDING("CoInitialize"),
+    HLE_PENDING("CoUninitialize"),
+    HLE_PENDING("CoRegisterClassObject"),
+    HLE_PENDING("CoRevokeClassObject"),
+    HLE_PENDING("CoDisconnectObject"),
+    HLE_PENDING("CoFileTimeNow"),
+    HLE_PENDING("CLSIDFromString"),
+    HLE_PENDING("StringFromGUID2"),
+    HLE_PENDING("StringFromCLSID"),
+    HLE_PENDING("OleRun"),
+    HLE_PENDING("oleaut32.dll#2"),
+    HLE_PENDING("SysAllocString"),
+    HLE_PENDING("oleaut32.dll#6"),
+    HLE_PENDING("SysFreeString"),
+    HLE_PENDING("oleaut32.dll#8"),
+    HLE_PENDING("VariantInit"),
+    HLE_PENDING("oleaut32.dll#9"),
+    HLE_PENDING("VariantClear"),
+    HLE_PENDING("oleaut32.dll#12"),
+    HLE_PENDING("VariantChangeType"),
+    HLE_PENDING("oleaut32.dll#200"),
+    HLE_PENDING("GetErrorInfo"),
+    HLE_PENDING("oleaut32.dll#201"),
+    HLE_PENDING("SetErrorInfo"),
+    HLE_PENDING("oleaut32.dll#202"),
+    HLE_PENDING("CreateErrorInfo"),
+    HLE_PENDING("oleaut32.dll#161"),
+    HLE_PENDING("LoadTypeLib"),
+    HLE_PENDING("oleaut32.dll#33"),
+    HLE_PENDING("RegisterActiveObject"),
+    HLE_PENDING("oleaut32.dll#34"),
+    HLE_PENDING("RevokeActiveObject"),
+    HLE_TABLE_END,
+};
+// clang-format on

@@ -1,0 +1,152 @@
+// The dispatch table of recompiled entry points and the guest transfers that go through it.
+#include "runtime/recomp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/runtime.h"
+
+u32 g_icall_trace[128];
+u32 g_icall_from[128];
+u32 g_icall_trace_idx = 0;
+u32 g_icall_count = 0;
+u32 g_backedges = 0;
+
+namespace {
+
+struct registration {
+  tov_dispatch_entry entry;
+  const char* name;
+};
+
+// Function-local so that registrars in other objects may run first during static
+// initialisation; never destroyed, so threads still running at exit can look up.
+std::vector<registration>& registrations() {
+  static auto* r = new std::vector<registration>;
+  return *r;
+}
+
+std::vector<tov_dispatch_entry>& table() {
+  static auto* t = new std::vector<tov_dispatch_entry>;
+  return *t;
+}
+
+bool g_table_stale = true;
+
+void build_table() {
+  std::vector<registration>& regs = registrations();
+  std::stable_sort(regs.begin(), regs.end(),
+                   [](const registration& a, const registration& b) { return a.entry.va < b.entry.va; });
+  for (size_t i = 1; i < regs.size(); ++i) {
+    if (regs[i].entry.va == regs[i - 1].entry.va)
+      hle_fatal("two recompiled functions at 0x%08X: %s and %s", regs[i].entry.va, regs[i - 1].name,
+                regs[i].name);
+  }
+  std::vector<tov_dispatch_entry>& t = table();
+  t.clear();
+  t.reserve(regs.size());
+  for (const registration& r : regs) t.push_back(r.entry);
+  g_table_stale = false;
+}
+
+inline const std::vector<tov_dispatch_entry>& current_table() {
+  if (g_table_stale) build_table();
+  return table();
+}
+
+inline void record_transfer(u32 target) {
+  const u32 slot = g_icall_trace_idx % 128;
+  g_icall_trace[slot] = target;
+  g_icall_from[slot] = g_cur_func;
+  ++g_icall_trace_idx;
+  ++g_icall_count;
+}
+
+inline tov_host_fn resolve_transfer(u32 target) {
+  tov_host_fn fn = recomp_lookup_manual(target);
+  if (fn == nullptr) fn = recomp_lookup(target);
+  if (fn == nullptr) fn = tov_lookup_import(target);
+  return fn;
+}
+
+}  // namespace
+
+recomp_registrar::recomp_registrar(u32 va, tov_host_fn fn, const char* name) {
+  registrations().push_back(registration{tov_dispatch_entry{va, fn}, name});
+  g_table_stale = true;
+}
+
+const tov_dispatch_entry* recomp_dispatch_table() { return current_table().data(); }
+
+u32 recomp_dispatch_count() { return static_cast<u32>(current_table().size()); }
+
+tov_host_fn recomp_lookup(u32 va) {
+  const std::vector<tov_dispatch_entry>& t = current_table();
+  const tov_dispatch_entry* e = t.data();
+  u32 lo = 0, hi = static_cast<u32>(t.size());
+  while (lo < hi) {
+    const u32 mid = lo + (hi - lo) / 2;
+    if (e[mid].va == va) return e[mid].fn;
+    if (e[mid].va < va)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return nullptr;
+}
+
+tov_host_fn recomp_lookup_manual(u32) { return nullptr; }
+
+tov_host_fn tov_lookup_import(u32 va) {
+  if (tov_host_fn fn = recomp_lookup_import(va)) return fn;
+  if (va == kReturnMarker) return nullptr;
+  std::fprintf(stderr, "[tov] unresolved guest transfer 0x%08X -> 0x%08X\n", g_cur_func, va);
+  std::fflush(stderr);
+  std::abort();
+}
+
+u32 recomp_icall_stacked(u32 target) {
+  record_transfer(target);
+  tov_host_fn fn = resolve_transfer(target);
+  if (fn == nullptr) {
+    std::fprintf(stderr, "ICALL: unresolved VA 0x%08X from 0x%08X\n", target, g_cur_func);
+    g_eax = 0;
+    return 0;
+  }
+  guest_push(kReturnMarker);
+  const u32 caller = g_cur_func;
+  fn();
+  g_cur_func = caller;
+  return g_eax;
+}
+
+u32 recomp_icall(u32 target, std::initializer_list<u32> args) {
+  const u32 esp = g_esp;
+  for (auto it = args.end(); it != args.begin();) guest_push(*--it);
+  const u32 result = recomp_icall_stacked(target);
+  g_esp = esp;
+  return result;
+}
+
+void recomp_ijump(u32 target) {
+  record_transfer(target);
+  if (tov_host_fn fn = resolve_transfer(target)) fn();
+}
+
+void recomp_rep_movs(u32 dst, u32 src) {
+  if (dst - src <= 39) {
+    // Overlapping forward copy: x86 moves one dword at a time, so the source pattern repeats.
+    for (u32 i = 0; i < 40; i += 4) wr32(dst + i, rd32(src + i));
+    return;
+  }
+  u32 block[10];
+  for (u32 i = 0; i < 10; ++i) block[i] = rd32(src + 4 * i);
+  for (u32 i = 0; i < 10; ++i) wr32(dst + 4 * i, block[i]);
+}
+
+void tov_guest_wait() {
+  hle_blocking released;
+  tov_runtime_sleep_us(1000);
+}

@@ -1,0 +1,95 @@
+// The import-shim table: registration, name lookup, the trampoline and the stub for imports
+// without an emulation.
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/hle.h"
+#include "runtime/recomp.h"
+
+tov_shim_record g_shim[kShimMax];
+u32 g_shim_n = 0;
+u32 g_pending_shim = 0;
+u32 g_last_import_va = 0;
+int win32hle_trace = 0;
+
+namespace {
+
+u32 shim_va(u32 index) { return kShimBase + 16 * index; }
+
+u32 append(const char* name, tov_host_fn fn) {
+  if (g_shim_n >= kShimMax) hle_fatal("too many shims");
+  const u32 i = g_shim_n++;
+  // A row without a body would be a null call; it behaves as a stub instead.
+  g_shim[i] = tov_shim_record{name, fn ? fn : &hle_unimplemented, shim_va(i)};
+  return g_shim[i].va;
+}
+
+const tov_shim_record* find(const char* name) {
+  if (name == nullptr) return nullptr;
+  for (u32 i = 0; i < g_shim_n; ++i)
+    if (std::strcmp(g_shim[i].name, name) == 0) return &g_shim[i];
+  return nullptr;
+}
+
+}  // namespace
+
+int win32hle_register(const tov_hle_export* table) {
+  if (table == nullptr) return 0;
+  int added = 0;
+  for (const tov_hle_export* e = table; e->name != nullptr; ++e) {
+    append(e->name, e->fn);
+    ++added;
+  }
+  return added;
+}
+
+u32 hle_resolve(const char* name) {
+  const tov_shim_record* r = find(name);
+  return r ? r->va : 0;
+}
+
+u32 hle_resolve_or_stub(const char* name) {
+  if (name == nullptr) hle_fatal("import without a name");
+  if (const tov_shim_record* r = find(name)) return r->va;
+  return append(name, &hle_unimplemented);
+}
+
+u32 hle_resolve_required(const char* name) {
+  const u32 va = hle_resolve(name);
+  if (va == 0) hle_fatal("no emulated function named %s", name ? name : "(null)");
+  return va;
+}
+
+const char* hle_name(u32 va) {
+  if (va < kShimBase || (va & 15) != 0) return nullptr;
+  const u32 i = (va - kShimBase) / 16;
+  return i < g_shim_n ? g_shim[i].name : nullptr;
+}
+
+tov_host_fn recomp_lookup_import(u32 va) {
+  // Only the exact address of a record is a shim; anything else in the window is not.
+  if (va < kShimBase || (va & 15) != 0) return nullptr;
+  const u32 i = (va - kShimBase) / 16;
+  if (i >= g_shim_n) return nullptr;
+  g_last_import_va = va;
+  g_cur_import = g_shim[i].name;
+  if (win32hle_trace) std::fprintf(stderr, "[hle] %s\n", g_shim[i].name);
+  g_pending_shim = i;
+  return &shim_entry;
+}
+
+void shim_entry() {
+  // Threads that run during the yield may resolve other shims; this call keeps its own.
+  const u32 i = g_pending_shim;
+  if (__atomic_load_n(&g_waiters, __ATOMIC_RELAXED) != 0) hle_yield();
+  const tov_shim_record& r = g_shim[i];
+  g_last_import_va = r.va;
+  g_cur_import = r.name;
+  r.fn();
+}
+
+void hle_unimplemented() {
+  const char* name = hle_name(g_last_import_va);
+  hle_fatal("unimplemented import %s (0x%08X) called from guest 0x%08X", name ? name : "?", g_last_import_va,
+            g_cur_func);
+}
