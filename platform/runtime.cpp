@@ -1,0 +1,166 @@
+// Host runtime primitives on POSIX: mutex cells, the machine lock, threads, clocks, sleeping.
+#include "platform/runtime.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "runtime/hle.h"
+
+namespace {
+
+pthread_mutex_t g_machine_mutex = PTHREAD_MUTEX_INITIALIZER;
+
+constexpr size_t kThreadStack = 0x800000;
+constexpr u64 kMaxSleepPieceMs = 0xFFFFFFFEull;
+
+pthread_mutex_t* cell_lock(tov_mutex_cell* cell) {
+  std::atomic_ref<void*> word(*cell);
+  void* cur = word.load(std::memory_order_acquire);
+  if (cur) return static_cast<pthread_mutex_t*>(cur);
+  auto* fresh = static_cast<pthread_mutex_t*>(std::malloc(sizeof(pthread_mutex_t)));
+  if (!fresh || pthread_mutex_init(fresh, nullptr) != 0) hle_fatal("cannot allocate host mutex");
+  void* expected = nullptr;
+  if (word.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+    return fresh;
+  // Another thread won the race: use its lock.
+  pthread_mutex_destroy(fresh);
+  std::free(fresh);
+  return static_cast<pthread_mutex_t*>(expected);
+}
+
+struct start_record {
+  void (*fn)(void*);
+  void* arg;
+};
+
+void* thread_body(void* p) {
+  auto* rec = static_cast<start_record*>(p);
+  void (*fn)(void*) = rec->fn;
+  void* arg = rec->arg;
+  std::free(rec);
+  fn(arg);
+  return nullptr;
+}
+
+void sleep_ms(u64 ms) {
+  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void tov_mutex_lock(tov_mutex_cell* cell) { pthread_mutex_lock(cell_lock(cell)); }
+
+void tov_mutex_unlock(tov_mutex_cell* cell) { pthread_mutex_unlock(cell_lock(cell)); }
+
+void tov_runtime_machine_lock() { pthread_mutex_lock(&g_machine_mutex); }
+
+void tov_runtime_machine_unlock() { pthread_mutex_unlock(&g_machine_mutex); }
+
+int tov_runtime_spin_limit() { return 1000; }
+
+int tov_runtime_start_thread(void (*fn)(void*), void* arg) {
+  auto* rec = static_cast<start_record*>(std::malloc(sizeof(start_record)));
+  if (!rec) {
+    std::fputs("[tov] cannot allocate worker\n", stderr);
+    return -1;
+  }
+  rec->fn = fn;
+  rec->arg = arg;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kThreadStack);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t th;
+  const int rc = pthread_create(&th, &attr, thread_body, rec);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "[tov] cannot start worker: %s\n", std::strerror(rc));
+    std::free(rec);
+    return -1;
+  }
+  return 0;
+}
+
+void tov_runtime_exit_thread() { pthread_exit(nullptr); }
+
+void tov_runtime_exit_process(int status) {
+  // Ends at once like the Windows process exit, but keeps what was already written.
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+int tov_runtime_process_id() { return static_cast<int>(getpid()); }
+
+int tov_runtime_executable_path(char* buf, u64 size) {
+  if (size == 0 || size > 0x100000000ull) return 0;
+  char tmp[4096];
+  const ssize_t n = readlink("/proc/self/exe", tmp, sizeof tmp);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof tmp) return 0;
+  if (static_cast<u64>(n) + 1 > size) return 0;
+  for (ssize_t i = 0; i < n; ++i) buf[i] = tmp[i] == '\\' ? '/' : tmp[i];
+  buf[n] = '\0';
+  return 1;
+}
+
+void tov_runtime_realtime(u64* seconds, i32* nanoseconds) {
+  timespec ts;
+  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) hle_fatal("cannot read host wall clock");
+  // Same resolution as the Windows system time: 100-ns units since 1601.
+  const u64 units = (static_cast<u64>(ts.tv_sec) + 11644473600ull) * 10000000ull + ts.tv_nsec / 100;
+  *seconds = units / 10000000ull - 11644473600ull;
+  *nanoseconds = static_cast<i32>((units % 10000000ull) * 100);
+}
+
+void tov_runtime_calendar(i64 unix_seconds, int local, struct tm* out) {
+  const time_t t = static_cast<time_t>(unix_seconds);
+  const struct tm* r = local ? localtime_r(&t, out) : gmtime_r(&t, out);
+  if (!r) hle_fatal("calendar conversion failed for %lld", static_cast<long long>(unix_seconds));
+}
+
+i64 tov_runtime_utc_seconds(const struct tm* fields) {
+  struct tm copy = *fields;
+  errno = 0;
+  const time_t t = timegm(&copy);
+  if (t == static_cast<time_t>(-1) && errno != 0) hle_fatal("UTC conversion failed");
+  return static_cast<i64>(t);
+}
+
+int tov_runtime_timezone_bias() {
+  const time_t now = time(nullptr);
+  struct tm lt;
+  if (now == static_cast<time_t>(-1) || !localtime_r(&now, &lt)) hle_fatal("cannot determine host time zone");
+  // tm_gmtoff already includes the daylight-saving offset when it is in effect.
+  return static_cast<int>(lt.tm_gmtoff);
+}
+
+void tov_runtime_yield() { sched_yield(); }
+
+u64 tov_runtime_time_us() {
+  timespec ts;
+  if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) hle_fatal("cannot read host monotonic clock");
+  return static_cast<u64>(ts.tv_sec) * 1000000ull + static_cast<u64>(ts.tv_nsec) / 1000ull;
+}
+
+void tov_runtime_sleep_us(u64 us) {
+  u64 ms = us / 1000 + (us % 1000 != 0);
+  if (ms == 0) {
+    sched_yield();
+    return;
+  }
+  while (ms > 0) {
+    const u64 piece = ms > kMaxSleepPieceMs ? kMaxSleepPieceMs : ms;
+    sleep_ms(piece);
+    ms -= piece;
+  }
+}

@@ -1,0 +1,178 @@
+// The guest machine: the live register file, each host thread's machine block, and the machine
+// lock with its polite hand-over.
+#include "runtime/machine.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/runtime.h"
+#include "runtime/hle.h"
+#include "runtime/memory.h"
+
+u32 g_eax = 0, g_ecx = 0, g_edx = 0, g_esp = 0, g_ebx = 0, g_esi = 0, g_edi = 0, g_ebp = 0;
+u32 g_fs_base = 0, g_gs_base = 0;
+u32 g_cur_func = 0;
+u32 g_flag_k = 0, g_flag_a = 0, g_flag_b = 0, g_flag_cf = 0;
+u32 g_mxcsr = 0x1F80;
+u16 g_cs = 0, g_ds = 0, g_es = 0, g_fs = 0, g_gs = 0, g_ss = 0;
+const char* g_cur_import = nullptr;
+double g_st[8] = {};
+i64 g_st_i64[8] = {};
+u32 g_fp_top = 0;
+u16 g_fpu_cw = 0x27F;
+u8 g_mm[8][8] = {};
+u8 g_xmm[8][16] = {};
+
+thread_local tov_machine_thread g_ms = {};
+thread_local u32 g_block_gen = 0;
+
+i32 g_waiters = 0;
+u32 g_owner_gen = 0;
+
+void (*recomp_yield_hook)() = nullptr;
+
+namespace {
+
+constexpr u32 kStackSize = 0x400000;
+constexpr u32 kStackSlack = 0x40;
+constexpr u32 kThreadBlockSize = 0x1000;
+
+i32 waiters() { return std::atomic_ref<i32>(g_waiters).load(std::memory_order_relaxed); }
+u32 owner_gen() { return std::atomic_ref<u32>(g_owner_gen).load(std::memory_order_relaxed); }
+
+void take_lock() {
+  std::atomic_ref<i32>(g_waiters).fetch_add(1);
+  tov_runtime_machine_lock();
+  std::atomic_ref<i32>(g_waiters).fetch_sub(1);
+  std::atomic_ref<u32>(g_owner_gen).fetch_add(1);
+}
+
+// After a release: give a waiting thread the chance to take the machine before retaking it.
+void retake() {
+  const int limit = tov_runtime_spin_limit();
+  for (int i = 0; i < limit && waiters() != 0 && owner_gen() == g_block_gen; ++i) tov_runtime_yield();
+  take_lock();
+  regs_load(&g_ms.regs);
+}
+
+void make_thread_state() {
+  const u32 stack = hle_vm_reserve(0, kStackSize);
+  if (!stack) hle_fatal("no guest memory for a thread's stack");
+  void* block = hle_heap_alloc(kThreadBlockSize, 1);
+  if (!block) hle_fatal("no guest memory for a thread block");
+  const u32 tb = guest_addr(block);
+  wr32(tb + 0x00, 0xFFFFFFFFu);
+  wr32(tb + 0x04, stack + kStackSize);
+  wr32(tb + 0x08, stack);
+  wr32(tb + 0x18, tb);
+  g_ms.regs.esp = stack + kStackSize - kStackSlack;
+  g_ms.regs.fs_base = tb;
+  g_ms.regs.fpu_cw = 0x27F;
+  g_ms.regs.mxcsr = 0x1F80;
+  g_ms.stack_ready = 1;
+}
+
+}  // namespace
+
+void regs_save(tov_register_file* r) {
+  r->eax = g_eax;
+  r->ecx = g_ecx;
+  r->edx = g_edx;
+  r->esp = g_esp;
+  r->ebx = g_ebx;
+  r->esi = g_esi;
+  r->edi = g_edi;
+  r->ebp = g_ebp;
+  r->fs_base = g_fs_base;
+  r->gs_base = g_gs_base;
+  r->cur_func = g_cur_func;
+  r->flag_k = g_flag_k;
+  r->flag_a = g_flag_a;
+  r->flag_b = g_flag_b;
+  r->flag_cf = g_flag_cf;
+  r->mxcsr = g_mxcsr;
+  r->cs = g_cs;
+  r->ds = g_ds;
+  r->es = g_es;
+  r->fs = g_fs;
+  r->gs = g_gs;
+  r->ss = g_ss;
+  r->cur_import = g_cur_import;
+  std::memcpy(r->st, g_st, sizeof g_st);
+  r->fp_top = g_fp_top;
+  r->fpu_cw = g_fpu_cw;
+  std::memcpy(r->mm, g_mm, sizeof g_mm);
+  std::memcpy(r->xmm, g_xmm, sizeof g_xmm);
+}
+
+void regs_load(const tov_register_file* r) {
+  g_eax = r->eax;
+  g_ecx = r->ecx;
+  g_edx = r->edx;
+  g_esp = r->esp;
+  g_ebx = r->ebx;
+  g_esi = r->esi;
+  g_edi = r->edi;
+  g_ebp = r->ebp;
+  g_fs_base = r->fs_base;
+  g_gs_base = r->gs_base;
+  g_cur_func = r->cur_func;
+  g_flag_k = r->flag_k;
+  g_flag_a = r->flag_a;
+  g_flag_b = r->flag_b;
+  g_flag_cf = r->flag_cf;
+  g_mxcsr = r->mxcsr;
+  g_cs = r->cs;
+  g_ds = r->ds;
+  g_es = r->es;
+  g_fs = r->fs;
+  g_gs = r->gs;
+  g_ss = r->ss;
+  g_cur_import = r->cur_import;
+  std::memcpy(g_st, r->st, sizeof g_st);
+  g_fp_top = r->fp_top;
+  g_fpu_cw = r->fpu_cw;
+  std::memcpy(g_mm, r->mm, sizeof g_mm);
+  std::memcpy(g_xmm, r->xmm, sizeof g_xmm);
+}
+
+void mach_enter() {
+  if (g_ms.depth++ != 0) return;
+  if (!g_ms.stack_ready) make_thread_state();
+  take_lock();
+  recomp_yield_hook = hle_yield;
+  regs_load(&g_ms.regs);
+}
+
+void mach_leave() {
+  // An unmatched leave would make the next enter skip the lock.
+  if (g_ms.depth <= 0) hle_fatal("mach_leave outside the machine");
+  if (--g_ms.depth != 0) return;
+  regs_save(&g_ms.regs);
+  tov_runtime_machine_unlock();
+}
+
+void hle_block_begin() {
+  if (g_ms.depth == 0) return;
+  regs_save(&g_ms.regs);
+  g_block_gen = owner_gen();
+  tov_runtime_machine_unlock();
+}
+
+void hle_block_end() {
+  if (g_ms.depth == 0) return;
+  retake();
+}
+
+void hle_yield() {
+  if (waiters() == 0 || g_ms.depth == 0) return;
+  const u32 g = owner_gen();
+  regs_save(&g_ms.regs);
+  g_block_gen = g;
+  tov_runtime_machine_unlock();
+  const int limit = tov_runtime_spin_limit();
+  for (int i = 0; i < limit && waiters() != 0 && owner_gen() == g; ++i) tov_runtime_yield();
+  retake();
+}
+
+int hle_debug_waiters() { return waiters(); }

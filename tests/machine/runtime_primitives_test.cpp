@@ -1,0 +1,150 @@
+// Host runtime primitives: mutex cells, threads, clocks, calendar and sleeping.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/runtime.h"
+
+namespace {
+
+TEST(RuntimePrimitives, RacingThreadsShareOneLockPerCell) {
+  constexpr int kThreads = 8, kRounds = 20000;
+  for (int round = 0; round < 20; ++round) {
+    tov_mutex_cell cell = nullptr;
+    std::atomic<bool> go{false};
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&] {
+        while (!go) {
+        }
+        for (int i = 0; i < kRounds / 20; ++i) {
+          tov_mutex_lock(&cell);
+          ++counter;
+          tov_mutex_unlock(&cell);
+        }
+      });
+    }
+    go = true;
+    for (auto& th : threads) th.join();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(counter, kThreads * (kRounds / 20));
+  }
+}
+
+TEST(RuntimePrimitives, UnlockOfAFreshCellCreatesItsLock) {
+  tov_mutex_cell cell = nullptr;
+  tov_mutex_unlock(&cell);
+  EXPECT_NE(cell, nullptr);
+  tov_mutex_guard g(&cell);
+}
+
+TEST(RuntimePrimitives, StartedThreadsRunDetachedWithAnEightMegabyteStack) {
+  struct shared {
+    std::atomic<int> done{0};
+    size_t used = 0;
+  } s;
+  auto body = [](void* p) {
+    auto* s = static_cast<shared*>(p);
+    // Touch 7 MB of stack: more than the default of some hosts, less than 8 MB.
+    volatile char big[7 << 20];
+    big[0] = 1;
+    big[sizeof big - 1] = 2;
+    s->used = sizeof big;
+    s->done = 1;
+  };
+  ASSERT_EQ(tov_runtime_start_thread(body, &s), 0);
+  while (!s.done) tov_runtime_sleep_us(1000);
+  EXPECT_EQ(s.used, size_t{7} << 20);
+
+  std::atomic<int> exited{0};
+  ASSERT_EQ(tov_runtime_start_thread(
+                [](void* p) {
+                  static_cast<std::atomic<int>*>(p)->store(1);
+                  tov_runtime_exit_thread();
+                },
+                &exited),
+            0);
+  while (!exited) tov_runtime_sleep_us(1000);
+}
+
+TEST(RuntimePrimitives, ExecutablePath) {
+  char buf[4096];
+  ASSERT_EQ(tov_runtime_executable_path(buf, sizeof buf), 1);
+  char real[4096];
+  const ssize_t n = readlink("/proc/self/exe", real, sizeof real - 1);
+  ASSERT_GT(n, 0);
+  real[n] = 0;
+  EXPECT_STREQ(buf, real);
+  const u64 len = std::strlen(buf);
+  EXPECT_EQ(tov_runtime_executable_path(buf, len), 0);  // no room for the terminator
+  EXPECT_EQ(tov_runtime_executable_path(buf, len + 1), 1);
+  EXPECT_EQ(tov_runtime_executable_path(buf, 0), 0);
+  EXPECT_EQ(tov_runtime_executable_path(buf, 0x100000001ull), 0);
+  EXPECT_EQ(tov_runtime_process_id(), static_cast<int>(getpid()));
+}
+
+TEST(RuntimePrimitives, WallClockAndCalendar) {
+  u64 s = 0;
+  i32 ns = -1;
+  const time_t before = time(nullptr);
+  tov_runtime_realtime(&s, &ns);
+  const time_t after = time(nullptr);
+  EXPECT_GE(s, static_cast<u64>(before));
+  EXPECT_LE(s, static_cast<u64>(after));
+  EXPECT_GE(ns, 0);
+  EXPECT_LT(ns, 1000000000);
+  EXPECT_EQ(ns % 100, 0);  // 100-ns resolution, as the Windows system time
+
+  struct tm t;
+  tov_runtime_calendar(951782400, 0, &t);  // 2000-02-29 00:00:00 UTC
+  EXPECT_EQ(t.tm_year, 100);
+  EXPECT_EQ(t.tm_mon, 1);
+  EXPECT_EQ(t.tm_mday, 29);
+  EXPECT_EQ(tov_runtime_utc_seconds(&t), 951782400);
+  t.tm_sec = 59, t.tm_min = 59, t.tm_hour = 23, t.tm_mday = 31, t.tm_mon = 11, t.tm_year = 69;
+  EXPECT_EQ(tov_runtime_utc_seconds(&t), -1);  // a real second, not the error value
+
+  const i64 now = static_cast<i64>(time(nullptr));
+  struct tm local;
+  tov_runtime_calendar(now, 1, &local);
+  struct tm utc_fields = local;
+  EXPECT_EQ(tov_runtime_utc_seconds(&utc_fields) - now, tov_runtime_timezone_bias());
+}
+
+TEST(RuntimePrimitives, SleepRoundsUpToWholeMilliseconds) {
+  struct Case {
+    u64 us, at_least_us;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1000}, Case{1000, 1000}, Case{1001, 2000}}) {
+    const u64 t0 = tov_runtime_time_us();
+    tov_runtime_sleep_us(c.us);
+    const u64 t1 = tov_runtime_time_us();
+    EXPECT_GE(t1 - t0, c.at_least_us) << c.us;
+  }
+  u64 last = tov_runtime_time_us();
+  for (int i = 0; i < 1000; ++i) {
+    tov_runtime_yield();
+    const u64 now = tov_runtime_time_us();
+    ASSERT_GE(now, last);
+    last = now;
+  }
+  EXPECT_EQ(tov_runtime_spin_limit(), 1000);
+}
+
+TEST(RuntimePrimitives, ExitProcessEndsWithTheStatusAndKeepsOutput) {
+  EXPECT_EXIT(
+      {
+        std::fputs("last words", stderr);
+        tov_runtime_exit_process(42);
+      },
+      testing::ExitedWithCode(42), "last words");
+}
+
+}  // namespace
