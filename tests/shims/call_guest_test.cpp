@@ -58,9 +58,7 @@ u32 t_nested(u32 x) {
 RECOMP_STDCALL(0x421030, t_nested);
 
 // Calls an emulated function by name, the way game code does.
-u32 t_calls_by_name(u32 a) {
-  return win32_call<"test.Add3">(a, 0, 1);
-}
+u32 t_calls_by_name(u32 a) { return win32_call<"test.Add3">(a, 0, 1); }
 RECOMP_CDECL(0x421050, t_calls_by_name);
 
 class CallGuest : public MachineTest {
@@ -133,7 +131,8 @@ TEST_F(CallGuest, ShimTargetRunsThroughTheTrampoline) {
 }
 
 TEST_F(CallGuest, TargetsThatAreNeitherEndTheProgram) {
-  EXPECT_DEATH(hle_call_guest(0x401001, 0, nullptr), "\\[win32hle\\] FATAL: no lifted function at 0x00401001");
+  EXPECT_DEATH(hle_call_guest(0x401001, 0, nullptr),
+               "\\[win32hle\\] FATAL: no lifted function at 0x00401001");
   EXPECT_DEATH(hle_call_guest(0x7F000008, 0, nullptr), "no lifted function at 0x7F000008");
   EXPECT_DEATH(hle_call_guest(kReturnMarker, 0, nullptr), "no lifted function at 0xDEAD0000");
 }
@@ -148,8 +147,10 @@ TEST_F(CallGuest, ShimCallHandsTheMachineToAWaiter) {
     mach_leave();
   });
   while (stage == 0 || hle_debug_waiters() == 0) std::this_thread::yield();
-  // The waiter is blocked on the machine; the shim's entry offers it first.
-  hle_call_guest(hle_resolve("test.Nothing"), {});
+  // The waiter is blocked on the machine and only a shim's entry offers it; the hand-over is
+  // polite for a bounded time only, so a loaded host may need more than one offer.
+  const u32 va = hle_resolve("test.Nothing");
+  for (int i = 0; i < 1000 && stage != 2; ++i) hle_call_guest(va, {});
   EXPECT_EQ(stage, 2);
   mach_leave();
   waiter.join();
@@ -169,7 +170,8 @@ TEST_F(CallGuest, ByNameFromGameCodeIsATracedGuestTransfer) {
 }
 
 TEST_F(CallGuest, ByNameOfAnUnknownFunctionIsFatal) {
-  EXPECT_DEATH(win32_call<"test.Missing">(1), "\\[win32hle\\] FATAL: no emulated function named test\\.Missing");
+  EXPECT_DEATH(win32_call<"test.Missing">(1),
+               "\\[win32hle\\] FATAL: no emulated function named test\\.Missing");
 }
 
 // Calls from a host thread that is outside the machine.

@@ -17,12 +17,18 @@ struct library_table {
   u32 count;
 };
 inline const library_table kLibraryTables[] = {
-    {"kernel32", win32hle_kernel32, 119}, {"kernel32_ext", win32hle_kernel32_ext, 59},
-    {"kernel32_crt", win32hle_kernel32_crt, 54}, {"module", win32hle_module, 13},
-    {"gdidc", win32hle_gdidc, 66},       {"gdi32", win32hle_gdi32, 3},
-    {"user32", win32hle_user32, 171},    {"winmm", win32hle_winmm, 52},
-    {"lz32", win32hle_lz32, 4},          {"ole32", win32hle_ole32, 36},
-    {"storage", win32hle_storage, 4},    {"advapi32", win32hle_advapi32, 28},
+    {"kernel32", win32hle_kernel32, 119},
+    {"kernel32_ext", win32hle_kernel32_ext, 59},
+    {"kernel32_crt", win32hle_kernel32_crt, 54},
+    {"module", win32hle_module, 13},
+    {"gdidc", win32hle_gdidc, 66},
+    {"gdi32", win32hle_gdi32, 3},
+    {"user32", win32hle_user32, 171},
+    {"winmm", win32hle_winmm, 52},
+    {"lz32", win32hle_lz32, 4},
+    {"ole32", win32hle_ole32, 36},
+    {"storage", win32hle_storage, 4},
+    {"advapi32", win32hle_advapi32, 28},
     {"dsound", win32hle_dsound, 4},
 };
 

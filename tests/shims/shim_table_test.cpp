@@ -113,11 +113,14 @@ TEST_F(ShimTable, SecondRegistrationOfANameKeepsTheFirst) {
 }
 
 TEST_F(ShimTable, StubsAreMadeOnceAndCostNothingUntilCalled) {
+  // The table keeps the name text, so it must outlive the test; a new name per run.
+  static int run = 0;
+  const char* name = strdup(("NoSuchImport." + std::to_string(run++)).c_str());
   const u32 before = g_shim_n;
-  const u32 va = hle_resolve_or_stub("NoSuchImport");
+  const u32 va = hle_resolve_or_stub(name);
   EXPECT_EQ(va, kShimBase + 16 * before);
   EXPECT_EQ(g_shim_n, before + 1);
-  EXPECT_EQ(hle_resolve_or_stub("NoSuchImport"), va);
+  EXPECT_EQ(hle_resolve_or_stub(std::string(name).c_str()), va);
   EXPECT_EQ(hle_resolve_or_stub("GetVersion"), 0x7F000160u);
   EXPECT_EQ(g_shim_n, before + 1);
 }
@@ -129,7 +132,7 @@ TEST_F(ShimTable, CallingAStubIsFatalAndNamesImportAndCaller) {
         g_cur_func = 0x401234;
         recomp_icall(va, {1, 2});
       },
-      "\\[win32hle\\] FATAL: unimplemented import NoSuchImport \\(0x7F000" "[0-9A-F]{3}\\) called from guest "
+      "\\[win32hle\\] FATAL: unimplemented import NoSuchImport \\(0x7F00[0-9A-F]{4}\\) called from guest "
       "0x00401234");
 }
 
@@ -137,7 +140,8 @@ TEST_F(ShimTable, CallingAPendingRowIsFatal) {
   const u32 va = hle_resolve("test.Pending");
   ASSERT_NE(va, 0u);
   char expected[128];
-  std::snprintf(expected, sizeof expected, "unimplemented import test\\.Pending \\(0x%08X\\) called from guest 0x00402000", va);
+  std::snprintf(expected, sizeof expected,
+                "unimplemented import test\\.Pending \\(0x%08X\\) called from guest 0x00402000", va);
   EXPECT_DEATH(
       {
         g_cur_func = 0x402000;
@@ -156,24 +160,24 @@ TEST_F(ShimTable, TraceNamesEachResolvedCall) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[hle] test.Nothing\n[hle] test.Add3\n");
 }
 
+void register_past_the_limit() {
+  static tov_hle_export many[kShimMax + 1];
+  for (u32 i = 0; i < kShimMax; ++i) many[i] = HLE_PENDING("filler");
+  many[kShimMax] = HLE_TABLE_END;
+  win32hle_register(many);
+}
+
+void stub_into_a_full_table() {
+  static const tov_hle_export one[] = {HLE_PENDING("filler"), HLE_TABLE_END};
+  while (g_shim_n < kShimMax) win32hle_register(one);
+  // A full table still resolves the names it has; only a new one needs room.
+  std::fprintf(stderr, "full at %u: 0x%08X\n", g_shim_n, hle_resolve_or_stub("GetVersion"));
+  hle_resolve_or_stub("one more");
+}
+
 TEST_F(ShimTable, TableNeverGrowsPast2048Records) {
-  EXPECT_DEATH(
-      {
-        static tov_hle_export many[kShimMax + 1];
-        for (u32 i = 0; i < kShimMax; ++i) many[i] = HLE_PENDING("filler");
-        many[kShimMax] = HLE_TABLE_END;
-        win32hle_register(many);
-      },
-      "\\[win32hle\\] FATAL: too many shims");
-  EXPECT_DEATH(
-      {
-        static const tov_hle_export one[] = {HLE_PENDING("filler"), HLE_TABLE_END};
-        while (g_shim_n < kShimMax) win32hle_register(one);
-        // A full table still resolves the names it has; only a new one needs room.
-        std::fprintf(stderr, "full at %u: 0x%08X\n", g_shim_n, hle_resolve_or_stub("GetVersion"));
-        hle_resolve_or_stub("one more");
-      },
-      "full at 2048: 0x7F000160\n.*too many shims");
+  EXPECT_DEATH(register_past_the_limit(), "\\[win32hle\\] FATAL: too many shims");
+  EXPECT_DEATH(stub_into_a_full_table(), "full at 2048: 0x7F000160\n.*too many shims");
 }
 
 }  // namespace

@@ -36,12 +36,9 @@ u64 t_wide(u32 lo, u32 hi) {
 void t_nothing() { seen(); }
 
 const tov_hle_export test_shims[] = {
-    HLE_EXPORT("test.Add3", t_add3),
-    HLE_EXPORT_VARIADIC("test.Sum", t_sum),
-    HLE_EXPORT("test.Wide", t_wide),
-    HLE_EXPORT("test.Nothing", t_nothing),
-    HLE_PENDING("test.Pending"),
-    HLE_TABLE_END,
+    HLE_EXPORT("test.Add3", t_add3), HLE_EXPORT_VARIADIC("test.Sum", t_sum),
+    HLE_EXPORT("test.Wide", t_wide), HLE_EXPORT("test.Nothing", t_nothing),
+    HLE_PENDING("test.Pending"),     HLE_TABLE_END,
 };
 
 }  // namespace
