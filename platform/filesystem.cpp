@@ -1,0 +1,196 @@
+// Paths, folders, listings and atomic replacement on POSIX.
+#include "platform/filesystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/hle.h"
+
+namespace {
+
+std::atomic<unsigned> g_replace_sequence{0};
+
+// The folder part of a path, for syncing it after a rename ("." without a separator).
+void sync_parent(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  char dir[PATH_MAX];
+  if (!slash) {
+    std::strcpy(dir, ".");
+  } else {
+    const size_t n = slash == path ? 1 : static_cast<size_t>(slash - path);
+    if (n >= sizeof dir) return;
+    std::memcpy(dir, path, n);
+    dir[n] = '\0';
+  }
+  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+int tov_fs_error() {
+  switch (errno) {
+    case ENOENT:
+      return TOV_FS_NOT_FOUND;
+    case ENOTDIR:
+      return TOV_FS_NOT_DIRECTORY;
+    case EEXIST:
+      return TOV_FS_EXISTS;
+    case EPERM:
+    case EACCES:
+      return TOV_FS_ACCESS;
+    case EINTR:
+      return TOV_FS_INTERRUPTED;
+    default:
+      return TOV_FS_OTHER;
+  }
+}
+
+const char* tov_fs_error_text() { return std::strerror(errno); }
+
+int tov_directory_create(const char* path) { return mkdir(path, 0700) == 0 ? 0 : -1; }
+
+int tov_directory_remove(const char* path) { return rmdir(path) == 0 ? 0 : -1; }
+
+int tov_file_remove(const char* path) { return unlink(path) == 0 ? 0 : -1; }
+
+int tov_file_rename(const char* from, const char* to) { return rename(from, to) == 0 ? 0 : -1; }
+
+int tov_file_rename_noreplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the no-replace move: a hard link fails when the target exists.
+  // Folders cannot be linked, and a plain rename could replace, so they fail here.
+  const int saved = errno;
+  struct stat st;
+  if (lstat(from, &st) != 0) return -1;
+  if (S_ISDIR(st.st_mode)) {
+    errno = saved;
+    return -1;
+  }
+  if (link(from, to) != 0) return -1;
+  unlink(from);
+  return 0;
+}
+
+char* tov_fs_current_directory(char* buffer, u64 size) {
+  if (size > static_cast<u64>(INT_MAX)) {
+    errno = ERANGE;
+    return nullptr;
+  }
+  return getcwd(buffer, static_cast<size_t>(size));
+}
+
+int tov_fs_enter_directory(const char* path) { return chdir(path) == 0 ? 0 : -1; }
+
+char* tov_fs_canonical_path(const char* path) { return path ? realpath(path, nullptr) : nullptr; }
+
+int tov_fs_readable(const char* path) { return access(path, R_OK) == 0 ? 1 : 0; }
+
+const char* tov_fs_device_path(int console) { return console ? "/dev/tty" : "/dev/null"; }
+
+// This host has one tree: every drive letter names its root.
+const char* tov_fs_default_drive_root(int index) { return index >= 0 && index < 26 ? "/" : nullptr; }
+
+int tov_fs_disk_info(const char* path, tov_disk_info* info) {
+  struct statvfs v;
+  if (statvfs(path, &v) != 0) return -1;
+  const u64 unit = v.f_frsize ? v.f_frsize : v.f_bsize;
+  info->unit = 1;
+  info->free_to_caller = static_cast<u64>(v.f_bavail) * unit;
+  info->total = static_cast<u64>(v.f_blocks) * unit;
+  info->total_free = static_cast<u64>(v.f_bfree) * unit;
+  return 0;
+}
+
+tov_directory* tov_directory_open(const char* path) {
+  DIR* d = opendir(path);
+  if (!d) return nullptr;
+  auto* listing = static_cast<tov_directory*>(std::calloc(1, sizeof(tov_directory)));
+  if (!listing) hle_fatal("cannot allocate directory iterator");
+  listing->handle = d;
+  return listing;
+}
+
+const char* tov_directory_next(tov_directory* listing) {
+  DIR* d = static_cast<DIR*>(listing->handle);
+  errno = 0;
+  const dirent* e = readdir(d);
+  if (!e) {
+    if (errno != 0) std::fprintf(stderr, "[tov] read directory: %s\n", std::strerror(errno));
+    return nullptr;
+  }
+  std::snprintf(listing->name, sizeof listing->name, "%s", e->d_name);
+  if (e->d_type == DT_DIR) {
+    listing->directory = 1;
+  } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+    struct stat st;
+    listing->directory = fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+  } else {
+    listing->directory = 0;
+  }
+  return listing->name;
+}
+
+void tov_directory_close(tov_directory* listing) {
+  if (!listing) return;
+  if (closedir(static_cast<DIR*>(listing->handle)) != 0) {
+    std::fprintf(stderr, "[tov] close directory: %s\n", std::strerror(errno));
+  }
+  std::free(listing);
+}
+
+std::FILE* tov_fs_replace_begin(const char* target, char** temporary) {
+  *temporary = nullptr;
+  const size_t size = std::strlen(target) + 40;
+  char* name = static_cast<char*>(std::malloc(size));
+  if (!name) hle_fatal("cannot allocate atomic replacement path");
+  int fd = -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const unsigned seq = g_replace_sequence.fetch_add(1);
+    std::snprintf(name, size, "%s.%lu.%u", target, static_cast<unsigned long>(getpid()), seq);
+    fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    std::free(name);
+    return nullptr;
+  }
+  std::FILE* stream = fdopen(fd, "wb");
+  if (!stream) {
+    const int saved = errno;
+    close(fd);
+    unlink(name);
+    std::free(name);
+    errno = saved;
+    return nullptr;
+  }
+  *temporary = name;
+  return stream;
+}
+
+int tov_fs_replace_commit(std::FILE* stream, const char* temporary, const char* target) {
+  int failure = std::ferror(stream) ? EIO : 0;
+  if (!failure && std::fflush(stream) != 0) failure = errno ? errno : EIO;
+  if (!failure && fsync(fileno(stream)) != 0) failure = errno;
+  if (std::fclose(stream) != 0 && !failure) failure = errno ? errno : EIO;
+  if (!failure && rename(temporary, target) != 0) failure = errno;
+  if (failure) {
+    unlink(temporary);
+    errno = failure;
+    return -1;
+  }
+  sync_parent(target);
+  return 0;
+}
