@@ -1,6 +1,7 @@
 // Import-shim rows of kernel32: code pages, locale, environment, system information and threads, in table
 // order: a row's place fixes its index and pseudo address, so rows are replaced in place and never moved.
 #include "runtime/hle.h"
+#include "runtime/kernel32_thread.h"
 
 // clang-format off
 const tov_hle_export win32hle_kernel32_crt[] = {
@@ -46,18 +47,18 @@ const tov_hle_export win32hle_kernel32_crt[] = {
     HLE_PENDING("GetSystemDirectoryA"),
     HLE_PENDING("GetTempPathA"),
     HLE_PENDING("GetComputerNameA"),
-    HLE_PENDING("SetUnhandledExceptionFilter"),
-    HLE_PENDING("UnhandledExceptionFilter"),
-    HLE_PENDING("RtlUnwind"),
-    HLE_PENDING("RaiseException"),
-    HLE_PENDING("LoadModule"),
-    HLE_PENDING("CreateThread"),
-    HLE_PENDING("ResumeThread"),
-    HLE_PENDING("ExitThread"),
-    HLE_PENDING("GetExitCodeThread"),
-    HLE_PENDING("SetThreadPriority"),
-    HLE_PENDING("GetThreadPriority"),
-    HLE_PENDING("GetCurrentThread"),
+    HLE_EXPORT("SetUnhandledExceptionFilter", k_SetUnhandledExceptionFilter),
+    HLE_EXPORT("UnhandledExceptionFilter", k_UnhandledExceptionFilter),
+    HLE_EXPORT("RtlUnwind", k_RtlUnwind),
+    HLE_EXPORT("RaiseException", k_RaiseException),
+    HLE_EXPORT("LoadModule", k_LoadModule),
+    HLE_EXPORT("CreateThread", k_CreateThread),
+    HLE_EXPORT("ResumeThread", k_ResumeThread),
+    HLE_EXPORT("ExitThread", k_ExitThread),
+    HLE_EXPORT("GetExitCodeThread", k_GetExitCodeThread),
+    HLE_EXPORT("SetThreadPriority", k_SetThreadPriority),
+    HLE_EXPORT("GetThreadPriority", k_GetThreadPriority),
+    HLE_EXPORT("GetCurrentThread", k_GetCurrentThread),
     HLE_TABLE_END,
 };
 // clang-format on

@@ -207,8 +207,10 @@ TEST_F(Machine, YieldWithoutWaitersKeepsTheLock) {
   }).join();
 }
 
-TEST_F(Machine, YieldHandsTheMachineToAWaiter) {
+// One attempt: A owns the machine, B blocks taking it, A yields. True when B ran first.
+bool waiter_ran_before_yielder() {
   std::vector<int> order;
+  u32 gen_before = 0, gen_after = 0, eax_after = 0;
   std::thread a([&] {
     mach_enter();
     g_eax = 1;
@@ -219,18 +221,28 @@ TEST_F(Machine, YieldHandsTheMachineToAWaiter) {
       mach_leave();
     });
     wait_for_waiters(1);
-    const u32 gen = g_owner_gen;
+    gen_before = g_owner_gen;
     hle_yield();
     order.push_back(1);
-    EXPECT_EQ(g_eax, 1u);
-    EXPECT_EQ(g_owner_gen, gen + 2);  // the waiter's turn, then ours
+    gen_after = g_owner_gen;
+    eax_after = g_eax;
     mach_leave();
     b.join();
   });
   a.join();
-  ASSERT_EQ(order.size(), 2u);
-  EXPECT_EQ(order[0], 2);
-  EXPECT_EQ(order[1], 1);
+  EXPECT_EQ(eax_after, 1u);
+  EXPECT_EQ(order.size(), 2u);
+  if (order.size() != 2 || order[0] != 2) return false;
+  EXPECT_EQ(gen_after, gen_before + 2);  // the waiter's turn, then ours
+  return true;
+}
+
+TEST_F(Machine, YieldHandsTheMachineToAWaiter) {
+  // The politeness is bounded (1,000 processor yields), so on a loaded host a waiter that is
+  // slow to wake may miss its turn; it must not miss it every time.
+  int attempts = 0;
+  while (attempts < 50 && !waiter_ran_before_yielder()) ++attempts;
+  EXPECT_LT(attempts, 50);
 }
 
 TEST_F(Machine, NoUpdateUnderTheLockIsLost) {

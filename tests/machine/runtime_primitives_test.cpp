@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -93,11 +95,15 @@ TEST(RuntimePrimitives, ExecutablePath) {
 TEST(RuntimePrimitives, WallClockAndCalendar) {
   u64 s = 0;
   i32 ns = -1;
-  const time_t before = time(nullptr);
+  using std::chrono::system_clock;
+  const i64 before =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(system_clock::now().time_since_epoch()).count();
   tov_runtime_realtime(&s, &ns);
-  const time_t after = time(nullptr);
-  EXPECT_GE(s, static_cast<u64>(before));
-  EXPECT_LE(s, static_cast<u64>(after));
+  const i64 after =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(system_clock::now().time_since_epoch()).count();
+  const i64 got = static_cast<i64>(s) * 1000000000 + ns;
+  EXPECT_GE(got, before - before % 100);
+  EXPECT_LE(got, after);
   EXPECT_GE(ns, 0);
   EXPECT_LT(ns, 1000000000);
   EXPECT_EQ(ns % 100, 0);  // 100-ns resolution, as the Windows system time
@@ -116,6 +122,13 @@ TEST(RuntimePrimitives, WallClockAndCalendar) {
   tov_runtime_calendar(now, 1, &local);
   struct tm utc_fields = local;
   EXPECT_EQ(tov_runtime_utc_seconds(&utc_fields) - now, tov_runtime_timezone_bias());
+}
+
+TEST(RuntimePrimitives, CalendarFailureIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct tm t;
+  EXPECT_DEATH(tov_runtime_calendar(INT64_MAX, 0, &t),
+               "\\[win32hle\\] FATAL: calendar conversion failed for 9223372036854775807");
 }
 
 TEST(RuntimePrimitives, SleepRoundsUpToWholeMilliseconds) {
