@@ -5,6 +5,7 @@
 #include "runtime/kernel32_locale.h"
 #include "runtime/kernel32_memory.h"
 #include "runtime/kernel32_strings.h"
+#include "runtime/kernel32_thread.h"
 
 // clang-format off
 const tov_hle_export win32hle_kernel32_crt[] = {
@@ -50,18 +51,18 @@ const tov_hle_export win32hle_kernel32_crt[] = {
     HLE_EXPORT("GetSystemDirectoryA", k_GetSystemDirectoryA),
     HLE_EXPORT("GetTempPathA", k_GetTempPathA),
     HLE_EXPORT("GetComputerNameA", k_GetComputerNameA),
-    HLE_PENDING("SetUnhandledExceptionFilter"),
-    HLE_PENDING("UnhandledExceptionFilter"),
-    HLE_PENDING("RtlUnwind"),
-    HLE_PENDING("RaiseException"),
-    HLE_PENDING("LoadModule"),
-    HLE_PENDING("CreateThread"),
-    HLE_PENDING("ResumeThread"),
-    HLE_PENDING("ExitThread"),
-    HLE_PENDING("GetExitCodeThread"),
-    HLE_PENDING("SetThreadPriority"),
-    HLE_PENDING("GetThreadPriority"),
-    HLE_PENDING("GetCurrentThread"),
+    HLE_EXPORT("SetUnhandledExceptionFilter", k_SetUnhandledExceptionFilter),
+    HLE_EXPORT("UnhandledExceptionFilter", k_UnhandledExceptionFilter),
+    HLE_EXPORT("RtlUnwind", k_RtlUnwind),
+    HLE_EXPORT("RaiseException", k_RaiseException),
+    HLE_EXPORT("LoadModule", k_LoadModule),
+    HLE_EXPORT("CreateThread", k_CreateThread),
+    HLE_EXPORT("ResumeThread", k_ResumeThread),
+    HLE_EXPORT("ExitThread", k_ExitThread),
+    HLE_EXPORT("GetExitCodeThread", k_GetExitCodeThread),
+    HLE_EXPORT("SetThreadPriority", k_SetThreadPriority),
+    HLE_EXPORT("GetThreadPriority", k_GetThreadPriority),
+    HLE_EXPORT("GetCurrentThread", k_GetCurrentThread),
     HLE_TABLE_END,
 };
 // clang-format on

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -121,6 +122,13 @@ TEST(RuntimePrimitives, WallClockAndCalendar) {
   tov_runtime_calendar(now, 1, &local);
   struct tm utc_fields = local;
   EXPECT_EQ(tov_runtime_utc_seconds(&utc_fields) - now, tov_runtime_timezone_bias());
+}
+
+TEST(RuntimePrimitives, CalendarFailureIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct tm t;
+  EXPECT_DEATH(tov_runtime_calendar(INT64_MAX, 0, &t),
+               "\\[win32hle\\] FATAL: calendar conversion failed for 9223372036854775807");
 }
 
 TEST(RuntimePrimitives, SleepRoundsUpToWholeMilliseconds) {

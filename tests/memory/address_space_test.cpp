@@ -1,8 +1,11 @@
 // Guest ranges: first-fit placement, fixed requests, release, zeroing and the table limit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/virtual_memory.h"
@@ -110,6 +113,28 @@ TEST(AddressSpaceFatal, HostPointerOutsideTheReservation) {
   EXPECT_DEATH(guest_addr(&local),
                "\\[win32hle\\] FATAL: host pointer 0x[0-9a-f]+ handed to the guest \\(not in guest memory at "
                "0x[0-9a-f]+\\)");
+}
+
+// Leaves room for 1 GB more of address space, not for the 4 GB reservation.
+void limit_address_space() {
+  unsigned long pages = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f || std::fscanf(f, "%lu", &pages) != 1) std::abort();
+  std::fclose(f);
+  const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{1} << 30);
+  struct rlimit rl;
+  rl.rlim_cur = rl.rlim_max = limit;
+  setrlimit(RLIMIT_AS, &rl);
+}
+
+TEST(AddressSpaceFatal, NoRoomForTheReservation) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        limit_address_space();
+        hle_mem_init();
+      },
+      "\\[win32hle\\] FATAL: cannot reserve guest address space");
 }
 
 TEST(HostVm, FileViewsMapTheFileSharedOrCopyOnWrite) {

@@ -1,0 +1,249 @@
+#include "runtime/guest_string.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/runtime.h"
+#include "runtime/guest_mem.h"
+#include "runtime/memory.h"
+
+namespace {
+
+constexpr u32 kSpecMax = 32;
+constexpr u32 kSpecPrefixMax = 28;  // flags, width and precision with the '%'
+constexpr u32 kFlagsMax = 19;
+constexpr u32 kConvBuffer = 512;
+
+// The '%', flags, width and precision of one conversion; text past 28 characters is dropped.
+struct spec_text {
+  char s[kSpecMax] = {'%'};
+  u32 len = 1;
+  void add(char c) {
+    if (len < kSpecPrefixMax) s[len++] = c;
+  }
+  void add_number(i32 v) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%d", v);
+    for (const char* p = num; *p; ++p) add(*p);
+  }
+  // The host specification: the prefix, an optional size and the conversion character.
+  const char* host(const char* size, char conv) {
+    u32 n = len;
+    for (const char* p = size; *p; ++p) s[n++] = *p;
+    s[n++] = conv;
+    s[n] = '\0';
+    return s;
+  }
+};
+
+bool is_flag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+u32 next_word(u32* args) {
+  const u32 v = rd32(*args);
+  *args += 4;
+  return v;
+}
+
+u64 next_pair(u32* args) {
+  const u64 lo = next_word(args);
+  const u64 hi = next_word(args);
+  return lo | (hi << 32);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+template <class T>
+int host_format(char* buf, const char* spec, T value) {
+  return std::snprintf(buf, kConvBuffer, spec, value);
+}
+#pragma GCC diagnostic pop
+
+u32 to_lower_ascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+}  // namespace
+
+u32 hle_guest_format(char* out, u64 capacity, const char* format, u32 args) {
+  if (capacity == 0) return 0;
+  out[0] = '\0';
+  if (!format) return 0;
+  u64 n = 0;
+  // False once the buffer is full: the text is cut there.
+  auto put = [&](char c) {
+    if (n + 1 >= capacity) return false;
+    out[n++] = c;
+    return true;
+  };
+  auto put_text = [&](const char* t, int len) {
+    for (int i = 0; i < len; ++i) {
+      if (!put(t[i])) return false;
+    }
+    return true;
+  };
+
+  const char* f = format;
+  bool room = true;
+  while (room && *f) {
+    if (*f != '%') {
+      room = put(*f++);
+      continue;
+    }
+    ++f;
+    if (*f == '%') {
+      room = put('%');
+      ++f;
+      continue;
+    }
+    spec_text spec;
+    for (u32 flags = 0; is_flag(*f) && flags < kFlagsMax; ++flags) spec.add(*f++);
+    if (*f == '*') {
+      ++f;
+      spec.add_number(static_cast<i32>(next_word(&args)));
+    } else {
+      while (is_digit(*f)) spec.add(*f++);
+    }
+    if (*f == '.') {
+      ++f;
+      if (*f == '*') {
+        ++f;
+        // A negative precision counts as none, as in C; "%.-3d" would be no valid host format.
+        const i32 prec = static_cast<i32>(next_word(&args));
+        if (prec >= 0) {
+          spec.add('.');
+          spec.add_number(prec);
+        }
+      } else {
+        spec.add('.');
+        while (is_digit(*f)) spec.add(*f++);
+      }
+    }
+    bool wide = false;
+    char conv = 0;
+    for (;;) {
+      if (f[0] == 'l' && f[1] == 'l') {
+        wide = true;
+        f += 2;
+      } else if (*f == 'h' || *f == 'l' || *f == 'L') {
+        ++f;
+      } else if (f[0] == 'I' && f[1] == '6' && f[2] == '4') {
+        wide = true;
+        f += 3;
+      } else if (f[0] == 'I' && f[1] == '3' && f[2] == '2') {
+        f += 3;
+      } else if (*f == 'I') {
+        conv = 'I';
+        ++f;
+        break;
+      } else {
+        conv = *f;
+        if (conv) ++f;
+        break;
+      }
+    }
+    if (!conv) break;  // the format ended inside the conversion
+
+    char buf[kConvBuffer];
+    int len = 0;
+    switch (conv) {
+      case 'd':
+      case 'i':
+        len = wide ? host_format(buf, spec.host("ll", conv), static_cast<long long>(next_pair(&args)))
+                   : host_format(buf, spec.host("", conv), static_cast<int>(next_word(&args)));
+        break;
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+        len = wide
+                  ? host_format(buf, spec.host("ll", conv), static_cast<unsigned long long>(next_pair(&args)))
+                  : host_format(buf, spec.host("", conv), static_cast<unsigned>(next_word(&args)));
+        break;
+      case 'c': {
+        // "%llc" is no valid host format: the character is the low word either way.
+        const u32 v = wide ? static_cast<u32>(next_pair(&args)) : next_word(&args);
+        len = host_format(buf, spec.host("", 'c'), static_cast<int>(v));
+        break;
+      }
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G': {
+        const u64 bits = next_pair(&args);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        len = host_format(buf, spec.host("", conv), d);
+        break;
+      }
+      case 's':
+      case 'S': {
+        const u32 a = next_word(&args);
+        len = host_format(buf, spec.host("", 's'), a ? guest_str(a) : "(null)");
+        break;
+      }
+      case 'p':
+        len = std::snprintf(buf, sizeof buf, "%08X", next_word(&args));
+        break;
+      default:
+        // Not a conversion: the collected text and the character, literally.
+        len = static_cast<int>(std::strlen(spec.host("", conv)));
+        std::memcpy(buf, spec.s, static_cast<size_t>(len) + 1);
+        break;
+    }
+    if (len > 0) room = put_text(buf, len < static_cast<int>(kConvBuffer) ? len : kConvBuffer - 1);
+  }
+  out[n] = '\0';
+  return static_cast<u32>(n);
+}
+
+u32 hle_guest_str_or_atom(const char* s) {
+  const uintptr_t v = reinterpret_cast<uintptr_t>(s);
+  if (v < 0x10000) return static_cast<u32>(v);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(g_mem_base);
+  if (g_mem_base && v >= base && v - base <= 0xFFFFFFFFu) return static_cast<u32>(v - base);
+  return hle_scratch_copy(s, static_cast<u32>(std::strlen(s) + 1));
+}
+
+u32 hle_guest_strdup(const char* s) {
+  if (!s) return 0;
+  const size_t n = std::strlen(s) + 1;
+  if (n > 0xFFFFFFFFu) return 0;
+  void* p = hle_heap_alloc(static_cast<u32>(n), 0);
+  if (!p) return 0;
+  std::memcpy(p, s, n);
+  return guest_addr(p);
+}
+
+char* tov_string_duplicate(const char* s) {
+  if (!s) return nullptr;
+  const size_t n = std::strlen(s) + 1;
+  char* p = static_cast<char*>(std::malloc(n));
+  if (p) std::memcpy(p, s, n);
+  return p;
+}
+
+int tov_string_compare_case_n(const char* a, const char* b, u64 n) {
+  for (u64 i = 0; i < n; ++i) {
+    const u32 ca = to_lower_ascii(static_cast<unsigned char>(a[i]));
+    const u32 cb = to_lower_ascii(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);
+    if (ca == 0) return 0;
+  }
+  return 0;
+}
+
+int tov_string_compare_case(const char* a, const char* b) { return tov_string_compare_case_n(a, b, ~0ull); }
+
+void tov_call_once(u32* state, void (*init)()) {
+  std::atomic_ref<u32> word(*state);
+  u32 expected = 0;
+  if (word.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+    init();
+    word.exchange(2, std::memory_order_acq_rel);
+    return;
+  }
+  while (word.load(std::memory_order_acquire) != 2) tov_runtime_yield();
+}
