@@ -10,7 +10,7 @@
 namespace {
 
 using k32_test::K32;
-using Env = K32;
+using K32Env = K32;
 
 std::string block_text(u32 block) {
   // Entries up to and including the empty one.
@@ -19,7 +19,7 @@ std::string block_text(u32 block) {
   return std::string(guest_str(block), n + 2);
 }
 
-TEST_F(Env, InitialBlockAndLookups) {
+TEST_F(K32Env, InitialBlockAndLookups) {
   const u32 block = k_GetEnvironmentStrings();
   ASSERT_NE(block, 0u);
   EXPECT_EQ(k_GetEnvironmentStrings(), block);  // the block itself, not a copy
@@ -51,7 +51,9 @@ TEST_F(Env, InitialBlockAndLookups) {
     EXPECT_EQ(k_GetEnvironmentVariableA(str(r.name), d, r.size), r.result) << r.name;
     EXPECT_EQ(hle_last_error(), r.last_error) << r.name;
     const u32 n = r.written ? static_cast<u32>(std::strlen(r.written)) + 1 : 0;
-    if (r.written) EXPECT_EQ(bytes(d, n), std::string(r.written, n)) << r.name;
+    if (r.written) {
+      EXPECT_EQ(bytes(d, n), std::string(r.written, n)) << r.name;
+    }
     EXPECT_TRUE(untouched_from(d, n, 64)) << r.name;
   }
   hle_set_last_error(0);
@@ -62,7 +64,7 @@ TEST_F(Env, InitialBlockAndLookups) {
   EXPECT_EQ(hle_last_error(), 120u);
 }
 
-TEST_F(Env, SetReplacesAppendsAndRemovesInPlace) {
+TEST_F(K32Env, SetReplacesAppendsAndRemovesInPlace) {
   const u32 block = k_GetEnvironmentStrings();
   EXPECT_EQ(k_SetEnvironmentVariableA(str("Path"), str("X")), 1u);
   EXPECT_EQ(block_text(block), std::string("WINDIR=C:\\WINDOWS\0Path=X\0\0", 26));
@@ -80,7 +82,7 @@ TEST_F(Env, SetReplacesAppendsAndRemovesInPlace) {
   EXPECT_EQ(std::string(guest_str(block) + 13, 4096 - 13), std::string(4096 - 13, '\0'));
 }
 
-TEST_F(Env, TheBlockNeverGrowsBeyond4095Bytes) {
+TEST_F(K32Env, TheBlockNeverGrowsBeyond4095Bytes) {
   const u32 block = k_GetEnvironmentStrings();
   const u32 used = 55;  // initial entries and the final NUL
   // "BIG=" + value + NUL, then the final NUL: exactly 4,095 bytes fit.
@@ -107,7 +109,7 @@ u32 guest_time(const systime& t) {
   return a;
 }
 
-TEST_F(Env, DateAndTimePictures) {
+TEST_F(K32Env, DateAndTimePictures) {
   struct row {
     bool date;
     systime t;
@@ -157,7 +159,7 @@ TEST_F(Env, DateAndTimePictures) {
   }
 }
 
-TEST_F(Env, DateFormatSizes) {
+TEST_F(K32Env, DateFormatSizes) {
   const u32 t = guest_time({1995, 3, 2, 7, 13, 5, 9});
   const u32 d = buf(16);
   EXPECT_EQ(k_GetDateFormatA(0, 0, t, 0, d, 5), 0u);
@@ -183,7 +185,7 @@ TEST_F(Env, DateFormatSizes) {
   EXPECT_EQ(k_GetDateFormatA(0, 0, t, names, 0, 0), 256u);
 }
 
-TEST_F(Env, NoTimeMeansTheCurrentLocalTime) {
+TEST_F(K32Env, NoTimeMeansTheCurrentLocalTime) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -196,7 +198,7 @@ TEST_F(Env, NoTimeMeansTheCurrentLocalTime) {
 }
 
 // Python's datetime writes the reference texts for a few hundred dates and times.
-TEST_F(Env, PicturesAgreeWithPythonsDatetime) {
+TEST_F(K32Env, PicturesAgreeWithPythonsDatetime) {
   const char* script = R"(
 import datetime, random
 random.seed(1995)
@@ -207,7 +209,7 @@ for i in range(400):
     print(d.year, d.month, dow, d.day, d.hour, d.minute, d.second,
           d.strftime('%A, %B %d, %Y|%-m/%-d/%Y|%a %d %b %y|%-I:%M:%S %p|%H%M%S'), sep='|')
 )";
-  const tov_test::process_result r = tov_test::run_process({"python3", "-c", script});
+  const tov_test::process_result r = tov_test::run_process({"/usr/bin/env", "python3", "-c", script});
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream in(r.out);
   std::string line;
@@ -234,7 +236,7 @@ for i in range(400):
   EXPECT_EQ(checked, 400);
 }
 
-TEST_F(Env, SystemFoldersAreCutToTheBuffer) {
+TEST_F(K32Env, SystemFoldersAreCutToTheBuffer) {
   struct row {
     const char* what;
     u32 (*call)(u32 buffer, u32 size);
@@ -251,14 +253,16 @@ TEST_F(Env, SystemFoldersAreCutToTheBuffer) {
       const u32 d = buf(64);
       EXPECT_EQ(r.call(d, size), len) << r.what << " " << size;
       const u32 n = size == 0 ? 0 : std::min(len, size - 1) + 1;
-      if (n) EXPECT_EQ(bytes(d, n), std::string(r.text, n - 1) + '\0') << r.what << " " << size;
+      if (n) {
+        EXPECT_EQ(bytes(d, n), std::string(r.text, n - 1) + '\0') << r.what << " " << size;
+      }
       EXPECT_TRUE(untouched_from(d, n, 64)) << r.what << " " << size;
     }
     EXPECT_EQ(r.call(0, 64), len) << r.what;
   }
 }
 
-TEST_F(Env, TemporaryNames) {
+TEST_F(K32Env, TemporaryNames) {
   struct row {
     const char *path, *prefix;
     u32 number, result;
@@ -286,7 +290,7 @@ TEST_F(Env, TemporaryNames) {
   EXPECT_TRUE(untouched_from(d, 260, 300));
 }
 
-TEST_F(Env, DrivesComputerNameAndStandardHandles) {
+TEST_F(K32Env, DrivesComputerNameAndStandardHandles) {
   EXPECT_EQ(k_GetLogicalDrives(), 0x02000004u);
   const u32 d = buf(16);
   EXPECT_EQ(k_GetLogicalDriveStringsA(8, d), 9u);

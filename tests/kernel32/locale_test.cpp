@@ -12,7 +12,7 @@
 namespace {
 
 using k32_test::K32;
-using Locale = K32;
+using K32Locale = K32;
 
 constexpr u32 kUnassigned[5] = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
 bool unassigned(u32 b) {
@@ -42,7 +42,7 @@ class converter {
   iconv_t cd_;
 };
 
-TEST_F(Locale, Cp1252DecodesEveryByteLikeTheCLibrary) {
+TEST_F(K32Locale, Cp1252DecodesEveryByteLikeTheCLibrary) {
   converter dec("UTF-16LE", "CP1252");
   ASSERT_TRUE(dec.ok());
   const u32 src = hle_alloc_guest(256);
@@ -64,7 +64,7 @@ TEST_F(Locale, Cp1252DecodesEveryByteLikeTheCLibrary) {
   }
 }
 
-TEST_F(Locale, Cp1252EncodesEveryUnitLikeTheCLibrary) {
+TEST_F(K32Locale, Cp1252EncodesEveryUnitLikeTheCLibrary) {
   converter enc("CP1252", "UTF-16LE");
   ASSERT_TRUE(enc.ok());
   const u32 src = hle_alloc_guest(2);
@@ -94,7 +94,7 @@ TEST_F(Locale, Cp1252EncodesEveryUnitLikeTheCLibrary) {
   EXPECT_TRUE(untouched_from(dst, 1, 1));
 }
 
-TEST_F(Locale, MultiByteToWideCharLengthsAndErrors) {
+TEST_F(K32Locale, MultiByteToWideCharLengthsAndErrors) {
   const u32 src = str("\x41\x80\x81\xE9");
   const u32 dst = buf(16);
   EXPECT_EQ(k_MultiByteToWideChar(0, 0, src, 4, dst, 4), 4u);
@@ -124,7 +124,7 @@ TEST_F(Locale, MultiByteToWideCharLengthsAndErrors) {
   EXPECT_EQ(hle_last_error(), 87u);
 }
 
-TEST_F(Locale, WideCharToMultiByteDefaultsLengthsAndErrors) {
+TEST_F(K32Locale, WideCharToMultiByteDefaultsLengthsAndErrors) {
   const u32 flag = buf(4);
   const u32 dst = buf(8);
   EXPECT_EQ(k_WideCharToMultiByte(0, 0, wstr({0x20AC, 0x0100, 0x0080, 0x00E9}), 4, dst, 8, 0, flag), 4u);
@@ -175,7 +175,7 @@ for b in range(256):
         out.append(b)
 print(' '.join(map(str, out)))
 )";
-  const tov_test::process_result r = tov_test::run_process({"python3", "-c", script});
+  const tov_test::process_result r = tov_test::run_process({"/usr/bin/env", "python3", "-c", script});
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<int> v;
   std::istringstream in(r.out);
@@ -183,7 +183,7 @@ print(' '.join(map(str, out)))
   return v;
 }
 
-TEST_F(Locale, CaseMapsOfEveryByteMatchPythonsCodec) {
+TEST_F(K32Locale, CaseMapsOfEveryByteMatchPythonsCodec) {
   const std::vector<int> upper = python_case_map("upper");
   const std::vector<int> lower = python_case_map("lower");
   ASSERT_EQ(upper.size(), 256u);
@@ -209,7 +209,7 @@ TEST_F(Locale, CaseMapsOfEveryByteMatchPythonsCodec) {
   for (u32 a : {up, lo, key, copy}) EXPECT_TRUE(untouched_from(a, 256, 256));
 }
 
-TEST_F(Locale, LCMapStringLengthsAndErrors) {
+TEST_F(K32Locale, LCMapStringLengthsAndErrors) {
   const u32 d = buf(16);
   EXPECT_EQ(k_LCMapStringA(0, 0x200,
                            str("stra\xDF"
@@ -235,7 +235,7 @@ TEST_F(Locale, LCMapStringLengthsAndErrors) {
   EXPECT_EQ(hle_last_error(), 87u);
 }
 
-TEST_F(Locale, CompareStringTable) {
+TEST_F(K32Locale, CompareStringTable) {
   struct row {
     std::string a;
     i32 la;
@@ -300,7 +300,7 @@ u16 ctype1_reference(u32 b) {
   return 0x010;
 }
 
-TEST_F(Locale, StringTypeOfEveryByte) {
+TEST_F(K32Locale, StringTypeOfEveryByte) {
   const u32 src = hle_alloc_guest(256);
   for (u32 b = 0; b < 256; ++b) wr8(src + b, static_cast<u8>(b));
   const u32 out = buf(512);
@@ -313,7 +313,7 @@ TEST_F(Locale, StringTypeOfEveryByte) {
   EXPECT_EQ(bytes(ex, 512), bytes(out, 512));
 }
 
-TEST_F(Locale, StringTypeLengthsTypesAndErrors) {
+TEST_F(K32Locale, StringTypeLengthsTypesAndErrors) {
   const u32 s = str("A1 \t");
   const u32 out = buf(16);
   EXPECT_EQ(k_GetStringTypeA(0, 1, s, 4, out), 1u);
@@ -341,7 +341,7 @@ TEST_F(Locale, StringTypeLengthsTypesAndErrors) {
   EXPECT_EQ(hle_last_error(), 87u);
 }
 
-TEST_F(Locale, LocaleAnswers) {
+TEST_F(K32Locale, LocaleAnswers) {
   struct row {
     u32 lctype;
     const char* want;
@@ -422,7 +422,7 @@ TEST_F(Locale, LocaleAnswers) {
   }
 }
 
-TEST_F(Locale, LocaleInfoSizesAndNumbers) {
+TEST_F(K32Locale, LocaleInfoSizesAndNumbers) {
   const u32 d = buf(8);
   EXPECT_EQ(k_GetLocaleInfoA(0x409, 0x1004, d, 4), 0u);
   EXPECT_EQ(hle_last_error(), 122u);
@@ -447,7 +447,7 @@ TEST_F(Locale, LocaleInfoSizesAndNumbers) {
   EXPECT_TRUE(untouched_from(small, 0, 4));
 }
 
-TEST_F(Locale, CodePageAndLocaleIdentity) {
+TEST_F(K32Locale, CodePageAndLocaleIdentity) {
   EXPECT_EQ(k_GetACP(), 1252u);
   EXPECT_EQ(k_GetOEMCP(), 437u);
   for (u32 cp : {1252u, 437u, 0u, 1u}) EXPECT_EQ(k_IsValidCodePage(cp), 1u) << cp;
@@ -476,7 +476,7 @@ u32 enum_locale(u32 name) {
 constexpr u32 kEnumVa = 0x0FFE0010;
 RECOMP_STDCALL(kEnumVa, enum_locale);
 
-TEST_F(Locale, EnumSystemLocalesCallsBackOnceWithOneLocale) {
+TEST_F(K32Locale, EnumSystemLocalesCallsBackOnceWithOneLocale) {
   std::thread([] {
     g_enum_calls = 0;
     EXPECT_EQ(k_EnumSystemLocalesA(kEnumVa, 2), 1u);

@@ -6,7 +6,7 @@
 namespace {
 
 using k32_test::K32;
-using Memory = K32;
+using K32Memory = K32;
 
 constexpr u32 HEAP_ZERO_MEMORY = 0x08;
 constexpr u32 HEAP_REALLOC_IN_PLACE_ONLY = 0x10;
@@ -29,7 +29,7 @@ bool all_bytes(u32 a, u32 n, u8 v) {
   return true;
 }
 
-TEST_F(Memory, FixedAnswers) {
+TEST_F(K32Memory, FixedAnswers) {
   struct row {
     const char* what;
     u32 got, want;
@@ -59,7 +59,7 @@ TEST_F(Memory, FixedAnswers) {
   EXPECT_EQ(hle_last_error(), 0u);
 }
 
-TEST_F(Memory, HeapBlocksOfEveryClassAndOwnRegions) {
+TEST_F(K32Memory, HeapBlocksOfEveryClassAndOwnRegions) {
   std::vector<u32> lengths;
   for (u32 size : kClassSizes) lengths.push_back(size - 16);
   lengths.insert(lengths.end(), {32753, 65520, 65521, 300000});
@@ -86,7 +86,7 @@ TEST_F(Memory, HeapBlocksOfEveryClassAndOwnRegions) {
   EXPECT_EQ(hle_last_error(), 0u);
 }
 
-TEST_F(Memory, ZeroingOnlyOnRequestWhenABlockIsReused) {
+TEST_F(K32Memory, ZeroingOnlyOnRequestWhenABlockIsReused) {
   const u32 a = k_HeapAlloc(1, 0, 100);
   guest_fill(a, 0xAB, 100);
   k_HeapFree(1, 0, a);
@@ -114,7 +114,7 @@ TEST_F(Memory, ZeroingOnlyOnRequestWhenABlockIsReused) {
   EXPECT_TRUE(all_bytes(f, 100, 0));
 }
 
-TEST_F(Memory, HeapAllocFailureSetsLastError8) {
+TEST_F(K32Memory, HeapAllocFailureSetsLastError8) {
   EXPECT_EQ(k_HeapAlloc(1, 0, 0xFFFFFFF0u), 0u);
   EXPECT_EQ(hle_last_error(), 8u);
   // Local and Global report nothing.
@@ -124,7 +124,7 @@ TEST_F(Memory, HeapAllocFailureSetsLastError8) {
   EXPECT_EQ(hle_last_error(), 0u);
 }
 
-TEST_F(Memory, HeapReAllocInPlaceOnlyShrinks) {
+TEST_F(K32Memory, HeapReAllocInPlaceOnlyShrinks) {
   const u32 a = k_HeapAlloc(1, 0, 100);  // class 6 holds 112 bytes
   EXPECT_EQ(k_HeapReAlloc(1, HEAP_REALLOC_IN_PLACE_ONLY, a, 110), 0u);
   EXPECT_EQ(hle_last_error(), 8u);
@@ -143,7 +143,7 @@ TEST_F(Memory, HeapReAllocInPlaceOnlyShrinks) {
   EXPECT_EQ(hle_last_error(), 8u);
 }
 
-TEST_F(Memory, HeapReAllocMovesKeepsAndZeroes) {
+TEST_F(K32Memory, HeapReAllocMovesKeepsAndZeroes) {
   EXPECT_NE(k_HeapReAlloc(1, 0, 0, 24), 0u);  // null allocates
   const u32 a = k_HeapAlloc(1, 0, 100);
   guest_fill(a, 0x11, 100);
@@ -171,7 +171,7 @@ TEST_F(Memory, HeapReAllocMovesKeepsAndZeroes) {
   EXPECT_EQ(hle_last_error(), 0u);
 }
 
-TEST_F(Memory, GlobalMoveableHandlesAreTheBlocksAndLocksDoNotCount) {
+TEST_F(K32Memory, GlobalMoveableHandlesAreTheBlocksAndLocksDoNotCount) {
   const u32 h = k_GlobalAlloc(GMEM_MOVEABLE | ZEROINIT, 64);
   ASSERT_NE(h, 0u);
   // Every lock gives the block itself; unlocking always reports "still locked"; no lock count
@@ -197,7 +197,7 @@ TEST_F(Memory, GlobalMoveableHandlesAreTheBlocksAndLocksDoNotCount) {
   EXPECT_EQ(k_HeapFree(1, 0, 0), 1u);
 }
 
-TEST_F(Memory, VirtualAllocCommittedRangeReadsZero) {
+TEST_F(K32Memory, VirtualAllocCommittedRangeReadsZero) {
   const u32 a = k_VirtualAlloc(0, 1, MEM_RESERVE | MEM_COMMIT, 4);
   ASSERT_NE(a, 0u);
   EXPECT_EQ(a % 0x10000, 0u);
@@ -215,7 +215,7 @@ TEST_F(Memory, VirtualAllocCommittedRangeReadsZero) {
   wr32(r + 0x1FFFC, 1);  // the last word of the range is usable
 }
 
-TEST_F(Memory, VirtualAllocFailures) {
+TEST_F(K32Memory, VirtualAllocFailures) {
   EXPECT_EQ(k_VirtualAlloc(0, 0, MEM_COMMIT, 4), 0u);
   EXPECT_EQ(hle_last_error(), 87u);
   hle_set_last_error(0);
@@ -232,7 +232,7 @@ TEST_F(Memory, VirtualAllocFailures) {
   EXPECT_EQ(hle_last_error(), 87u);
 }
 
-TEST_F(Memory, VirtualAllocAtAnAddress) {
+TEST_F(K32Memory, VirtualAllocAtAnAddress) {
   // A fixed request starts at its 64 KB boundary and covers every page asked for.
   const u32 a = k_VirtualAlloc(0x30008000, 0x10000, MEM_RESERVE | MEM_COMMIT, 4);
   ASSERT_EQ(a, 0x30000000u);
@@ -249,7 +249,7 @@ TEST_F(Memory, VirtualAllocAtAnAddress) {
   EXPECT_EQ(k_VirtualAlloc(0x30000000, 0x10000, MEM_COMMIT, 4), 0x30000000u);
 }
 
-TEST_F(Memory, VirtualQueryInsideOutsideAndShortRecords) {
+TEST_F(K32Memory, VirtualQueryInsideOutsideAndShortRecords) {
   const u32 a = k_VirtualAlloc(0, 0x5000, MEM_COMMIT, 4);
   const u32 rec = buf(28);
   struct row {
@@ -278,7 +278,7 @@ TEST_F(Memory, VirtualQueryInsideOutsideAndShortRecords) {
   EXPECT_TRUE(untouched_from(rec, 0, 28));
 }
 
-TEST_F(Memory, VirtualFreeDecommitZeroesAndKeepsTheRange) {
+TEST_F(K32Memory, VirtualFreeDecommitZeroesAndKeepsTheRange) {
   const u32 a = k_VirtualAlloc(0, 0x4000, MEM_COMMIT, 4);
   guest_fill(a, 0x77, 0x4000);
   // From the page of the address to the end of the pages the size reaches.
@@ -300,19 +300,19 @@ TEST_F(Memory, VirtualFreeDecommitZeroesAndKeepsTheRange) {
   EXPECT_TRUE(all_bytes(a, 0x1000, 0x77));
 }
 
-TEST_F(Memory, VirtualFreeReleaseForgetsTheRange) {
+TEST_F(K32Memory, VirtualFreeReleaseForgetsTheRange) {
+  const u32 rec = hle_alloc_guest(28);  // the heap's region first, so it does not take the freed range
   const u32 a = k_VirtualAlloc(0, 0x3000, MEM_COMMIT, 4);
   EXPECT_EQ(k_VirtualFree(a + 0x2000, 0x1234, MEM_RELEASE), 1u);  // whatever address and size say
   EXPECT_EQ(k_VirtualFree(a, 0, MEM_RELEASE), 0u);
   EXPECT_EQ(hle_last_error(), 87u);
-  const u32 rec = hle_alloc_guest(28);
   k_VirtualQuery(a + 0x1000, rec, 28);
   EXPECT_EQ(rd32(rec + 12), 0x1000u);
   // The released range is free again for the next first-fit request.
   EXPECT_EQ(k_VirtualAlloc(0, 0x10000, MEM_COMMIT, 4), a);
 }
 
-TEST_F(Memory, AFullRegionTableLeavesNewRangesUnrecorded) {
+TEST_F(K32Memory, AFullRegionTableLeavesNewRangesUnrecorded) {
   std::vector<u32> ranges;
   for (int i = 0; i < 1024; ++i) {
     const u32 r = k_VirtualAlloc(0, 0x1000, MEM_COMMIT, 4);
@@ -329,7 +329,7 @@ TEST_F(Memory, AFullRegionTableLeavesNewRangesUnrecorded) {
   EXPECT_EQ(k_VirtualFree(again, 0, MEM_RELEASE), 1u);  // recorded in the freed entry
 }
 
-TEST_F(Memory, VirtualProtectAndGlobalMemoryStatusRecords) {
+TEST_F(K32Memory, VirtualProtectAndGlobalMemoryStatusRecords) {
   const u32 old = buf(4);
   EXPECT_EQ(k_VirtualProtect(0x10000000, 0x1000, 0x40, old), 1u);
   EXPECT_EQ(rd32(old), 4u);

@@ -11,9 +11,9 @@
 namespace {
 
 using k32_test::K32;
-using Strings = K32;
+using K32Strings = K32;
 
-TEST_F(Strings, LengthsAndNulls) {
+TEST_F(K32Strings, LengthsAndNulls) {
   EXPECT_EQ(k_lstrlenA(str("hello")), 5u);
   EXPECT_EQ(k_lstrlenA(str("")), 0u);
   EXPECT_EQ(k_lstrlenA(0), 0u);
@@ -22,7 +22,7 @@ TEST_F(Strings, LengthsAndNulls) {
   EXPECT_EQ(k_lstrlenW(0), 0u);
 }
 
-TEST_F(Strings, CopyAndConcatenateWriteExactlyTheirBytes) {
+TEST_F(K32Strings, CopyAndConcatenateWriteExactlyTheirBytes) {
   const u32 d = buf(16);
   EXPECT_EQ(k_lstrcpyA(d, str("abc")), d);
   EXPECT_EQ(bytes(d, 4), std::string("abc\0", 4));
@@ -43,7 +43,7 @@ TEST_F(Strings, CopyAndConcatenateWriteExactlyTheirBytes) {
   EXPECT_EQ(bytes(o, 9), std::string("ababcdef\0", 9));
 }
 
-TEST_F(Strings, CopyNPadsWithZerosToCountMinusOne) {
+TEST_F(K32Strings, CopyNPadsWithZerosToCountMinusOne) {
   struct row {
     const char* src;
     i32 count;
@@ -70,7 +70,7 @@ TEST_F(Strings, CopyNPadsWithZerosToCountMinusOne) {
   EXPECT_TRUE(untouched_from(d, 0, 4));
 }
 
-TEST_F(Strings, Comparisons) {
+TEST_F(K32Strings, Comparisons) {
   struct row {
     const char *a, *b;  // null pointers stand for guest 0
     int cmp, cmpi;      // signs
@@ -91,7 +91,7 @@ TEST_F(Strings, Comparisons) {
   EXPECT_EQ(k_lstrcmpiA(str("[b"), str("Ab")), '[' - 'a');
 }
 
-TEST_F(Strings, AtomsAreExactNamesFromC000) {
+TEST_F(K32Strings, AtomsAreExactNamesFromC000) {
   const u32 foo = k_GlobalAddAtomA(str("Foo"));
   EXPECT_EQ(foo, 0xC000u);
   EXPECT_EQ(k_GlobalAddAtomA(str("Foo")), foo);
@@ -128,13 +128,13 @@ TEST_F(Strings, AtomsAreExactNamesFromC000) {
   EXPECT_EQ(k_GlobalGetAtomNameA(foo, 0, 8), 0u);
 }
 
-TEST_F(Strings, AtomTableHolds1024Names) {
+TEST_F(K32Strings, AtomTableHolds1024Names) {
   for (u32 i = 0; i < 1024; ++i) ASSERT_EQ(k_GlobalAddAtomA(str("a" + std::to_string(i))), 0xC000 + i);
   EXPECT_EQ(k_GlobalAddAtomA(str("one more")), 0u);
   EXPECT_EQ(k_GlobalAddAtomA(str("a1023")), 0xC000u + 1023);
 }
 
-TEST_F(Strings, VersionAndSystemRecords) {
+TEST_F(K32Strings, VersionAndSystemRecords) {
   EXPECT_EQ(k_GetVersion(), 0x0A280105u);
   EXPECT_EQ(k_GetProcessVersion(0), 0x00040000u);
   EXPECT_EQ(k_GetProcessVersion(1234), 0x00040000u);
@@ -171,7 +171,7 @@ TEST_F(Strings, VersionAndSystemRecords) {
 
 // Halves round away from zero for a positive denominator; a negative one with a positive product
 // rounds toward zero instead, as the emulated system's MulDiv does.
-TEST_F(Strings, MulDivRounding) {
+TEST_F(K32Strings, MulDivRounding) {
   struct row {
     i32 n, num, den, want;
   };
@@ -194,7 +194,7 @@ TEST_F(Strings, MulDivRounding) {
     EXPECT_EQ(k_MulDiv(r.n, r.num, r.den), r.want) << r.n << "*" << r.num << "/" << r.den;
 }
 
-TEST_F(Strings, FormatMessageIntoABuffer) {
+TEST_F(K32Strings, FormatMessageIntoABuffer) {
   const u32 d = buf(16);
   EXPECT_EQ(k_FormatMessageA(0x1000, 0, 5, 0, d, 10, 0), 0u);  // "Error 5.\r\n" needs 11
   EXPECT_TRUE(untouched_from(d, 0, 16));
@@ -205,20 +205,20 @@ TEST_F(Strings, FormatMessageIntoABuffer) {
   EXPECT_EQ(hle_last_error(), 0u);
 }
 
-TEST_F(Strings, FormatMessageAllocatesABlockTheGuestFrees) {
+TEST_F(K32Strings, FormatMessageAllocatesABlockTheGuestFrees) {
   const u32 slot = buf(4);
-  EXPECT_EQ(k_FormatMessageA(0x1100, 0, 4294967295u, 0, slot, 0, 0), 20u);
+  EXPECT_EQ(k_FormatMessageA(0x1100, 0, 4294967295u, 0, slot, 0, 0), 19u);
   const u32 text = rd32(slot);
   ASSERT_NE(text, 0u);
   EXPECT_STREQ(guest_str(text), "Error 4294967295.\r\n");
-  EXPECT_EQ(k_LocalSize(text), 21u);
+  EXPECT_EQ(k_LocalSize(text), 20u);
   EXPECT_EQ(k_LocalFree(text), 0u);
   EXPECT_EQ(k_LocalSize(text), 0u);
   // Without a place to store the block the length is still reported.
   EXPECT_EQ(k_FormatMessageA(0x100, 0, 12, 0, 0, 0, 0), 11u);
 }
 
-TEST_F(Strings, DiagnosticsGoToStandardError) {
+TEST_F(K32Strings, DiagnosticsGoToStandardError) {
   testing::internal::CaptureStderr();
   k_OutputDebugStringA(str("hello"));
   k_OutputDebugStringA(0);
@@ -231,7 +231,7 @@ TEST_F(Strings, DiagnosticsGoToStandardError) {
             "[guest] hello[guest] abc[win32hle] CreateProcessA(a.exe, ): not on this host\n");
 }
 
-TEST_F(Strings, CommandLineCopiesAreCachedPerString) {
+TEST_F(K32Strings, CommandLineCopiesAreCachedPerString) {
   const u32 first = k_GetCommandLineA();
   ASSERT_NE(first, 0u);
   EXPECT_STREQ(guest_str(first), "game.exe");
@@ -247,7 +247,7 @@ TEST_F(Strings, CommandLineCopiesAreCachedPerString) {
   EXPECT_TRUE(hle_heap_ok(guest_host(first)));  // the earlier copy is kept
 }
 
-TEST_F(Strings, HandlesConsoleAndFileStubs) {
+TEST_F(K32Strings, HandlesConsoleAndFileStubs) {
   const u32 target = buf(4);
   EXPECT_EQ(k_DuplicateHandle(0xFFFFFFFF, 0x1234, 0xFFFFFFFF, target, 0, 0, 2), 1u);
   EXPECT_EQ(rd32(target), 0x1234u);
@@ -264,7 +264,7 @@ TEST_F(Strings, HandlesConsoleAndFileStubs) {
   EXPECT_EQ(hle_last_error(), 0u);
 }
 
-TEST_F(Strings, FixedResultStubs) {
+TEST_F(K32Strings, FixedResultStubs) {
   struct row {
     const char* family;
     u32 result, last_error;  // last error 0: left unchanged
@@ -288,7 +288,7 @@ TEST_F(Strings, FixedResultStubs) {
   }
 }
 
-TEST_F(Strings, ClocksFollowTheHostMonotonicClock) {
+TEST_F(K32Strings, ClocksFollowTheHostMonotonicClock) {
   const u64 t0 = tov_runtime_time_us();
   const u32 tick = k_GetTickCount();
   const u32 ms = hle_ticks_ms();
@@ -319,7 +319,7 @@ TEST_F(Strings, ClocksFollowTheHostMonotonicClock) {
   EXPECT_LE(c1 - c0, t2 - t0);
 }
 
-TEST_F(Strings, SleepZeroLetsAWaitingThreadTakeTheMachine) {
+TEST_F(K32Strings, SleepZeroLetsAWaitingThreadTakeTheMachine) {
   std::atomic<int> ran{0};
   int seen = -1;
   std::thread a([&] {
@@ -339,7 +339,7 @@ TEST_F(Strings, SleepZeroLetsAWaitingThreadTakeTheMachine) {
   EXPECT_EQ(seen, 1);
 }
 
-TEST_F(Strings, SleepReleasesTheMachineForTheWholeSleep) {
+TEST_F(K32Strings, SleepReleasesTheMachineForTheWholeSleep) {
   std::atomic<int> ran{0};
   int seen = -1;
   u64 slept_us = 0;

@@ -7,7 +7,6 @@
 namespace {
 
 using k32_test::K32;
-using Rows = K32;
 
 struct row {
   const tov_hle_export* table;
@@ -150,7 +149,7 @@ tov_host_fn find(const tov_hle_export* table, const char* name) {
   return nullptr;
 }
 
-class Stack : public K32 {
+class K32Rows : public K32 {
  protected:
   void SetUp() override {
     K32::SetUp();
@@ -176,7 +175,7 @@ class Stack : public K32 {
   u32 stack_ = 0, saved_esp_ = 0;
 };
 
-TEST_F(Stack, EveryRowIsEmulatedAndPopsItsArguments) {
+TEST_F(K32Rows, EveryRowIsEmulatedAndPopsItsArguments) {
   testing::internal::CaptureStderr();  // CreateProcessA and OutputDebugStringA speak
   for (const row& r : kRows) {
     const tov_host_fn fn = find(r.table, r.name);
@@ -187,7 +186,7 @@ TEST_F(Stack, EveryRowIsEmulatedAndPopsItsArguments) {
   testing::internal::GetCapturedStderr();
 }
 
-TEST_F(Stack, ResultsReachEaxWithTheirSign) {
+TEST_F(K32Rows, ResultsReachEaxWithTheirSign) {
   EXPECT_EQ(call(find(win32hle_kernel32, "MulDiv"), {static_cast<u32>(-7), 1, 2}), 16u);
   EXPECT_EQ(g_eax, static_cast<u32>(-4));
   EXPECT_EQ(call(find(win32hle_kernel32, "lstrcmpA"), {str("a"), str("b")}), 12u);
