@@ -297,6 +297,14 @@ TEST_F(Module, ModuleHandlesAndFileNames) {
   hle_module_reset_for_tests();
   EXPECT_EQ(k_GetModuleHandleA(0), 0x400000u);
   EXPECT_EQ(k_GetModuleFileNameA(0, buf, 300), 0u);
+  // A main module known by its path only: no image is read behind it.
+  hle_set_module_path(g_built->exe.c_str());
+  EXPECT_EQ(k_GetModuleHandleA(0), 0x400000u);
+  EXPECT_EQ(k_GetModuleFileNameA(0, buf, 300), exe_guest_.size());
+  EXPECT_EQ(guest_str(buf), exe_guest_);
+  EXPECT_EQ(hle_find_resource(0, 101, 5), 0u);
+  hle_set_module_path(g_built->dll.c_str());
+  EXPECT_EQ(k_GetModuleHandleA(text("extra.dll")), 0x400000u);
 }
 
 TEST_F(Module, TheTableHoldsThirtyTwoModules) {
