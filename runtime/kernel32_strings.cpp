@@ -117,7 +117,6 @@ u32 k_GlobalDeleteAtom(u32) { return 0; }
 u32 k_GlobalGetAtomNameA(u32 atom, u32 buffer, u32 size) {
   if (!buffer || static_cast<i32>(size) <= 0) return 0;
   char* dst = guest_str_mut(buffer);
-  atom &= 0xFFFF;
   if (atom < kAtomBase || atom - kAtomBase >= g_atom_n) {
     dst[0] = 0;
     return 0;

@@ -1,6 +1,7 @@
 // lstr strings, atoms, version and system information, time and sleeping, messages, the command
 // line, the console and the fixed-result stubs.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -129,7 +130,11 @@ TEST_F(K32Strings, AtomsAreExactNamesFromC000) {
 }
 
 TEST_F(K32Strings, AtomTableHolds1024Names) {
-  for (u32 i = 0; i < 1024; ++i) ASSERT_EQ(k_GlobalAddAtomA(str("a" + std::to_string(i))), 0xC000 + i);
+  char name[16];
+  for (u32 i = 0; i < 1024; ++i) {
+    std::snprintf(name, sizeof name, "a%u", i);
+    ASSERT_EQ(k_GlobalAddAtomA(str(name)), 0xC000 + i);
+  }
   EXPECT_EQ(k_GlobalAddAtomA(str("one more")), 0u);
   EXPECT_EQ(k_GlobalAddAtomA(str("a1023")), 0xC000u + 1023);
 }
