@@ -207,3 +207,69 @@ int tov_fs_preference_folder(const char* organisation, const char* application, 
 }
 
 const char* tov_fs_preference_error() { return SDL_GetError(); }
+
+int tov_fs_resolve_nocase(const char* root, const char* relative, char* out, u64 size) {
+  if (size == 0) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  const size_t rn = std::strlen(root);
+  if (rn >= size) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(out, root, rn + 1);
+  size_t len = rn;
+  const char* p = relative;
+  while (*p) {
+    const char* slash = std::strchr(p, '/');
+    const size_t n = slash ? static_cast<size_t>(slash - p) : std::strlen(p);
+    const bool last = !slash || slash[1] == '\0';
+    if (n == 0) {
+      p += 1;
+      continue;
+    }
+    if (len + 1 + n >= size) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    out[len] = '/';
+    std::memcpy(out + len + 1, p, n);
+    out[len + 1 + n] = '\0';
+    struct stat st;
+    if (lstat(out, &st) != 0) {
+      if (errno != ENOENT) return -1;
+      out[len] = '\0';
+      DIR* d = opendir(len ? out : "/");
+      bool found = false;
+      if (d) {
+        while (const dirent* e = readdir(d)) {
+          if (std::strlen(e->d_name) == n && strncasecmp(e->d_name, p, n) == 0) {
+            std::memcpy(out + len + 1, e->d_name, n);
+            found = true;
+            break;
+          }
+        }
+        closedir(d);
+      }
+      out[len] = '/';
+      if (!found || lstat(out, &st) != 0) {
+        errno = ENOENT;
+        return -1;
+      }
+    }
+    len += 1 + n;
+    if (!last) {
+      if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return -1;
+      }
+      if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+      }
+    }
+    p += n;
+  }
+  return 0;
+}

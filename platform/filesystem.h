@@ -71,3 +71,9 @@ int tov_fs_replace_commit(std::FILE* stream, const char* temporary, const char* 
 // 0, -1 when it cannot be located (text in tov_fs_preference_error), -2 when it does not fit.
 int tov_fs_preference_folder(const char* organisation, const char* application, char* out, u64 size);
 const char* tov_fs_preference_error();
+
+// root + "/" + relative, each component of relative matched without regard to ASCII letter
+// case where no exact name exists. 0 with the host path in out; -1 with the error number set
+// (ENOENT: nothing matches, ENAMETOOLONG, ENOTDIR, or ELOOP when a folder on the way is a
+// symbolic link). out holds the path as far as it was resolved either way.
+int tov_fs_resolve_nocase(const char* root, const char* relative, char* out, u64 size);
