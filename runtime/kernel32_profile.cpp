@@ -14,6 +14,7 @@
 #include "runtime/guest_string.h"
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
+#include "runtime/kernel32_file.h"
 
 namespace {
 
@@ -148,20 +149,6 @@ int write_file(const char* host, const std::string& text) {
   return r;
 }
 
-u32 fs_last_error() {
-  switch (tov_fs_error()) {
-    case TOV_FS_NOT_FOUND:
-      return 2;
-    case TOV_FS_NOT_DIRECTORY:
-      return 3;
-    case TOV_FS_EXISTS:
-      return 80;
-    case TOV_FS_ACCESS:
-      return 5;
-    default:
-      return 1;
-  }
-}
 
 }  // namespace
 
@@ -201,7 +188,7 @@ u32 k_WritePrivateProfileStringA(u32 section, u32 key, u32 value, u32 file) {
   const int exists = hle_host_path_for_write(f, host, sizeof host, 1);
   std::string text;
   if (exists && !read_file(host, &text)) {
-    hle_set_last_error(fs_last_error());
+    hle_set_last_error(hle_file_error_code());
     return 0;
   }
   const char* eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
@@ -221,7 +208,7 @@ u32 k_WritePrivateProfileStringA(u32 section, u32 key, u32 value, u32 file) {
     text += line_start(text.size()) + "[" + s + "]" + eol + k + "=" + v + eol;
   }
   if (write_file(host, text) != 0) {
-    hle_set_last_error(fs_last_error());
+    hle_set_last_error(hle_file_error_code());
     return 0;
   }
   hle_path_changed();

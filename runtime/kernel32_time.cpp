@@ -79,21 +79,6 @@ u64 now_filetime() {
 
 i64 host_offset_units() { return static_cast<i64>(tov_runtime_timezone_bias()) * 10000000ll; }
 
-// Last error of a failed host file-system call.
-u32 fs_last_error() {
-  switch (tov_fs_error()) {
-    case 1:
-      return 2;
-    case 2:
-      return 3;
-    case 3:
-      return 80;
-    case 4:
-      return 5;
-    default:
-      return 1;
-  }
-}
 
 void copy_cut(u32 dst, u32 size, const char* text) {
   if (!dst || size == 0) return;
@@ -317,7 +302,7 @@ u32 k_GetDiskFreeSpaceExA(u32 folder, u32 free_to_caller, u32 total, u32 total_f
     char cwd[kHlePathMax];
     char guest[kHlePathMax];
     if (!tov_fs_current_directory(cwd, sizeof cwd)) {
-      hle_set_last_error(fs_last_error());
+      hle_set_last_error(hle_file_error_code());
       return 0;
     }
     hle_guest_path(cwd, guest, sizeof guest);
@@ -344,7 +329,7 @@ u32 k_GetDiskFreeSpaceExA(u32 folder, u32 free_to_caller, u32 total, u32 total_f
   }
   tov_file_status st;
   if (tov_path_stat(host, &st) != 0) {
-    hle_set_last_error(fs_last_error());
+    hle_set_last_error(hle_file_error_code());
     return 0;
   }
   if (!st.directory) {
@@ -353,7 +338,7 @@ u32 k_GetDiskFreeSpaceExA(u32 folder, u32 free_to_caller, u32 total, u32 total_f
   }
   tov_disk_info d;
   if (tov_fs_disk_info(host, &d) != 0) {
-    hle_set_last_error(fs_last_error());
+    hle_set_last_error(hle_file_error_code());
     return 0;
   }
   const u64 limit = d.unit ? ~0ull / d.unit : 0;

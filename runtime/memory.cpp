@@ -2,12 +2,14 @@
 // per-thread scratch arena.
 #include "runtime/memory.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/runtime.h"
 #include "platform/virtual_memory.h"
+#include "runtime/guest_string.h"
 #include "runtime/hle.h"
 #include "runtime/machine.h"
 
@@ -46,6 +48,7 @@ constexpr u32 kScratchSize = 0x40000;
 u32 g_free[64];
 u32 g_carve = 0;
 u32 g_carve_end = 0;
+u32 g_mem_once = 0;
 
 constexpr u64 round_up(u64 v, u64 g) { return (v + g - 1) & ~(g - 1); }
 
@@ -170,8 +173,9 @@ u32 capacity_of(u32 h) {
 }  // namespace
 
 void hle_mem_init() {
-  static const bool done = (mem_init_once(), true);
-  (void)done;
+  // Every allocation passes here: skip the once's compare-and-swap when the work is done.
+  if (std::atomic_ref<u32>(g_mem_once).load(std::memory_order_acquire) == 2) return;
+  tov_call_once(&g_mem_once, mem_init_once);
 }
 
 [[noreturn]] void hle_va_bad(const void* host) {

@@ -16,6 +16,8 @@ struct tov_module_entry {
   u32 rsrc_size;
   u32 system;
   u32 refs;
+  u32 image;  // 1 when a mapped image lies at `handle`
+  u32 span;   // bytes of the image that may be read, 0 until known
 };
 
 // Appends a module; with `main` set it becomes the main module. The index, or -1 when full.

@@ -8,6 +8,11 @@
 #include <cstring>
 
 #include "graphics/render_size.h"
+#include "runtime/advapi32.h"
+#include "runtime/guest_mem.h"
+#include "runtime/hle.h"
+#include "runtime/kernel32_strings.h"
+#include "runtime/recomp.h"
 #include "runtime/services.h"
 
 tov_startup_settings g_startup;
@@ -177,6 +182,9 @@ int tov_startup_parse(int argc, char** argv, tov_startup_settings* s) {
 // --- the start-up sequence ---------------------------------------------------------------
 namespace {
 
+// The game's start-up argument, a text in the executable's data (24 bytes with its NUL).
+constexpr guest_array<char, 24> start_argument{0x454FD0};
+
 // What the steps share; it lives in tov_main's frame for the whole run (the guest command
 // line is handed on without a copy).
 struct startup_run {
@@ -199,6 +207,7 @@ bool interactive_run(const tov_startup_settings& s) {
   return !driver || !same(driver, "dummy");
 }
 
+// Without --data: the default folder, checked or imported by the front end.
 int step_game_folder(startup_run& r) {
   if (r.s->data_dir) {
     r.game_folder = r.s->data_dir;
@@ -208,26 +217,61 @@ int step_game_folder(startup_run& r) {
   return step_unavailable("the default game folder");
 }
 
-int step_enter_game_folder(startup_run& r) { return step_unavailable("entering the game folder"); }
+// Enter the game folder and check TOV.exe against the supported digest.
+int step_enter_game_folder(startup_run& r) {
+  if (tov_host_enter_directory(r.game_folder) != 0) return kStatusFailure;
+  return step_unavailable("the executable check");
+}
 
-int step_diagnostics(startup_run& r) { return step_unavailable("the crash handler"); }
+// From here on a fatal error ends the process through the crash handler.
+int step_diagnostics(startup_run& r) {
+  tov_host_install_diagnostics();
+  return kStartupContinue;
+}
 
-int step_shim_tables(startup_run& r) { return step_unavailable("the import-shim table"); }
+int step_shim_tables(startup_run& r) {
+  win32hle_trace = r.s->trace;
+  recomp_host_init();
+  // The platform shims and the movie player complete the table.
+  return step_unavailable("the platform shims and the movie player");
+}
 
+// Strict with --check (2 on failure), else permissive (1 on failure).
 int step_boot(startup_run& r) { return step_unavailable("the executable boot"); }
 
-int step_guest_command_line(startup_run& r) { return step_unavailable("the guest command line"); }
+int step_guest_command_line(startup_run& r) {
+  std::snprintf(r.command_line, sizeof r.command_line, "TOV.exe %.*s",
+                static_cast<int>(start_argument.size() - 1), guest_str(start_argument.addr));
+  hle_set_command_line(r.command_line);
+  return kStartupContinue;
+}
 
-int step_settings(startup_run& r) { return step_unavailable("the settings file"); }
+int step_announce(startup_run& r) {
+  std::fprintf(stderr, "[tov] %u statically recompiled functions; original x86 is never executed\n",
+               recomp_dispatch_count());
+  return r.s->check ? 0 : kStartupContinue;
+}
 
+int step_settings(startup_run& r) {
+  if (tov_host_settings_path(r.settings_file, sizeof r.settings_file) < 0) return kStatusFailure;
+  if (hle_reg_load(r.settings_file) != 0) return kStatusFailure;
+  return kStartupContinue;
+}
+
+// Loaded inside the machine: the options code reaches the registry through guest calls. A
+// stored renderer or size applies unless the command line named one.
 int step_host_options(startup_run& r) { return step_unavailable("the host options"); }
 
 int step_save_decks(startup_run& r) { return step_unavailable("the save decks"); }
 
 int step_renderer(startup_run& r) { return step_unavailable("the renderer"); }
 
+// Video options, render size and the packet-GPU backend.
+int step_video(startup_run& r) { return step_unavailable("the video set-up"); }
+
 int step_gamepad(startup_run& r) { return step_unavailable("the gamepad"); }
 
+// The start time, the frame observer, the pump hook and the exit hook of the harness.
 int step_harness(startup_run& r) { return step_unavailable("the harness"); }
 
 int step_run_game(startup_run& r) { return step_unavailable("the guest entry point"); }
@@ -236,9 +280,13 @@ using startup_step = int (*)(startup_run&);
 
 // In start-up order; each answers kStartupContinue or the run's exit status.
 constexpr startup_step kSteps[] = {
-    step_game_folder, step_enter_game_folder,  step_diagnostics, step_shim_tables,
-    step_boot,        step_guest_command_line, step_settings,    step_host_options,
-    step_save_decks,  step_renderer,           step_gamepad,     step_harness,
+    step_game_folder,  step_enter_game_folder,
+    step_diagnostics,  step_shim_tables,
+    step_boot,         step_guest_command_line,
+    step_announce,     step_settings,
+    step_host_options, step_save_decks,
+    step_renderer,     step_video,
+    step_gamepad,      step_harness,
     step_run_game,
 };
 
@@ -253,4 +301,14 @@ int tov_main(int argc, char** argv) {
     status = step(run);
   }
   return status;
+}
+
+// --- boot operations ---------------------------------------------------------------------
+void recomp_host_init() {
+  static const tov_hle_export* const tables[] = {
+      win32hle_kernel32, win32hle_kernel32_ext, win32hle_kernel32_crt, win32hle_module, win32hle_gdidc,
+      win32hle_gdi32,    win32hle_user32,       win32hle_winmm,        win32hle_lz32,   win32hle_ole32,
+      win32hle_storage,  win32hle_advapi32,     win32hle_dsound,
+  };
+  for (const tov_hle_export* t : tables) win32hle_register(t);
 }

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: an optimised build and a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz targets briefly.
+# TOV_JOBS limits the parallel jobs (default: every processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh" test
-jobs=$(nproc)
+jobs=${TOV_JOBS:-$(nproc)}
 
 build_and_test() {
   local dir=$1
   shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+  cmake -S "$root" -B "$dir" -G Ninja -DTOV_TESTS=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 300)
 }
 
-build_and_test "$root/build/release" -DCMAKE_BUILD_TYPE=Release
+build_and_test "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DTOV_BENCH=ON
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DTOV_SANITIZE=ON -DTOV_BENCH=OFF
 
@@ -22,6 +23,6 @@ if [ -d "$root/fuzz" ] && command -v clang++ >/dev/null; then
   fdir="$root/build/fuzz"
   cmake -S "$root" -B "$fdir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DTOV_FUZZ=ON -DTOV_TESTS=OFF -DTOV_BENCH=OFF >/dev/null
-  cmake --build "$fdir" --target tov_fuzzers
+  cmake --build "$fdir" --target tov_fuzzers -j "$jobs"
   bash "$root/fuzz/run.sh" "$fdir" "${TOV_FUZZ_SECONDS:-20}"
 fi

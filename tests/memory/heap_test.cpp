@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -205,6 +206,34 @@ TEST_F(Heap, ConcurrentThreadsNeverShareABlock) {
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(bad.load(), 0);
+}
+
+// In a fresh process, threads that race to the first allocation all wait for one reservation.
+TEST(HeapFirstUse, RacingFirstAllocationsShareOneReservation) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (g_mem_base) std::_Exit(3);  // not a fresh process
+        std::atomic<bool> go{false};
+        std::vector<void*> got(8);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+          threads.emplace_back([&, i] {
+            while (!go) {
+            }
+            got[i] = hle_alloc(24);
+          });
+        go = true;
+        for (auto& th : threads) th.join();
+        std::sort(got.begin(), got.end());
+        const bool distinct = std::adjacent_find(got.begin(), got.end()) == got.end();
+        for (void* p : got)
+          if (!p || static_cast<u8*>(p) < g_mem_base + 0x10000000 ||
+              static_cast<u8*>(p) >= g_mem_base + 0x10100000)
+            std::_Exit(2);
+        std::_Exit(distinct ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

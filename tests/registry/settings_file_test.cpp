@@ -1,0 +1,341 @@
+// settings.reg: the reader, the writer, and what survives failures and crashes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+using tov_test::read_file;
+using tov_test::RegistryTest;
+using tov_test::temp_dir;
+using tov_test::tree_dump;
+
+const std::string kFixtures = std::string(TOV_SOURCE_DIR) + "/tests/fixtures/registry/";
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+class SettingsFile : public RegistryTest {
+ protected:
+  // Loads `text` from a fresh settings.reg; answers hle_reg_load's result.
+  int load_text(const std::string& text) {
+    dir_.write("settings.reg", text);
+    return hle_reg_load(path_.c_str());
+  }
+  std::string file() const { return read_file(path_); }
+  temp_dir dir_;
+  std::string path_ = dir_.file("settings.reg");
+};
+
+TEST_F(SettingsFile, GoldenFileLoadsRewritesCanonicallyAndLoadsToTheSameTree) {
+  std::filesystem::copy_file(kFixtures + "settings.reg", path_);
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  const auto tree = tree_dump();
+
+  // Spot checks of what each kind of line became.
+  const u32 out = alloc(4), size = alloc(4), type = alloc(4), data = alloc(64);
+  ASSERT_EQ(r_RegOpenKeyA(kRegCurrentUser, gs("software\\DORIZAVOV\\games\\tov"), out), 0u);
+  const u32 tov = rd32(out);
+  struct expect {
+    const char* name;
+    u32 type;
+    std::string bytes;
+  };
+  const std::vector<expect> want = {
+      {"Option_Music", 4, std::string("\x02\0\0\0", 4)},
+      {"Player", 1, std::string("Ada  Lovelace = 1: the first \0", 30)},
+      {"Keys", 3, std::string("\x01\x02\xA0\xFF", 4)},
+      {"Empty", 3, std::string()},
+      {"Nothing", 1, std::string("\0", 1)},
+  };
+  for (const expect& e : want) {
+    SCOPED_TRACE(e.name);
+    wr32(size, 64);
+    ASSERT_EQ(r_RegQueryValueExA(tov, gs(e.name), 0, type, data, size), 0u);
+    EXPECT_EQ(rd32(type), e.type);
+    ASSERT_EQ(rd32(size), e.bytes.size());
+    EXPECT_EQ(std::string(guest_str(data), e.bytes.size()), e.bytes);
+  }
+  r_RegCloseKey(tov);
+  ASSERT_EQ(r_RegOpenKeyA(kRegLocalMachine, 0, out), 0u);
+  wr32(size, 64);
+  ASSERT_EQ(r_RegQueryValueExA(rd32(out), 0, 0, type, data, size), 0u);
+  EXPECT_EQ(rd32(size), 4u);
+  EXPECT_STREQ(guest_str(data), "abc");
+  r_RegCloseKey(rd32(out));
+
+  ASSERT_EQ(hle_reg_flush(), 0);
+  EXPECT_EQ(file(), read_file(kFixtures + "settings.canonical.reg"));
+
+  hle_reg_reset_for_tests();
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  EXPECT_EQ(tree_dump(), tree);
+  // Each cycle reverses the order of the lines within a key; the lines stay the same.
+  ASSERT_EQ(hle_reg_flush(), 0);
+  auto a = lines_of(file()), b = lines_of(read_file(kFixtures + "settings.canonical.reg"));
+  EXPECT_NE(a, b);
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(SettingsFile, MissingFileLoadsAndIsCreatedByTheFirstSet) {
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  const u32 k = create(kRegCurrentUser, "Software\\X");
+  EXPECT_FALSE(std::filesystem::exists(path_));  // keys alone write nothing
+  ASSERT_EQ(set_dword(k, "Y", 16), 0u);
+  EXPECT_EQ(file(), "HKEY_CURRENT_USER\\Software\\X\\Y=dword:0x10\n");
+  r_RegCloseKey(k);
+}
+
+TEST_F(SettingsFile, AcceptedLineForms) {
+  struct row {
+    const char* line;
+    const char* dump;  // tree_dump of the one value
+  };
+  const std::vector<row> rows = {
+      {"HKCU\\Software\\X\\Y=dword:0x10", "HKEY_CURRENT_USER\\Software\\X\\Y 4 4 10000000"},
+      {"HKEY_LOCAL_MACHINE\\=sz:abc", "HKEY_LOCAL_MACHINE\\ 1 4 61626300"},
+      {"hkey_users\\k\\v=dword: -1", "HKEY_USERS\\k\\v 4 4 ffffffff"},
+      {"HKLM\\k\\v=dword:-0x2", "HKEY_LOCAL_MACHINE\\k\\v 4 4 feffffff"},
+      {"HKLM\\k\\v=dword:010", "HKEY_LOCAL_MACHINE\\k\\v 4 4 08000000"},
+      {"HKLM\\k\\v=dword:4294967295", "HKEY_LOCAL_MACHINE\\k\\v 4 4 ffffffff"},
+      {"HKLM\\k\\v=dword:0", "HKEY_LOCAL_MACHINE\\k\\v 4 4 00000000"},
+      {"HKLM\\k\\v=sz:a=b:c\rignored", "HKEY_LOCAL_MACHINE\\k\\v 1 6 613d623a6300"},
+      {"HKLM\\k\\v:x=sz:", "HKEY_LOCAL_MACHINE\\k\\v:x 1 1 00"},
+      {"HKLM\\k\\v=hexsz:610a62", "HKEY_LOCAL_MACHINE\\k\\v 1 4 610a6200"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    hle_reg_reset_for_tests();
+    ASSERT_EQ(load_text(std::string(r.line) + "\n"), 0);
+    EXPECT_EQ(tree_dump(), std::set<std::string>{r.dump});
+  }
+  // The longest line the reader takes, and a last line without its line end.
+  hle_reg_reset_for_tests();
+  const std::string prefix = "HKLM\\k\\v=sz:";
+  const std::string longest = prefix + std::string(2046 - prefix.size(), 'x');
+  ASSERT_EQ(load_text("HKLM\\k\\w=dword:1\n" + longest), 0);
+  EXPECT_EQ(tree_dump().size(), 2u);
+}
+
+TEST_F(SettingsFile, EachMalformedLineEndsTheLoadAtItsLineAndLeavesTheFileAlone) {
+  static const char kNulInside[] = "HKLM\\k\\v=sz:nul\0inside";
+  const std::vector<std::string> bad = {
+      "HKLM\\k\\v=SZ:upper-case type",
+      "HKLM\\k\\v=dword",
+      "HKLM\\k\\v dword:1",
+      "HKLM=dword:1",
+      "HKEY_NOWHERE\\k\\v=dword:1",
+      "\\k\\v=dword:1",
+      "HKLM\\k\\v=hex:abc",
+      "HKLM\\k\\v=hex:zz",
+      "HKLM\\k\\v=hex:" + std::string(2050, '0'),
+      "HKLM\\k\\v=dword:4294967296",
+      "HKLM\\k\\v=dword:-4294967296",
+      "HKLM\\k\\v=dword:1 ",
+      "HKLM\\k\\v=dword:",
+      "HKLM\\k\\v=dword:0x",
+      "HKLM\\k\\v=dword:08",
+      "HKLM\\k\\v=qword:1",
+      "HKLM\\k\\v=hexsz:610062",
+      "HKLM\\k\\v=hexsz:6",
+      std::string(kNulInside, sizeof kNulInside - 1),
+      "HKLM\\k\\v=sz:" + std::string(2047 - 12, 'x'),
+      "  # an indented comment is not a comment",
+  };
+  for (const std::string& line : bad) {
+    SCOPED_TRACE(line.substr(0, 60));
+    hle_reg_reset_for_tests();
+    const std::string text = "# first\nHKLM\\k\\before=dword:1\n" + line + "\nHKLM\\k\\after=dword:2\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_text(text), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[reg] invalid settings in " + path_ + " at line 3\n");
+    EXPECT_EQ(tree_dump(), std::set<std::string>{"HKEY_LOCAL_MACHINE\\k\\before 4 4 01000000"});
+    EXPECT_EQ(g_reg_file, nullptr);
+    // Nothing is written in a run whose settings did not load.
+    const u32 k = create(kRegLocalMachine, "k");
+    EXPECT_EQ(set_dword(k, "new", 3), 0u);
+    EXPECT_EQ(hle_reg_flush(), 0);
+    r_RegCloseKey(k);
+    EXPECT_EQ(file(), text);
+  }
+}
+
+TEST_F(SettingsFile, UnreadableFileIsAnError) {
+  std::filesystem::create_directory(path_);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(hle_reg_load(path_.c_str()), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[reg] error reading " + path_ + ": ", 0), 0u);
+  EXPECT_EQ(g_reg_file, nullptr);
+}
+
+TEST_F(SettingsFile, WriterFormsAndRoundTrips) {
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  const u32 k = create(kRegCurrentUser, "W");
+  ASSERT_EQ(set_bytes(k, "sz", kRegSz, std::string("ab\0c", 4)), 0u);
+  ASSERT_EQ(set_bytes(k, "expand", 2, std::string("%x%\0", 4)), 0u);
+  ASSERT_EQ(set_bytes(k, "short_dword", kRegDword, std::string("\x01\x02", 2)), 0u);
+  ASSERT_EQ(set_bytes(k, "lines", kRegSz, std::string("one\r\ntwo\n", 10)), 0u);
+  ASSERT_EQ(set_dword(k, "big", 0xDEADBEEF), 0u);
+  EXPECT_EQ(file(),
+            "HKEY_CURRENT_USER\\W\\big=dword:0xDEADBEEF\n"
+            "HKEY_CURRENT_USER\\W\\lines=hexsz:6f6e650d0a74776f0a\n"
+            "HKEY_CURRENT_USER\\W\\short_dword=hex:0102\n"
+            "HKEY_CURRENT_USER\\W\\expand=hex:25782500\n"
+            "HKEY_CURRENT_USER\\W\\sz=sz:ab\n");
+  r_RegCloseKey(k);
+
+  hle_reg_reset_for_tests();
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  EXPECT_EQ(tree_dump(), (std::set<std::string>{
+                             "HKEY_CURRENT_USER\\W\\big 4 4 efbeadde",
+                             "HKEY_CURRENT_USER\\W\\lines 1 10 6f6e650d0a74776f0a00",
+                             "HKEY_CURRENT_USER\\W\\short_dword 3 2 0102",
+                             "HKEY_CURRENT_USER\\W\\expand 3 4 25782500",
+                             "HKEY_CURRENT_USER\\W\\sz 1 3 616200",
+                         }));
+}
+
+TEST_F(SettingsFile, TextTheGrammarCannotCarryIsLeftOutWithOneLineEach) {
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  const u32 k = create(kRegCurrentUser, "Keep");
+  const u32 odd = create(kRegCurrentUser, "a=b");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(set_dword(k, "ok", 1), 0u);
+  ASSERT_EQ(set_dword(k, "x=y", 2), 0u);
+  ASSERT_EQ(set_dword(k, "x\\y", 3), 0u);
+  ASSERT_EQ(set_dword(k, "x\ny", 4), 0u);
+  ASSERT_EQ(set_dword(odd, "v", 5), 0u);
+  ASSERT_EQ(set_bytes(k, "blob", kRegBinary, std::string(1025, 'b')), 0u);
+  ASSERT_EQ(set_bytes(k, "text", kRegSz, std::string(2100, 't') + '\0'), 0u);
+  ASSERT_EQ(set_bytes(k, "fits", kRegBinary, std::string(1000, 'f')), 0u);
+  ASSERT_EQ(hle_reg_flush(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+
+  // The last flush reports each value it left out once.
+  auto all = lines_of(err);
+  const std::vector<std::string> last(all.end() - 6, all.end());
+  for (const char* who : {"Keep\\x=y", "Keep\\x\\y", "Keep\\x?y", "a=b\\v", "Keep\\blob", "Keep\\text"}) {
+    const std::string tag = std::string("[reg] HKEY_CURRENT_USER\\") + who;
+    EXPECT_EQ(
+        std::count_if(last.begin(), last.end(), [&](const std::string& l) { return l.rfind(tag, 0) == 0; }),
+        1)
+        << who;
+  }
+  for (const std::string& l : last) EXPECT_NE(l.find(" left out of " + path_ + ": "), std::string::npos) << l;
+
+  const std::set<std::string> before = tree_dump();
+  hle_reg_reset_for_tests();
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  std::set<std::string> kept;
+  for (const std::string& v : before) {
+    if (v.rfind("HKEY_CURRENT_USER\\Keep\\ok ", 0) == 0 ||
+        v.rfind("HKEY_CURRENT_USER\\Keep\\fits ", 0) == 0) {
+      kept.insert(v);
+    }
+  }
+  EXPECT_EQ(tree_dump(), kept);
+  r_RegCloseKey(k);
+  r_RegCloseKey(odd);
+}
+
+TEST_F(SettingsFile, FailedWriteKeepsThePreviousFile) {
+  ASSERT_EQ(load_text("HKCU\\k\\old=dword:1\n"), 0);
+  const u32 k = create(kRegCurrentUser, "k");
+  ASSERT_EQ(set_dword(k, "small", 2), 0u);
+  const std::string before = file();
+
+  // A file-size limit makes the rewrite of a large tree fail part-way.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{256, 256};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    const u32 r = set_bytes(k, "big", kRegBinary, std::string(1000, 'x'));
+    _exit(r == 5 && read_file(path_) == before ? 0 : 1);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+  EXPECT_EQ(file(), before);
+  // No temporary is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path), {}), 1);
+  r_RegCloseKey(k);
+}
+
+TEST_F(SettingsFile, FailedCreateReports5) {
+  const std::string missing = dir_.file("gone/settings.reg");
+  ASSERT_EQ(hle_reg_load(missing.c_str()), 0);
+  const u32 k = create(kRegCurrentUser, "k");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(set_dword(k, "v", 1), 5u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind(
+                "[reg] cannot create settings file for " + missing + ": ", 0),
+            0u);
+  EXPECT_EQ(hle_reg_flush(), 5);
+  EXPECT_EQ(tree_dump().size(), 1u);  // the value stays in memory
+  r_RegCloseKey(k);
+}
+
+// A process killed at any moment of a rewrite leaves the old or the new file, whole.
+TEST_F(SettingsFile, KilledRewriteLeavesOldOrNewFile) {
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  const u32 k = create(kRegCurrentUser, "Software\\Crash");
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(
+        set_bytes(k, ("pad" + std::to_string(i)).c_str(), kRegSz, std::string(900, 'a' + i % 26) + '\0'), 0u);
+  }
+  ASSERT_EQ(set_dword(k, "state", 0), 0u);
+  const std::string a = file();
+  ASSERT_EQ(set_dword(k, "state", 1), 0u);
+  const std::string b = file();
+  ASSERT_NE(a, b);
+  ASSERT_GT(a.size(), 100000u);
+
+  std::mt19937 rng(12345);
+  int torn = 0, missing = 0;
+  for (int run = 0; run < 40; ++run) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (u32 s = 0;; s ^= 1) set_dword(k, "state", s);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 30000));
+    kill(pid, SIGKILL);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (!std::filesystem::exists(path_)) {
+      ++missing;
+      continue;
+    }
+    const std::string now = file();
+    if (now != a && now != b) ++torn;
+  }
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(missing, 0);
+  hle_reg_reset_for_tests();
+  EXPECT_EQ(hle_reg_load(path_.c_str()), 0);
+  r_RegCloseKey(k);
+}
+
+}  // namespace
