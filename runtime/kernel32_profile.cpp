@@ -149,7 +149,6 @@ int write_file(const char* host, const std::string& text) {
   return r;
 }
 
-
 }  // namespace
 
 u32 k_GetPrivateProfileStringA(u32 section, u32 key, u32 default_value, u32 buffer, u32 size, u32 file) {

@@ -79,7 +79,6 @@ u64 now_filetime() {
 
 i64 host_offset_units() { return static_cast<i64>(tov_runtime_timezone_bias()) * 10000000ll; }
 
-
 void copy_cut(u32 dst, u32 size, const char* text) {
   if (!dst || size == 0) return;
   const u32 n = std::min<u32>(static_cast<u32>(std::strlen(text)), size - 1);

@@ -6,6 +6,7 @@
 #include "runtime/guest_mem.h"
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
+#include "runtime/kernel32_file.h"
 #include "runtime/kernel32_time.h"
 #include "runtime/memory.h"
 #include "support/guest.h"
@@ -87,6 +88,37 @@ TEST_F(Disk, FreeSpaceOfFolders) {
   hle_set_last_error(0);
   EXPECT_EQ(k_GetDiskFreeSpaceExA(str(dir.path), 0, 0xFFFFFFF9u, 0), 0u);
   EXPECT_EQ(hle_last_error(), 87u);
+}
+
+TEST_F(Disk, FileTimesFollowTheHostFile) {
+  dir.write("t.bin", "data");
+  hle_path_changed();
+  const u32 h = k_CreateFileA(str(dir.file("t.bin")), 0xC0000000u, 0, 0, 3, 0, 0);
+  ASSERT_NE(h, kInvalidHandleValue);
+  // 2001-02-03 04:05:06.5 and 1999-12-31 23:59:59.1234567 (FILETIME units).
+  const u64 written = 126253371065000000ull, accessed = 125911583991234567ull;
+  guest_write<u64>(buf, accessed);
+  guest_write<u64>(buf + 8, written);
+  EXPECT_EQ(k_SetFileTime(h, buf + 8, buf, buf + 8), 1u);
+  guest_fill(buf + 0x10, 0, 24);
+  ASSERT_EQ(k_GetFileTime(h, buf + 0x10, buf + 0x18, buf + 0x20), 1u);
+  EXPECT_EQ(guest_read<u64>(buf + 0x10), written);  // creation reads as the modification time
+  EXPECT_EQ(guest_read<u64>(buf + 0x18), accessed);
+  EXPECT_EQ(guest_read<u64>(buf + 0x20), written);
+  // A null time is left as it is.
+  guest_write<u64>(buf, written);
+  EXPECT_EQ(k_SetFileTime(h, 0, 0, buf), 1u);
+  ASSERT_EQ(k_GetFileTime(h, 0, buf + 0x18, buf + 0x20), 1u);
+  EXPECT_EQ(guest_read<u64>(buf + 0x18), accessed);
+  EXPECT_EQ(guest_read<u64>(buf + 0x20), written);
+  k_CloseHandle(h);
+
+  hle_set_last_error(0);
+  EXPECT_EQ(k_GetFileTime(h, buf, buf, buf), 0u);
+  EXPECT_EQ(hle_last_error(), 6u);
+  hle_set_last_error(0);
+  EXPECT_EQ(k_SetFileTime(h, 0, buf, buf), 0u);
+  EXPECT_EQ(hle_last_error(), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "runtime/guest_mem.h"
+#include "runtime/hle_path.h"
+#include "runtime/kernel32_file.h"
 #include "runtime/lz32.h"
 #include "runtime/memory.h"
 #include "support/guest.h"
@@ -44,6 +46,7 @@ class Lz : public tov_test::GuestTest {
   }
   // Opens a file of the temp dir by its guest name.
   i32 open(const std::string& rel) {
+    hle_path_changed();  // the test writes its files behind the path mapping's back
     const std::string path = dir.file(rel);
     guest_copy_in(name, path.c_str(), path.size() + 1);
     return z_LZOpenFileA(name, 0, 0);
@@ -117,7 +120,8 @@ TEST_F(Lz, ExpandsWhatMscompressWroteExactlyAsMsexpand) {
     std::memcpy(&announced, packed.data() + 10, 4);
     const std::string reference = c.reference.substr(0, announced);
     ASSERT_EQ(reference, original);
-    EXPECT_EQ(expand_file(c.rel), reference);
+    const std::string got = expand_file(c.rel);
+    EXPECT_TRUE(got == reference) << got.size() << " bytes for " << reference.size();
   }
 }
 
@@ -193,6 +197,7 @@ TEST_F(Lz, OpenFailuresAndSlotLimit) {
 
 TEST_F(Lz, OfstructIsResetAsOpenFileDoes) {
   dir.write("f", "x");
+  hle_path_changed();
   const std::string path = dir.file("f");
   guest_copy_in(name, path.c_str(), path.size() + 1);
   const u32 of = buf;
@@ -206,6 +211,19 @@ TEST_F(Lz, OfstructIsResetAsOpenFileDoes) {
   guest_fill(of, 0xCC, 200);
   EXPECT_EQ(z_LZOpenFileA(0, of, 0), kLzErrorBadOutHandle);
   EXPECT_EQ(rd8(of + 8), 0);
+}
+
+TEST_F(Lz, FileTraceNamesExpandedFiles) {
+  const compressed c = compress(dir, "t.dat", "trace me, trace me");
+  dir.write("p.txt", "plain");
+  hle_filetrace_on = 1;
+  ::testing::internal::CaptureStderr();
+  z_LZClose(open(c.rel));
+  z_LZClose(open("p.txt"));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  hle_filetrace_on = 0;
+  EXPECT_EQ(err, "[file] LZOpenFileA \"" + dir.file(c.rel) + "\" -> 18 bytes (SZDD)\n" +
+                     "[file] LZOpenFileA \"" + dir.file("p.txt") + "\" -> 5 bytes\n");
 }
 
 // Every truncation and a few hundred corruptions of a real compressed file: the expander never
@@ -222,7 +240,7 @@ TEST_F(Lz, DamagedFilesFailCleanly) {
     if (len < kSzddHeaderSize) {
       EXPECT_EQ(got, packed.substr(0, len));  // too short for SZDD: served plain
     } else {
-      EXPECT_EQ(got, original.substr(0, got.size())) << "length " << len;
+      EXPECT_TRUE(got == original.substr(0, got.size())) << "length " << len;
     }
   }
   std::mt19937 rng(1150);

@@ -5,6 +5,7 @@
 
 #include "runtime/guest_mem.h"
 #include "runtime/hle.h"
+#include "runtime/hle_path.h"
 #include "runtime/kernel32_profile.h"
 #include "runtime/memory.h"
 #include "support/guest.h"
@@ -32,7 +33,10 @@ class Profile : public tov_test::GuestTest {
     next += static_cast<u32>(std::strlen(s) + 1);
     return a;
   }
-  u32 file(const std::string& rel) { return g(dir.file(rel).c_str()); }
+  u32 file(const std::string& rel) {
+    hle_path_changed();  // the test writes its files behind the path mapping's back
+    return g(dir.file(rel).c_str());
+  }
   std::string get(const char* section, const char* key, const char* def, const std::string& rel,
                   u32 size = 256) {
     guest_fill(out, 0x7E, 0x1000);
