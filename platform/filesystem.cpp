@@ -1,6 +1,7 @@
 // Paths, folders, listings and atomic replacement on POSIX.
 #include "platform/filesystem.h"
 
+#include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -194,3 +195,15 @@ int tov_fs_replace_commit(std::FILE* stream, const char* temporary, const char* 
   sync_parent(target);
   return 0;
 }
+
+int tov_fs_preference_folder(const char* organisation, const char* application, char* out, u64 size) {
+  char* path = SDL_GetPrefPath(organisation, application);
+  if (!path) return -1;
+  const size_t n = std::strlen(path);
+  const int r = n < size ? 0 : -2;
+  if (r == 0) std::memcpy(out, path, n + 1);
+  SDL_free(path);
+  return r;
+}
+
+const char* tov_fs_preference_error() { return SDL_GetError(); }

@@ -66,3 +66,8 @@ void tov_directory_close(tov_directory* listing);
 // target. On failure the temporary is removed and the error number is the first failure's.
 std::FILE* tov_fs_replace_begin(const char* target, char** temporary);
 int tov_fs_replace_commit(std::FILE* stream, const char* temporary, const char* target);
+
+// The per-user preference folder of an application (made when missing), ending in a separator;
+// 0, -1 when it cannot be located (text in tov_fs_preference_error), -2 when it does not fit.
+int tov_fs_preference_folder(const char* organisation, const char* application, char* out, u64 size);
+const char* tov_fs_preference_error();
