@@ -249,6 +249,19 @@ TEST_F(FilesTest, TraceWritesOneLinePerOpen) {
   k_CloseHandle(h);
 }
 
+// The environment is read once per process, so a fresh one is needed.
+TEST_F(FilesTest, TraceSwitchFromTheEnvironment) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("HLE_FILETRACE", "", 1);
+        k__lopen(g("absent"), 0);
+        unsetenv("HLE_FILETRACE");
+        std::exit(hle_filetrace() == 1 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "\\[file\\] _lopen \".*absent\" -> .*absent No such file or directory\n");
+}
+
 TEST_F(FilesTest, LopenFamily) {
   const u32 name = g("Old.dat");
   const u32 h = k__lcreat(name, 0);
