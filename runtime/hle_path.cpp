@@ -166,7 +166,7 @@ bool join_component(std::string& out, std::string comp, const std::string* clamp
     const size_t s = out.rfind('/');
     const bool last_is_up = out == ".." || (out.size() >= 3 && out.compare(out.size() - 3, 3, "/..") == 0);
     if (out.empty() || out == ".") {
-      out = "..";
+      out.assign(2, '.');
     } else if (s == std::string::npos || last_is_up) {
       out += ends_with_slash(out) ? ".." : "/..";
     } else {
@@ -217,10 +217,10 @@ int host_path_plain(const char* guest, std::string& out) {
     out = clamp;
     while (is_sep(*rest)) ++rest;
   } else if (!*guest) {
-    out = ".";
+    out.assign(1, '.');  // not a literal assignment: GCC 12 -Wrestrict false positive
   }
   join_all(out, rest, clamped ? &clamp : nullptr);
-  if (out.empty()) out = ".";
+  if (out.empty()) out.assign(1, '.');
   return cached_stat(out, nullptr) ? 1 : 0;
 }
 

@@ -68,10 +68,10 @@ bool hle_find_match(const char* pattern, const char* name);
 struct tov_file_mapping {
   int fd;  // a duplicate owned by the mapping; -1 = memory only
   u64 size;
-  u32 writable;      // the protection allows writing
-  u32 copy_on_write; // PAGE_WRITECOPY: views never write to the file
-  int references;    // the handle, plus every DIB section placed in the mapping
-  u32 block;         // memory-only backing for DIB sections; 0 until the first acquire
+  u32 writable;       // the protection allows writing
+  u32 copy_on_write;  // PAGE_WRITECOPY: views never write to the file
+  int references;     // the handle, plus every DIB section placed in the mapping
+  u32 block;          // memory-only backing for DIB sections; 0 until the first acquire
 };
 
 u32 k_CreateFileMappingA(u32 file, u32 security, u32 protection, u32 size_high, u32 size_low, u32 name);

@@ -139,11 +139,6 @@ int take(int kind, tov_sync_object* s, int tid) {
   }
 }
 
-int kind_of(u32 handle) {
-  if (handle == kCurrentProcess || handle == kCurrentThread) return 0;
-  return hle_handle_type(handle);
-}
-
 bool waitable(int kind) {
   return kind == kKindEvent || kind == kKindMutex || kind == kKindThread || kind == kKindSemaphore;
 }
@@ -168,11 +163,11 @@ int test_all(int count, const u32* handles, int tid) {
   int result = kReady;
   for (int i = 0; i < count; ++i) {
     const u32 h = handles[i];
-    const int kind = kind_of(h);
     if (h == kCurrentProcess || h == kCurrentThread) {
       result = kNotReady;
       continue;
     }
+    const int kind = hle_handle_type(h);
     if (!waitable(kind)) return kInvalid;
     if (result != kReady) continue;
     if (kind == kKindThread) {

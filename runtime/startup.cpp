@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "graphics/render_size.h"
+#include "runtime/advapi32.h"
 #include "runtime/guest_mem.h"
 #include "runtime/hle.h"
+#include "runtime/kernel32_strings.h"
 #include "runtime/recomp.h"
 #include "runtime/services.h"
 
@@ -216,10 +218,16 @@ int step_game_folder(startup_run& r) {
 }
 
 // Enter the game folder and check TOV.exe against the supported digest.
-int step_enter_game_folder(startup_run& r) { return step_unavailable("entering the game folder"); }
+int step_enter_game_folder(startup_run& r) {
+  if (tov_host_enter_directory(r.game_folder) != 0) return kStatusFailure;
+  return step_unavailable("the executable check");
+}
 
 // From here on a fatal error ends the process through the crash handler.
-int step_diagnostics(startup_run& r) { return step_unavailable("the crash handler"); }
+int step_diagnostics(startup_run& r) {
+  tov_host_install_diagnostics();
+  return kStartupContinue;
+}
 
 int step_shim_tables(startup_run& r) {
   win32hle_trace = r.s->trace;
@@ -234,7 +242,8 @@ int step_boot(startup_run& r) { return step_unavailable("the executable boot"); 
 int step_guest_command_line(startup_run& r) {
   std::snprintf(r.command_line, sizeof r.command_line, "TOV.exe %.*s",
                 static_cast<int>(start_argument.size() - 1), guest_str(start_argument.addr));
-  return step_unavailable("the guest command line");
+  hle_set_command_line(r.command_line);
+  return kStartupContinue;
 }
 
 int step_announce(startup_run& r) {
@@ -243,7 +252,11 @@ int step_announce(startup_run& r) {
   return r.s->check ? 0 : kStartupContinue;
 }
 
-int step_settings(startup_run& r) { return step_unavailable("the settings file"); }
+int step_settings(startup_run& r) {
+  if (tov_host_settings_path(r.settings_file, sizeof r.settings_file) < 0) return kStatusFailure;
+  if (hle_reg_load(r.settings_file) != 0) return kStatusFailure;
+  return kStartupContinue;
+}
 
 // Loaded inside the machine: the options code reaches the registry through guest calls. A
 // stored renderer or size applies unless the command line named one.

@@ -2,6 +2,7 @@
 // row's place fixes its index and pseudo address, so rows are replaced in place and never moved.
 #include "runtime/advapi32.h"
 #include "runtime/hle.h"
+#include "runtime/shell_version.h"
 
 // clang-format off
 const tov_hle_export win32hle_advapi32[] = {
@@ -17,22 +18,22 @@ const tov_hle_export win32hle_advapi32[] = {
     HLE_EXPORT("RegEnumKeyExA", r_RegEnumKeyExA),
     HLE_EXPORT("RegEnumKeyA", r_RegEnumKeyA),
     HLE_EXPORT("RegQueryInfoKeyA", r_RegQueryInfoKeyA),
-    HLE_PENDING("GetUserNameA"),
-    HLE_PENDING("comctl32.dll#17"),
-    HLE_PENDING("InitCommonControls"),
-    HLE_PENDING("InitCommonControlsEx"),
-    HLE_PENDING("DllGetVersion"),
-    HLE_PENDING("ImageList_BeginDrag"),
-    HLE_PENDING("ImageList_Destroy"),
-    HLE_PENDING("ImageList_DragEnter"),
-    HLE_PENDING("ImageList_DragMove"),
-    HLE_PENDING("ImageList_DragShowNolock"),
-    HLE_PENDING("ImageList_EndDrag"),
-    HLE_PENDING("GetFileVersionInfoSizeA"),
-    HLE_PENDING("GetFileVersionInfoA"),
-    HLE_PENDING("VerQueryValueA"),
-    HLE_PENDING("FindExecutableA"),
-    HLE_PENDING("ShellExecuteA"),
+    HLE_EXPORT("GetUserNameA", r_GetUserNameA),
+    HLE_EXPORT("comctl32.dll#17", c_InitCommonControls),
+    HLE_EXPORT("InitCommonControls", c_InitCommonControls),
+    HLE_EXPORT("InitCommonControlsEx", c_InitCommonControlsEx),
+    HLE_EXPORT("DllGetVersion", c_DllGetVersion),
+    HLE_EXPORT("ImageList_BeginDrag", c_ret0_4),
+    HLE_EXPORT("ImageList_Destroy", c_ret0_1),
+    HLE_EXPORT("ImageList_DragEnter", c_ret0_3),
+    HLE_EXPORT("ImageList_DragMove", c_ret0_2),
+    HLE_EXPORT("ImageList_DragShowNolock", c_ret0_1),
+    HLE_EXPORT("ImageList_EndDrag", c_ret0_0),
+    HLE_EXPORT("GetFileVersionInfoSizeA", v_GetFileVersionInfoSizeA),
+    HLE_EXPORT("GetFileVersionInfoA", v_GetFileVersionInfoA),
+    HLE_EXPORT("VerQueryValueA", v_VerQueryValueA),
+    HLE_EXPORT("FindExecutableA", s_FindExecutableA),
+    HLE_EXPORT("ShellExecuteA", s_ShellExecuteA),
     HLE_TABLE_END,
 };
 // clang-format on

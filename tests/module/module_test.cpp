@@ -309,7 +309,7 @@ TEST_F(Module, ModuleHandlesAndFileNames) {
 
 TEST_F(Module, TheTableHoldsThirtyTwoModules) {
   for (int i = 1; i < 32; ++i)
-    ASSERT_EQ(hle_module_add(("m" + std::to_string(i)).c_str(), 0x60000000u + i, 0, 0, 0), i);
+    ASSERT_EQ(hle_module_add(std::to_string(i).c_str(), 0x60000000u + i, 0, 0, 0), i);
   EXPECT_EQ(hle_module_add("full", 0x61000000, 0, 0, 0), -1);
   EXPECT_EQ(k_GetModuleHandleA(text("gdi32")), 0u);
   // A long name is cut, and ".dll" is only added where it fits.
