@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontend/game_install.h"
+#include "frontend/identity.h"
 #include "graphics/render_size.h"
+#include "platform/filesystem.h"
 #include "runtime/advapi32.h"
 #include "runtime/guest_mem.h"
 #include "runtime/hle.h"
 #include "runtime/kernel32_strings.h"
+#include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
 #include "runtime/services.h"
 
@@ -191,6 +195,7 @@ struct startup_run {
   tov_startup_settings* s;
   const char* game_folder;
   char default_folder[kStartupPathSize];
+  char executable[kStartupPathSize];  // TOV.exe in the game folder, whatever its letter case
   char settings_file[kStartupPathSize];
   char command_line[128];
 };
@@ -213,14 +218,22 @@ int step_game_folder(startup_run& r) {
     r.game_folder = r.s->data_dir;
     return kStartupContinue;
   }
-  (void)interactive_run(*r.s);
-  return step_unavailable("the default game folder");
+  if (tov_default_game_folder(r.default_folder, sizeof r.default_folder) != 0)
+    return fail_with("[setup] cannot resolve the default game folder", kStatusFailure);
+  const int prepared = tov_prepare_game(r.default_folder, interactive_run(*r.s));
+  if (prepared == 1) return 0;  // the user cancelled the import
+  if (prepared != 0) return kStatusFailure;
+  r.game_folder = r.default_folder;
+  return kStartupContinue;
 }
 
 // Enter the game folder and check TOV.exe against the supported digest.
 int step_enter_game_folder(startup_run& r) {
   if (tov_host_enter_directory(r.game_folder) != 0) return kStatusFailure;
-  return step_unavailable("the executable check");
+  char found[kStartupPathSize];
+  const bool resolved = tov_fs_resolve_nocase(".", "TOV.exe", found, sizeof found) == 0;
+  std::snprintf(r.executable, sizeof r.executable, "%s", resolved ? found + 2 : "TOV.exe");  // without "./"
+  return tov_verify_executable(r.executable) == 0 ? kStartupContinue : kStatusFailure;
 }
 
 // From here on a fatal error ends the process through the crash handler.
@@ -232,16 +245,27 @@ int step_diagnostics(startup_run& r) {
 int step_shim_tables(startup_run& r) {
   win32hle_trace = r.s->trace;
   recomp_host_init();
-  // The platform shims and the movie player complete the table.
-  return step_unavailable("the platform shims and the movie player");
+  // The platform shims and the movie player complete the table once their modules exist;
+  // until then their imports stay unresolved (a strict boot reports them).
+  return kStartupContinue;
 }
 
 // Strict with --check (2 on failure), else permissive (1 on failure).
-int step_boot(startup_run& r) { return step_unavailable("the executable boot"); }
+int step_boot(startup_run& r) {
+  const int status = r.s->check ? recomp_host_boot(r.executable) : recomp_host_boot_permissive(r.executable);
+  return status ? status : kStartupContinue;
+}
 
+// The argument is read only as far as the mapped image holds it: an executable too small to
+// reach it gets an empty one instead of a fault.
 int step_guest_command_line(startup_run& r) {
-  std::snprintf(r.command_line, sizeof r.command_line, "TOV.exe %.*s",
-                static_cast<int>(start_argument.size() - 1), guest_str(start_argument.addr));
+  const u64 image_end = static_cast<u64>(g_img.base) + g_img.span;
+  const u32 at = start_argument.addr;
+  u64 n = 0;
+  if (g_img.span != 0 && at >= g_img.base && at < image_end) n = image_end - at;
+  if (n > start_argument.size() - 1) n = start_argument.size() - 1;
+  std::snprintf(r.command_line, sizeof r.command_line, "TOV.exe %.*s", static_cast<int>(n),
+                n ? guest_str(at) : "");
   hle_set_command_line(r.command_line);
   return kStartupContinue;
 }

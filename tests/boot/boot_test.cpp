@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixtures/pe_build.h"
+#include "frontend/identity.h"
+#include "runtime/hle.h"
+#include "runtime/pe_loader.h"
+#include "runtime/recomp.h"
+#include "runtime/startup.h"
+#include "support/process.h"
+
+// This program accepts the executable whose digest the test sets here.
+namespace {
+std::string g_accepted_sha256;
+}
+const tov_release& tov_release_values() {
+  static tov_release r;
+  r = {g_accepted_sha256.c_str(), nullptr, 0};
+  return r;
+}
+
+namespace {
+
+using namespace tov_test;
+
+std::string sha256sum(const std::string& path) {
+  const process_result r = run_process({find_tool("sha256sum"), path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out.substr(0, 64);
+}
+
+u32 entry_of(const std::string& path) {
+  const std::string b = read_file(path);
+  u32 lfanew = 0, entry = 0, base = 0;
+  std::memcpy(&lfanew, b.data() + 0x3C, 4);
+  std::memcpy(&entry, b.data() + lfanew + 24 + 16, 4);
+  std::memcpy(&base, b.data() + lfanew + 24 + 28, 4);
+  return base + entry;
+}
+
+std::string hex32(u32 v) {
+  char s[16];
+  std::snprintf(s, sizeof s, "0x%08X", v);
+  return s;
+}
+
+// A regular expression matching the text literally.
+std::string literal(const std::string& text) {
+  std::string re;
+  for (char c : text) {
+    if (std::strchr(".[]{}()\\*+?|^$", c)) re += '\\';
+    re += c;
+  }
+  return re;
+}
+
+// Runs the start-up sequence in this process and exits with its status.
+[[noreturn]] void run_tov(std::vector<std::string> args) {
+  g_startup = tov_startup_settings{};
+  args.insert(args.begin(), "tov");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int status = tov_main(static_cast<int>(args.size()), argv.data());
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+class Boot : public ::testing::Test {
+ protected:
+  void SetUp() override { game_ = std::make_unique<temp_dir>(); }
+  std::string build(bool unknown_import) {
+    pe_fixture_options o;
+    o.unknown_import = unknown_import;
+    const std::string exe = build_tov_image(game_->path, o);
+    g_accepted_sha256 = exe.empty() ? "" : sha256sum(exe);
+    return exe;
+  }
+  std::unique_ptr<temp_dir> game_;
+};
+
+TEST_F(Boot, CheckBootsARealExecutable) {
+  const std::string exe = build(false);
+  ASSERT_FALSE(exe.empty());
+  const std::string lines =
+      "[pe] TOV.exe mapped at 0x00400000, span 0x55000\n"
+      "[pe] bound 6 imports, 0 unresolved\n"
+      "[host] TOV.exe booted: entry " +
+      hex32(entry_of(exe)) + ", 0 unresolved imports\n[tov] " + std::to_string(recomp_dispatch_count()) +
+      " statically recompiled functions; original x86 is never executed\n";
+  EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(0),
+              "^" + literal(lines) + "$");
+}
+
+TEST_F(Boot, ExecutableNameIsFoundWhateverItsCase) {
+  const std::string exe = build(false);
+  ASSERT_FALSE(exe.empty());
+  ASSERT_EQ(rename(exe.c_str(), game_->file("tov.EXE").c_str()), 0);
+  EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(0),
+              literal("[host] tov.EXE booted: entry "));
+}
+
+// Without its last section the image ends below the start-up argument at 0x454FD0, which the
+// command line then goes without.
+TEST_F(Boot, ImageEndingBeforeTheStartArgument) {
+  const std::string exe = build(false);
+  ASSERT_FALSE(exe.empty());
+  std::string b = read_file(exe);
+  u32 lfanew = 0;
+  std::memcpy(&lfanew, b.data() + 0x3C, 4);
+  u16 sections = 0;
+  std::memcpy(&sections, b.data() + lfanew + 6, 2);
+  --sections;
+  std::memcpy(b.data() + lfanew + 6, &sections, 2);
+  const u32 size_of_image = 0x10000;
+  std::memcpy(b.data() + lfanew + 24 + 56, &size_of_image, 4);
+  game_->write("TOV.exe", b);
+  g_accepted_sha256 = sha256sum(exe);
+  EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(0),
+              literal("[pe] TOV.exe mapped at 0x00400000, span 0x10000\n"));
+}
+
+TEST_F(Boot, UnknownImportEndsAStrictBootWith2) {
+  const std::string exe = build(true);
+  ASSERT_FALSE(exe.empty());
+  const std::string lines =
+      "[pe] TOV.exe mapped at 0x00400000, span 0x55000\n"
+      "[pe] unresolved import KERNEL32.dll!TovNoSuchImport\n"
+      "[pe] bound 6 imports, 1 unresolved\n"
+      "[host] TOV.exe booted: entry " +
+      hex32(entry_of(exe)) + ", 1 unresolved imports\n";
+  EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(2), "^" + literal(lines));
+}
+
+TEST_F(Boot, PermissiveBootOfTheSameImage) {
+  const std::string exe = build(true);
+  ASSERT_FALSE(exe.empty());
+  EXPECT_EQ(recomp_host_entry(), 0u);
+  recomp_host_init();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(recomp_host_boot_permissive(exe.c_str()), 0);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[pe] bound 7 imports, 0 unresolved\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[host] " + exe + " booted: entry " + hex32(entry_of(exe)) + ", 0 unresolved imports\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(recomp_host_entry(), entry_of(exe));
+  EXPECT_NE(hle_resolve("TovNoSuchImport"), 0u);
+}
+
+TEST_F(Boot, ImageThatCannotBeMapped) {
+  game_->write("TOV.exe", "MZ but nothing more");
+  g_accepted_sha256 = sha256sum(game_->file("TOV.exe"));
+  EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(2), "^\\[pe\\] not MZ\n$");
+  EXPECT_EXIT(run_tov({"--data", game_->path}), testing::ExitedWithCode(1), "^\\[pe\\] not MZ\n$");
+}
+
+TEST(BootOperations, RunBeforeBootIsFatal) {
+  EXPECT_EQ(recomp_host_entry(), 0u);
+  EXPECT_DEATH(recomp_host_run(), "recomp_host_run before boot");
+}
+
+// The program itself: without configured release values it refuses every executable.
+TEST(Program, RefusesAnExecutableItWasNotBuiltFor) {
+  temp_dir game;
+  const std::string exe = build_tov_image(game.path);
+  ASSERT_FALSE(exe.empty());
+  const process_result r = run_process({tov_exe(), "--check", "--data", game.path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("[tov] unsupported executable SHA-256 " + sha256sum(exe) + "; expected ", 0), 0u)
+      << r.err;
+}
+
+TEST(Program, NonInteractiveRunWithoutAGameFolder) {
+  temp_dir cwd;
+  process_options o;
+  o.cwd = cwd.path;
+  const process_result r = run_process({tov_exe(), "--headless"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "[setup] game data not found in Tov; use --data PATH or launch interactively to import it\n");
+}
+
+}  // namespace
