@@ -336,3 +336,13 @@ void recomp_host_init() {
   };
   for (const tov_hle_export* t : tables) win32hle_register(t);
 }
+
+int recomp_host_main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <image.exe> [args...]\n", argc > 0 && argv[0] ? argv[0] : "recomp");
+    return kStatusUsage;
+  }
+  recomp_host_init();
+  if (recomp_host_boot(argv[1]) != 0) return 2;
+  return static_cast<int>(recomp_host_run());
+}
