@@ -298,7 +298,9 @@ int step_gamepad(startup_run& r) { return step_unavailable("the gamepad"); }
 // The start time, the frame observer, the pump hook and the exit hook of the harness.
 int step_harness(startup_run& r) { return step_unavailable("the harness"); }
 
-int step_run_game(startup_run& r) { return step_unavailable("the guest entry point"); }
+// The game normally ends the process from inside; this goes on only when its entry point
+// returns. The save decks, gamepad, graphics and renderer are shut down here by their steps.
+int step_run_game(startup_run& r) { return static_cast<int>(recomp_host_run()); }
 
 using startup_step = int (*)(startup_run&);
 
@@ -315,6 +317,18 @@ constexpr startup_step kSteps[] = {
 };
 
 }  // namespace
+
+void tov_startup_apply_stored(tov_startup_settings* s, int stored_kind, int stored_width, int stored_height) {
+  // A stored renderer this build does not have (a settings file from another build) is
+  // ignored rather than refused: the settings were not given on this command line.
+  if (!s->renderer_chosen && stored_kind >= 0 && stored_kind < TOV_RENDERER_KINDS &&
+      tov_renderer_built[stored_kind])
+    s->renderer_kind = stored_kind;
+  if (!s->render_size_chosen && stored_width != 0) {
+    s->render_width = stored_width;
+    s->render_height = stored_height;
+  }
+}
 
 int tov_main(int argc, char** argv) {
   startup_run run{};

@@ -52,6 +52,10 @@ inline constexpr int kStartupContinue = -1;
 // kStartupContinue, or the exit status after the usage text or a message.
 int tov_startup_parse(int argc, char** argv, tov_startup_settings* s);
 
+// The renderer and render size stored in the options (-1 and width 0 when none is stored)
+// replace the defaults unless the command line chose them.
+void tov_startup_apply_stored(tov_startup_settings* s, int stored_kind, int stored_width, int stored_height);
+
 int tov_main(int argc, char** argv);
 
 void recomp_host_init();

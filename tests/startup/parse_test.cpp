@@ -159,3 +159,33 @@ TEST(RenderSize, Rule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoredChoices, ApplyUnlessTheCommandLineChose) {
+  const struct {
+    std::vector<std::string> args;
+    int stored_kind, stored_w, stored_h;
+    int kind, w, h;
+  } rows[] = {
+      {{}, -1, 0, 0, TOV_RENDERER_SOFTWARE, 0, 0},
+      {{}, TOV_RENDERER_OPENGL12, 1024, 768, TOV_RENDERER_OPENGL12, 1024, 768},
+      {{}, TOV_RENDERER_OPENGL, 0, 768, TOV_RENDERER_OPENGL, 0, 0},  // width 0: no stored size
+      {{}, TOV_RENDERER_BGFX, 0, 0, TOV_RENDERER_SOFTWARE, 0, 0},    // not in this build
+      {{}, TOV_RENDERER_PVR, 0, 0, TOV_RENDERER_SOFTWARE, 0, 0},
+      {{}, 9, 0, 0, TOV_RENDERER_SOFTWARE, 0, 0},
+      {{"--renderer", "software"}, TOV_RENDERER_OPENGL12, 0, 0, TOV_RENDERER_SOFTWARE, 0, 0},
+      {{"--hardware-renderer"}, TOV_RENDERER_SOFTWARE, 0, 0, TOV_RENDERER_OPENGL, 0, 0},
+      {{"--render-size", "640x480"}, -1, 1024, 768, TOV_RENDERER_SOFTWARE, 640, 480},
+  };
+  for (const auto& r : rows) {
+    parsed p(r.args);
+    ASSERT_EQ(p.status, kStartupContinue);
+    tov_startup_apply_stored(&p.s, r.stored_kind, r.stored_w, r.stored_h);
+    EXPECT_EQ(p.s.renderer_kind, r.kind) << r.stored_kind;
+    EXPECT_EQ(p.s.render_width, r.w) << r.stored_w;
+    EXPECT_EQ(p.s.render_height, r.h) << r.stored_h;
+  }
+}
+
+}  // namespace
