@@ -28,7 +28,7 @@ struct spec_text {
     std::snprintf(num, sizeof num, "%d", v);
     for (const char* p = num; *p; ++p) add(*p);
   }
-  // The host specification: the prefix, an optional size and the conversion character.
+  // The host format directive: the prefix, an optional size and the conversion character.
   const char* host(const char* size, char conv) {
     u32 n = len;
     for (const char* p = size; *p; ++p) s[n++] = *p;
