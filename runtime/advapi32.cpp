@@ -27,7 +27,6 @@ namespace {
 
 constexpr u32 kOk = 0;
 constexpr u32 kFileNotFound = 2;
-constexpr u32 kTooManyOpenFiles = 4;
 constexpr u32 kAccessDenied = 5;
 constexpr u32 kInvalidHandle = 6;
 constexpr u32 kOutOfMemory = 14;
@@ -139,12 +138,10 @@ void trace_key(const char* word, const char* path) {
   if (trace_on()) std::fprintf(stderr, "[reg] %s key \"%s\"\n", word, path ? path : "(null)");
 }
 
-// A new key handle into *result (when given). A full handle table is a failure, not a handle 0.
+// A new key handle into *result (when given); a full handle table hands out 0 and still succeeds.
 u32 hand_out(tov_reg_key* key, u32 result) {
-  if (!result) return kOk;
-  const u32 h = hle_handle_alloc(TOV_HANDLE_REGKEY, key);
-  wr32(result, h);
-  return h ? kOk : kTooManyOpenFiles;
+  if (result) wr32(result, hle_handle_alloc(TOV_HANDLE_REGKEY, key));
+  return kOk;
 }
 
 u32 open_key(u32 key, u32 path, u32 result) {

@@ -216,7 +216,7 @@ TEST_F(RegistryTest, SetValueRefusesDataThatIsNotThere) {
   r_RegCloseKey(k);
 }
 
-TEST_F(RegistryTest, FullHandleTableIsAFailureNotAZeroHandle) {
+TEST_F(RegistryTest, FullHandleTableHandsOutAZeroHandle) {
   std::vector<u32> held;
   for (;;) {
     const u32 h = hle_handle_alloc(TOV_HANDLE_EVENT, this);
@@ -224,9 +224,12 @@ TEST_F(RegistryTest, FullHandleTableIsAFailureNotAZeroHandle) {
     held.push_back(h);
   }
   const u32 out = alloc(4);
-  EXPECT_EQ(r_RegCreateKeyA(kHKCU, gs("Full"), out), 4u);
+  wr32(out, 0xAAAAAAAAu);
+  EXPECT_EQ(r_RegCreateKeyA(kHKCU, gs("Full"), out), 0u);
   EXPECT_EQ(rd32(out), 0u);
-  EXPECT_EQ(r_RegOpenKeyA(kHKCU, gs("Full"), out), 4u);
+  wr32(out, 0xAAAAAAAAu);
+  EXPECT_EQ(r_RegOpenKeyA(kHKCU, gs("Full"), out), 0u);
+  EXPECT_EQ(rd32(out), 0u);
   for (u32 h : held) hle_handle_close(h);
   EXPECT_EQ(r_RegOpenKeyA(kHKCU, gs("Full"), out), 0u);
   EXPECT_NE(rd32(out), 0u);
