@@ -90,7 +90,6 @@ u32 k_CreateFileMappingA(u32 file, u32 security, u32 protection, u32 size_high, 
   const u32 h = hle_handle_alloc(TOV_HANDLE_FILE_MAPPING, m);
   if (!h) {
     drop_reference(m);
-    hle_set_last_error(kErrorNotEnoughMemory);
     return 0;
   }
   hle_set_last_error(0);
