@@ -25,6 +25,8 @@ constexpr u32 kErrorAlreadyExists = 183;
 constexpr u32 kInvalidFileAttributes = 0xFFFFFFFFu;
 constexpr u32 kPathSize = 1024;
 constexpr size_t kFindNameMax = 259;
+constexpr size_t kCurrentMax = 767;
+constexpr size_t kFullPathMax = 1023;
 
 struct tov_find_item {
   char name[kFindNameMax + 1];
@@ -405,9 +407,10 @@ u32 k_GetFullPathNameA(u32 name, u32 size, u32 buffer, u32 file_part) {
     full = guest;
   } else {
     char cwd[4096];
-    if (tov_fs_current_directory(cwd, sizeof cwd)) full = cwd;
+    if (tov_fs_current_directory(cwd, sizeof cwd)) full.assign(cwd, strnlen(cwd, kCurrentMax));
     full.push_back('/');
     full.append(guest);
+    if (full.size() > kFullPathMax) full.resize(kFullPathMax);
   }
   const u32 length = static_cast<u32>(full.size());
   // Too small or no buffer: nothing is written and the answer is the size needed.
