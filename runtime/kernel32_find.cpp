@@ -217,12 +217,8 @@ u32 k_FindFirstFileA(u32 pattern, u32 data) {
   }
   std::snprintf(s->pattern, sizeof s->pattern, "%s", name);
   s->wildcard = std::strpbrk(s->pattern, "*?") ? 1 : 0;
-  // A name with a trailing '.' means the name without an extension ("FOO." finds FOO), which only
-  // the pattern match knows; "." and ".." themselves stay plain names.
-  const size_t n = std::strlen(s->pattern);
-  const bool trailing_dot = n > 0 && s->pattern[n - 1] == '.' && std::strspn(s->pattern, ".") != n;
 
-  if (s->wildcard || trailing_dot) {
+  if (s->wildcard) {
     s->primary_listing = tov_directory_open(s->primary_path);
     list_dir(s, s->primary_listing, 0);
     list_dir(s, s->base_listing, 1);
