@@ -14,6 +14,7 @@
 #include "runtime/handles.h"
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
+#include "runtime/win32_errors.h"
 
 int hle_filetrace_on = 0;
 
@@ -27,14 +28,6 @@ constexpr u32 kOpenExisting = 3;
 constexpr u32 kOpenAlways = 4;
 constexpr u32 kTruncateExisting = 5;
 constexpr u32 kBackupSemantics = 0x02000000u;
-
-constexpr u32 kErrorFileNotFound = 2;
-constexpr u32 kErrorPathNotFound = 3;
-constexpr u32 kErrorAccessDenied = 5;
-constexpr u32 kErrorInvalidHandle = 6;
-constexpr u32 kErrorNegativeSeek = 131;
-constexpr u32 kErrorAlreadyExists = 183;
-constexpr u32 kErrorNoAccess = 998;
 
 constexpr u32 kOfWrite = 0x0001;
 constexpr u32 kOfReadWrite = 0x0002;
@@ -173,11 +166,11 @@ u32 hle_file_error_code() {
     case TOV_FS_NOT_DIRECTORY:
       return kErrorPathNotFound;
     case TOV_FS_EXISTS:
-      return 80;
+      return kErrorFileExists;
     case TOV_FS_ACCESS:
       return kErrorAccessDenied;
     default:
-      return 1;
+      return kErrorInvalidFunction;
   }
 }
 
@@ -254,8 +247,9 @@ u32 k_CreateFileA(u32 name, u32 access, u32 share, u32 security, u32 disposition
     hle_set_last_error(hle_file_error_code());
     return kInvalidHandleValue;
   }
-  hle_set_last_error(
-      exists && (disposition == kCreateAlways || disposition == kOpenAlways) ? kErrorAlreadyExists : 0);
+  hle_set_last_error(exists && (disposition == kCreateAlways || disposition == kOpenAlways)
+                         ? kErrorAlreadyExists
+                         : kErrorSuccess);
   if ((open_flags & TOV_OPEN_CREATE) && !exists) hle_path_changed();
   return file_handle(fd);
 }
@@ -334,7 +328,7 @@ u32 k_SetFilePointer(u32 handle, u32 low, u32 high, u32 method) {
     return kInvalidHandleValue;
   }
   if (high) wr32(high, static_cast<u32>(static_cast<u64>(pos) >> 32));
-  hle_set_last_error(0);
+  hle_set_last_error(kErrorSuccess);
   return static_cast<u32>(pos);
 }
 
@@ -346,7 +340,7 @@ u32 k_GetFileSize(u32 handle, u32 high) {
     return kInvalidHandleValue;
   }
   if (high) wr32(high, static_cast<u32>(st.size >> 32));
-  hle_set_last_error(0);
+  hle_set_last_error(kErrorSuccess);
   return static_cast<u32>(st.size);
 }
 

@@ -15,13 +15,10 @@
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
 #include "runtime/kernel32_file.h"
+#include "runtime/win32_errors.h"
 
 namespace {
 
-constexpr u32 kErrorFileNotFound = 2;
-constexpr u32 kErrorNoMoreFiles = 18;
-constexpr u32 kErrorFileExists = 80;
-constexpr u32 kErrorAlreadyExists = 183;
 constexpr u32 kInvalidFileAttributes = 0xFFFFFFFFu;
 constexpr u32 kPathSize = 1024;
 constexpr size_t kFindNameMax = 259;

@@ -3,6 +3,7 @@
 
 #include "runtime/hle.h"
 #include "runtime/memory.h"
+#include "runtime/win32_errors.h"
 
 namespace {
 
@@ -11,9 +12,6 @@ constexpr u32 kHeapReallocInPlaceOnly = 0x10;
 constexpr u32 kZeroInit = 0x40;  // LMEM_ZEROINIT and GMEM_ZEROINIT
 constexpr u32 kMemDecommit = 0x4000;
 constexpr u32 kMemRelease = 0x8000;
-
-constexpr u32 kErrNotEnoughMemory = 8;
-constexpr u32 kErrInvalidParameter = 87;
 
 constexpr u32 kPage = 0x1000;
 constexpr u32 kGranule = 0x10000;
@@ -78,7 +76,7 @@ u32 k_GetProcessHeap() { return 1; }
 
 u32 k_HeapAlloc(u32, u32 flags, u32 bytes) {
   const u32 block = alloc_block(bytes, (flags & kHeapZeroMemory) != 0);
-  if (!block) hle_set_last_error(kErrNotEnoughMemory);
+  if (!block) hle_set_last_error(kErrorNotEnoughMemory);
   return block;
 }
 
@@ -95,7 +93,7 @@ u32 k_HeapReAlloc(u32, u32 flags, u32 memory, u32 bytes) {
       hle_heap_resize(p, bytes);
       return memory;
     }
-    hle_set_last_error(kErrNotEnoughMemory);
+    hle_set_last_error(kErrorNotEnoughMemory);
     return 0;
   }
   return realloc_block(memory, bytes, (flags & kHeapZeroMemory) != 0);
@@ -136,12 +134,12 @@ u32 k_VirtualAlloc(u32 address, u32 size, u32, u32) {
   if (address != 0 && find_region(address)) return address & ~(kPage - 1);
   const u64 rounded = (static_cast<u64>(size) + kPage - 1) & ~static_cast<u64>(kPage - 1);
   if (rounded == 0) {
-    hle_set_last_error(kErrInvalidParameter);
+    hle_set_last_error(kErrorInvalidParameter);
     return 0;
   }
   const u32 start = rounded > 0xFFFFFFFFull ? 0 : hle_vm_reserve(address, static_cast<u32>(rounded));
   if (start == 0) {
-    hle_set_last_error(kErrNotEnoughMemory);
+    hle_set_last_error(kErrorNotEnoughMemory);
     return 0;
   }
   // A fixed request starts at its 64 KB boundary; the recorded extent still covers the pages
@@ -155,7 +153,7 @@ u32 k_VirtualAlloc(u32 address, u32 size, u32, u32) {
 u32 k_VirtualFree(u32 address, u32 size, u32 type) {
   region* r = find_region(address);
   if (!r) {
-    hle_set_last_error(kErrInvalidParameter);
+    hle_set_last_error(kErrorInvalidParameter);
     return 0;
   }
   if (type & kMemRelease) {
