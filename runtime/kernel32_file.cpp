@@ -254,18 +254,34 @@ u32 k_CreateFileA(u32 name, u32 access, u32 share, u32 security, u32 disposition
   return file_handle(fd);
 }
 
-u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 overlapped) {
-  const int fd = hle_file_fd(handle);
-  if (read) wr32(read, 0);
-  if (fd < 0) {
+namespace {
+
+// The checks ReadFile and WriteFile share; false when they already give the answer.
+bool transfer_start(u32 handle, u32 buffer, u32 count, u32 done, int* fd, u32* answer) {
+  *fd = hle_file_fd(handle);
+  if (done) wr32(done, 0);
+  *answer = 0;
+  if (*fd < 0) {
     hle_set_last_error(kErrorInvalidHandle);
-    return 0;
+    return false;
   }
-  if (count == 0) return 1;
+  if (count == 0) {
+    *answer = 1;
+    return false;
+  }
   if (!guest_range_ok(buffer, count)) {
     hle_set_last_error(kErrorNoAccess);
-    return 0;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 overlapped) {
+  int fd;
+  u32 answer;
+  if (!transfer_start(handle, buffer, count, read, &fd, &answer)) return answer;
   u32 done = 0;
   bool failed = false;
   while (done < count) {
@@ -289,17 +305,9 @@ u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 overlapped) {
 }
 
 u32 k_WriteFile(u32 handle, u32 data, u32 count, u32 written, u32 overlapped) {
-  const int fd = hle_file_fd(handle);
-  if (written) wr32(written, 0);
-  if (fd < 0) {
-    hle_set_last_error(kErrorInvalidHandle);
-    return 0;
-  }
-  if (count == 0) return 1;
-  if (!guest_range_ok(data, count)) {
-    hle_set_last_error(kErrorNoAccess);
-    return 0;
-  }
+  int fd;
+  u32 answer;
+  if (!transfer_start(handle, data, count, written, &fd, &answer)) return answer;
   u32 done = 0;
   while (done < count) {
     const auto n = tov_file_write(fd, guest_host(data + done), count - done);

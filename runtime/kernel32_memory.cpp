@@ -117,14 +117,13 @@ u32 k_LocalLock(u32 memory) { return memory; }
 u32 k_LocalUnlock(u32) { return 1; }
 u32 k_LocalSize(u32 memory) { return block_size(memory); }
 
-u32 k_GlobalAlloc(u32 flags, u32 bytes) { return alloc_block(bytes, (flags & kZeroInit) != 0); }
-u32 k_GlobalReAlloc(u32 memory, u32 bytes, u32 flags) {
-  return realloc_block(memory, bytes, (flags & kZeroInit) != 0);
-}
-u32 k_GlobalFree(u32 memory) { return free_block(memory); }
-u32 k_GlobalLock(u32 memory) { return memory; }
-u32 k_GlobalUnlock(u32) { return 1; }
-u32 k_GlobalSize(u32 memory) { return block_size(memory); }
+// The Global family is the Local family under other names.
+u32 k_GlobalAlloc(u32 flags, u32 bytes) { return k_LocalAlloc(flags, bytes); }
+u32 k_GlobalReAlloc(u32 memory, u32 bytes, u32 flags) { return k_LocalReAlloc(memory, bytes, flags); }
+u32 k_GlobalFree(u32 memory) { return k_LocalFree(memory); }
+u32 k_GlobalLock(u32 memory) { return k_LocalLock(memory); }
+u32 k_GlobalUnlock(u32 memory) { return k_LocalUnlock(memory); }
+u32 k_GlobalSize(u32 memory) { return k_LocalSize(memory); }
 u32 k_GlobalHandle(u32 pointer) { return pointer; }
 u32 k_GlobalFlags(u32) { return 0; }
 
