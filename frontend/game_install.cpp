@@ -177,14 +177,10 @@ int copy_file(const char* from, const char* to) {
 bool dot_entry(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
 // Copies source_dir/name into destination/name; 0, or an error number.
-int copy_entry(const char* source_dir, const char* name, const char* destination, int depth) {
-  char from[kPathMax], to[kPathMax];
-  if (join(from, source_dir, name) != 0 || join(to, destination, name) != 0) return ENAMETOOLONG;
-  const int k = kind(from);
-  if (k == kFile) return copy_file(from, to);
-  if (k != kDirectory) return k == kUnknown ? errno : EINVAL;
-  if (depth == kDepthMax) return ELOOP;
-  if (tov_directory_create(to) != 0) return errno;
+int copy_entry(const char* source_dir, const char* name, const char* destination, int depth);
+
+// Copies everything listed in `from` into the existing folder `to`; 0 or an errno value.
+int copy_children(const char* from, const char* to, int depth) {
   tov_directory* listing = tov_directory_open(from);
   if (!listing) return errno;
   int error = 0;
@@ -198,10 +194,21 @@ int copy_entry(const char* source_dir, const char* name, const char* destination
     if (dot_entry(entry)) continue;
     char child[kPathMax];
     std::snprintf(child, sizeof child, "%s", entry);
-    if ((error = copy_entry(from, child, to, depth + 1)) != 0) break;
+    if ((error = copy_entry(from, child, to, depth)) != 0) break;
   }
   tov_directory_close(listing);
   return error;
+}
+
+int copy_entry(const char* source_dir, const char* name, const char* destination, int depth) {
+  char from[kPathMax], to[kPathMax];
+  if (join(from, source_dir, name) != 0 || join(to, destination, name) != 0) return ENAMETOOLONG;
+  const int k = kind(from);
+  if (k == kFile) return copy_file(from, to);
+  if (k != kDirectory) return k == kUnknown ? errno : EINVAL;
+  if (depth == kDepthMax) return ELOOP;
+  if (tov_directory_create(to) != 0) return errno;
+  return copy_children(from, to, depth + 1);
 }
 
 // Removes directory/name and everything below it, never following a link; 0 or -1 (errno).
@@ -254,21 +261,7 @@ bool inside(const char* parent, const char* source, bool ignore_case) {
 
 // Steps after the staging folder exists; the caller removes it on failure.
 int fill_staging(const char* source, const char* staging, const char* destination, char* message, u64 size) {
-  tov_directory* listing = tov_directory_open(source);
-  int error = listing ? 0 : errno;
-  while (listing && !error) {
-    errno = 0;
-    const char* entry = tov_directory_next(listing);
-    if (!entry) {
-      error = errno;
-      break;
-    }
-    if (dot_entry(entry)) continue;
-    char name[kPathMax];
-    std::snprintf(name, sizeof name, "%s", entry);
-    error = copy_entry(source, name, staging, 0);
-  }
-  if (listing) tov_directory_close(listing);
+  const int error = copy_children(source, staging, 0);
   if (error)
     return fail(message, size, "Cannot copy the game folder: %s. Links and special files are not supported.",
                 std::strerror(error));

@@ -14,6 +14,7 @@
 #include "runtime/guest_string.h"
 #include "runtime/handles.h"
 #include "runtime/hle.h"
+#include "runtime/win32_errors.h"
 
 const char* const g_root_names[kRegRootCount] = {"HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER",
                                                  "HKEY_LOCAL_MACHINE",    "HKEY_USERS",
@@ -24,17 +25,6 @@ tov_reg_key g_roots[kRegRootCount] = {{"HKEY_CLASSES_ROOT"},     {"HKEY_CURRENT_
 const char* g_reg_file = nullptr;
 
 namespace {
-
-constexpr u32 kOk = 0;
-constexpr u32 kFileNotFound = 2;
-constexpr u32 kTooManyOpenFiles = 4;
-constexpr u32 kAccessDenied = 5;
-constexpr u32 kInvalidHandle = 6;
-constexpr u32 kOutOfMemory = 14;
-constexpr u32 kInvalidParameter = 87;
-constexpr u32 kMoreData = 234;
-constexpr u32 kNoMoreItems = 259;
-constexpr u32 kNoAccess = 998;
 
 constexpr u32 kCreatedNewKey = 1;
 constexpr u32 kOpenedExistingKey = 2;
@@ -111,9 +101,9 @@ tov_reg_value* find_value(tov_reg_key* key, const char* name, tov_reg_value*** l
 }
 
 u32 set_value(tov_reg_key* key, const char* name, int type, const void* data, u64 length) {
-  if (length > 0xFFFFFFFFull) return kInvalidParameter;
+  if (length > 0xFFFFFFFFull) return kErrorInvalidParameter;
   u8* copy = static_cast<u8*>(std::malloc(static_cast<size_t>(length) + 2));
-  if (!copy) return kOutOfMemory;
+  if (!copy) return kErrorOutOfMemory;
   if (length) std::memcpy(copy, data, static_cast<size_t>(length));
   copy[length] = 0;
   copy[length + 1] = 0;
@@ -130,7 +120,7 @@ u32 set_value(tov_reg_key* key, const char* name, int type, const void* data, u6
   v->type = type;
   v->length = static_cast<u32>(length);
   v->data = copy;
-  return kOk;
+  return kErrorSuccess;
 }
 
 bool trace_on() { return std::getenv("HLE_REGTRACE") != nullptr; }
@@ -141,21 +131,21 @@ void trace_key(const char* word, const char* path) {
 
 // A new key handle into *result (when given). A full handle table is a failure, not a handle 0.
 u32 hand_out(tov_reg_key* key, u32 result) {
-  if (!result) return kOk;
+  if (!result) return kErrorSuccess;
   const u32 h = hle_handle_alloc(TOV_HANDLE_REGKEY, key);
   wr32(result, h);
-  return h ? kOk : kTooManyOpenFiles;
+  return h ? kErrorSuccess : kErrorTooManyOpenFiles;
 }
 
 u32 open_key(u32 key, u32 path, u32 result) {
   const char* p = guest_str(path);
   trace_key("open", p);
   tov_reg_key* k = hle_reg_key(key);
-  if (!k) return kInvalidHandle;
+  if (!k) return kErrorInvalidHandle;
   tov_reg_key* found = subkey(k, p, false);
   if (!found) {
     if (result) wr32(result, 0);
-    return kFileNotFound;
+    return kErrorFileNotFound;
   }
   return hand_out(found, result);
 }
@@ -166,7 +156,7 @@ u32 create_key(u32 key, u32 path, u32 result, u32 disposition) {
   const bool existed = subkey(k, p, false) != nullptr;
   trace_key("create", p);
   if (disposition) wr32(disposition, existed ? kOpenedExistingKey : kCreatedNewKey);
-  if (!k) return kInvalidHandle;
+  if (!k) return kErrorInvalidHandle;
   return hand_out(subkey(k, p, true), result);
 }
 
@@ -200,7 +190,7 @@ u32 r_RegCreateKeyExA(u32 key, u32 path, u32 reserved, u32 cls, u32 options, u32
 u32 r_RegCloseKey(u32 key) {
   // Only key handles: a stray value must not close another kind's object.
   if (hle_handle_obj(key, TOV_HANDLE_REGKEY)) hle_handle_close(key);
-  return kOk;
+  return kErrorSuccess;
 }
 
 u32 r_RegQueryValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 size) {
@@ -209,34 +199,34 @@ u32 r_RegQueryValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 
   tov_reg_value* v = k ? find_value(k, n) : nullptr;
   if (trace_on())
     std::fprintf(stderr, "[reg] query \"%s\" -> %s\n", n ? n : "(default)", v ? "found" : "MISSING");
-  if (!v) return kFileNotFound;
+  if (!v) return kErrorFileNotFound;
   if (type) wr32(type, static_cast<u32>(v->type));
   const u32 capacity = size ? rd32(size) : 0;
   if (size) wr32(size, v->length);
-  if (!data) return kOk;
-  if (capacity < v->length) return kMoreData;
-  if (!guest_range_ok(data, v->length)) return kNoAccess;
+  if (!data) return kErrorSuccess;
+  if (capacity < v->length) return kErrorMoreData;
+  if (!guest_range_ok(data, v->length)) return kErrorNoAccess;
   guest_copy_in(data, v->data, v->length);
-  return kOk;
+  return kErrorSuccess;
 }
 
 u32 r_RegSetValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 size) {
   tov_reg_key* k = hle_reg_key(key);
-  if (!k) return kInvalidHandle;
+  if (!k) return kErrorInvalidHandle;
   // Data that is not there to copy is refused instead of read from guest address 0.
-  if (size && (!data || !guest_range_ok(data, size))) return kNoAccess;
+  if (size && (!data || !guest_range_ok(data, size))) return kErrorNoAccess;
   const u32 r =
       set_value(k, guest_str(name), static_cast<int>(type), data ? guest_host(data) : nullptr, size);
-  if (r != kOk) return r;
+  if (r != kErrorSuccess) return r;
   return static_cast<u32>(hle_reg_flush());
 }
 
 u32 r_RegDeleteValueA(u32 key, u32 name) {
   tov_reg_key* k = hle_reg_key(key);
-  if (!k) return kFileNotFound;
+  if (!k) return kErrorFileNotFound;
   tov_reg_value** link = nullptr;
   tov_reg_value* v = find_value(k, guest_str(name), &link);
-  if (!v) return kFileNotFound;
+  if (!v) return kErrorFileNotFound;
   *link = v->next;
   std::free(v->data);
   std::free(v);
@@ -245,11 +235,11 @@ u32 r_RegDeleteValueA(u32 key, u32 name) {
 
 u32 r_RegDeleteKeyA(u32 key, u32 path) {
   tov_reg_key* k = hle_reg_key(key);
-  if (!k) return kFileNotFound;
+  if (!k) return kErrorFileNotFound;
   const char* p = guest_str(path);
   tov_reg_key* target = (p && *p) ? subkey(k, p, false) : k;
   // A detached key has no parent any more, so deleting it again fails like a missing key.
-  if (!target || target->first_child || is_root(target) || !target->parent) return kFileNotFound;
+  if (!target || target->first_child || is_root(target) || !target->parent) return kErrorFileNotFound;
   for (tov_reg_key** at = &target->parent->first_child; *at; at = &(*at)->next_sibling) {
     if (*at == target) {
       *at = target->next_sibling;
@@ -263,37 +253,37 @@ u32 r_RegDeleteKeyA(u32 key, u32 path) {
 
 u32 r_RegEnumKeyA(u32 key, u32 index, u32 name, u32 size) {
   tov_reg_key* k = hle_reg_key(key);
-  if (!k) return kNoMoreItems;
+  if (!k) return kErrorNoMoreItems;
   tov_reg_key* c = nth_child(k, index);
-  if (!c) return kNoMoreItems;
-  if (size == 0) return kOk;
-  if (!name || !guest_range_ok(name, size)) return kNoAccess;
+  if (!c) return kErrorNoMoreItems;
+  if (size == 0) return kErrorSuccess;
+  if (!name || !guest_range_ok(name, size)) return kErrorNoAccess;
   size_t n = std::strlen(c->name);
   if (n > size - 1) n = size - 1;
   guest_copy_in(name, c->name, n);
   wr8(name + static_cast<u32>(n), 0);
-  return kOk;
+  return kErrorSuccess;
 }
 
 u32 r_RegEnumKeyExA(u32 key, u32 index, u32 name, u32 size, u32 reserved, u32 cls, u32 cls_size, u32 time) {
   tov_reg_key* k = hle_reg_key(key);
-  if (!k) return kNoMoreItems;
+  if (!k) return kErrorNoMoreItems;
   tov_reg_key* c = nth_child(k, index);
-  if (!c) return kNoMoreItems;
-  if (!size) return kInvalidParameter;
+  if (!c) return kErrorNoMoreItems;
+  if (!size) return kErrorInvalidParameter;
   const u32 n = static_cast<u32>(std::strlen(c->name));
-  if (n >= rd32(size)) return kMoreData;
-  if (!name || !guest_range_ok(name, n + 1)) return kNoAccess;
+  if (n >= rd32(size)) return kErrorMoreData;
+  if (!name || !guest_range_ok(name, n + 1)) return kErrorNoAccess;
   guest_copy_in(name, c->name, n + 1);
   wr32(size, n);
-  return kOk;
+  return kErrorSuccess;
 }
 
 u32 r_RegQueryInfoKeyA(u32 key, u32 cls, u32 cls_size, u32 reserved, u32 subkeys, u32 longest_subkey,
                        u32 longest_class, u32 values, u32 longest_value_name, u32 longest_value,
                        u32 security_size, u32 time) {
   tov_reg_key* k = hle_reg_key(key);
-  if (!k) return kInvalidHandle;
+  if (!k) return kErrorInvalidHandle;
   u32 nkeys = 0, key_len = 0, nvalues = 0, name_len = 0, data_len = 0;
   for (tov_reg_key* c = k->first_child; c; c = c->next_sibling) {
     ++nkeys;
@@ -318,7 +308,7 @@ u32 r_RegQueryInfoKeyA(u32 key, u32 cls, u32 cls_size, u32 reserved, u32 subkeys
     wr32(time, 0);
     wr32(time + 4, 0);
   }
-  return kOk;
+  return kErrorSuccess;
 }
 
 // --- host side -------------------------------------------------------------------------------
@@ -436,7 +426,7 @@ bool apply_line(std::string_view line) {
     return false;
   }
   tov_reg_key* k = subkey(&g_roots[root], key_path.c_str(), true);
-  return set_value(k, name.c_str(), t, bytes.data(), bytes.size()) == kOk;
+  return set_value(k, name.c_str(), t, bytes.data(), bytes.size()) == kErrorSuccess;
 }
 
 // Splits text into lines; stops at the first line it refuses.
@@ -621,14 +611,14 @@ int hle_reg_flush() {
   std::FILE* f = tov_fs_replace_begin(g_reg_file, &temporary);
   if (!f) {
     std::fprintf(stderr, "[reg] cannot create settings file for %s: %s\n", g_reg_file, tov_fs_error_text());
-    return static_cast<int>(kAccessDenied);
+    return static_cast<int>(kErrorAccessDenied);
   }
   for (u32 i = 0; i < kRegRootCount; ++i) save_tree(f, &g_roots[i], g_root_names[i]);
   const int r = tov_fs_replace_commit(f, temporary, g_reg_file);
   std::free(temporary);
   if (r != 0) {
     std::fprintf(stderr, "[reg] cannot save settings to %s: %s\n", g_reg_file, tov_fs_error_text());
-    return static_cast<int>(kAccessDenied);
+    return static_cast<int>(kErrorAccessDenied);
   }
   return 0;
 }

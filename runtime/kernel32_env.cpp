@@ -11,13 +11,9 @@
 #include "runtime/hle.h"
 #include "runtime/kernel32_locale.h"
 #include "runtime/memory.h"
+#include "runtime/win32_errors.h"
 
 namespace {
-
-constexpr u32 kErrInvalidParameter = 87;
-constexpr u32 kErrInsufficientBuffer = 122;
-constexpr u32 kErrCallNotImplemented = 120;
-constexpr u32 kErrEnvVarNotFound = 203;
 
 constexpr u32 kEnvSize = 4096;
 constexpr char kEnvInitial[] = "PATH=C:\\WINDOWS\\SYSTEM32;C:\\WINDOWS\0WINDIR=C:\\WINDOWS\0";
@@ -171,8 +167,8 @@ u32 format_time(u32 record, u32 picture, const char* default_picture, u32 buffer
   format_picture(picture ? guest_str(picture) : default_picture, t, out);
   const i32 needed = static_cast<i32>(out.n) + 1;
   if (size == 0) return static_cast<u32>(needed);
-  if (size < needed) return fail(kErrInsufficientBuffer);
-  if (!buffer) return fail(kErrInvalidParameter);
+  if (size < needed) return fail(kErrorInsufficientBuffer);
+  if (!buffer) return fail(kErrorInvalidParameter);
   guest_copy_in(buffer, out.s, static_cast<size_t>(needed));
   return static_cast<u32>(needed);
 }
@@ -188,13 +184,13 @@ void hle_env_reset_for_tests() {
 
 u32 k_GetEnvironmentStrings() { return env_block(); }
 
-u32 k_GetEnvironmentStringsW() { return fail(kErrCallNotImplemented); }
+u32 k_GetEnvironmentStringsW() { return fail(kErrorCallNotImplemented); }
 
 u32 k_FreeEnvironmentStringsA(u32) { return 1; }
 
 u32 k_GetEnvironmentVariableA(u32 name, u32 buffer, u32 size) {
   const u32 block = name ? env_block() : 0;
-  if (!block) return fail(kErrEnvVarNotFound);
+  if (!block) return fail(kErrorEnvVarNotFound);
   const char* key = guest_str(name);
   const size_t n = std::strlen(key);
   const char* value = nullptr;
@@ -202,7 +198,7 @@ u32 k_GetEnvironmentVariableA(u32 name, u32 buffer, u32 size) {
     if (env_match(entry, key, n)) value = entry + n + 1;
     return value != nullptr;
   });
-  if (!value) return fail(kErrEnvVarNotFound);
+  if (!value) return fail(kErrorEnvVarNotFound);
   const u32 v = static_cast<u32>(std::strlen(value));
   if (!buffer || size < v + 1) return v + 1;
   guest_copy_in(buffer, value, v + 1);
@@ -211,7 +207,7 @@ u32 k_GetEnvironmentVariableA(u32 name, u32 buffer, u32 size) {
 
 u32 k_SetEnvironmentVariableA(u32 name, u32 value) {
   const u32 block = env_block();
-  if (!block) return fail(8);
+  if (!block) return fail(kErrorNotEnoughMemory);
   if (!name) return 1;  // the block stays as it is
   char rebuilt[kEnvSize] = {};
   size_t pos = 0;

@@ -14,6 +14,7 @@
 #include "runtime/handles.h"
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
+#include "runtime/win32_errors.h"
 
 int hle_filetrace_on = 0;
 
@@ -27,14 +28,6 @@ constexpr u32 kOpenExisting = 3;
 constexpr u32 kOpenAlways = 4;
 constexpr u32 kTruncateExisting = 5;
 constexpr u32 kBackupSemantics = 0x02000000u;
-
-constexpr u32 kErrorFileNotFound = 2;
-constexpr u32 kErrorPathNotFound = 3;
-constexpr u32 kErrorAccessDenied = 5;
-constexpr u32 kErrorInvalidHandle = 6;
-constexpr u32 kErrorNegativeSeek = 131;
-constexpr u32 kErrorAlreadyExists = 183;
-constexpr u32 kErrorNoAccess = 998;
 
 constexpr u32 kOfWrite = 0x0001;
 constexpr u32 kOfReadWrite = 0x0002;
@@ -173,11 +166,11 @@ u32 hle_file_error_code() {
     case TOV_FS_NOT_DIRECTORY:
       return kErrorPathNotFound;
     case TOV_FS_EXISTS:
-      return 80;
+      return kErrorFileExists;
     case TOV_FS_ACCESS:
       return kErrorAccessDenied;
     default:
-      return 1;
+      return kErrorInvalidFunction;
   }
 }
 
@@ -254,24 +247,41 @@ u32 k_CreateFileA(u32 name, u32 access, u32 share, u32 security, u32 disposition
     hle_set_last_error(hle_file_error_code());
     return kInvalidHandleValue;
   }
-  hle_set_last_error(
-      exists && (disposition == kCreateAlways || disposition == kOpenAlways) ? kErrorAlreadyExists : 0);
+  hle_set_last_error(exists && (disposition == kCreateAlways || disposition == kOpenAlways)
+                         ? kErrorAlreadyExists
+                         : kErrorSuccess);
   if ((open_flags & TOV_OPEN_CREATE) && !exists) hle_path_changed();
   return file_handle(fd);
 }
 
-u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 overlapped) {
-  const int fd = hle_file_fd(handle);
-  if (read) wr32(read, 0);
-  if (fd < 0) {
+namespace {
+
+// The checks ReadFile and WriteFile share; false when they already give the answer.
+bool transfer_start(u32 handle, u32 buffer, u32 count, u32 done, int* fd, u32* answer) {
+  *fd = hle_file_fd(handle);
+  if (done) wr32(done, 0);
+  *answer = 0;
+  if (*fd < 0) {
     hle_set_last_error(kErrorInvalidHandle);
-    return 0;
+    return false;
   }
-  if (count == 0) return 1;
+  if (count == 0) {
+    *answer = 1;
+    return false;
+  }
   if (!guest_range_ok(buffer, count)) {
     hle_set_last_error(kErrorNoAccess);
-    return 0;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 overlapped) {
+  int fd;
+  u32 answer;
+  if (!transfer_start(handle, buffer, count, read, &fd, &answer)) return answer;
   u32 done = 0;
   bool failed = false;
   while (done < count) {
@@ -295,17 +305,9 @@ u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 overlapped) {
 }
 
 u32 k_WriteFile(u32 handle, u32 data, u32 count, u32 written, u32 overlapped) {
-  const int fd = hle_file_fd(handle);
-  if (written) wr32(written, 0);
-  if (fd < 0) {
-    hle_set_last_error(kErrorInvalidHandle);
-    return 0;
-  }
-  if (count == 0) return 1;
-  if (!guest_range_ok(data, count)) {
-    hle_set_last_error(kErrorNoAccess);
-    return 0;
-  }
+  int fd;
+  u32 answer;
+  if (!transfer_start(handle, data, count, written, &fd, &answer)) return answer;
   u32 done = 0;
   while (done < count) {
     const auto n = tov_file_write(fd, guest_host(data + done), count - done);
@@ -334,7 +336,7 @@ u32 k_SetFilePointer(u32 handle, u32 low, u32 high, u32 method) {
     return kInvalidHandleValue;
   }
   if (high) wr32(high, static_cast<u32>(static_cast<u64>(pos) >> 32));
-  hle_set_last_error(0);
+  hle_set_last_error(kErrorSuccess);
   return static_cast<u32>(pos);
 }
 
@@ -346,7 +348,7 @@ u32 k_GetFileSize(u32 handle, u32 high) {
     return kInvalidHandleValue;
   }
   if (high) wr32(high, static_cast<u32>(st.size >> 32));
-  hle_set_last_error(0);
+  hle_set_last_error(kErrorSuccess);
   return static_cast<u32>(st.size);
 }
 

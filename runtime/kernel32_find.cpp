@@ -15,13 +15,10 @@
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
 #include "runtime/kernel32_file.h"
+#include "runtime/win32_errors.h"
 
 namespace {
 
-constexpr u32 kErrorFileNotFound = 2;
-constexpr u32 kErrorNoMoreFiles = 18;
-constexpr u32 kErrorFileExists = 80;
-constexpr u32 kErrorAlreadyExists = 183;
 constexpr u32 kInvalidFileAttributes = 0xFFFFFFFFu;
 constexpr u32 kPathSize = 1024;
 constexpr size_t kFindNameMax = 259;
@@ -185,6 +182,16 @@ bool copy_data(int in, int out, std::vector<u8>& buf) {
   }
 }
 
+// The answer to a host change of the file system: 1 with the listings renewed, or 0 with its error.
+u32 change_result(int host_result) {
+  if (host_result != 0) {
+    hle_set_last_error(hle_file_error_code());
+    return 0;
+  }
+  hle_path_changed();
+  return 1;
+}
+
 }  // namespace
 
 bool hle_find_match(const char* pattern, const char* name) {
@@ -342,12 +349,7 @@ u32 k_MoveFileA(u32 existing, u32 target) {
   char from[kPathSize], to[kPathSize];
   hle_host_path(guest_str(existing), from, sizeof from);
   hle_host_path(guest_str(target), to, sizeof to);
-  if (tov_file_rename(from, to) != 0) {
-    hle_set_last_error(hle_file_error_code());
-    return 0;
-  }
-  hle_path_changed();
-  return 1;
+  return change_result(tov_file_rename(from, to));
 }
 
 u32 k_DeleteFileA(u32 name) {
@@ -374,12 +376,7 @@ u32 k_CreateDirectoryA(u32 name, u32 security) {
 u32 k_RemoveDirectoryA(u32 name) {
   char host[kPathSize];
   hle_host_path(guest_str(name), host, sizeof host);
-  if (tov_directory_remove(host) != 0) {
-    hle_set_last_error(hle_file_error_code());
-    return 0;
-  }
-  hle_path_changed();
-  return 1;
+  return change_result(tov_directory_remove(host));
 }
 
 u32 k_GetFileAttributesA(u32 name) {

@@ -8,6 +8,7 @@
 #include "runtime/guest_string.h"
 #include "runtime/hle.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_errors.h"
 
 const char* const g_day[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 const char* const g_mon[12] = {"January", "February", "March",     "April",   "May",      "June",
@@ -21,9 +22,6 @@ const u16 g_cp1252_hi[32] = {
 };
 
 namespace {
-
-constexpr u32 kErrInvalidParameter = 87;
-constexpr u32 kErrInsufficientBuffer = 122;
 
 u32 fail(u32 code) {
   hle_set_last_error(code);
@@ -88,11 +86,11 @@ u32 k_GetCPInfo(u32, u32 record) {
 }
 
 u32 k_MultiByteToWideChar(u32, u32, u32 source, i32 length, u32 destination, i32 destination_length) {
-  if (!source) return fail(kErrInvalidParameter);
+  if (!source) return fail(kErrorInvalidParameter);
   const i32 n = source_length(source, length);
   if (destination_length == 0) return static_cast<u32>(n);
-  if (destination_length < n) return fail(kErrInsufficientBuffer);
-  if (!destination) return fail(kErrInvalidParameter);
+  if (destination_length < n) return fail(kErrorInsufficientBuffer);
+  if (!destination) return fail(kErrorInvalidParameter);
   for (i32 i = 0; i < n; ++i) {
     const u8 c = rd8(source + static_cast<u32>(i));
     wr16(destination + 2 * static_cast<u32>(i), c >= 0x80 && c <= 0x9F ? g_cp1252_hi[c - 0x80] : c);
@@ -102,7 +100,7 @@ u32 k_MultiByteToWideChar(u32, u32, u32 source, i32 length, u32 destination, i32
 
 u32 k_WideCharToMultiByte(u32, u32, u32 source, i32 length, u32 destination, i32 destination_size,
                           u32 default_char, u32 used_default) {
-  if (!source) return fail(kErrInvalidParameter);
+  if (!source) return fail(kErrorInvalidParameter);
   i32 n = length;
   if (n < 0) {
     n = 0;
@@ -110,8 +108,8 @@ u32 k_WideCharToMultiByte(u32, u32, u32 source, i32 length, u32 destination, i32
     ++n;
   }
   if (destination_size == 0) return static_cast<u32>(n);
-  if (destination_size < n) return fail(kErrInsufficientBuffer);
-  if (!destination) return fail(kErrInvalidParameter);
+  if (destination_size < n) return fail(kErrorInsufficientBuffer);
+  if (!destination) return fail(kErrorInvalidParameter);
   const u8 fallback = default_char ? rd8(default_char) : '?';
   u32 used = 0;
   for (i32 i = 0; i < n; ++i) {
@@ -136,7 +134,7 @@ u32 k_WideCharToMultiByte(u32, u32, u32 source, i32 length, u32 destination, i32
 // --- string types, mapping and comparison -----------------------------------------------------
 
 u32 k_GetStringTypeA(u32, u32 type, u32 source, i32 count, u32 output) {
-  if (!source || !output) return fail(kErrInvalidParameter);
+  if (!source || !output) return fail(kErrorInvalidParameter);
   const i32 n = source_length(source, count);
   for (i32 i = 0; i < n; ++i) {
     const u32 at = static_cast<u32>(i);
@@ -151,11 +149,11 @@ u32 k_GetStringTypeExA(u32 locale, u32 type, u32 source, i32 count, u32 output) 
 
 u32 k_LCMapStringA(u32, u32 flags, u32 source, i32 length, u32 destination, i32 destination_size) {
   constexpr u32 kLowerCase = 0x100, kUpperCase = 0x200, kSortKey = 0x400;
-  if (!source) return fail(kErrInvalidParameter);
+  if (!source) return fail(kErrorInvalidParameter);
   const i32 n = source_length(source, length);
   if (destination_size == 0) return static_cast<u32>(n);
-  if (destination_size < n) return fail(kErrInsufficientBuffer);
-  if (!destination) return fail(kErrInvalidParameter);
+  if (destination_size < n) return fail(kErrorInsufficientBuffer);
+  if (!destination) return fail(kErrorInvalidParameter);
   for (i32 i = 0; i < n; ++i) {
     const u32 at = static_cast<u32>(i);
     u8 c = rd8(source + at);
@@ -279,17 +277,17 @@ const char* hle_locale_answer(u32 lctype) {
 u32 k_GetLocaleInfoA(u32, u32 lctype, u32 buffer, i32 size) {
   constexpr u32 kReturnNumber = 0x20000000;
   const char* answer = hle_locale_answer(lctype);
-  if (!answer) return fail(kErrInvalidParameter);
+  if (!answer) return fail(kErrorInvalidParameter);
   if (lctype & kReturnNumber) {
     if (size <= 3) return 2;
-    if (!buffer) return fail(kErrInvalidParameter);
+    if (!buffer) return fail(kErrorInvalidParameter);
     wr32(buffer, static_cast<u32>(std::strtoul(answer, nullptr, 10)));
     return 2;
   }
   const i32 needed = static_cast<i32>(std::strlen(answer)) + 1;
   if (size == 0) return static_cast<u32>(needed);
-  if (size < needed) return fail(kErrInsufficientBuffer);
-  if (!buffer) return fail(kErrInvalidParameter);
+  if (size < needed) return fail(kErrorInsufficientBuffer);
+  if (!buffer) return fail(kErrorInvalidParameter);
   guest_copy_in(buffer, answer, static_cast<size_t>(needed));
   return static_cast<u32>(needed);
 }

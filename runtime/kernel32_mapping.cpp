@@ -10,14 +10,9 @@
 #include "runtime/hle.h"
 #include "runtime/kernel32_file.h"
 #include "runtime/memory.h"
+#include "runtime/win32_errors.h"
 
 namespace {
-
-constexpr u32 kErrorInvalidHandle = 6;
-constexpr u32 kErrorNotEnoughMemory = 8;
-constexpr u32 kErrorNotSupported = 50;
-constexpr u32 kErrorInvalidParameter = 87;
-constexpr u32 kErrorFileInvalid = 1006;
 
 constexpr u32 kPageReadWrite = 4;
 constexpr u32 kPageWriteCopy = 8;
@@ -93,7 +88,7 @@ u32 k_CreateFileMappingA(u32 file, u32 security, u32 protection, u32 size_high, 
     hle_set_last_error(kErrorNotEnoughMemory);
     return 0;
   }
-  hle_set_last_error(0);
+  hle_set_last_error(kErrorSuccess);
   return h;
 }
 

@@ -3,6 +3,7 @@
 
 #include "runtime/hle.h"
 #include "runtime/memory.h"
+#include "runtime/win32_errors.h"
 
 namespace {
 
@@ -11,9 +12,6 @@ constexpr u32 kHeapReallocInPlaceOnly = 0x10;
 constexpr u32 kZeroInit = 0x40;  // LMEM_ZEROINIT and GMEM_ZEROINIT
 constexpr u32 kMemDecommit = 0x4000;
 constexpr u32 kMemRelease = 0x8000;
-
-constexpr u32 kErrNotEnoughMemory = 8;
-constexpr u32 kErrInvalidParameter = 87;
 
 constexpr u32 kPage = 0x1000;
 constexpr u32 kGranule = 0x10000;
@@ -78,7 +76,7 @@ u32 k_GetProcessHeap() { return 1; }
 
 u32 k_HeapAlloc(u32, u32 flags, u32 bytes) {
   const u32 block = alloc_block(bytes, (flags & kHeapZeroMemory) != 0);
-  if (!block) hle_set_last_error(kErrNotEnoughMemory);
+  if (!block) hle_set_last_error(kErrorNotEnoughMemory);
   return block;
 }
 
@@ -95,7 +93,7 @@ u32 k_HeapReAlloc(u32, u32 flags, u32 memory, u32 bytes) {
       hle_heap_resize(p, bytes);
       return memory;
     }
-    hle_set_last_error(kErrNotEnoughMemory);
+    hle_set_last_error(kErrorNotEnoughMemory);
     return 0;
   }
   return realloc_block(memory, bytes, (flags & kHeapZeroMemory) != 0);
@@ -119,14 +117,13 @@ u32 k_LocalLock(u32 memory) { return memory; }
 u32 k_LocalUnlock(u32) { return 1; }
 u32 k_LocalSize(u32 memory) { return block_size(memory); }
 
-u32 k_GlobalAlloc(u32 flags, u32 bytes) { return alloc_block(bytes, (flags & kZeroInit) != 0); }
-u32 k_GlobalReAlloc(u32 memory, u32 bytes, u32 flags) {
-  return realloc_block(memory, bytes, (flags & kZeroInit) != 0);
-}
-u32 k_GlobalFree(u32 memory) { return free_block(memory); }
-u32 k_GlobalLock(u32 memory) { return memory; }
-u32 k_GlobalUnlock(u32) { return 1; }
-u32 k_GlobalSize(u32 memory) { return block_size(memory); }
+// The Global family is the Local family under other names.
+u32 k_GlobalAlloc(u32 flags, u32 bytes) { return k_LocalAlloc(flags, bytes); }
+u32 k_GlobalReAlloc(u32 memory, u32 bytes, u32 flags) { return k_LocalReAlloc(memory, bytes, flags); }
+u32 k_GlobalFree(u32 memory) { return k_LocalFree(memory); }
+u32 k_GlobalLock(u32 memory) { return k_LocalLock(memory); }
+u32 k_GlobalUnlock(u32 memory) { return k_LocalUnlock(memory); }
+u32 k_GlobalSize(u32 memory) { return k_LocalSize(memory); }
 u32 k_GlobalHandle(u32 pointer) { return pointer; }
 u32 k_GlobalFlags(u32) { return 0; }
 
@@ -136,12 +133,12 @@ u32 k_VirtualAlloc(u32 address, u32 size, u32, u32) {
   if (address != 0 && find_region(address)) return address & ~(kPage - 1);
   const u64 rounded = (static_cast<u64>(size) + kPage - 1) & ~static_cast<u64>(kPage - 1);
   if (rounded == 0) {
-    hle_set_last_error(kErrInvalidParameter);
+    hle_set_last_error(kErrorInvalidParameter);
     return 0;
   }
   const u32 start = rounded > 0xFFFFFFFFull ? 0 : hle_vm_reserve(address, static_cast<u32>(rounded));
   if (start == 0) {
-    hle_set_last_error(kErrNotEnoughMemory);
+    hle_set_last_error(kErrorNotEnoughMemory);
     return 0;
   }
   record_region(start, static_cast<u32>(rounded));
@@ -151,7 +148,7 @@ u32 k_VirtualAlloc(u32 address, u32 size, u32, u32) {
 u32 k_VirtualFree(u32 address, u32 size, u32 type) {
   region* r = find_region(address);
   if (!r) {
-    hle_set_last_error(kErrInvalidParameter);
+    hle_set_last_error(kErrorInvalidParameter);
     return 0;
   }
   if (type & kMemRelease) {

@@ -11,12 +11,9 @@
 #include "runtime/hle.h"
 #include "runtime/machine.h"
 #include "runtime/memory.h"
+#include "runtime/win32_errors.h"
 
 namespace {
-
-constexpr u32 kErrFileNotFound = 2;
-constexpr u32 kErrInvalidHandle = 6;
-constexpr u32 kErrCallNotImplemented = 120;
 
 constexpr u32 kAtomBase = 0xC000;
 constexpr u32 kAtomMax = 1024;
@@ -231,7 +228,7 @@ u32 k_FormatMessageA(u32 flags, u32, u32 id, u32, u32 buffer, u32 size, u32) {
 u32 k_CreateProcessA(u32 application, u32 command_line, u32, u32, u32, u32, u32, u32, u32, u32) {
   std::fprintf(stderr, "[win32hle] CreateProcessA(%s, %s): not on this host\n", str_or_empty(application),
                str_or_empty(command_line));
-  hle_set_last_error(kErrFileNotFound);
+  hle_set_last_error(kErrorFileNotFound);
   return 0;
 }
 
@@ -293,11 +290,11 @@ u32 k_ret1_2(u32, u32) { return 1; }
 
 namespace {
 u32 fail_handle() {
-  hle_set_last_error(kErrInvalidHandle);
+  hle_set_last_error(kErrorInvalidHandle);
   return 0;
 }
 u32 not_implemented() {
-  hle_set_last_error(kErrCallNotImplemented);
+  hle_set_last_error(kErrorCallNotImplemented);
   return 0;
 }
 }  // namespace

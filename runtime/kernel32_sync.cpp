@@ -9,6 +9,7 @@
 #include "runtime/hle.h"
 #include "runtime/kernel32_thread.h"
 #include "runtime/machine.h"
+#include "runtime/win32_errors.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ constexpr int kKindEvent = TOV_HANDLE_EVENT;
 constexpr int kKindMutex = TOV_HANDLE_MUTEX;
 constexpr int kKindThread = TOV_HANDLE_THREAD;
 constexpr int kKindSemaphore = TOV_HANDLE_SEMAPHORE;
-
-constexpr u32 kErrorFileNotFound = 2;
-constexpr u32 kErrorInvalidHandle = 6;
-constexpr u32 kErrorInvalidParameter = 87;
-constexpr u32 kErrorAlreadyExists = 183;
-constexpr u32 kErrorNotOwner = 288;
 
 constexpr u64 kWaitPollUs = 200;
 constexpr u64 kSectionPollUs = 50;
@@ -98,7 +93,7 @@ u32 create_named(int kind, i32 a, i32 b, u32 name_va) {
   } else if (name) {
     record_name(name, handle, obj);
   }
-  hle_set_last_error(0);
+  hle_set_last_error(kErrorSuccess);
   return handle;
 }
 

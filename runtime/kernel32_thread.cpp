@@ -9,6 +9,7 @@
 #include "runtime/hle.h"
 #include "runtime/machine.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_errors.h"
 
 void (*hle_on_exit)(u32 code) = nullptr;
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int kKindThread = TOV_HANDLE_THREAD;
 constexpr u32 kCreateSuspended = 4;
-constexpr u32 kErrorNotEnoughMemory = 8;
-constexpr u32 kErrorInvalidHandle = 6;
 
 i32 g_next_tid = 256;
 int g_exit_once = 0;
@@ -137,7 +136,7 @@ u32 k_TlsFree(u32 slot) {
 }
 
 u32 k_TlsGetValue(u32 slot) {
-  hle_set_last_error(0);
+  hle_set_last_error(kErrorSuccess);
   return slot < kTlsSlots ? g_tls[slot] : 0;
 }
 
@@ -196,4 +195,4 @@ i32 k_UnhandledExceptionFilter(u32 pointers) { return 0; }
 
 u32 k_RtlUnwind(u32 frame, u32 target, u32 record, u32 value) { return 0; }
 
-u32 k_LoadModule(u32 name, u32 parameters) { return 2; }
+u32 k_LoadModule(u32 name, u32 parameters) { return kErrorFileNotFound; }

@@ -11,17 +11,9 @@
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
 #include "runtime/kernel32_file.h"
+#include "runtime/win32_errors.h"
 
 namespace {
-
-constexpr u32 kErrorAccessDenied = 5;
-constexpr u32 kErrorInvalidHandle = 6;
-constexpr u32 kErrorPathNotFound = 3;
-constexpr u32 kErrorNoMoreFiles = 18;
-constexpr u32 kErrorInvalidParameter = 87;
-constexpr u32 kErrorCallNotImplemented = 120;
-constexpr u32 kErrorDirectory = 267;
-constexpr u32 kErrorArithmeticOverflow = 534;
 
 constexpr i64 kSecondsPerDay = 86400;
 // Days from 1601-01-01 to 1970-01-01.

@@ -10,13 +10,10 @@
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
 #include "runtime/pe_loader.h"
+#include "runtime/win32_errors.h"
 
 namespace {
 
-constexpr u32 kErrorPathNotFound = 3;
-constexpr u32 kErrorModNotFound = 126;
-constexpr u32 kErrorProcNotFound = 127;
-constexpr u32 kErrorResourceNameNotFound = 1814;
 constexpr u32 kTypeDialog = 5;
 constexpr u32 kTypeString = 6;
 // Every mapped image owns at least one 64 KB guest range, so its headers can be read there.

@@ -4,10 +4,10 @@
 
 #include "runtime/guest_mem.h"
 #include "runtime/hle.h"
+#include "runtime/win32_errors.h"
 
 namespace {
 
-constexpr u32 kErrorResourceTypeNotFound = 1813;
 constexpr u32 kSeErrNoAssoc = 31;
 constexpr char kUserName[] = "player";
 
