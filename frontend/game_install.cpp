@@ -205,7 +205,7 @@ int copy_entry(const char* source_dir, const char* name, const char* destination
   if (join(from, source_dir, name) != 0 || join(to, destination, name) != 0) return ENAMETOOLONG;
   const int k = kind(from);
   if (k == kFile) return copy_file(from, to);
-  if (k != kDirectory) return k == kUnknown ? errno : EINVAL;
+  if (k != kDirectory) return EINVAL;  // a link, a device or an entry that cannot be examined
   if (depth == kDepthMax) return ELOOP;
   if (tov_directory_create(to) != 0) return errno;
   return copy_children(from, to, depth + 1);

@@ -269,7 +269,13 @@ void hle_heap_free(void* p) {
       }
     }
   }
-  if (w == where::outside) hle_va_bad(p);
+  if (w == where::outside) {
+    // A host block outside guest memory is foreign unless it carries the magic.
+    u32 magic;
+    std::memcpy(&magic, static_cast<const u8*>(p) - kHeaderSize + 4, sizeof magic);
+    if (magic == kHeapMagic) hle_va_bad(p);
+    w = where::foreign;
+  }
   if (w == where::foreign)
     std::fprintf(stderr, "[win32hle] free of a block this heap did not hand out: %p\n", p);
 }

@@ -135,6 +135,15 @@ TEST_F(Heap, ForeignAndDoubleFreesAreReportedAndIgnored) {
   }
   hle_free(nullptr);
   EXPECT_EQ(hle_heap_ok(nullptr), 0);
+
+  // A host block outside guest memory is foreign too, unless its header carries the magic.
+  alignas(16) static u32 host[8] = {};
+  testing::internal::CaptureStderr();
+  hle_free(&host[4]);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("did not hand out"), std::string::npos) << err;
+  host[1] = 0x48454150;
+  EXPECT_DEATH(hle_free(&host[4]), "FATAL: host pointer 0x[0-9a-f]+ handed to the guest");
 }
 
 TEST_F(Heap, ReallocInPlaceWithinTheClassAndMovedBeyondIt) {
