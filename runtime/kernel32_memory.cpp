@@ -141,11 +141,7 @@ u32 k_VirtualAlloc(u32 address, u32 size, u32, u32) {
     hle_set_last_error(kErrorNotEnoughMemory);
     return 0;
   }
-  // A fixed request starts at its 64 KB boundary; the recorded extent still covers the pages
-  // the caller asked for.
-  const u64 end =
-      (static_cast<u64>(address ? address : start) + rounded + kPage - 1) & ~static_cast<u64>(kPage - 1);
-  record_region(start, static_cast<u32>(end - start));
+  record_region(start, static_cast<u32>(rounded));
   return start;
 }
 

@@ -147,37 +147,32 @@ int test_handle(u32 handle, int tid) {
   return take(kind, sync_obj(handle, kind), tid);
 }
 
-// Wait for all: nothing is taken unless every handle is ready, then all are taken together.
-// The pass runs on copies of the records (a handle may appear more than once).
+// Wait for all: the handles are tested in order up to the first that is not ready; nothing is
+// taken unless every handle is ready, then all are taken together. The pass runs on copies of
+// the records (a handle may appear more than once).
 int test_all(int count, const u32* handles, int tid) {
   struct shadow {
     tov_sync_object* obj;
     tov_sync_object copy;
   } shadows[kWaitMaxObjects];
   int n = 0;
-  int result = kReady;
   for (int i = 0; i < count; ++i) {
     const u32 h = handles[i];
-    if (h == kCurrentProcess || h == kCurrentThread) {
-      result = kNotReady;
-      continue;
-    }
+    if (h == kCurrentProcess || h == kCurrentThread) return kNotReady;
     const int kind = hle_handle_type(h);
     if (!waitable(kind)) return kInvalid;
-    if (result != kReady) continue;
     if (kind == kKindThread) {
-      if (!hle_thread_done(h)) result = kNotReady;
+      if (!hle_thread_done(h)) return kNotReady;
       continue;
     }
     tov_sync_object* obj = sync_obj(h, kind);
     int j = 0;
     while (j < n && shadows[j].obj != obj) ++j;
     if (j == n) shadows[n++] = {obj, *obj};
-    if (take(kind, &shadows[j].copy, tid) != kReady) result = kNotReady;
+    if (take(kind, &shadows[j].copy, tid) != kReady) return kNotReady;
   }
-  if (result == kReady)
-    for (int j = 0; j < n; ++j) *shadows[j].obj = shadows[j].copy;
-  return result;
+  for (int j = 0; j < n; ++j) *shadows[j].obj = shadows[j].copy;
+  return kReady;
 }
 
 bool elapsed(u64 start_us, u32 timeout_ms) {

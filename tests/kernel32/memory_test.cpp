@@ -233,19 +233,25 @@ TEST_F(K32Memory, VirtualAllocFailures) {
 }
 
 TEST_F(K32Memory, VirtualAllocAtAnAddress) {
-  // A fixed request starts at its 64 KB boundary and covers every page asked for.
+  // A fixed request starts at its 64 KB boundary; the guest range covers every page asked for,
+  // the recorded range only the rounded size from that start.
   const u32 a = k_VirtualAlloc(0x30008000, 0x10000, MEM_RESERVE | MEM_COMMIT, 4);
   ASSERT_EQ(a, 0x30000000u);
   wr32(0x30017FFC, 5);
   const u32 rec = hle_alloc_guest(28);
-  ASSERT_EQ(k_VirtualQuery(0x30017000, rec, 28), 28u);
+  ASSERT_EQ(k_VirtualQuery(0x3000F000, rec, 28), 28u);
   EXPECT_EQ(rd32(rec + 4), 0x30000000u);
-  EXPECT_EQ(rd32(rec + 12), 0x1000u);  // up to the end of the requested pages
+  EXPECT_EQ(rd32(rec + 12), 0x1000u);
+  ASSERT_EQ(k_VirtualQuery(0x30017000, rec, 28), 28u);
+  EXPECT_EQ(rd32(rec + 4), 0x30010000u);  // not recorded: its 64 KB boundary
+  hle_set_last_error(0);
+  EXPECT_EQ(k_VirtualFree(0x30017000, 0, MEM_RELEASE), 0u);
+  EXPECT_EQ(hle_last_error(), 87u);
   // The range is taken: a second request there fails.
   EXPECT_EQ(k_VirtualAlloc(0x30040000, 0x1000, MEM_COMMIT, 4), 0x30040000u);
   EXPECT_EQ(k_VirtualAlloc(0x30040000 - 0x10000, 0x20000, MEM_COMMIT, 4), 0u);
   EXPECT_EQ(hle_last_error(), 8u);
-  EXPECT_EQ(k_VirtualFree(0x30017000, 0, MEM_RELEASE), 1u);  // by any address inside
+  EXPECT_EQ(k_VirtualFree(0x3000F000, 0, MEM_RELEASE), 1u);  // by any address inside
   EXPECT_EQ(k_VirtualAlloc(0x30000000, 0x10000, MEM_COMMIT, 4), 0x30000000u);
 }
 

@@ -291,11 +291,15 @@ TEST_F(Sync, WaitForAllTakesNothingUntilEverythingIsReady) {
   EXPECT_EQ(wait_many({s2, s2}, true, 0), kWaitObject0);
   EXPECT_EQ(obj(s2)->a, 0);
 
-  // An invalid handle fails the wait at once, wherever it stands, and takes nothing.
+  // An invalid handle reached by the pass fails the wait and takes nothing; one behind a handle
+  // that is not ready is never reached.
   hle_set_last_error(0);
-  EXPECT_EQ(wait_many({s, e, 0x999}, true, 5000), kWaitFailed);
+  EXPECT_EQ(wait_many({s, 0x999, e}, true, 5000), kWaitFailed);
   EXPECT_EQ(obj(s)->a, 1);
   EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(wait_many({s, e, 0x999}, true, 0), kWaitTimeout);
+  EXPECT_EQ(wait_many({kCurrentProcess, 0x999}, true, 0), kWaitTimeout);
+  EXPECT_EQ(obj(s)->a, 1);
   EXPECT_EQ(wait_many({}, true, kInfinite), kWaitObject0);
 }
 
