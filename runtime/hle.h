@@ -29,7 +29,7 @@ inline constexpr u32 kShimMax = 2048;
 [[noreturn]] void hle_fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // --- last error (per guest thread) ---------------------------------------------------------
-extern thread_local u32 g_last_error;
+extern constinit thread_local u32 g_last_error;
 inline void hle_set_last_error(u32 code) { g_last_error = code; }
 inline u32 hle_last_error() { return g_last_error; }
 

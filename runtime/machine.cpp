@@ -23,8 +23,8 @@ u16 g_fpu_cw = 0x27F;
 u8 g_mm[8][8] = {};
 u8 g_xmm[8][16] = {};
 
-thread_local tov_machine_thread g_ms = {};
-thread_local u32 g_block_gen = 0;
+constinit thread_local tov_machine_thread g_ms = {};
+constinit thread_local u32 g_block_gen = 0;
 
 i32 g_waiters = 0;
 u32 g_owner_gen = 0;

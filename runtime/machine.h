@@ -45,8 +45,8 @@ struct tov_machine_thread {
   int stack_ready;  // guest stack and thread block made
 };
 
-extern thread_local tov_machine_thread g_ms;
-extern thread_local u32 g_block_gen;
+extern constinit thread_local tov_machine_thread g_ms;
+extern constinit thread_local u32 g_block_gen;
 
 extern i32 g_waiters;    // threads about to take or blocked on the machine lock (atomic)
 extern u32 g_owner_gen;  // incremented by every thread that has just taken the lock (atomic)

@@ -272,10 +272,18 @@ int recomp_pe_bind(const tov_pe_image* img, tov_pe_resolver resolver) {
           composed[n] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         }
         std::snprintf(composed + n, sizeof composed - n, "#%u", entry & 0xFFFFu);
-        char* name = strdup(composed);  // a stub record may keep it for the life of the process
-        if (!name) hle_fatal("cannot allocate import name");
-        va = resolver(name);
-        if (va == 0) fail("unresolved import %s", name);
+        // Both resolvers answer an existing record by its name; only a new stub record keeps
+        // the name for the life of the process, so only then is it copied.
+        va = hle_resolve(composed);
+        if (va == 0) {
+          char* name = strdup(composed);
+          if (!name) hle_fatal("cannot allocate import name");
+          va = resolver(name);
+          if (va == 0) {
+            fail("unresolved import %s", name);
+            std::free(name);
+          }
+        }
       } else {
         const char* name = image_str(img, static_cast<u64>(entry) + 2);
         if (!name) {

@@ -141,8 +141,7 @@ int tov_startup_parse(int argc, char** argv, tov_startup_settings* s) {
     } else if (same(a, "--skip-movies")) {
       s->skip_movies = 1;
     } else if (same(a, "--hardware-renderer")) {
-      // The bgfx kind: refused by validation while this build has no bgfx.
-      s->renderer_kind = TOV_RENDERER_BGFX;
+      s->renderer_kind = tov_renderer_hardware;
       s->renderer_chosen = 1;
     } else if (same(a, "--renderer")) {
       const int kind = value ? renderer_by_name(value) : -1;

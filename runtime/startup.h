@@ -18,6 +18,8 @@ inline constexpr const char* renderer_names[TOV_RENDERER_KINDS] = {"software", "
 // Whether this build contains each packet renderer.
 inline constexpr bool tov_renderer_built[TOV_RENDERER_KINDS] = {true, true, false, true, false};
 inline constexpr int tov_renderer_default = TOV_RENDERER_SOFTWARE;
+// What --hardware-renderer selects: this platform's packet GPU.
+inline constexpr int tov_renderer_hardware = TOV_RENDERER_OPENGL;
 
 inline constexpr u32 kStartupPathSize = 4096;
 

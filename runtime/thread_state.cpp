@@ -1,4 +1,4 @@
 // Per-host-thread guest state that several modules share.
 #include "runtime/hle.h"
 
-thread_local u32 g_last_error = 0;
+constinit thread_local u32 g_last_error = 0;

@@ -68,10 +68,6 @@ std::vector<usage_case> usage_cases() {
       {"option_error_before_validation", {"--renderer", "pvr", "--smoke-seconds", "0"}, 64, kSmokeMsg},
       {"pvr_excluded", {"--renderer", "pvr"}, 64, "[tov] pvr renderer was excluded at build time\n"},
       {"bgfx_excluded", {"--renderer", "bgfx"}, 64, "[tov] bgfx renderer was excluded at build time\n"},
-      {"hardware_renderer_is_bgfx",
-       {"--hardware-renderer"},
-       64,
-       "[tov] bgfx renderer was excluded at build time\n"},
       {"excluded_before_combinations",
        {"--renderer", "pvr", "--screenshot", "x.bmp", "--verify-gameplay"},
        64,
@@ -132,7 +128,7 @@ TEST(Cli, AcceptedCombinationsReachTheGameFolder) {
       {"--autoplay", "--smoke-seconds", "3600", "--skip-movies"},
       {"--autoplay", "--smoke-seconds", "1", "--skip-movies", "--verify-gameplay", "--headless"},
       {"--renderer", "bgfx", "--renderer", "opengl12", "--render-size", "8192x2048"},
-      {"--hardware-renderer", "--renderer", "opengl", "--trace", "--check", "--headless"},
+      {"--hardware-renderer", "--trace", "--check", "--headless"},
   };
   for (const auto& args : accepted) {
     std::vector<std::string> argv = {tov_exe(), "--data", missing};

@@ -67,8 +67,7 @@ TEST(Parse, RendererChoice) {
   EXPECT_EQ(parsed({"--renderer", "opengl12", "--renderer", "software"}).s.renderer_kind,
             TOV_RENDERER_SOFTWARE);
   const parsed hw({"--hardware-renderer"});
-  EXPECT_EQ(hw.status, 64);  // bgfx is not in this build
-  EXPECT_EQ(hw.s.renderer_kind, TOV_RENDERER_BGFX);
+  EXPECT_EQ(hw.s.renderer_kind, TOV_RENDERER_OPENGL);
   EXPECT_EQ(hw.s.renderer_chosen, 1);
   const parsed named({"--hardware-renderer", "--renderer", "opengl12"});
   EXPECT_EQ(named.s.renderer_kind, TOV_RENDERER_OPENGL12);
@@ -176,7 +175,7 @@ TEST(StoredChoices, ApplyUnlessTheCommandLineChose) {
       {{}, TOV_RENDERER_PVR, 0, 0, TOV_RENDERER_SOFTWARE, 0, 0},
       {{}, 9, 0, 0, TOV_RENDERER_SOFTWARE, 0, 0},
       {{"--renderer", "software"}, TOV_RENDERER_OPENGL12, 0, 0, TOV_RENDERER_SOFTWARE, 0, 0},
-      {{"--renderer", "opengl"}, TOV_RENDERER_OPENGL12, 0, 0, TOV_RENDERER_OPENGL, 0, 0},
+      {{"--hardware-renderer"}, TOV_RENDERER_SOFTWARE, 0, 0, TOV_RENDERER_OPENGL, 0, 0},
       {{"--render-size", "640x480"}, -1, 1024, 768, TOV_RENDERER_SOFTWARE, 640, 480},
   };
   for (const auto& r : rows) {
