@@ -129,10 +129,12 @@ void trace_key(const char* word, const char* path) {
   if (trace_on()) std::fprintf(stderr, "[reg] %s key \"%s\"\n", word, path ? path : "(null)");
 }
 
-// A new key handle into *result (when given); a full handle table hands out 0 and still succeeds.
+// A new key handle into *result (when given). A full handle table is a failure, not a handle 0.
 u32 hand_out(tov_reg_key* key, u32 result) {
-  if (result) wr32(result, hle_handle_alloc(TOV_HANDLE_REGKEY, key));
-  return kErrorSuccess;
+  if (!result) return kErrorSuccess;
+  const u32 h = hle_handle_alloc(TOV_HANDLE_REGKEY, key);
+  wr32(result, h);
+  return h ? kErrorSuccess : kErrorTooManyOpenFiles;
 }
 
 u32 open_key(u32 key, u32 path, u32 result) {

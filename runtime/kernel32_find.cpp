@@ -22,8 +22,6 @@ namespace {
 constexpr u32 kInvalidFileAttributes = 0xFFFFFFFFu;
 constexpr u32 kPathSize = 1024;
 constexpr size_t kFindNameMax = 259;
-constexpr size_t kCurrentMax = 767;
-constexpr size_t kFullPathMax = 1023;
 
 struct tov_find_item {
   char name[kFindNameMax + 1];
@@ -224,8 +222,12 @@ u32 k_FindFirstFileA(u32 pattern, u32 data) {
   }
   std::snprintf(s->pattern, sizeof s->pattern, "%s", name);
   s->wildcard = std::strpbrk(s->pattern, "*?") ? 1 : 0;
+  // A name with a trailing '.' means the name without an extension ("FOO." finds FOO), which only
+  // the pattern match knows; "." and ".." themselves stay plain names.
+  const size_t n = std::strlen(s->pattern);
+  const bool trailing_dot = n > 0 && s->pattern[n - 1] == '.' && std::strspn(s->pattern, ".") != n;
 
-  if (s->wildcard) {
+  if (s->wildcard || trailing_dot) {
     s->primary_listing = tov_directory_open(s->primary_path);
     list_dir(s, s->primary_listing, 0);
     list_dir(s, s->base_listing, 1);
@@ -400,10 +402,9 @@ u32 k_GetFullPathNameA(u32 name, u32 size, u32 buffer, u32 file_part) {
     full = guest;
   } else {
     char cwd[4096];
-    if (tov_fs_current_directory(cwd, sizeof cwd)) full.assign(cwd, strnlen(cwd, kCurrentMax));
+    if (tov_fs_current_directory(cwd, sizeof cwd)) full = cwd;
     full.push_back('/');
     full.append(guest);
-    if (full.size() > kFullPathMax) full.resize(kFullPathMax);
   }
   const u32 length = static_cast<u32>(full.size());
   // Too small or no buffer: nothing is written and the answer is the size needed.

@@ -14,6 +14,7 @@
 #include "runtime/guest_string.h"
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
+#include "runtime/kernel32_file.h"
 
 namespace {
 
@@ -185,8 +186,10 @@ u32 k_WritePrivateProfileStringA(u32 section, u32 key, u32 value, u32 file) {
   char host[kHlePathMax];
   const int exists = hle_host_path_for_write(f, host, sizeof host, 1);
   std::string text;
-  // A file that cannot be read or written is left alone; the answer is TRUE all the same.
-  if (exists && !read_file(host, &text)) return 1;
+  if (exists && !read_file(host, &text)) {
+    hle_set_last_error(hle_file_error_code());
+    return 0;
+  }
   const char* eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   const auto line_start = [&](size_t at) {
     // New lines go after a line break, never into the middle of a line.
@@ -203,6 +206,10 @@ u32 k_WritePrivateProfileStringA(u32 section, u32 key, u32 value, u32 file) {
   } else {
     text += line_start(text.size()) + "[" + s + "]" + eol + k + "=" + v + eol;
   }
-  if (write_file(host, text) == 0) hle_path_changed();
+  if (write_file(host, text) != 0) {
+    hle_set_last_error(hle_file_error_code());
+    return 0;
+  }
+  hle_path_changed();
   return 1;
 }

@@ -1,7 +1,6 @@
 // Profile files: sections, keys and defaults read from hand-written INI files; writes read back.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "runtime/guest_mem.h"
@@ -171,11 +170,10 @@ TEST_F(Profile, WritingCreatesAMissingFile) {
   EXPECT_EQ(read_file(dir.file("open.ini")), "[A]\nx=long value\ny=2\n");
 }
 
-TEST_F(Profile, WriteFailureChangesNothingAndStillAnswersTrue) {
-  hle_set_last_error(1234);
-  EXPECT_EQ(put("A", "x", "1", "no-such-folder/f.ini"), 1u);
-  EXPECT_EQ(hle_last_error(), 1234u);
-  EXPECT_FALSE(std::filesystem::exists(dir.file("no-such-folder")));
+TEST_F(Profile, WriteFailureIsReported) {
+  hle_set_last_error(0);
+  EXPECT_EQ(put("A", "x", "1", "no-such-folder/f.ini"), 0u);
+  EXPECT_NE(hle_last_error(), 0u);
 }
 
 }  // namespace

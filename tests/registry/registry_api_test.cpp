@@ -221,7 +221,7 @@ TEST_F(RegistryTest, SetValueRefusesDataThatIsNotThere) {
   r_RegCloseKey(k);
 }
 
-TEST_F(RegistryTest, FullHandleTableHandsOutAZeroHandle) {
+TEST_F(RegistryTest, FullHandleTableIsAFailureNotAZeroHandle) {
   std::vector<u32> held;
   for (;;) {
     const u32 h = hle_handle_alloc(TOV_HANDLE_EVENT, this);
@@ -229,12 +229,9 @@ TEST_F(RegistryTest, FullHandleTableHandsOutAZeroHandle) {
     held.push_back(h);
   }
   const u32 out = alloc(4);
-  wr32(out, 0xAAAAAAAAu);
-  EXPECT_EQ(r_RegCreateKeyA(kHKCU, gs("Full"), out), 0u);
+  EXPECT_EQ(r_RegCreateKeyA(kHKCU, gs("Full"), out), 4u);
   EXPECT_EQ(rd32(out), 0u);
-  wr32(out, 0xAAAAAAAAu);
-  EXPECT_EQ(r_RegOpenKeyA(kHKCU, gs("Full"), out), 0u);
-  EXPECT_EQ(rd32(out), 0u);
+  EXPECT_EQ(r_RegOpenKeyA(kHKCU, gs("Full"), out), 4u);
   for (u32 h : held) hle_handle_close(h);
   EXPECT_EQ(r_RegOpenKeyA(kHKCU, gs("Full"), out), 0u);
   EXPECT_NE(rd32(out), 0u);
