@@ -34,15 +34,6 @@ std::string sha256sum(const std::string& path) {
   return r.out.substr(0, 64);
 }
 
-u32 entry_of(const std::string& path) {
-  const std::string b = read_file(path);
-  u32 lfanew = 0, entry = 0, base = 0;
-  std::memcpy(&lfanew, b.data() + 0x3C, 4);
-  std::memcpy(&entry, b.data() + lfanew + 24 + 16, 4);
-  std::memcpy(&base, b.data() + lfanew + 24 + 28, 4);
-  return base + entry;
-}
-
 std::string hex32(u32 v) {
   char s[16];
   std::snprintf(s, sizeof s, "0x%08X", v);
@@ -91,7 +82,8 @@ TEST_F(Boot, CheckBootsARealExecutable) {
       "[pe] TOV.exe mapped at 0x00400000, span 0x55000\n"
       "[pe] bound 6 imports, 0 unresolved\n"
       "[host] TOV.exe booted: entry " +
-      hex32(entry_of(exe)) + ", 0 unresolved imports\n[tov] " + std::to_string(recomp_dispatch_count()) +
+      hex32(image_entry_address(exe)) + ", 0 unresolved imports\n[tov] " +
+      std::to_string(recomp_dispatch_count()) +
       " statically recompiled functions; original x86 is never executed\n";
   EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(0),
               "^" + literal(lines) + "$");
@@ -133,7 +125,7 @@ TEST_F(Boot, UnknownImportEndsAStrictBootWith2) {
       "[pe] unresolved import KERNEL32.dll!TovNoSuchImport\n"
       "[pe] bound 6 imports, 1 unresolved\n"
       "[host] TOV.exe booted: entry " +
-      hex32(entry_of(exe)) + ", 1 unresolved imports\n";
+      hex32(image_entry_address(exe)) + ", 1 unresolved imports\n";
   EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(2), "^" + literal(lines));
 }
 
@@ -146,10 +138,11 @@ TEST_F(Boot, PermissiveBootOfTheSameImage) {
   EXPECT_EQ(recomp_host_boot_permissive(exe.c_str()), 0);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("[pe] bound 7 imports, 0 unresolved\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("[host] " + exe + " booted: entry " + hex32(entry_of(exe)) + ", 0 unresolved imports\n"),
+  EXPECT_NE(log.find("[host] " + exe + " booted: entry " + hex32(image_entry_address(exe)) +
+                     ", 0 unresolved imports\n"),
             std::string::npos)
       << log;
-  EXPECT_EQ(recomp_host_entry(), entry_of(exe));
+  EXPECT_EQ(recomp_host_entry(), image_entry_address(exe));
   EXPECT_NE(hle_resolve("TovNoSuchImport"), 0u);
 }
 

@@ -23,15 +23,6 @@ int host_main(std::vector<std::string> args) {
   return recomp_host_main(static_cast<int>(args.size()), argv.data());
 }
 
-u32 entry_of(const std::string& path) {
-  const std::string b = read_file(path);
-  u32 lfanew = 0, entry = 0, base = 0;
-  std::memcpy(&lfanew, b.data() + 0x3C, 4);
-  std::memcpy(&entry, b.data() + lfanew + 24 + 16, 4);
-  std::memcpy(&base, b.data() + lfanew + 24 + 28, 4);
-  return base + entry;
-}
-
 u32 fixture_entry() { return 7; }
 
 // Each case starts with an empty address space, module table and shim table.
@@ -69,9 +60,9 @@ TEST_F(HostMain, RunsTheEntryPointAndReturnsItsResult) {
   temp_dir dir;
   const std::string exe = build_tov_image(dir.path);
   ASSERT_FALSE(exe.empty());
-  static recomp_registrar entry{entry_of(exe), &recomp_cdecl<fixture_entry, 0>, "fixture_entry"};
+  static recomp_registrar entry{image_entry_address(exe), &recomp_cdecl<fixture_entry, 0>, "fixture_entry"};
   EXPECT_EQ(host_main({"recomp-host", exe, "ignored", "--also-ignored"}), 7);
-  EXPECT_EQ(recomp_host_entry(), entry_of(exe));
+  EXPECT_EQ(recomp_host_entry(), image_entry_address(exe));
   EXPECT_EQ(g_shim_n, 613u);  // the library tables only
 }
 
