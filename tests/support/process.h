@@ -14,11 +14,11 @@ struct process_result {
 };
 
 struct process_options {
-  std::string cwd;                                 // empty: inherit
-  std::map<std::string, std::string> env_set;      // added or replaced
-  std::vector<std::string> env_unset;              // removed
-  std::string stdin_data;                          // fed to standard input
-  int timeout_seconds = 120;                       // killed after this
+  std::string cwd;                             // empty: inherit
+  std::map<std::string, std::string> env_set;  // added or replaced
+  std::vector<std::string> env_unset;          // removed
+  std::string stdin_data;                      // fed to standard input
+  int timeout_seconds = 120;                   // killed after this
 };
 
 process_result run_process(const std::vector<std::string>& argv, const process_options& opt = {});
