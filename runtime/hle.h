@@ -31,7 +31,7 @@ inline constexpr u32 kShimMax = 2048;
 // --- last error (per guest thread) ---------------------------------------------------------
 extern constinit thread_local u32 g_last_error;
 inline void hle_set_last_error(u32 code) { g_last_error = code; }
-inline u32 hle_last_error() { return g_last_error; }
+inline u32 hle_get_last_error() { return g_last_error; }
 
 // --- the import-shim table -----------------------------------------------------------------
 struct tov_hle_export {

@@ -424,7 +424,7 @@ u32 k_OpenFile(u32 name, u32 ofs, u32 style) {
                     ? lopen_common(guest, TOV_OPEN_READ | TOV_OPEN_WRITE, true)
                     : lopen_common(guest, lopen_access(style & (kOfWrite | kOfReadWrite)), false);
   if (h == kInvalidHandleValue) {
-    if (ofs) guest_rec<of_struct>(ofs)->nErrCode = static_cast<u16>(hle_last_error());
+    if (ofs) guest_rec<of_struct>(ofs)->nErrCode = static_cast<u16>(hle_get_last_error());
     return kInvalidHandleValue;
   }
   if (style & kOfExist) {

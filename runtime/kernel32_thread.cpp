@@ -146,7 +146,7 @@ u32 k_TlsSetValue(u32 slot, u32 value) {
   return 1;
 }
 
-u32 k_GetLastError() { return hle_last_error(); }
+u32 k_GetLastError() { return hle_get_last_error(); }
 
 u32 k_SetLastError(u32 code) {
   hle_set_last_error(code);

@@ -54,7 +54,7 @@ TEST_F(FilesTest, DispositionsAndShareModes) {
     hle_set_last_error(0xDEAD);
     const u32 h = open(name, r.access, r.disposition);
     EXPECT_EQ(h != kBad, r.opens);
-    EXPECT_EQ(hle_last_error(), r.error);
+    EXPECT_EQ(hle_get_last_error(), r.error);
     if (r.after) {
       EXPECT_EQ(content(name), r.after);
     } else {
@@ -82,10 +82,10 @@ TEST_F(FilesTest, NamesThatAreRefusedOrDevices) {
     SCOPED_TRACE(r.name);
     hle_set_last_error(0);
     EXPECT_EQ(k_CreateFileA(gs(r.name), kGenericRead, 0, 0, kOpenExisting, 0, 0), kBad);
-    EXPECT_EQ(hle_last_error(), r.error);
+    EXPECT_EQ(hle_get_last_error(), r.error);
   }
   EXPECT_EQ(k_CreateFileA(0, kGenericRead, 0, 0, kOpenExisting, 0, 0), kBad);
-  EXPECT_EQ(hle_last_error(), 3u);
+  EXPECT_EQ(hle_get_last_error(), 3u);
   // COM10 and COMX are ordinary names.
   EXPECT_EQ(open("COM10", kGenericWrite, kCreateNew) != kBad, true);
 
@@ -103,7 +103,7 @@ TEST_F(FilesTest, FoldersNeedBackupSemantics) {
   hle_filetrace_on = 1;
   testing::internal::CaptureStderr();
   EXPECT_EQ(open("dir", kGenericRead, kOpenExisting), kBad);
-  EXPECT_EQ(hle_last_error(), 5u);
+  EXPECT_EQ(hle_get_last_error(), 5u);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // refused before the open
   const u32 h = open("DIR", kGenericRead, kOpenExisting, 0x02000000u);
   EXPECT_NE(h, kBad);
@@ -112,7 +112,7 @@ TEST_F(FilesTest, FoldersNeedBackupSemantics) {
   wr32(got, 77);
   EXPECT_EQ(k_ReadFile(h, buf, 16, got, 0), 0u);
   EXPECT_EQ(rd32(got), 0u);
-  EXPECT_EQ(hle_last_error(), 1u);
+  EXPECT_EQ(hle_get_last_error(), 1u);
   k_CloseHandle(h);
 }
 
@@ -127,7 +127,7 @@ TEST_F(FilesTest, OpensAFileWhoseStoredNameDiffersInCase) {
   // Writing keeps the stored spelling instead of making a second file.
   const u32 w = k_CreateFileA(gs(dos("data\\LEVEL01.bin")), kGenericWrite, 0, 0, kOpenAlways, 0, 0);
   ASSERT_NE(w, kBad);
-  EXPECT_EQ(hle_last_error(), 183u);
+  EXPECT_EQ(hle_get_last_error(), 183u);
   k_CloseHandle(w);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host("Data")), {}), 1);
 }
@@ -157,12 +157,12 @@ TEST_F(FilesTest, ReadWriteAndSeekPastTheEnd) {
   EXPECT_EQ(rd32(count), 6u);
   hle_set_last_error(0);
   EXPECT_EQ(k_SetFilePointer(h, static_cast<u32>(-1), 0, 0), kBad);
-  EXPECT_EQ(hle_last_error(), 131u);
+  EXPECT_EQ(hle_get_last_error(), 131u);
   // With a high word the distance is 64-bit: 1 << 32 + 5.
   wr32(high, 1);
   EXPECT_EQ(k_SetFilePointer(h, 5, high, 0), 5u);
   EXPECT_EQ(rd32(high), 1u);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
 
   EXPECT_EQ(k_SetFilePointer(h, 3, 0, 0), 3u);
   EXPECT_EQ(k_SetEndOfFile(h), 1u);
@@ -170,7 +170,7 @@ TEST_F(FilesTest, ReadWriteAndSeekPastTheEnd) {
   EXPECT_EQ(k_FlushFileBuffers(h), 1u);
   EXPECT_EQ(k_CloseHandle(h), 1u);
   EXPECT_EQ(k_CloseHandle(h), 0u);
-  EXPECT_EQ(hle_last_error(), 6u);
+  EXPECT_EQ(hle_get_last_error(), 6u);
 }
 
 TEST_F(FilesTest, ReadErrorsAndBadHandlesFail) {
@@ -181,18 +181,18 @@ TEST_F(FilesTest, ReadErrorsAndBadHandlesFail) {
   wr32(count, 99);
   EXPECT_EQ(k_ReadFile(h, buf, 4, count, 0), 0u);  // a write-only descriptor cannot be read
   EXPECT_EQ(rd32(count), 0u);
-  EXPECT_EQ(hle_last_error(), 1u);
+  EXPECT_EQ(hle_get_last_error(), 1u);
   EXPECT_EQ(k_ReadFile(h, 0xFFFFFFF0u, 0x20, count, 0), 0u);  // past the end of guest memory
-  EXPECT_EQ(hle_last_error(), 998u);
+  EXPECT_EQ(hle_get_last_error(), 998u);
   k_CloseHandle(h);
 
   for (u32 bad : {0u, 260u + 4 * 4000, 0x12345u}) {
     wr32(count, 99);
     EXPECT_EQ(k_ReadFile(bad, buf, 4, count, 0), 0u);
     EXPECT_EQ(rd32(count), 0u);
-    EXPECT_EQ(hle_last_error(), 6u);
+    EXPECT_EQ(hle_get_last_error(), 6u);
     EXPECT_EQ(k_WriteFile(bad, buf, 4, count, 0), 0u);
-    EXPECT_EQ(hle_last_error(), 6u);
+    EXPECT_EQ(hle_get_last_error(), 6u);
     EXPECT_EQ(k_GetFileSize(bad, 0), kBad);
     EXPECT_EQ(k_SetFilePointer(bad, 0, 0, 0), kBad);
     EXPECT_EQ(k_SetEndOfFile(bad), 0u);
@@ -296,7 +296,7 @@ TEST_F(FilesTest, LopenFamily) {
 
   hle_set_last_error(0);
   EXPECT_EQ(k__lopen(g("missing"), 0), kBad);
-  EXPECT_EQ(hle_last_error(), 2u);
+  EXPECT_EQ(hle_get_last_error(), 2u);
   EXPECT_EQ(k__lclose(12345), 0u);
   EXPECT_EQ(k__lread(12345, buf, 1), kBad);
 

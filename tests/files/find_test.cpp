@@ -27,7 +27,7 @@ class Find : public FilesTest {
     do {
       out.push_back(guest_str(data + 44));
     } while (k_FindNextFileA(h, data));
-    EXPECT_EQ(hle_last_error(), 18u);
+    EXPECT_EQ(hle_get_last_error(), 18u);
     EXPECT_EQ(k_FindClose(h), 1u);
     return out;
   }
@@ -97,7 +97,7 @@ TEST_F(Find, ReportsTheStoredSpellingAndTheStatus) {
   EXPECT_EQ(rd32(data), 0x20u);
   EXPECT_EQ(rd32(data + 32), 300u);  // nFileSizeLow
   EXPECT_EQ(k_FindNextFileA(h, data), 0u);
-  EXPECT_EQ(hle_last_error(), 18u);
+  EXPECT_EQ(hle_get_last_error(), 18u);
   k_FindClose(h);
   EXPECT_EQ(k_FindClose(h), 0u);
   EXPECT_EQ(k_FindNextFileA(h, data), 0u);
@@ -107,7 +107,7 @@ TEST_F(Find, ReportsTheStoredSpellingAndTheStatus) {
   EXPECT_STREQ(guest_str(data + 44), "Sub");
   EXPECT_EQ(rd32(data), 0x10u);
   EXPECT_EQ(k_FindNextFileA(s, data), 0u);
-  EXPECT_EQ(hle_last_error(), 18u);
+  EXPECT_EQ(hle_get_last_error(), 18u);
   k_FindClose(s);
 }
 
@@ -121,11 +121,11 @@ TEST_F(Find, NothingFound) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(k_FindFirstFileA(gs(p), data), kBad);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[file] FindFirstFileA \"" + p + "\": not found\n");
-    EXPECT_EQ(hle_last_error(), 2u);
+    EXPECT_EQ(hle_get_last_error(), 2u);
   }
   hle_set_last_error(0);
   EXPECT_EQ(k_FindFirstFileA(0, data), kBad);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
 }
 
 TEST_F(Find, ASearchIsFixedWhenItIsMade) {
@@ -144,7 +144,7 @@ TEST_F(Find, CopyFile) {
   put("src", "new content");
   put("dst", "old");
   EXPECT_EQ(k_CopyFileA(g("SRC"), g("DST"), 1), 0u);
-  EXPECT_EQ(hle_last_error(), 80u);
+  EXPECT_EQ(hle_get_last_error(), 80u);
   EXPECT_EQ(content("dst"), "old");
   EXPECT_EQ(k_CopyFileA(g("src"), g("dst"), 0), 1u);
   EXPECT_EQ(content("dst"), "new content");
@@ -155,7 +155,7 @@ TEST_F(Find, CopyFile) {
   EXPECT_EQ(content("src"), "new content");
 
   EXPECT_EQ(k_CopyFileA(g("nothing"), g("other"), 0), 0u);
-  EXPECT_EQ(hle_last_error(), 2u);
+  EXPECT_EQ(hle_get_last_error(), 2u);
   EXPECT_FALSE(std::filesystem::exists(host("other")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path), {}), 3);
 }
@@ -168,7 +168,7 @@ TEST_F(Find, CopyFailingPartWay) {
   std::filesystem::create_directory(host("folder"));
   hle_path_changed();
   EXPECT_EQ(k_CopyFileA(g("folder"), g("kept"), 0), 0u);  // the source cannot be read
-  EXPECT_EQ(hle_last_error(), 1u);
+  EXPECT_EQ(hle_get_last_error(), 1u);
   EXPECT_EQ(content("kept"), "previous");
   EXPECT_EQ(k_CopyFileA(g("folder"), g("new1"), 1), 0u);
   EXPECT_FALSE(std::filesystem::exists(host("new1")));
@@ -180,8 +180,8 @@ TEST_F(Find, CopyFailingPartWay) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit lim{100000, 100000};
     setrlimit(RLIMIT_FSIZE, &lim);
-    const bool replace_failed = k_CopyFileA(g("big"), g("kept"), 0) == 0 && hle_last_error() != 0;
-    const bool keep_failed = k_CopyFileA(g("big"), g("new2"), 1) == 0 && hle_last_error() != 0;
+    const bool replace_failed = k_CopyFileA(g("big"), g("kept"), 0) == 0 && hle_get_last_error() != 0;
+    const bool keep_failed = k_CopyFileA(g("big"), g("new2"), 1) == 0 && hle_get_last_error() != 0;
     _exit(replace_failed && keep_failed ? 0 : 1);
   }
   int st = 0;
@@ -200,15 +200,15 @@ TEST_F(Find, MoveDeleteAndFolders) {
   EXPECT_EQ(content("b"), "A");
   EXPECT_FALSE(std::filesystem::exists(host("a")));
   EXPECT_EQ(k_MoveFileA(g("a"), g("c")), 0u);
-  EXPECT_EQ(hle_last_error(), 2u);
+  EXPECT_EQ(hle_get_last_error(), 2u);
 
   EXPECT_EQ(k_DeleteFileA(g("B")), 1u);
   EXPECT_EQ(k_DeleteFileA(g("b")), 0u);
-  EXPECT_EQ(hle_last_error(), 2u);
+  EXPECT_EQ(hle_get_last_error(), 2u);
 
   EXPECT_EQ(k_CreateDirectoryA(g("Sub"), 0), 1u);
   EXPECT_EQ(k_CreateDirectoryA(g("sub"), 0), 0u);
-  EXPECT_EQ(hle_last_error(), 183u);
+  EXPECT_EQ(hle_get_last_error(), 183u);
   EXPECT_EQ(k_GetFileAttributesA(g("SUB")), 0x10u);
   put("Sub/f", "x");
   EXPECT_EQ(k_RemoveDirectoryA(g("sub")), 0u);
@@ -225,7 +225,7 @@ TEST_F(Find, Attributes) {
   EXPECT_EQ(k_GetFileAttributesA(g("rw")), 0x20u);
   hle_set_last_error(0);
   EXPECT_EQ(k_GetFileAttributesA(g("none")), 0xFFFFFFFFu);
-  EXPECT_EQ(hle_last_error(), 2u);
+  EXPECT_EQ(hle_get_last_error(), 2u);
   EXPECT_EQ(k_SetFileAttributesA(g("rw"), 1), 1u);
   EXPECT_EQ(k_GetFileAttributesA(g("rw")), 0x20u);  // ignored
   EXPECT_EQ(k_SetFileAttributesA(g("none"), 1), 0u);

@@ -34,7 +34,7 @@ TEST_F(Mapping, WritesThroughAViewReachTheFileAndCopyOnWriteViewsDoNot) {
   const u32 f = file("data.bin", 8192, kGenericRead | kGenericWrite);
   const u32 m = k_CreateFileMappingA(f, 0, kPageReadWrite, 0, 0, 0);
   ASSERT_NE(m, 0u);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
   k_CloseHandle(f);  // the mapping keeps its own descriptor
 
   const u32 shared = k_MapViewOfFile(m, kMapWrite, 0, 0, 0);
@@ -83,7 +83,7 @@ TEST_F(Mapping, ViewsAtAnOffsetAndReadOnlyFiles) {
   const u32 rw = k_CreateFileMappingA(f, 0, kPageReadWrite, 0, 0, 0);
   ASSERT_NE(rw, 0u);
   EXPECT_EQ(k_MapViewOfFile(rw, kMapWrite, 0, 0, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 8u);
+  EXPECT_EQ(hle_get_last_error(), 8u);
   k_CloseHandle(rw);
   k_CloseHandle(m);
   k_CloseHandle(f);
@@ -92,24 +92,24 @@ TEST_F(Mapping, ViewsAtAnOffsetAndReadOnlyFiles) {
 TEST_F(Mapping, SizesOffsetsAndCounts) {
   hle_set_last_error(0);
   EXPECT_EQ(k_CreateFileMappingA(kMemoryOnly, 0, kPageReadWrite, 0, 0, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 1006u);
+  EXPECT_EQ(hle_get_last_error(), 1006u);
   const u32 empty = file("empty", 0, kGenericRead);
   EXPECT_EQ(k_CreateFileMappingA(empty, 0, kPageReadOnly, 0, 0, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 1006u);
+  EXPECT_EQ(hle_get_last_error(), 1006u);
   k_CloseHandle(empty);
   EXPECT_EQ(k_CreateFileMappingA(0x12345u, 0, kPageReadOnly, 0, 16, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 6u);
+  EXPECT_EQ(hle_get_last_error(), 6u);
 
   const u32 ten = file("ten", 10, kGenericRead);
   const u32 m = k_CreateFileMappingA(ten, 0, kPageReadOnly, 0, 0, 0);
   ASSERT_NE(m, 0u);
   EXPECT_EQ(static_cast<tov_file_mapping*>(hle_handle_obj(m, TOV_HANDLE_FILE_MAPPING))->size, 10u);
   EXPECT_EQ(k_MapViewOfFile(m, kMapRead, 0, 10, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 6u);
+  EXPECT_EQ(hle_get_last_error(), 6u);
   EXPECT_EQ(k_MapViewOfFile(m, kMapRead, 0, 0, 11), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   EXPECT_EQ(k_MapViewOfFile(0x12345u, kMapRead, 0, 0, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 6u);
+  EXPECT_EQ(hle_get_last_error(), 6u);
   const u32 v = k_MapViewOfFile(m, kMapRead, 0, 0, 0);
   ASSERT_NE(v, 0u);
   EXPECT_EQ(std::string(guest_str(v), 10), "abcdefghij");
@@ -140,9 +140,9 @@ TEST_F(Mapping, DibBlockOutlivesTheHandle) {
   const u32 m = k_CreateFileMappingA(kMemoryOnly, 0, kPageReadWrite, 0, 64, 0);
   u32 a = 0, b = 0;
   EXPECT_EQ(hle_mapping_acquire(m, 2, 8, &a), nullptr);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   EXPECT_EQ(hle_mapping_acquire(m, 60, 8, &a), nullptr);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   tov_file_mapping* one = hle_mapping_acquire(m, 0, 64, &a);
   tov_file_mapping* two = hle_mapping_acquire(m, 16, 48, &b);
   ASSERT_NE(one, nullptr);
@@ -166,7 +166,7 @@ TEST_F(Mapping, FileBackedDibSectionsAreRefused) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(hle_mapping_acquire(m, 0, 16, &a), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[gdi] file-backed DIB sections are not implemented\n");
-  EXPECT_EQ(hle_last_error(), 50u);
+  EXPECT_EQ(hle_get_last_error(), 50u);
   k_CloseHandle(m);
   k_CloseHandle(f);
 }

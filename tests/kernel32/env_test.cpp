@@ -49,7 +49,7 @@ TEST_F(K32Env, InitialBlockAndLookups) {
     hle_set_last_error(0);
     const u32 d = buf(64);
     EXPECT_EQ(k_GetEnvironmentVariableA(str(r.name), d, r.size), r.result) << r.name;
-    EXPECT_EQ(hle_last_error(), r.last_error) << r.name;
+    EXPECT_EQ(hle_get_last_error(), r.last_error) << r.name;
     const u32 n = r.written ? static_cast<u32>(std::strlen(r.written)) + 1 : 0;
     if (r.written) {
       EXPECT_EQ(bytes(d, n), std::string(r.written, n)) << r.name;
@@ -58,10 +58,10 @@ TEST_F(K32Env, InitialBlockAndLookups) {
   }
   hle_set_last_error(0);
   EXPECT_EQ(k_GetEnvironmentVariableA(0, buf(8), 8), 0u);
-  EXPECT_EQ(hle_last_error(), 203u);
+  EXPECT_EQ(hle_get_last_error(), 203u);
   EXPECT_EQ(k_GetEnvironmentVariableA(str("windir"), 0, 64), 11u);
   EXPECT_EQ(k_GetEnvironmentStringsW(), 0u);
-  EXPECT_EQ(hle_last_error(), 120u);
+  EXPECT_EQ(hle_get_last_error(), 120u);
 }
 
 TEST_F(K32Env, SetReplacesAppendsAndRemovesInPlace) {
@@ -75,7 +75,7 @@ TEST_F(K32Env, SetReplacesAppendsAndRemovesInPlace) {
   EXPECT_EQ(block_text(block), std::string("Path=X\0NEW=\0\0", 13));
   const u32 d = buf(8);
   EXPECT_EQ(k_GetEnvironmentVariableA(str("new"), d, 8), 0u);  // an empty value is found
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
   EXPECT_EQ(bytes(d, 1), std::string("\0", 1));
   EXPECT_EQ(k_GetEnvironmentStrings(), block);
   // The rest of the block is cleared by the rebuild.
@@ -95,7 +95,7 @@ TEST_F(K32Env, TheBlockNeverGrowsBeyond4095Bytes) {
   EXPECT_EQ(block_text(block),
             std::string("PATH=C:\\WINDOWS\\SYSTEM32;C:\\WINDOWS\0WINDIR=C:\\WINDOWS\0\0", 55));
   EXPECT_EQ(k_GetEnvironmentVariableA(str("BIG"), 0, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 203u);
+  EXPECT_EQ(hle_get_last_error(), 203u);
 }
 
 struct systime {
@@ -163,17 +163,17 @@ TEST_F(K32Env, DateFormatSizes) {
   const u32 t = guest_time({1995, 3, 2, 7, 13, 5, 9});
   const u32 d = buf(16);
   EXPECT_EQ(k_GetDateFormatA(0, 0, t, 0, d, 5), 0u);
-  EXPECT_EQ(hle_last_error(), 122u);
+  EXPECT_EQ(hle_get_last_error(), 122u);
   EXPECT_TRUE(untouched_from(d, 0, 16));
   hle_set_last_error(0);
   EXPECT_EQ(k_GetDateFormatA(0, 0, t, 0, d, 9), 9u);
   EXPECT_EQ(bytes(d, 9), std::string("3/7/1995\0", 9));
   EXPECT_TRUE(untouched_from(d, 9, 16));
   EXPECT_EQ(k_GetTimeFormatA(0, 0, t, 0, d, -1), 0u);
-  EXPECT_EQ(hle_last_error(), 122u);
+  EXPECT_EQ(hle_get_last_error(), 122u);
   hle_set_last_error(0);
   EXPECT_EQ(k_GetTimeFormatA(0, 0, t, 0, 0, 64), 0u);  // no buffer to write into
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
 
   // At most 255 characters are kept.
   const u32 long_pic = str(std::string(300, 'x'));

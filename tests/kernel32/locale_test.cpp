@@ -112,16 +112,16 @@ TEST_F(K32Locale, MultiByteToWideCharLengthsAndErrors) {
   const u32 d3 = buf(16);
   EXPECT_EQ(k_MultiByteToWideChar(0, 0, str("abc"), -1, d3, 0), 4u);  // size query
   EXPECT_EQ(k_MultiByteToWideChar(0, 0, str("abc"), 3, 0, 0), 3u);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
   EXPECT_EQ(k_MultiByteToWideChar(0, 0, str("abc"), -1, d3, 3), 0u);
-  EXPECT_EQ(hle_last_error(), 122u);
+  EXPECT_EQ(hle_get_last_error(), 122u);
   EXPECT_TRUE(untouched_from(d3, 0, 16));
   hle_set_last_error(0);
   EXPECT_EQ(k_MultiByteToWideChar(0, 0, 0, 3, d3, 8), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   hle_set_last_error(0);
   EXPECT_EQ(k_MultiByteToWideChar(0, 0, str("abc"), 3, 0, 8), 0u);  // nowhere to write
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
 }
 
 TEST_F(K32Locale, WideCharToMultiByteDefaultsLengthsAndErrors) {
@@ -141,7 +141,7 @@ TEST_F(K32Locale, WideCharToMultiByteDefaultsLengthsAndErrors) {
   const u32 empty = wstr({});
   EXPECT_EQ(k_WideCharToMultiByte(0, 0, empty, -1, 0, 0, 0, 0), 1u);
   EXPECT_EQ(k_WideCharToMultiByte(0, 0, empty, -1, dst, -1, 0, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 122u);
+  EXPECT_EQ(hle_get_last_error(), 122u);
   hle_set_last_error(0);
   // A size query stores no flag.
   guest_fill(flag, k32_test::kFill, 4);
@@ -149,11 +149,11 @@ TEST_F(K32Locale, WideCharToMultiByteDefaultsLengthsAndErrors) {
   EXPECT_TRUE(untouched_from(flag, 0, 4));
   const u32 d3 = buf(8);
   EXPECT_EQ(k_WideCharToMultiByte(0, 0, wstr({'a', 'b', 'c'}), -1, d3, 3, 0, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 122u);
+  EXPECT_EQ(hle_get_last_error(), 122u);
   EXPECT_TRUE(untouched_from(d3, 0, 8));
   hle_set_last_error(0);
   EXPECT_EQ(k_WideCharToMultiByte(0, 0, 0, 1, d3, 8, 0, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   // An all-ASCII conversion clears the flag.
   wr32(flag, 7);
   EXPECT_EQ(k_WideCharToMultiByte(0, 0, wstr({'o', 'k'}), 2, d3, 8, 0, flag), 2u);
@@ -228,11 +228,11 @@ TEST_F(K32Locale, LCMapStringLengthsAndErrors) {
   EXPECT_EQ(k_LCMapStringA(0, 0x100, str("abc"), 3, 0, 0), 3u);
   const u32 d3 = buf(4);
   EXPECT_EQ(k_LCMapStringA(0, 0x100, str("abc"), -1, d3, 3), 0u);
-  EXPECT_EQ(hle_last_error(), 122u);
+  EXPECT_EQ(hle_get_last_error(), 122u);
   EXPECT_TRUE(untouched_from(d3, 0, 4));
   hle_set_last_error(0);
   EXPECT_EQ(k_LCMapStringA(0, 0x100, 0, 3, d3, 4), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
 }
 
 TEST_F(K32Locale, CompareStringTable) {
@@ -333,12 +333,12 @@ TEST_F(K32Locale, StringTypeLengthsTypesAndErrors) {
   EXPECT_EQ(k_GetStringTypeExA(0, 1, str(""), -1, o4), 1u);
   EXPECT_EQ(rd16(o4), 0x020);
   EXPECT_TRUE(untouched_from(o4, 2, 4));
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
   EXPECT_EQ(k_GetStringTypeA(0, 1, 0, 4, o4), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   hle_set_last_error(0);
   EXPECT_EQ(k_GetStringTypeExA(0, 1, s, 4, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
 }
 
 TEST_F(K32Locale, LocaleAnswers) {
@@ -418,14 +418,14 @@ TEST_F(K32Locale, LocaleAnswers) {
   for (u32 none : {0u, 19u, 82u, 88u, 91u, 0x1000u, 0x1005u, 0x0FFFFFFFu}) {
     hle_set_last_error(0);
     EXPECT_EQ(k_GetLocaleInfoA(0x409, none, 0, 0), 0u) << none;
-    EXPECT_EQ(hle_last_error(), 87u) << none;
+    EXPECT_EQ(hle_get_last_error(), 87u) << none;
   }
 }
 
 TEST_F(K32Locale, LocaleInfoSizesAndNumbers) {
   const u32 d = buf(8);
   EXPECT_EQ(k_GetLocaleInfoA(0x409, 0x1004, d, 4), 0u);
-  EXPECT_EQ(hle_last_error(), 122u);
+  EXPECT_EQ(hle_get_last_error(), 122u);
   EXPECT_TRUE(untouched_from(d, 0, 8));
   EXPECT_EQ(k_GetLocaleInfoA(0x409, 0x1004, d, 5), 5u);
   EXPECT_EQ(bytes(d, 5), std::string("1252\0", 5));

@@ -56,7 +56,7 @@ TEST_F(K32Memory, FixedAnswers) {
       {"IsBadCodePtr(0x10000)", k_IsBadCodePtr(0x10000), 0},
   };
   for (const row& r : rows) EXPECT_EQ(r.got, r.want) << r.what;
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
 }
 
 TEST_F(K32Memory, HeapBlocksOfEveryClassAndOwnRegions) {
@@ -83,7 +83,7 @@ TEST_F(K32Memory, HeapBlocksOfEveryClassAndOwnRegions) {
     EXPECT_EQ(k_LocalSize(blocks[i]), 0u);
     EXPECT_EQ(k_GlobalSize(blocks[i]), 0u);
   }
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
 }
 
 TEST_F(K32Memory, ZeroingOnlyOnRequestWhenABlockIsReused) {
@@ -116,31 +116,31 @@ TEST_F(K32Memory, ZeroingOnlyOnRequestWhenABlockIsReused) {
 
 TEST_F(K32Memory, HeapAllocFailureSetsLastError8) {
   EXPECT_EQ(k_HeapAlloc(1, 0, 0xFFFFFFF0u), 0u);
-  EXPECT_EQ(hle_last_error(), 8u);
+  EXPECT_EQ(hle_get_last_error(), 8u);
   // Local and Global report nothing.
   hle_set_last_error(0);
   EXPECT_EQ(k_LocalAlloc(0, 0xFFFFFFF0u), 0u);
   EXPECT_EQ(k_GlobalAlloc(0, 0xFFFFFFF0u), 0u);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
 }
 
 TEST_F(K32Memory, HeapReAllocInPlaceOnlyShrinks) {
   const u32 a = k_HeapAlloc(1, 0, 100);  // class 6 holds 112 bytes
   EXPECT_EQ(k_HeapReAlloc(1, HEAP_REALLOC_IN_PLACE_ONLY, a, 110), 0u);
-  EXPECT_EQ(hle_last_error(), 8u);
+  EXPECT_EQ(hle_get_last_error(), 8u);
   EXPECT_EQ(k_HeapSize(1, 0, a), 100u);
   hle_set_last_error(0);
   EXPECT_EQ(k_HeapReAlloc(1, HEAP_REALLOC_IN_PLACE_ONLY, a, 100), a);
   EXPECT_EQ(k_HeapReAlloc(1, HEAP_REALLOC_IN_PLACE_ONLY, a, 40), a);
   EXPECT_EQ(k_HeapSize(1, 0, a), 40u);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
   // Not a block: a null pointer or a freed block fail the same way.
   EXPECT_EQ(k_HeapReAlloc(1, HEAP_REALLOC_IN_PLACE_ONLY, 0, 4), 0u);
-  EXPECT_EQ(hle_last_error(), 8u);
+  EXPECT_EQ(hle_get_last_error(), 8u);
   k_HeapFree(1, 0, a);
   hle_set_last_error(0);
   EXPECT_EQ(k_HeapReAlloc(1, HEAP_REALLOC_IN_PLACE_ONLY, a, 4), 0u);
-  EXPECT_EQ(hle_last_error(), 8u);
+  EXPECT_EQ(hle_get_last_error(), 8u);
 }
 
 TEST_F(K32Memory, HeapReAllocMovesKeepsAndZeroes) {
@@ -168,7 +168,7 @@ TEST_F(K32Memory, HeapReAllocMovesKeepsAndZeroes) {
   EXPECT_EQ(k_GlobalSize(d), 20u);
   // A pointer that is not a block gives 0 and no last error.
   EXPECT_EQ(k_HeapReAlloc(1, 0, a, 8), 0u);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
 }
 
 TEST_F(K32Memory, GlobalMoveableHandlesAreTheBlocksAndLocksDoNotCount) {
@@ -217,19 +217,19 @@ TEST_F(K32Memory, VirtualAllocCommittedRangeReadsZero) {
 
 TEST_F(K32Memory, VirtualAllocFailures) {
   EXPECT_EQ(k_VirtualAlloc(0, 0, MEM_COMMIT, 4), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   hle_set_last_error(0);
   EXPECT_EQ(k_VirtualAlloc(0, 0xFFFFF001u, MEM_COMMIT, 4), 0u);
-  EXPECT_EQ(hle_last_error(), 8u);
+  EXPECT_EQ(hle_get_last_error(), 8u);
   hle_set_last_error(0);
   EXPECT_EQ(k_VirtualAlloc(0, 0x70000000u, MEM_COMMIT, 4), 0u);  // no first-fit gap that large
-  EXPECT_EQ(hle_last_error(), 8u);
+  EXPECT_EQ(hle_get_last_error(), 8u);
   hle_set_last_error(0);
   EXPECT_EQ(k_VirtualAlloc(0x8000, 0x1000, MEM_COMMIT, 4), 0u);  // below 64 KB
-  EXPECT_EQ(hle_last_error(), 8u);
+  EXPECT_EQ(hle_get_last_error(), 8u);
   hle_set_last_error(0);
   EXPECT_EQ(k_VirtualFree(0x20000000, 0, MEM_RELEASE), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
 }
 
 TEST_F(K32Memory, VirtualAllocAtAnAddress) {
@@ -246,11 +246,11 @@ TEST_F(K32Memory, VirtualAllocAtAnAddress) {
   EXPECT_EQ(rd32(rec + 4), 0x30010000u);  // not recorded: its 64 KB boundary
   hle_set_last_error(0);
   EXPECT_EQ(k_VirtualFree(0x30017000, 0, MEM_RELEASE), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   // The range is taken: a second request there fails.
   EXPECT_EQ(k_VirtualAlloc(0x30040000, 0x1000, MEM_COMMIT, 4), 0x30040000u);
   EXPECT_EQ(k_VirtualAlloc(0x30040000 - 0x10000, 0x20000, MEM_COMMIT, 4), 0u);
-  EXPECT_EQ(hle_last_error(), 8u);
+  EXPECT_EQ(hle_get_last_error(), 8u);
   EXPECT_EQ(k_VirtualFree(0x3000F000, 0, MEM_RELEASE), 1u);  // by any address inside
   EXPECT_EQ(k_VirtualAlloc(0x30000000, 0x10000, MEM_COMMIT, 4), 0x30000000u);
 }
@@ -311,7 +311,7 @@ TEST_F(K32Memory, VirtualFreeReleaseForgetsTheRange) {
   const u32 a = k_VirtualAlloc(0, 0x3000, MEM_COMMIT, 4);
   EXPECT_EQ(k_VirtualFree(a + 0x2000, 0x1234, MEM_RELEASE), 1u);  // whatever address and size say
   EXPECT_EQ(k_VirtualFree(a, 0, MEM_RELEASE), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   k_VirtualQuery(a + 0x1000, rec, 28);
   EXPECT_EQ(rd32(rec + 12), 0x1000u);
   // The released range is free again for the next first-fit request.
@@ -329,7 +329,7 @@ TEST_F(K32Memory, AFullRegionTableLeavesNewRangesUnrecorded) {
   ASSERT_NE(extra, 0u);
   wr32(extra, 1);
   EXPECT_EQ(k_VirtualFree(extra, 0, MEM_RELEASE), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   EXPECT_EQ(k_VirtualFree(ranges[5], 0, MEM_RELEASE), 1u);
   const u32 again = k_VirtualAlloc(0, 0x1000, MEM_COMMIT, 4);
   EXPECT_EQ(k_VirtualFree(again, 0, MEM_RELEASE), 1u);  // recorded in the freed entry

@@ -207,7 +207,7 @@ TEST_F(K32Strings, FormatMessageIntoABuffer) {
   EXPECT_EQ(bytes(d, 11), std::string("Error 5.\r\n\0", 11));
   EXPECT_TRUE(untouched_from(d, 11, 16));
   EXPECT_EQ(k_FormatMessageA(0, 0, 5, 0, 0, 100, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
 }
 
 TEST_F(K32Strings, FormatMessageAllocatesABlockTheGuestFrees) {
@@ -231,7 +231,7 @@ TEST_F(K32Strings, DiagnosticsGoToStandardError) {
   EXPECT_EQ(k_WriteConsoleA(18, str("abcdef"), 3, written, 0), 1u);
   EXPECT_EQ(rd32(written), 3u);
   EXPECT_EQ(k_CreateProcessA(str("a.exe"), 0, 0, 0, 0, 0, 0, 0, 0, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 2u);
+  EXPECT_EQ(hle_get_last_error(), 2u);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[guest] hello[guest] abc[win32hle] CreateProcessA(a.exe, ): not on this host\n");
 }
@@ -266,7 +266,7 @@ TEST_F(K32Strings, HandlesConsoleAndFileStubs) {
   EXPECT_EQ(k_GetNumberOfConsoleInputEvents(17, mode), 0u);
   EXPECT_EQ(rd32(mode), 0u);
   EXPECT_EQ(k_GetConsoleMode(17, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
 }
 
 TEST_F(K32Strings, FixedResultStubs) {
@@ -289,7 +289,7 @@ TEST_F(K32Strings, FixedResultStubs) {
   for (const auto& [r, f] : rows) {
     hle_set_last_error(0);
     EXPECT_EQ(f(), r.result) << r.family;
-    EXPECT_EQ(hle_last_error(), r.last_error) << r.family;
+    EXPECT_EQ(hle_get_last_error(), r.last_error) << r.family;
   }
 }
 

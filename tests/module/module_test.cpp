@@ -199,7 +199,7 @@ TEST_F(Module, NamesByNumberTextAndAnyLetterCase) {
            {999, 5}, {101, 99}, {text("Option"), 5}, {text("OPTIONSX"), 5}, {text("#102"), 5}, {300, 4}}) {
     hle_set_last_error(0);
     EXPECT_EQ(k_FindResourceA(0, name, type), 0u);
-    EXPECT_EQ(hle_last_error(), 1814u);
+    EXPECT_EQ(hle_get_last_error(), 1814u);
   }
   EXPECT_EQ(hle_find_resource(0x7E000000, 101, 5), 0u);
   EXPECT_EQ(hle_find_resource(0x55550000, 101, 5), 0u);
@@ -277,7 +277,7 @@ TEST_F(Module, ModuleHandlesAndFileNames) {
   for (const char* bad : {"kernel32.drv", "nosuch", "kernel32.", ""}) {
     hle_set_last_error(0);
     EXPECT_EQ(k_GetModuleHandleA(text(bad)), 0u) << bad;
-    EXPECT_EQ(hle_last_error(), 126u);
+    EXPECT_EQ(hle_get_last_error(), 126u);
   }
 
   const u32 buf = hle_alloc_guest(300);
@@ -291,7 +291,7 @@ TEST_F(Module, ModuleHandlesAndFileNames) {
   EXPECT_EQ(k_GetModuleFileNameA(0, buf, 0), 0u);
   hle_set_last_error(0);
   EXPECT_EQ(k_GetModuleFileNameA(0x12340000, buf, 300), 0u);
-  EXPECT_EQ(hle_last_error(), 126u);
+  EXPECT_EQ(hle_get_last_error(), 126u);
 
   // Without a main module a null name answers the default image base.
   hle_module_reset_for_tests();
@@ -344,7 +344,7 @@ TEST_F(Module, GetProcAddressAnswersFromTheShimTable) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(k_GetProcAddress(r.module, r.name), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), r.line);
-    EXPECT_EQ(hle_last_error(), 127u);
+    EXPECT_EQ(hle_get_last_error(), 127u);
   }
 }
 
@@ -378,7 +378,7 @@ TEST_F(Module, LoadLibraryMapsImagesForTheirData) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(k_LoadLibraryA(text("nothere.dll")), 0u);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[module] LoadLibraryA(\"nothere.dll\"): not found\n");
-  EXPECT_EQ(hle_last_error(), 126u);
+  EXPECT_EQ(hle_get_last_error(), 126u);
   EXPECT_EQ(k_LoadLibraryA(0), 0u);
 }
 
@@ -421,7 +421,7 @@ TEST_F(Module, CurrentDirectoryInGuestForm) {
   for (u32 bad : {text("..\\missing"), text("y.txt"), 0u}) {
     hle_set_last_error(0);
     EXPECT_EQ(k_SetCurrentDirectoryA(bad), 0u);
-    EXPECT_EQ(hle_last_error(), 3u);
+    EXPECT_EQ(hle_get_last_error(), 3u);
   }
 }
 

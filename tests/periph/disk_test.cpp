@@ -82,12 +82,12 @@ TEST_F(Disk, FreeSpaceOfFolders) {
     SCOPED_TRACE(f.folder);
     hle_set_last_error(0);
     EXPECT_EQ(k_GetDiskFreeSpaceExA(str(f.folder), free_to_caller, total, total_free), 0u);
-    EXPECT_EQ(hle_last_error(), f.error);
+    EXPECT_EQ(hle_get_last_error(), f.error);
   }
   // Every output needs 8 bytes below 4 GB.
   hle_set_last_error(0);
   EXPECT_EQ(k_GetDiskFreeSpaceExA(str(dir.path), 0, 0xFFFFFFF9u, 0), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
 }
 
 TEST_F(Disk, FileTimesFollowTheHostFile) {
@@ -115,10 +115,10 @@ TEST_F(Disk, FileTimesFollowTheHostFile) {
 
   hle_set_last_error(0);
   EXPECT_EQ(k_GetFileTime(h, buf, buf, buf), 0u);
-  EXPECT_EQ(hle_last_error(), 6u);
+  EXPECT_EQ(hle_get_last_error(), 6u);
   hle_set_last_error(0);
   EXPECT_EQ(k_SetFileTime(h, 0, buf, buf), 0u);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
 }
 
 }  // namespace

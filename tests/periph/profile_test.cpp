@@ -173,7 +173,7 @@ TEST_F(Profile, WritingCreatesAMissingFile) {
 TEST_F(Profile, WriteFailureIsReported) {
   hle_set_last_error(0);
   EXPECT_EQ(put("A", "x", "1", "no-such-folder/f.ini"), 0u);
-  EXPECT_NE(hle_last_error(), 0u);
+  EXPECT_NE(hle_get_last_error(), 0u);
 }
 
 }  // namespace

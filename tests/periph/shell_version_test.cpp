@@ -45,10 +45,10 @@ TEST_F(Shell, VersionQueriesFindNothing) {
   wr32(buf, 0x55);
   EXPECT_EQ(v_GetFileVersionInfoSizeA(0, buf), 0u);
   EXPECT_EQ(rd32(buf), 0u);
-  EXPECT_EQ(hle_last_error(), 1813u);
+  EXPECT_EQ(hle_get_last_error(), 1813u);
   hle_set_last_error(0);
   EXPECT_EQ(v_GetFileVersionInfoA(0, 0, 16, buf), 0u);
-  EXPECT_EQ(hle_last_error(), 1813u);
+  EXPECT_EQ(hle_get_last_error(), 1813u);
   wr32(buf, 9);
   wr32(buf + 4, 0x1234);
   EXPECT_EQ(v_VerQueryValueA(0, 0, buf + 4, buf), 0u);

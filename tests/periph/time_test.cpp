@@ -96,7 +96,7 @@ TEST_F(Time, ConversionsAgreeWithPythonDatetime) {
     hle_set_last_error(0);
     if (d.dos_date < 0) {
       EXPECT_EQ(k_FileTimeToDosDateTime(ft(0), date, time), 0u);
-      EXPECT_EQ(hle_last_error(), 87u);
+      EXPECT_EQ(hle_get_last_error(), 87u);
       continue;
     }
     ASSERT_EQ(k_FileTimeToDosDateTime(ft(0), date, time), 1u);
@@ -130,7 +130,7 @@ TEST_F(Time, OutOfRangeValuesFailWithoutEndingTheProcess) {
   hle_set_last_error(0);
   guest_write<u64>(ft(0), 0x8000000000000000ull);
   EXPECT_EQ(k_FileTimeToSystemTime(ft(0), st()), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   guest_write<u64>(ft(0), ~0ull);
   EXPECT_EQ(k_FileTimeToDosDateTime(ft(0), buf + 0x200, buf + 0x202), 0u);
   // A null input counts as 0: 1 January 1601, a Monday, outside the DOS range.
@@ -138,11 +138,11 @@ TEST_F(Time, OutOfRangeValuesFailWithoutEndingTheProcess) {
   EXPECT_EQ(read_st(), (std::vector<u32>{1601, 1, 1, 1, 0, 0, 0, 0}));
   hle_set_last_error(0);
   EXPECT_EQ(k_FileTimeToDosDateTime(0, buf + 0x200, buf + 0x202), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
   // The output pointer is required.
   hle_set_last_error(0);
   EXPECT_EQ(k_FileTimeToSystemTime(ft(0), 0), 0u);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
 
   // Fields before 1601 have no FILETIME; the latest representable ones do.
   const u16 year0[8] = {0, 1, 0, 1, 0, 0, 0, 0};
@@ -260,14 +260,14 @@ TEST_F(Time, ProcessQueriesAnswerFixedValues) {
   EXPECT_EQ(rd32(buf + 4), 1u);
   EXPECT_EQ(k_SetProcessAffinityMask(0xFFFFFFFF, 3), 1u);
   EXPECT_EQ(k_OpenProcess(0x1F0FFF, 0, 4), 0u);
-  EXPECT_EQ(hle_last_error(), 5u);
+  EXPECT_EQ(hle_get_last_error(), 5u);
   EXPECT_EQ(k_CreateToolhelp32Snapshot(2, 0), 0xFFFFFFFFu);
-  EXPECT_EQ(hle_last_error(), 5u);
+  EXPECT_EQ(hle_get_last_error(), 5u);
   EXPECT_EQ(k_Process32First(0xFFFFFFFF, buf), 0u);
-  EXPECT_EQ(hle_last_error(), 18u);
+  EXPECT_EQ(hle_get_last_error(), 18u);
   hle_set_last_error(0);
   EXPECT_EQ(k_Process32Next(0xFFFFFFFF, buf), 0u);
-  EXPECT_EQ(hle_last_error(), 18u);
+  EXPECT_EQ(hle_get_last_error(), 18u);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ u32 guest_string(const char* s) {
 u32 take_mutex(u32) {
   g_try_result = k_WaitForSingleObject(g_mutex, 0);
   g_release_result = k_ReleaseMutex(g_mutex);
-  g_release_error = hle_last_error();
+  g_release_error = hle_get_last_error();
   g_stage = 1;
   g_wait_result = k_WaitForSingleObject(g_mutex, kInfinite);
   g_stage = 2;
@@ -113,17 +113,17 @@ TEST_F(Sync, NamedEventsAndMutexes) {
   hle_set_last_error(77);
   const u32 e = k_CreateEventA(0, 1, 0, name);
   ASSERT_NE(e, 0u);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
   EXPECT_EQ(k_CreateEventA(0, 0, 1, name), e);
-  EXPECT_EQ(hle_last_error(), 183u);
+  EXPECT_EQ(hle_get_last_error(), 183u);
   EXPECT_EQ(k_OpenEventA(0, 0, name), e);
   // The lookup ignores the kind: a mutex of that name is the same object.
   EXPECT_EQ(k_CreateMutexA(0, 0, name), e);
-  EXPECT_EQ(hle_last_error(), 183u);
+  EXPECT_EQ(hle_get_last_error(), 183u);
   EXPECT_EQ(k_OpenMutexA(0, 0, name), e);
   // Names are case-sensitive.
   EXPECT_EQ(k_OpenEventA(0, 0, guest_string("TOV.READY")), 0u);
-  EXPECT_EQ(hle_last_error(), 2u);
+  EXPECT_EQ(hle_get_last_error(), 2u);
 
   // A closed object's name is free again: no stale handle is handed out.
   EXPECT_EQ(hle_handle_close(e), 1);
@@ -132,7 +132,7 @@ TEST_F(Sync, NamedEventsAndMutexes) {
   EXPECT_EQ(k_OpenEventA(0, 0, name), 0u);
   const u32 again = k_CreateEventA(0, 0, 0, name);
   EXPECT_NE(again, e);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
   EXPECT_EQ(k_OpenEventA(0, 0, name), again);
 }
 
@@ -162,7 +162,7 @@ TEST_F(Sync, ManualAndAutoResetEvents) {
   EXPECT_EQ(k_ResetEvent(sem), 0u);
   EXPECT_EQ(k_PulseEvent(sem), 0u);
   EXPECT_EQ(hle_set_event(sem), nullptr);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
 }
 
 TEST_F(Sync, SingleWaitTimeoutsAndInvalidHandles) {
@@ -181,7 +181,7 @@ TEST_F(Sync, SingleWaitTimeoutsAndInvalidHandles) {
   for (u32 bad : {e, 0u, 0x1235u, hle_handle_alloc(TOV_HANDLE_FILE, nullptr)}) {
     hle_set_last_error(0);
     EXPECT_EQ(k_WaitForSingleObject(bad, kInfinite), kWaitFailed) << bad;
-    EXPECT_EQ(hle_last_error(), 6u);
+    EXPECT_EQ(hle_get_last_error(), 6u);
   }
 }
 
@@ -220,14 +220,14 @@ TEST_F(Sync, MutexRecursionOwnershipAndAbandonment) {
   EXPECT_EQ(k_WaitForSingleObject(g_mutex, 0), kWaitTimeout);
   hle_set_last_error(0);
   EXPECT_EQ(k_ReleaseMutex(g_mutex), 0u);
-  EXPECT_EQ(hle_last_error(), 288u);
+  EXPECT_EQ(hle_get_last_error(), 288u);
 
   const u32 m2 = k_CreateMutexA(0, 0, 0);
   g_mutex = m2;
   join(start(kHoldMutexAndEnd));
   EXPECT_EQ(k_WaitForSingleObject(m2, 0), kWaitTimeout);
   EXPECT_EQ(k_ReleaseMutex(k_CreateEventA(0, 0, 0, 0)), 0u);
-  EXPECT_EQ(hle_last_error(), 288u);
+  EXPECT_EQ(hle_get_last_error(), 288u);
 }
 
 TEST_F(Sync, SemaphoresCountUpToTheirMaximum) {
@@ -260,10 +260,10 @@ TEST_F(Sync, WaitForAnyAnswersTheFirstReadyIndex) {
 
   hle_set_last_error(0);
   EXPECT_EQ(wait_many({a, 0x999, c}, false, 0), kWaitFailed);
-  EXPECT_EQ(hle_last_error(), 6u);
+  EXPECT_EQ(hle_get_last_error(), 6u);
   // An infinite wait for none of zero handles would never end.
   EXPECT_EQ(wait_many({}, false, kInfinite), kWaitFailed);
-  EXPECT_EQ(hle_last_error(), 87u);
+  EXPECT_EQ(hle_get_last_error(), 87u);
 }
 
 TEST_F(Sync, WaitForAllTakesNothingUntilEverythingIsReady) {
@@ -296,7 +296,7 @@ TEST_F(Sync, WaitForAllTakesNothingUntilEverythingIsReady) {
   hle_set_last_error(0);
   EXPECT_EQ(wait_many({s, 0x999, e}, true, 5000), kWaitFailed);
   EXPECT_EQ(obj(s)->a, 1);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
   EXPECT_EQ(wait_many({s, e, 0x999}, true, 0), kWaitTimeout);
   EXPECT_EQ(wait_many({kCurrentProcess, 0x999}, true, 0), kWaitTimeout);
   EXPECT_EQ(obj(s)->a, 1);

@@ -166,7 +166,7 @@ TEST_F(Threads, TlsSlotsAreSharedAllocationsWithPerThreadValues) {
   // Out of range: failure values, and TlsGetValue always clears the last error.
   hle_set_last_error(99);
   EXPECT_EQ(k_TlsGetValue(64), 0u);
-  EXPECT_EQ(hle_last_error(), 0u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
   EXPECT_EQ(k_TlsSetValue(64, 1), 0u);
 }
 
@@ -195,7 +195,7 @@ TEST_F(Threads, FixedAnswers) {
   EXPECT_EQ(k_LoadModule(0, 0), 2u);
   // Another process cannot be terminated.
   EXPECT_EQ(k_TerminateProcess(0x104, 1), 0u);
-  EXPECT_EQ(hle_last_error(), 6u);
+  EXPECT_EQ(hle_get_last_error(), 6u);
 }
 
 // The hooks of the exit tests count their calls in the child process.
