@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "runtime/reset.h"
 
 u32 g_icall_trace[128];
 u32 g_icall_from[128];
@@ -39,6 +40,13 @@ recomp_entry_routine g_entry_routine{nullptr, nullptr};
 // The entry routine's place since the last boot; it joins the table beside the registrations.
 bool g_entry_placed = false;
 registration g_entry_place{};
+
+// The entry routine's place belongs to the boot; a reset forgets it as it forgets the boot.
+void entry_place_reset() {
+  g_entry_placed = false;
+  g_table_stale = true;
+}
+TOV_ON_RESET(entry_place_reset);
 
 void build_table() {
   std::vector<registration> regs = registrations();

@@ -1,26 +1,22 @@
-// One reset of every module's mutable state, for tests: each module registers its reset
-// beside its state with TOV_ON_RESET(fn); tov_reset_all() runs them all.
-// (Local stand-in until the shared reset lands.)
+// One reset for tests: every module with mutable state registers a function that returns it to
+// its start state, beside that state:
+//     void lz_reset() { ... }
+//     TOV_ON_RESET(lz_reset);
+// tov_reset_all() runs them all (the test-support fixture calls it before and after each test).
+// Module resets run in registration order and must not depend on one another; they only
+// forget their own state. The guest address space itself is reset last (TOV_ON_RESET_LAST,
+// kept for guest memory), so a module reset may still free guest blocks it owns.
 #pragma once
-
-#include <vector>
 
 #include "runtime/types.h"
 
-using tov_reset_fn = void (*)();
-
-inline std::vector<tov_reset_fn>& tov_reset_registry() {
-  static auto* r = new std::vector<tov_reset_fn>;
-  return *r;
-}
-
-inline void tov_reset_all() {
-  for (tov_reset_fn fn : tov_reset_registry()) fn();
-}
+void tov_reset_all();
 
 struct tov_reset_registrar {
-  explicit tov_reset_registrar(tov_reset_fn fn) { tov_reset_registry().push_back(fn); }
+  tov_reset_registrar(void (*fn)(), int last);
 };
 
 #define TOV_ON_RESET(fn) \
-  static const tov_reset_registrar TOV_CAT(tov_reset_reg_, __LINE__) { fn }
+  static const tov_reset_registrar TOV_CAT(tov_reset_at_, __LINE__) { fn, 0 }
+#define TOV_ON_RESET_LAST(fn) \
+  static const tov_reset_registrar TOV_CAT(tov_reset_at_, __LINE__) { fn, 1 }

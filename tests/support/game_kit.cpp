@@ -336,19 +336,12 @@ void ensure_shim_tables() {
 
 void GameTest::SetUp() {
   GuestTest::SetUp();
-  tov_reset_all();
-  hle_module_reset_for_tests();
-  hle_reg_reset_for_tests();
   ensure_shim_tables();
   mach_enter();
 }
 
 void GameTest::TearDown() {
   mach_leave();
-  g_img = tov_pe_image{};
-  hle_reg_reset_for_tests();
-  hle_module_reset_for_tests();
-  tov_reset_all();
   GuestTest::TearDown();
 }
 
