@@ -282,21 +282,34 @@ int step_settings(startup_run& r) {
   return kStartupContinue;
 }
 
-// Loaded inside the machine: the options code reaches the registry through guest calls. A
-// stored renderer or size applies unless the command line named one.
-int step_host_options(startup_run& r) { return step_unavailable("the host options"); }
+// A step whose module comes later runs as a first run with nothing stored would: it says so
+// in one line and start-up goes on.
+int step_missing(const char* what) {
+  std::fprintf(stderr, "[tov] %s is not available in this build\n", what);
+  return kStartupContinue;
+}
 
-int step_save_decks(startup_run& r) { return step_unavailable("the save decks"); }
+// Loaded inside the machine: the options code reaches the registry through guest calls. A
+// stored renderer or size applies unless the command line named one; none is stored yet.
+int step_host_options(startup_run& r) {
+  tov_startup_apply_stored(r.s, -1, 0, 0);
+  return step_missing("the host options");
+}
+
+int step_save_decks(startup_run& r) { return step_missing("the save decks"); }
 
 int step_renderer(startup_run& r) { return step_unavailable("the renderer"); }
 
 // Video options, render size and the packet-GPU backend.
 int step_video(startup_run& r) { return step_unavailable("the video set-up"); }
 
-int step_gamepad(startup_run& r) { return step_unavailable("the gamepad"); }
+int step_gamepad(startup_run& r) { return r.s->headless ? kStartupContinue : step_missing("the gamepad"); }
 
 // The start time, the frame observer, the pump hook and the exit hook of the harness.
-int step_harness(startup_run& r) { return step_unavailable("the harness"); }
+int step_harness(startup_run& r) {
+  r.s->started = tov_host_ticks_ms();
+  return step_missing("the harness");
+}
 
 // The game normally ends the process from inside; this goes on only when its entry point
 // returns. The save decks, gamepad, graphics and renderer are shut down here by their steps.
