@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/reset.h"
+
 namespace {
 
 const tov_renderer_backend* g_output = nullptr;
@@ -238,7 +240,10 @@ void tov_renderer_shutdown() {
   g_observe = nullptr;
 }
 
-void tov_renderer_reset_for_tests() {
+namespace {
+
+// Forgets the backend and the framebuffer without calling the backend.
+void renderer_reset() {
   std::free(g_front.pixels);
   g_front = {};
   g_output = nullptr;
@@ -246,3 +251,7 @@ void tov_renderer_reset_for_tests() {
   g_observe = nullptr;
   g_error[0] = '\0';
 }
+
+TOV_ON_RESET(renderer_reset);
+
+}  // namespace

@@ -70,6 +70,3 @@ void tov_renderer_shutdown();
 inline u16 tov_renderer_bgr555_to_rgb565(u16 in) {
   return static_cast<u16>((in << 11) | ((in << 1) & 0x07C0) | ((in >> 10) & 0x001F));
 }
-
-// Tests only: forget the backend and the framebuffer without calling the backend.
-void tov_renderer_reset_for_tests();

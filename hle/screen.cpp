@@ -6,6 +6,7 @@
 #include "hle/screen_standin.h"
 #include "runtime/hle.h"
 #include "runtime/kernel32_thread.h"  // hle_exit
+#include "runtime/reset.h"
 
 int (*tov_input_pointer_filter)(int x, int y, int button) = nullptr;
 int (*hle_screen_cursor_hook)() = nullptr;
@@ -393,7 +394,10 @@ hle_screen_state hle_screen_state_get() {
 
 void hle_screen_set_clock(u64 (*ms)()) { g_clock = ms ? ms : tov_screen_ticks_ms; }
 
-void hle_screen_reset_for_tests() {
+namespace {
+
+// Back to closed with the hooks removed, without touching SDL.
+void screen_reset() {
   g_video_thread = nullptr;
   g_open = g_headless = g_fullscreen = g_initial_window_sized = 0;
   g_mode = TOV_SCREEN_SHARP;
@@ -416,3 +420,7 @@ void hle_screen_reset_for_tests() {
   if (hle_gdi_window_hook == present_hook) hle_gdi_window_hook = nullptr;
   if (hle_cursor_hook == warp_pointer) hle_cursor_hook = nullptr;
 }
+
+TOV_ON_RESET(screen_reset);
+
+}  // namespace

@@ -60,5 +60,3 @@ struct hle_screen_state {
 hle_screen_state hle_screen_state_get();
 // The presenter's clock in milliseconds (the SDL tick count unless a test sets one).
 void hle_screen_set_clock(u64 (*ms)());
-// Tests only: back to closed, hooks removed, without touching SDL.
-void hle_screen_reset_for_tests();

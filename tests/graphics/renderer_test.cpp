@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/reset.h"
+
 namespace {
 
 struct recorder {
@@ -58,11 +60,11 @@ void observer(const tov_renderer_framebuffer* fb) { g_observed.push_back(fb->fra
 class Renderer : public ::testing::Test {
  protected:
   void SetUp() override {
-    tov_renderer_reset_for_tests();
+    tov_reset_all();
     g_rec = {};
     g_observed.clear();
   }
-  void TearDown() override { tov_renderer_reset_for_tests(); }
+  void TearDown() override { tov_reset_all(); }
   void open(const tov_renderer_backend& b = kBackend) { ASSERT_EQ(tov_renderer_init(&b, 1), 0); }
   static u16 px(u32 x, u32 y) {
     tov_renderer_framebuffer fb{};
