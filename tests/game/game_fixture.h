@@ -22,7 +22,7 @@ struct value_name {
   const char* text;
 };
 inline constexpr value_name kValueNames[] = {
-    {0x455968, "Version"},      {0x45595C, "Info"},           {0x455954, "Joystick"},
+    {0x455968, "Version"},      {0x45595C, "Info"},           {0x455954, "Joy"},
     {0x455944, "Width"},        {0x455934, "Height"},         {0x455928, "Left"},
     {0x45591C, "Top"},          {0x45590C, "FxVolume"},       {0x4558FC, "VoiceVolume"},
     {0x4558EC, "MusicVolume"},  {0x4558DC, "Option_Effects"}, {0x4558CC, "Option_Voice"},
