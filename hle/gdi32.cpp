@@ -39,7 +39,7 @@ u64 dib_stride(i64 width, u32 bits) { return (static_cast<u64>(width) * bits + 3
 // 16-bit layout of a header: 5-6-5 only with BI_BITFIELDS and a green mask of 0x07E0.
 int header_is555(u32 bmi, const BITMAPINFOHEADER& bi) {
   if (bi.biCompression != kBiBitfields) return 1;
-  const u32 at = bmi + bi.biSize + 4;
+  const u32 at = bmi + 44;  // after a 40-byte header, or inside a larger one
   return gdi_span_ok(at, 4) && rd32(at) == 0x07E0 ? 0 : 1;
 }
 
