@@ -2,9 +2,9 @@
 #pragma once
 
 #include "hle/gdi.h"
-#include "hle/gdi_records.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
+#include "runtime/win32_records.h"
 
 inline constexpr u32 kDcBase = 0x0DC10000u, kDcSlots = 4096;
 inline constexpr u32 kObjBase = 0x0DB10000u, kObjSlots = 8192;
@@ -73,8 +73,8 @@ void gdi_free_object(tov_gdi_object* o);
 void gdi_window_drawn(const tov_gdi_dc* dc);
 void gdi_window_present();
 
-// Stand-in for the runtime's guest span check until it lands: [a, a + n) without wrap.
-inline bool gdi_span_ok(u32 a, u64 n) { return n == 0 || (a != 0 && a + n <= 0x100000000ull); }
+// The guest span check for byte counts computed in 64 bits.
+inline bool gdi_span_ok(u32 a, u64 n) { return n <= 0xFFFFFFFFull && guest_span_ok(a, static_cast<u32>(n)); }
 
 // Rectangle fill of device pixels [l, r) x [t, b) (already normalised), cut to store and clip.
 void gdi_fill_device(tov_gdi_dc* dc, i32 l, i32 t, i32 r, i32 b, u32 colour);

@@ -5,6 +5,7 @@
 #include "hle/gdi_blit.h"
 #include "hle/gdi_internal.h"
 #include "runtime/hle.h"
+#include "runtime/reset.h"
 
 tov_gdi_dc g_dc[kDcSlots];
 tov_gdi_object g_obj[kObjSlots];
@@ -633,3 +634,4 @@ void hle_gdi_reset() {
   gdi_dib_reset();
   gdi_font_reset();
 }
+TOV_ON_RESET(hle_gdi_reset);

@@ -5,9 +5,9 @@
 
 // clang-format off
 const tov_hle_export win32hle_gdi32[] = {
-    HLE_EXPORT("GetDeviceCaps", g_GetDeviceCaps),
-    HLE_EXPORT("CreateDIBSection", g_CreateDIBSection),
-    HLE_EXPORT("StretchDIBits", g_StretchDIBits),
+    HLE_EXPORT("GetDeviceCaps", 8, g_GetDeviceCaps),
+    HLE_EXPORT("CreateDIBSection", 24, g_CreateDIBSection),
+    HLE_EXPORT("StretchDIBits", 52, g_StretchDIBits),
     HLE_TABLE_END,
 };
 // clang-format on

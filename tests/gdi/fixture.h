@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "hle/gdi.h"
-#include "hle/gdi_records.h"
 #include "runtime/memory.h"
+#include "runtime/win32_records.h"
 #include "support/guest.h"
 
 namespace gdi_test {
 
-class GdiTest : public tov_test::GuestTest {
- protected:
-  void SetUp() override {
-    GuestTest::SetUp();
-    hle_gdi_reset();
-  }
-  void TearDown() override {
-    hle_gdi_reset();
-    GuestTest::TearDown();
-  }
-};
+using GdiTest = tov_test::GuestTest;
 
 // A host pixel store of w x h pixels with guard bytes before and after the block and, unless
 // it has the DIB layout (rows 4-byte aligned, nothing between them), around every row.
