@@ -21,7 +21,8 @@ FcConfig* font_config() {
   if (g_fc_config) return g_fc_config;
   const char* dir = std::getenv("TOV_FONT_DIR");
   if (dir && *dir) {
-    FcConfig* c = FcConfigCreate();
+    // The system's configuration (its cache folders) without the system's fonts.
+    FcConfig* c = FcInitLoadConfig();
     if (c && FcConfigAppFontAddDir(c, reinterpret_cast<const FcChar8*>(dir))) {
       g_fc_config = c;
     } else if (c) {
@@ -33,47 +34,49 @@ FcConfig* font_config() {
   return g_fc_config;
 }
 
-bool family_is(FcPattern* p, const char* family) {
-  FcChar8* f = nullptr;
-  for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &f) == FcResultMatch; ++i) {
-    if (strcasecmp(reinterpret_cast<const char*>(f), family) == 0) return true;
-  }
-  return false;
+int weight_of(FcPattern* p) {
+  int w = 0;
+  if (FcPatternGetInteger(p, FC_WEIGHT, 0, &w) == FcResultMatch) return w;
+  double d = 0;
+  return FcPatternGetDouble(p, FC_WEIGHT, 0, &d) == FcResultMatch ? static_cast<int>(d) : FC_WEIGHT_REGULAR;
 }
 
-// The file of exactly this family and style, into g_font_path; false when there is none.
+// The installed file of exactly this family and style (the font's own weight and slant, not a
+// synthesised one), into g_font_path; false when there is none. Of several, the weight nearest
+// regular or bold wins, then the first path in byte order.
 bool find_face(FcConfig* config, const char* family, int bold, int italic) {
   FcPattern* want = FcPatternCreate();
   FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(want, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(want, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config, want, FcMatchPattern);
-  FcDefaultSubstitute(want);
-  FcResult result = FcResultNoMatch;
-  FcPattern* got = FcFontMatch(config, want, &result);
+  FcObjectSet* fields = FcObjectSetBuild(FC_FILE, FC_WEIGHT, FC_SLANT, FC_FONTFORMAT, nullptr);
+  FcFontSet* set = FcFontList(config, want, fields);
+  FcObjectSetDestroy(fields);
   FcPatternDestroy(want);
-  bool found = false;
-  if (got) {
-    int weight = 0, slant = 0;
+  if (!set) return false;
+  const int target = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+  int best_distance = -1;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
     FcChar8* file = nullptr;
     FcChar8* format = nullptr;
-    FcPatternGetInteger(got, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(got, FC_SLANT, 0, &slant);
-    const bool style_ok =
-        (weight >= FC_WEIGHT_DEMIBOLD) == (bold != 0) && (slant != FC_SLANT_ROMAN) == (italic != 0);
-    const bool truetype = FcPatternGetString(got, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
-                          std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0;
-    if (family_is(got, family) && style_ok && truetype &&
-        FcPatternGetString(got, FC_FILE, 0, &file) == FcResultMatch &&
-        std::strlen(reinterpret_cast<const char*>(file)) < sizeof g_font_path &&
-        access(reinterpret_cast<const char*>(file), R_OK) == 0) {
-      std::snprintf(g_font_path, sizeof g_font_path, "%s", reinterpret_cast<const char*>(file));
-      found = true;
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+    const int weight = weight_of(p);
+    if ((weight >= FC_WEIGHT_DEMIBOLD) != (bold != 0) || (slant != FC_SLANT_ROMAN) != (italic != 0)) continue;
+    if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        std::strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0)
+      continue;
+    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
+    const char* path = reinterpret_cast<const char*>(file);
+    if (std::strlen(path) >= sizeof g_font_path || access(path, R_OK) != 0) continue;
+    const int distance = weight > target ? weight - target : target - weight;
+    if (best_distance < 0 || distance < best_distance ||
+        (distance == best_distance && std::strcmp(path, g_font_path) < 0)) {
+      best_distance = distance;
+      std::snprintf(g_font_path, sizeof g_font_path, "%s", path);
     }
-    FcPatternDestroy(got);
   }
-  return found;
+  FcFontSetDestroy(set);
+  return best_distance >= 0;
 }
 
 }  // namespace
