@@ -12,11 +12,13 @@
 #include "game/routine_addresses.h"
 #include "game_fixture.h"
 #include "runtime/win32_records.h"
+#include "support/process.h"
 
 namespace {
 
 using namespace game_test;
 using tov_test::game_image;
+using tov_test::regex_literal;
 using tov_test::shim_call;
 using tov_test::virtual_clock;
 
@@ -30,16 +32,6 @@ std::string describe(const shim_call& c) {
   std::string s = c.name + "(";
   for (size_t i = 0; i < c.args.size(); ++i) s += (i ? "," : "") + hex(c.args[i]);
   return s + ")";
-}
-
-// A regular expression matching the text literally.
-std::string literal(const std::string& text) {
-  std::string re;
-  for (char c : text) {
-    if (std::strchr(".[]{}()\\*+?|^$", c)) re += '\\';
-    re += c;
-  }
-  return re;
 }
 
 class AppMain : public tov_test::GameTest {
@@ -81,7 +73,12 @@ class AppMain : public tov_test::GameTest {
     return 0xC000 + static_cast<u32>(classes.size());
   });
   d.watch("LoadStringA", 4);
-  d.answer("GetMessageA", 4, 0);
+  // The flag as the message loop finds it.
+  static u32 active_at_loop = 0;
+  d.replace("GetMessageA", 4, [](const std::vector<u32>&) {
+    active_at_loop = game_active;
+    return 0u;
+  });
   d.replace("ExitProcess", 1, [&d](const std::vector<u32>& a) -> u32 {
     std::string out;
     size_t next_class = 0;
@@ -96,7 +93,7 @@ class AppMain : public tov_test::GameTest {
         out += describe(c) + "\n";
       }
     }
-    out += "game_active=" + std::to_string(game_active.get()) + "\n";
+    out += "game_active=" + std::to_string(active_at_loop) + "\n";
     std::fputs(out.c_str(), stderr);
     std::fflush(stderr);
     _exit(static_cast<int>(a[0]));
@@ -128,12 +125,12 @@ TEST_F(AppMain, StartUpOrderFirstRun) {
   // First run: nothing stored, so the default full-screen flag (1) posts 0x65A too.
   const std::string head = expected_run(true);
   EXPECT_EXIT(run_entry_and_report(doubles_, true), testing::ExitedWithCode(0),
-              literal(head) + "[^\n]*\\)\nExitProcess\\(0\\)\ngame_active=1\n");
+              regex_literal(head) + "[^\n]*\\)\nExitProcess\\(0\\)\ngame_active=1\n");
 }
 
 TEST_F(AppMain, WithoutFullScreenAtExitOnlyTheCursorIsPosted) {
   const std::string head = expected_run(false);
-  EXPECT_EXIT(run_entry_and_report(doubles_, false), testing::ExitedWithCode(0), literal(head));
+  EXPECT_EXIT(run_entry_and_report(doubles_, false), testing::ExitedWithCode(0), regex_literal(head));
 }
 
 TEST_F(AppMain, AnotherInstanceIsBroughtForwardAndNothingIsCreated) {
