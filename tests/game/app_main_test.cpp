@@ -9,6 +9,7 @@
 
 #include "game/flow/flow.h"
 #include "game/platform/app.h"
+#include "game/platform/display.h"
 #include "game/routine_addresses.h"
 #include "game_fixture.h"
 #include "runtime/win32_records.h"
@@ -176,6 +177,46 @@ TEST_F(AppMain, TailStartingWithJSetsTheStartParameter) {
   });
   EXPECT_EXIT(app_main(0x400000, 0, text("Jump"), 10), testing::ExitedWithCode(0), "start_param=1\n");
   EXPECT_EXIT(app_main(0x400000, 0, text("jump"), 10), testing::ExitedWithCode(0), "start_param=0\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppMain, MessageLoopHandlesAltKeysByDisplayState) {
+  struct loop_case {
+    u32 message;
+    u32 switching, mode;
+    bool dispatched, paused;
+  };
+  const loop_case cases[] = {
+      {0x104, 1, 2, false, false},  // Alt during a display switch: dropped
+      {0x105, 1, 0, false, false},
+      {0x104, 0, 2, true, true},  // Alt in display mode 2: pause first, then dispatch
+      {0x105, 0, 2, true, false},
+      {0x104, 0, 1, true, false},
+      {0x100, 1, 2, true, false},  // other keys are not looked at
+  };
+  const u32 msg = scratch(sizeof(MSG));
+  for (const loop_case& c : cases) {
+    doubles_.replace("GetMessageA", 4, [&](const std::vector<u32>& a) {
+      guest_rec<MSG>(a[0])->message = c.message;
+      return 1u;
+    });
+    doubles_.clear();
+    display_switching = c.switching;
+    display_mode = c.mode;
+    game_active = 1;
+    movie_window = 0x10030;  // a pause then only clears the flag
+    EXPECT_EQ(app_message_step(msg), 1u);
+    EXPECT_EQ(doubles_.calls_of("DispatchMessageA").size(), c.dispatched ? 1u : 0u) << std::hex << c.message;
+    EXPECT_EQ(game_active, c.paused ? 0u : 1u) << std::hex << c.message;
+    EXPECT_EQ(doubles_.calls_of("TranslateMessage").size(), 1u);
+  }
+  doubles_.answer("GetMessageA", 4, 0);
+  EXPECT_EQ(app_message_step(msg), 0u);  // WM_QUIT ends the loop
+  doubles_.answer("GetMessageA", 4, 0xFFFFFFFFu);
+  EXPECT_EQ(app_message_step(msg), 1u);  // -1 goes on
 }
 
 }  // namespace
