@@ -220,3 +220,53 @@ TEST_F(AppMain, MessageLoopHandlesAltKeysByDisplayState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppMain, JoystickStepAndTheStartParameter) {
+  struct joystick_case {
+    bool joystick;
+    const char* tail;
+    const char* expect;
+  };
+  // A stored setting of -1 ("none") shows whether the step kept it or forced it.
+  const joystick_case cases[] = {
+      {false, "J", "present=0 id=-1\n"},
+      {true, "", "present=1 id=-1 half=7FFF,3FFF dead=3332,1999\n"},
+      {true, "J", "present=1 id=0 half=7FFF,3FFF dead=3332,1999\n"},
+  };
+  for (const joystick_case& c : cases) {
+    doubles_.replace("RegQueryValueExA", 6, [](const std::vector<u32>& a) -> u32 {
+      if (std::strcmp(guest_str(a[1]), "Joy") != 0) return 2;
+      wr32(a[3], 4);
+      wr32(a[4], 0xFFFFFFFFu);
+      wr32(a[5], 4);
+      return 0;
+    });
+    doubles_.answer("joyGetNumDevs", 0, c.joystick ? 1 : 0);
+    doubles_.replace("joyGetDevCapsA", 3, [](const std::vector<u32>& a) {
+      JOYCAPSA* caps = guest_rec<JOYCAPSA>(a[1]);
+      caps->wXmin = 1;
+      caps->wXmax = 0xFFFF;
+      caps->wYmin = 0x1000;
+      caps->wYmax = 0x8FFF;
+      return 0u;
+    });
+    doubles_.answer("joyGetPos", 2, 0);
+    // The timer step follows the joystick step: report there and stop.
+    doubles_.replace("timeBeginPeriod", 1, [](const std::vector<u32>&) -> u32 {
+      if (joystick_present)
+        std::fprintf(stderr, "present=1 id=%d half=%X,%X dead=%X,%X\n", static_cast<i32>(rd32(0x455018)),
+                     joystick_half_range_x.get(), joystick_half_range_y.get(), joystick_dead_zone_x.get(),
+                     joystick_dead_zone_y.get());
+      else
+        std::fprintf(stderr, "present=0 id=%d\n", static_cast<i32>(rd32(0x455018)));
+      std::fflush(stderr);
+      _exit(0);
+    });
+    EXPECT_EXIT(app_main(0x400000, 0, text(c.tail), 10), testing::ExitedWithCode(0), regex_literal(c.expect))
+        << c.tail;
+  }
+}
+
+}  // namespace
