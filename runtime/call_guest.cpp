@@ -2,12 +2,11 @@
 #include "runtime/recomp.h"
 
 u32 hle_call_guest(u32 target, u32 count, const u32* args) {
-  mach_enter();
-  tov_register_file saved;
-  regs_save(&saved);
+  tov_call_frame frame;
+  mach_call_begin(&frame);
 
-  tov_host_fn fn = recomp_lookup(target);
-  if (fn == nullptr) fn = recomp_lookup_import(target);
+  // No routine lies in the shim window, so a shim address skips the dispatch lookup.
+  tov_host_fn fn = target - kShimBase < 16 * kShimMax ? recomp_lookup_import(target) : recomp_lookup(target);
   if (fn == nullptr) hle_fatal("no lifted function at 0x%08X", target);
   if (count != 0 && args == nullptr)
     hle_fatal("guest call of 0x%08X with %u arguments and no array", target, count);
@@ -18,7 +17,6 @@ u32 hle_call_guest(u32 target, u32 count, const u32* args) {
   const u32 result = g_eax;
 
   // The callee's convention does not matter: every register returns to the caller's view.
-  regs_load(&saved);
-  mach_leave();
+  mach_call_end(&frame);
   return result;
 }

@@ -1,12 +1,13 @@
 // The dispatch lookup against the binary search it replaced: every registered address, every
 // address between and around them, and the whole shim window give the same answer.
+#include "runtime/dispatch_index.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
 
-#include "runtime/dispatch_index.h"
 #include "runtime/hle.h"
 #include "runtime/recomp.h"
 
@@ -113,7 +114,8 @@ TEST(DispatchIndex, NoRoutineAtTheNullAddressOrInTheShimWindow) {
     SCOPED_TRACE(va);
     EXPECT_DEATH(
         {
-          static const recomp_registrar bad(va, +[] {}, "t_reserved");
+          static const recomp_registrar bad(
+              va, +[] {}, "t_reserved");
           recomp_lookup(0x401000);
         },
         "recompiled function t_reserved at reserved address");
