@@ -11,8 +11,11 @@ u32 hle_call_guest(u32 target, u32 count, const u32* args) {
   if (count != 0 && args == nullptr)
     hle_fatal("guest call of 0x%08X with %u arguments and no array", target, count);
 
-  for (u32 i = count; i > 0; --i) guest_push(args[i - 1]);
-  guest_push(kReturnMarker);
+  // The marker, then the first argument above it: the stack pointer moves once.
+  const u32 sp = g_esp - 4 - 4 * count;
+  wr32(sp, kReturnMarker);
+  for (u32 i = 0; i < count; ++i) wr32(sp + 4 + 4 * i, args[i]);
+  g_esp = sp;
   fn();
   const u32 result = g_eax;
 

@@ -55,6 +55,7 @@ void tov_dispatch_index_build(tov_dispatch_index* x, const tov_dispatch_entry* e
     }
     if (best <= kDispatchProbeLimit) {
       x->probes = fill(x, best_mul, entries, n);
+      x->first = x->slots.data();
       return;
     }
   }

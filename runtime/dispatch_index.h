@@ -17,14 +17,21 @@ struct tov_dispatch_index {
     tov_host_fn fn;
   };
   std::vector<slot> slots;  // a power of two, at most half full
+  const slot* first = &kNoSlot;
   u32 mask = 0;
   u32 mul = 0;
-  u32 shift = 32;
-  u32 probes = 0;  // the most slots any lookup examines
+  u32 shift = 0;
+  u32 probes = 1;  // the most slots any lookup examines
+
+  static constexpr slot kNoSlot{0, nullptr};  // the one slot of an empty index
+
+  tov_dispatch_index() = default;
+  // `first` points into the slots: moving keeps their buffer, copying would not.
+  tov_dispatch_index(tov_dispatch_index&&) = default;
+  tov_dispatch_index& operator=(tov_dispatch_index&&) = default;
 
   tov_host_fn find(u32 va) const {
-    if (probes == 0) return nullptr;
-    const slot* s = slots.data();
+    const slot* s = first;
     u32 i = (va * mul) >> shift;
     // Every address stored lies within `probes` slots of its home, so a miss stops there too.
     for (u32 n = 0; n < probes; ++n, i = (i + 1) & mask) {

@@ -107,7 +107,10 @@ tov_host_fn tov_lookup_import(u32 va) {
   std::abort();
 }
 
-u32 recomp_icall_stacked(u32 target) {
+namespace {
+
+// Both forms of the indirect call share this body, inlined into each.
+__attribute__((always_inline)) inline u32 icall(u32 target) {
   record_transfer(target);
   tov_host_fn fn = resolve_transfer(target);
   if (fn == nullptr) {
@@ -122,10 +125,21 @@ u32 recomp_icall_stacked(u32 target) {
   return g_eax;
 }
 
+}  // namespace
+
+u32 recomp_icall_stacked(u32 target) { return icall(target); }
+
 u32 recomp_icall(u32 target, std::initializer_list<u32> args) {
   const u32 esp = g_esp;
-  for (auto it = args.end(); it != args.begin();) guest_push(*--it);
-  const u32 result = recomp_icall_stacked(target);
+  // The first argument ends lowest; the stack pointer moves once.
+  const u32 sp = esp - 4 * static_cast<u32>(args.size());
+  u32 at = sp;
+  for (const u32 a : args) {
+    wr32(at, a);
+    at += 4;
+  }
+  g_esp = sp;
+  const u32 result = icall(target);
   g_esp = esp;
   return result;
 }
