@@ -39,7 +39,7 @@ struct registry {
   u32 key = 0;
   registry() {
     fs::create_directories(dir);
-    hle_reg_reset_for_tests();
+    hle_reg_clear();
     hle_reg_load(file.c_str());
     for (int i = 0; i < kValues; ++i)
       hle_reg_set_string(kRegCurrentUser, kKey, value_name(i).c_str(), value_text(i).c_str());
@@ -50,7 +50,7 @@ struct registry {
   }
   ~registry() {
     r_RegCloseKey(key);
-    hle_reg_reset_for_tests();
+    hle_reg_clear();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
