@@ -10,6 +10,7 @@
 #include "frontend/game_install.h"
 #include "frontend/identity.h"
 #include "graphics/render_size.h"
+#include "hle/dsound.h"
 #include "platform/filesystem.h"
 #include "runtime/advapi32.h"
 #include "runtime/guest_mem.h"
@@ -349,6 +350,7 @@ void recomp_host_init() {
       win32hle_storage,  win32hle_advapi32,     win32hle_dsound,
   };
   for (const tov_hle_export* t : tables) win32hle_register(t);
+  hle_dsound_register_com();
 }
 
 int recomp_host_main(int argc, char** argv) {
