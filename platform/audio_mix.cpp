@@ -7,27 +7,45 @@ namespace {
 constexpr u32 kBlock = 256;
 constexpr float kFrac = 1.0f / 4294967296.0f;
 
-// Adds up to n frames of one voice into acc; false once a one-shot voice has ended.
+// Frame k of the voice for the interpolation's neighbours: wrapped when it loops, held at
+// the first and last frame when it does not.
+inline u32 neighbour(i64 k, u32 frames, u32 looping) {
+  if (k >= 0 && k < frames) return static_cast<u32>(k);
+  if (looping) return static_cast<u32>((k % frames + frames) % frames);
+  return k < 0 ? 0 : frames - 1;
+}
+
+// Four-point cubic Hermite (Catmull-Rom) between x0 and x1 at t in [0, 1).
+inline float hermite(float xm1, float x0, float x1, float x2, float t) {
+  const float c = (x1 - xm1) * 0.5f;
+  const float v = x0 - x1;
+  const float w = c + v;
+  const float a = w + v + (x2 - x0) * 0.5f;
+  const float b = w + a;
+  return ((a * t - b) * t + c) * t + x0;
+}
+
+// Adds up to n frames of one voice into acc.
 template <u32 Channels>
 void mix_voice(tov_mix_voice& v, float* acc, u32 n) {
   const u64 end = static_cast<u64>(v.frames) << 32;
   const i16* pcm = v.pcm;
-  const u32 last = v.frames - 1;
   u64 pos = v.pos;
   for (u32 i = 0; i < n; ++i) {
     const u32 f = static_cast<u32>(pos >> 32);
-    const u32 g = f < last ? f + 1 : (v.looping ? 0 : f);
+    const u32 p = neighbour(static_cast<i64>(f) - 1, v.frames, v.looping);
+    const u32 q = neighbour(static_cast<i64>(f) + 1, v.frames, v.looping);
+    const u32 r = neighbour(static_cast<i64>(f) + 2, v.frames, v.looping);
     const float t = static_cast<float>(static_cast<u32>(pos)) * kFrac;
-    if constexpr (Channels == 1) {
-      const float a = pcm[f], b = pcm[g];
-      const float s = a + (b - a) * t;
-      acc[2 * i] += s * v.gain_l;
-      acc[2 * i + 1] += s * v.gain_r;
-    } else {
-      const float al = pcm[2 * f], bl = pcm[2 * g];
-      const float ar = pcm[2 * f + 1], br = pcm[2 * g + 1];
-      acc[2 * i] += (al + (bl - al) * t) * v.gain_l;
-      acc[2 * i + 1] += (ar + (br - ar) * t) * v.gain_r;
+    for (u32 ch = 0; ch < Channels; ++ch) {
+      const float s = hermite(pcm[Channels * p + ch], pcm[Channels * f + ch], pcm[Channels * q + ch],
+                              pcm[Channels * r + ch], t);
+      if constexpr (Channels == 1) {
+        acc[2 * i] += s * v.gain_l;
+        acc[2 * i + 1] += s * v.gain_r;
+      } else {
+        acc[2 * i + ch] += s * (ch ? v.gain_r : v.gain_l);
+      }
     }
     const u64 next = pos + v.step;
     if (next < end) {

@@ -21,7 +21,7 @@ struct tov_mix_voice {
 u64 tov_mix_step(u32 rate, u32 out_rate);
 
 // Renders `frames` output frames into out (interleaved left, right): every playing voice is
-// read at its position with linear interpolation between neighbouring frames, scaled by its
-// gains, summed and clipped. A looping voice wraps to frame 0; a one-shot voice that reaches
+// read at its position with four-point cubic interpolation, scaled by its gains, summed and
+// clipped. A looping voice wraps to frame 0; a one-shot voice that reaches
 // its end stops there with its position back at 0.
 void tov_mix_render(tov_mix_voice* const* voices, u32 count, i16* out, u32 frames);

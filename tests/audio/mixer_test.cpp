@@ -28,20 +28,21 @@ std::vector<i16> render(std::vector<tov_mix_voice*> voices, u32 frames) {
   return out;
 }
 
-TEST(MixCore, ResamplesByLinearInterpolation) {
+TEST(MixCore, ResamplesAQuarterRateVoice) {
   // 11,025 Hz is a quarter of the output rate: every source frame spans four output frames.
-  const std::vector<i16> pcm = {0, 400, 800, 1200};
+  // Cubic interpolation through points on a line stays on the line away from the ends.
+  const std::vector<i16> pcm = {0, 400, 800, 1200, 1600, 2000};
   tov_mix_voice v = voice_over(pcm, 1, 11025, false);
-  const std::vector<i16> out = render({&v}, 20);
-  const i16 expect[] = {0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1200, 1200, 1200};
-  for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(out[2 * i], expect[i]) << i;
-    EXPECT_EQ(out[2 * i + 1], expect[i]) << "mono feeds both sides";
+  const std::vector<i16> out = render({&v}, 28);
+  for (int i = 4; i < 16; ++i) {
+    EXPECT_EQ(out[2 * i], 100 * i) << i;
+    EXPECT_EQ(out[2 * i + 1], 100 * i) << "mono feeds both sides";
   }
-  for (int i = 16; i < 20; ++i) EXPECT_EQ(out[2 * i], 0) << "silent after a one-shot end";
+  EXPECT_EQ(out[40], 2000) << "the last frame";
+  for (int i = 24; i < 28; ++i) EXPECT_EQ(out[2 * i], 0) << "silent after a one-shot end";
   EXPECT_FALSE(v.playing);
   EXPECT_EQ(v.pos, 0u) << "back at the start";
-  EXPECT_EQ(v.played >> 32, 4u) << "counted exactly to the end";
+  EXPECT_EQ(v.played >> 32, 6u) << "counted exactly to the end";
 }
 
 TEST(MixCore, LoopingWrapsAndStereoKeepsItsSides) {
