@@ -25,43 +25,52 @@ inline float hermite(float xm1, float x0, float x1, float x2, float t) {
   return ((a * t - b) * t + c) * t + x0;
 }
 
-// Adds up to n frames of one voice into acc.
+// Adds up to n frames of one voice into acc. The voice's fields are copied into locals: acc
+// is a float pointer the compiler could otherwise take for an alias of the gains.
 template <u32 Channels>
 void mix_voice(tov_mix_voice& v, float* acc, u32 n) {
-  const u64 end = static_cast<u64>(v.frames) << 32;
+  const u32 frames = v.frames, looping = v.looping;
+  const u64 end = static_cast<u64>(frames) << 32, step = v.step;
+  const float gain[2] = {v.gain_l, v.gain_r};
   const i16* pcm = v.pcm;
-  u64 pos = v.pos;
+  u64 pos = v.pos, played = v.played;
+  u32 playing = 1;
   for (u32 i = 0; i < n; ++i) {
     const u32 f = static_cast<u32>(pos >> 32);
-    const u32 p = neighbour(static_cast<i64>(f) - 1, v.frames, v.looping);
-    const u32 q = neighbour(static_cast<i64>(f) + 1, v.frames, v.looping);
-    const u32 r = neighbour(static_cast<i64>(f) + 2, v.frames, v.looping);
+    u32 p = f - 1, q = f + 1, r = f + 2;
+    if (f == 0 || r >= frames) {  // near either end
+      p = neighbour(static_cast<i64>(f) - 1, frames, looping);
+      q = neighbour(static_cast<i64>(f) + 1, frames, looping);
+      r = neighbour(static_cast<i64>(f) + 2, frames, looping);
+    }
     const float t = static_cast<float>(static_cast<u32>(pos)) * kFrac;
     for (u32 ch = 0; ch < Channels; ++ch) {
       const float s = hermite(pcm[Channels * p + ch], pcm[Channels * f + ch], pcm[Channels * q + ch],
                               pcm[Channels * r + ch], t);
       if constexpr (Channels == 1) {
-        acc[2 * i] += s * v.gain_l;
-        acc[2 * i + 1] += s * v.gain_r;
+        acc[2 * i] += s * gain[0];
+        acc[2 * i + 1] += s * gain[1];
       } else {
-        acc[2 * i + ch] += s * (ch ? v.gain_r : v.gain_l);
+        acc[2 * i + ch] += s * gain[ch];
       }
     }
-    const u64 next = pos + v.step;
+    const u64 next = pos + step;
     if (next < end) {
-      v.played += v.step;
+      played += step;
       pos = next;
-    } else if (v.looping) {
-      v.played += v.step;
+    } else if (looping) {
+      played += step;
       pos = next % end;
     } else {
-      v.played += end - pos;  // a one-shot voice counts exactly to its end
-      v.playing = 0;
+      played += end - pos;  // a one-shot voice counts exactly to its end
+      playing = 0;
       pos = 0;
       break;
     }
   }
   v.pos = pos;
+  v.played = played;
+  v.playing = playing;
 }
 
 }  // namespace
