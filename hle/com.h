@@ -4,6 +4,7 @@
 
 #include "runtime/hle.h"
 #include "runtime/types.h"
+#include "runtime/win32_records.h"
 
 inline constexpr u32 kS_OK = 0;
 inline constexpr u32 kS_FALSE = 1;
@@ -24,15 +25,6 @@ struct __attribute__((packed)) tov_com_object {
 };
 static_assert(sizeof(tov_com_object) == 12);
 
-// The 16 bytes of a GUID as the guest lays them out.
-struct __attribute__((packed)) tov_guid {
-  u32 data1;
-  u16 data2;
-  u16 data3;
-  u8 data4[8];
-};
-static_assert(sizeof(tov_guid) == 16);
-
 // Registers the rows (once per process) and builds a method table of their pseudo addresses
 // in row order followed by one zero word; its guest address, 0 when the heap is exhausted.
 u32 hle_com_vtable(const tov_hle_export* rows);
@@ -51,13 +43,13 @@ u32 hle_com_AddRef(u32 self);
 u32 hle_com_Release(u32 self);
 
 // Host class: create(riid or null, ppv or null) -> HRESULT, both host pointers into guest memory.
-using tov_com_create = u32 (*)(const tov_guid* riid, u32* ppv);
+using tov_com_create = u32 (*)(const GUID* riid, u32* ppv);
 // Appends while fewer than 16 are registered; the count afterwards.
-int hle_com_register_class(const tov_guid* clsid, tov_com_create create);
+int hle_com_register_class(const GUID* clsid, tov_com_create create);
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" into out (at least 39 bytes).
-void hle_guid_string(const tov_guid* guid, char* out);
-bool hle_guid_equal(const tov_guid* a, const tov_guid* b);
+void hle_guid_string(const GUID* guid, char* out);
+bool hle_guid_equal(const GUID* a, const GUID* b);
 
 // ole32 and oleaut32.
 u32 o_CoCreateGuid(u32 pguid);
@@ -83,6 +75,3 @@ u32 a_GetErrorInfo(u32 reserved, u32 out);
 u32 o_notimpl_1(u32);
 u32 o_notimpl_2(u32, u32);
 u32 o_notimpl_4(u32, u32, u32, u32);
-
-// Tests only: forget the guest classes and the cookies (host classes stay for the run).
-void hle_ole32_reset_for_tests();

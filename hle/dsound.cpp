@@ -5,12 +5,13 @@
 #include <cstdlib>
 
 #include "hle/com.h"
-#include "hle/mm_records.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"
 #include "runtime/guest_string.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
+#include "runtime/win32_records.h"
 
 namespace {
 
@@ -43,50 +44,51 @@ constexpr u32 kStatusLooping = 0x4;
 constexpr u32 kPrimaryLength = 0x4000;
 constexpr u32 kMinRate = 100, kMaxRate = 100000;
 
-const tov_guid kCLSID_DirectSound = {0x47D4D946, 0x62E8, 0x11CF, {0x93, 0xBC, 0x44, 0x45, 0x53, 0x54, 0, 0}};
+const GUID kCLSID_DirectSound = {0x47D4D946, 0x62E8, 0x11CF, {0x93, 0xBC, 0x44, 0x45, 0x53, 0x54, 0, 0}};
 
 tov_dsound_buffer* g_buf[kDsoundBufferSlots];
 tov_mutex_cell g_mix = nullptr;
 u32 g_ds_vtable = 0, g_dsb_vtable = 0;
 u32 g_enum_description = 0, g_enum_module = 0;
+bool g_registered = false;
 
 // clang-format off
 const tov_hle_export kDirectSoundRows[] = {
-    HLE_EXPORT("IDirectSound::QueryInterface", hle_com_QueryInterface),
-    HLE_EXPORT("IDirectSound::AddRef", hle_com_AddRef),
-    HLE_EXPORT("IDirectSound::Release", d_Release),
-    HLE_EXPORT("IDirectSound::CreateSoundBuffer", d_CreateSoundBuffer),
-    HLE_EXPORT("IDirectSound::GetCaps", d_GetCaps),
-    HLE_EXPORT("IDirectSound::DuplicateSoundBuffer", d_DuplicateSoundBuffer),
-    HLE_EXPORT("IDirectSound::SetCooperativeLevel", d_SetCooperativeLevel),
-    HLE_EXPORT("IDirectSound::Compact", d_Compact),
-    HLE_EXPORT("IDirectSound::GetSpeakerConfig", d_GetSpeakerConfig),
-    HLE_EXPORT("IDirectSound::SetSpeakerConfig", d_SetSpeakerConfig),
-    HLE_EXPORT("IDirectSound::Initialize", d_Initialize),
+    HLE_EXPORT("IDirectSound::QueryInterface", 12, hle_com_QueryInterface),
+    HLE_EXPORT("IDirectSound::AddRef", 4, hle_com_AddRef),
+    HLE_EXPORT("IDirectSound::Release", 4, d_Release),
+    HLE_EXPORT("IDirectSound::CreateSoundBuffer", 16, d_CreateSoundBuffer),
+    HLE_EXPORT("IDirectSound::GetCaps", 8, d_GetCaps),
+    HLE_EXPORT("IDirectSound::DuplicateSoundBuffer", 12, d_DuplicateSoundBuffer),
+    HLE_EXPORT("IDirectSound::SetCooperativeLevel", 12, d_SetCooperativeLevel),
+    HLE_EXPORT("IDirectSound::Compact", 4, d_Compact),
+    HLE_EXPORT("IDirectSound::GetSpeakerConfig", 8, d_GetSpeakerConfig),
+    HLE_EXPORT("IDirectSound::SetSpeakerConfig", 8, d_SetSpeakerConfig),
+    HLE_EXPORT("IDirectSound::Initialize", 8, d_Initialize),
     HLE_TABLE_END,
 };
 const tov_hle_export kBufferRows[] = {
-    HLE_EXPORT("IDirectSoundBuffer::QueryInterface", hle_com_QueryInterface),
-    HLE_EXPORT("IDirectSoundBuffer::AddRef", hle_com_AddRef),
-    HLE_EXPORT("IDirectSoundBuffer::Release", b_Release),
-    HLE_EXPORT("IDirectSoundBuffer::GetCaps", b_GetCaps),
-    HLE_EXPORT("IDirectSoundBuffer::GetCurrentPosition", b_GetCurrentPosition),
-    HLE_EXPORT("IDirectSoundBuffer::GetFormat", b_GetFormat),
-    HLE_EXPORT("IDirectSoundBuffer::GetVolume", b_GetVolume),
-    HLE_EXPORT("IDirectSoundBuffer::GetPan", b_GetPan),
-    HLE_EXPORT("IDirectSoundBuffer::GetFrequency", b_GetFrequency),
-    HLE_EXPORT("IDirectSoundBuffer::GetStatus", b_GetStatus),
-    HLE_EXPORT("IDirectSoundBuffer::Initialize", b_Initialize),
-    HLE_EXPORT("IDirectSoundBuffer::Lock", b_Lock),
-    HLE_EXPORT("IDirectSoundBuffer::Play", b_Play),
-    HLE_EXPORT("IDirectSoundBuffer::SetCurrentPosition", b_SetCurrentPosition),
-    HLE_EXPORT("IDirectSoundBuffer::SetFormat", b_SetFormat),
-    HLE_EXPORT("IDirectSoundBuffer::SetVolume", b_SetVolume),
-    HLE_EXPORT("IDirectSoundBuffer::SetPan", b_SetPan),
-    HLE_EXPORT("IDirectSoundBuffer::SetFrequency", b_SetFrequency),
-    HLE_EXPORT("IDirectSoundBuffer::Stop", b_Stop),
-    HLE_EXPORT("IDirectSoundBuffer::Unlock", b_Unlock),
-    HLE_EXPORT("IDirectSoundBuffer::Restore", b_Restore),
+    HLE_EXPORT("IDirectSoundBuffer::QueryInterface", 12, hle_com_QueryInterface),
+    HLE_EXPORT("IDirectSoundBuffer::AddRef", 4, hle_com_AddRef),
+    HLE_EXPORT("IDirectSoundBuffer::Release", 4, b_Release),
+    HLE_EXPORT("IDirectSoundBuffer::GetCaps", 8, b_GetCaps),
+    HLE_EXPORT("IDirectSoundBuffer::GetCurrentPosition", 12, b_GetCurrentPosition),
+    HLE_EXPORT("IDirectSoundBuffer::GetFormat", 16, b_GetFormat),
+    HLE_EXPORT("IDirectSoundBuffer::GetVolume", 8, b_GetVolume),
+    HLE_EXPORT("IDirectSoundBuffer::GetPan", 8, b_GetPan),
+    HLE_EXPORT("IDirectSoundBuffer::GetFrequency", 8, b_GetFrequency),
+    HLE_EXPORT("IDirectSoundBuffer::GetStatus", 8, b_GetStatus),
+    HLE_EXPORT("IDirectSoundBuffer::Initialize", 12, b_Initialize),
+    HLE_EXPORT("IDirectSoundBuffer::Lock", 32, b_Lock),
+    HLE_EXPORT("IDirectSoundBuffer::Play", 16, b_Play),
+    HLE_EXPORT("IDirectSoundBuffer::SetCurrentPosition", 8, b_SetCurrentPosition),
+    HLE_EXPORT("IDirectSoundBuffer::SetFormat", 8, b_SetFormat),
+    HLE_EXPORT("IDirectSoundBuffer::SetVolume", 8, b_SetVolume),
+    HLE_EXPORT("IDirectSoundBuffer::SetPan", 8, b_SetPan),
+    HLE_EXPORT("IDirectSoundBuffer::SetFrequency", 8, b_SetFrequency),
+    HLE_EXPORT("IDirectSoundBuffer::Stop", 4, b_Stop),
+    HLE_EXPORT("IDirectSoundBuffer::Unlock", 20, b_Unlock),
+    HLE_EXPORT("IDirectSoundBuffer::Restore", 4, b_Restore),
     HLE_TABLE_END,
 };
 // clang-format on
@@ -166,7 +168,7 @@ u32 make_directsound(u32* out) {
   return object ? kS_OK : kE_OUTOFMEMORY;
 }
 
-u32 ds_create(const tov_guid*, u32* ppv) {
+u32 ds_create(const GUID*, u32* ppv) {
   if (ppv == nullptr) return kE_INVALIDARG;
   return make_directsound(ppv);
 }
@@ -174,9 +176,8 @@ u32 ds_create(const tov_guid*, u32* ppv) {
 }  // namespace
 
 void hle_dsound_register_com() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
+  if (g_registered) return;
+  g_registered = true;
   hle_com_register_class(&kCLSID_DirectSound, ds_create);
 }
 
@@ -542,7 +543,10 @@ u32 b_Unlock(u32 self, u32 ptr1, u32 bytes1, u32 ptr2, u32 bytes2) {
 
 u32 b_Restore(u32) { return kS_OK; }
 
-void hle_dsound_reset_for_tests() {
+namespace {
+// Buffers, method tables and the class registration are forgotten (their guest blocks go with
+// the guest heap), and the audio device is closed.
+void dsound_reset() {
   for (tov_dsound_buffer*& b : g_buf) {
     if (b == nullptr) continue;
     tov_audio_voice_destroy(b->voice);
@@ -552,4 +556,8 @@ void hle_dsound_reset_for_tests() {
   }
   g_ds_vtable = g_dsb_vtable = 0;
   g_enum_description = g_enum_module = 0;
+  g_registered = false;
+  tov_audio_close();
 }
+}  // namespace
+TOV_ON_RESET(dsound_reset);

@@ -45,6 +45,3 @@ u32 b_SetFrequency(u32 self, u32 hz);
 u32 b_Stop(u32 self);
 u32 b_Unlock(u32 self, u32 ptr1, u32 bytes1, u32 ptr2, u32 bytes2);
 u32 b_Restore(u32 self);
-
-// Tests only (after the guest heap was reset): forget every buffer and the method tables.
-void hle_dsound_reset_for_tests();

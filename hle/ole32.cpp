@@ -8,16 +8,17 @@
 #include "platform/runtime.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 
 namespace {
 
 struct tov_com_class {
-  tov_guid clsid;
+  GUID clsid;
   tov_com_create create;
 };
 
 struct tov_guest_class {
-  tov_guid clsid;
+  GUID clsid;
   u32 factory;  // 0: entry free
   u32 cookie;
 };
@@ -31,12 +32,12 @@ int g_nclass = 0;
 tov_guest_class g_guest_class[kGuestClasses];
 u32 g_next_cookie = kFirstCookie;
 
-constexpr tov_guid kIID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr GUID kIID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 const char kGuidFormat[] = "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}";
 constexpr u32 kGuidChars = 38;
 
-tov_guid read_guid(u32 a) { return guest_read<tov_guid>(a); }
+GUID read_guid(u32 a) { return guest_read<GUID>(a); }
 
 }  // namespace
 
@@ -77,17 +78,17 @@ u32 hle_com_Release(u32 self) {
   return refs;
 }
 
-int hle_com_register_class(const tov_guid* clsid, tov_com_create create) {
+int hle_com_register_class(const GUID* clsid, tov_com_create create) {
   if (g_nclass < kHostClasses) g_class[g_nclass++] = tov_com_class{*clsid, create};
   return g_nclass;
 }
 
-void hle_guid_string(const tov_guid* g, char* out) {
-  std::snprintf(out, kGuidChars + 1, kGuidFormat, g->data1, g->data2, g->data3, g->data4[0], g->data4[1],
-                g->data4[2], g->data4[3], g->data4[4], g->data4[5], g->data4[6], g->data4[7]);
+void hle_guid_string(const GUID* g, char* out) {
+  std::snprintf(out, kGuidChars + 1, kGuidFormat, g->Data1, g->Data2, g->Data3, g->Data4[0], g->Data4[1],
+                g->Data4[2], g->Data4[3], g->Data4[4], g->Data4[5], g->Data4[6], g->Data4[7]);
 }
 
-bool hle_guid_equal(const tov_guid* a, const tov_guid* b) { return std::memcmp(a, b, sizeof *a) == 0; }
+bool hle_guid_equal(const GUID* a, const GUID* b) { return std::memcmp(a, b, sizeof *a) == 0; }
 
 // --- classes ----------------------------------------------------------------------------
 
@@ -97,10 +98,10 @@ u32 o_CoCreateInstance(u32 rclsid, u32 outer, u32 context, u32 riid, u32 ppv) {
     std::fprintf(stderr, "[ole32] CoCreateInstance(%s): no such class on this host\n", "(null)");
     return kREGDB_E_CLASSNOTREG;
   }
-  const tov_guid clsid = read_guid(rclsid);
+  const GUID clsid = read_guid(rclsid);
   for (int i = 0; i < g_nclass; ++i) {
     if (!hle_guid_equal(&g_class[i].clsid, &clsid)) continue;
-    return g_class[i].create(riid ? guest_rec<tov_guid>(riid) : nullptr,
+    return g_class[i].create(riid ? guest_rec<GUID>(riid) : nullptr,
                              ppv ? reinterpret_cast<u32*>(guest_host(ppv)) : nullptr);
   }
   for (const tov_guest_class& c : g_guest_class) {
@@ -207,8 +208,8 @@ u32 o_CLSIDFromString(u32 text, u32 pclsid) {
                   &b[3], &b[4], &b[5], &b[6], &b[7], &used) != 11 ||
       used == 0)
     return kCO_E_CLASSSTRING;
-  tov_guid g{d1, static_cast<u16>(d2), static_cast<u16>(d3), {}};
-  for (int i = 0; i < 8; ++i) g.data4[i] = static_cast<u8>(b[i]);
+  GUID g{d1, static_cast<u16>(d2), static_cast<u16>(d3), {}};
+  for (int i = 0; i < 8; ++i) g.Data4[i] = static_cast<u8>(b[i]);
   if (pclsid) guest_write(pclsid, g);
   return kS_OK;
 }
@@ -216,7 +217,7 @@ u32 o_CLSIDFromString(u32 text, u32 pclsid) {
 namespace {
 void write_guid_text(u32 rguid, u32 out) {
   char text[kGuidChars + 1];
-  const tov_guid g = read_guid(rguid);
+  const GUID g = read_guid(rguid);
   hle_guid_string(&g, text);
   for (u32 i = 0; i <= kGuidChars; ++i) wr16(out + 2 * i, static_cast<u8>(text[i]));
 }
@@ -280,7 +281,11 @@ u32 o_notimpl_1(u32) { return kE_NOTIMPL; }
 u32 o_notimpl_2(u32, u32) { return kE_NOTIMPL; }
 u32 o_notimpl_4(u32, u32, u32, u32) { return kE_NOTIMPL; }
 
-void hle_ole32_reset_for_tests() {
+namespace {
+void ole32_reset() {
+  g_nclass = 0;
   std::memset(g_guest_class, 0, sizeof g_guest_class);
   g_next_cookie = kFirstCookie;
 }
+}  // namespace
+TOV_ON_RESET(ole32_reset);

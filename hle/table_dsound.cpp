@@ -5,10 +5,10 @@
 
 // clang-format off
 const tov_hle_export win32hle_dsound[] = {
-    HLE_EXPORT("dsound.dll#1", s_DirectSoundCreate),
-    HLE_EXPORT("DirectSoundCreate", s_DirectSoundCreate),
-    HLE_EXPORT("dsound.dll#2", s_DirectSoundEnumerateA),
-    HLE_EXPORT("DirectSoundEnumerateA", s_DirectSoundEnumerateA),
+    HLE_EXPORT("dsound.dll#1", 12, s_DirectSoundCreate),
+    HLE_EXPORT("DirectSoundCreate", 12, s_DirectSoundCreate),
+    HLE_EXPORT("dsound.dll#2", 8, s_DirectSoundEnumerateA),
+    HLE_EXPORT("DirectSoundEnumerateA", 8, s_DirectSoundEnumerateA),
     HLE_TABLE_END,
 };
 // clang-format on

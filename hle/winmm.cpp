@@ -1,11 +1,12 @@
 #include "hle/winmm.h"
 
-#include "hle/mm_records.h"
 #include "platform/runtime.h"
 #include "runtime/kernel32_strings.h"
 #include "runtime/kernel32_sync.h"
 #include "runtime/machine.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
+#include "runtime/win32_records.h"
 
 std::atomic<u32> hle_mmt_started{0};
 std::atomic<u32> hle_mmt_fired{0};
@@ -187,7 +188,9 @@ u32 m_waveInOpen(u32 handle_out, u32, u32, u32, u32, u32) {
   return kBadDeviceId;
 }
 
-void hle_winmm_reset_for_tests() {
+namespace {
+// Ids from 1 again and every slot free (no timer thread may still run).
+void winmm_reset() {
   for (tov_mm_timer& t : g_mmt) {
     t.used.store(0);
     t.killed.store(0);
@@ -196,3 +199,5 @@ void hle_winmm_reset_for_tests() {
   g_mmt_next = 1;
   g_clock = &kHostClock;
 }
+}  // namespace
+TOV_ON_RESET(winmm_reset);

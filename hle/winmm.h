@@ -45,6 +45,3 @@ u32 m_mixerOpen(u32 handle_out, u32 device, u32 callback, u32 instance, u32 flag
 u32 m_badhandle1(u32);
 u32 m_badhandle3(u32, u32, u32);
 u32 m_waveInOpen(u32 handle_out, u32 device, u32 format, u32 callback, u32 instance, u32 flags);
-
-// Tests only (no timer may be running): ids from 1 again, every slot free.
-void hle_winmm_reset_for_tests();

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "fixture.h"
-#include "hle/mm_records.h"
 #include "runtime/memory.h"
+#include "runtime/win32_records.h"
 
 namespace com_test {
 namespace {

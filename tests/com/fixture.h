@@ -20,18 +20,11 @@ class ComTest : public tov_test::GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    static const bool registered = [] {
-      recomp_host_init();
-      return true;
-    }();
-    (void)registered;
+    recomp_host_init();
     tov_audio_set_backend(&tov_audio_manual_backend);
     mach_enter();
   }
   void TearDown() override {
-    hle_dsound_reset_for_tests();
-    tov_audio_close();
-    hle_ole32_reset_for_tests();
     mach_leave();
     GuestTest::TearDown();
   }

@@ -9,21 +9,21 @@ namespace {
 
 using Ole32 = ComTest;
 
-u32 guest_guid(const tov_guid& g) {
+u32 guest_guid(const GUID& g) {
   const u32 a = hle_alloc_guest(16);
   guest_write(a, g);
   return a;
 }
 
 TEST_F(Ole32, GuidTextRoundTrips) {
-  const tov_guid cases[] = {
+  const GUID cases[] = {
       {0x47D4D946, 0x62E8, 0x11CF, {0x93, 0xBC, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}},
       {0x00000000, 0x0000, 0x0000, {0, 0, 0, 0, 0, 0, 0, 0}},
       {0xFFFFFFFF, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
       {0x0000000B, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}},
   };
   const char* kFirstText = "{47D4D946-62E8-11CF-93BC-444553540000}";
-  for (const tov_guid& g : cases) {
+  for (const GUID& g : cases) {
     const u32 text = cells(80);
     ASSERT_EQ(o_StringFromGUID2(guest_guid(g), text, 39), 39u);
     char expect[39];
@@ -129,9 +129,9 @@ TEST_F(Ole32, SmallFunctions) {
 // --- reference counts and classes ------------------------------------------------------------
 
 const tov_hle_export kTestRows[] = {
-    HLE_EXPORT("ITest::QueryInterface", hle_com_QueryInterface),
-    HLE_EXPORT("ITest::AddRef", hle_com_AddRef),
-    HLE_EXPORT("ITest::Release", hle_com_Release),
+    HLE_EXPORT("ITest::QueryInterface", 12, hle_com_QueryInterface),
+    HLE_EXPORT("ITest::AddRef", 4, hle_com_AddRef),
+    HLE_EXPORT("ITest::Release", 4, hle_com_Release),
     HLE_TABLE_END,
 };
 
@@ -171,10 +171,10 @@ TEST_F(Ole32, ReferenceCountsFreeTheObjectAtZero) {
 // A guest class factory written as game code would be.
 u32 g_factory_vt = 0;
 int g_factory_refs = 0, g_factory_creates = 0;
-tov_guid g_factory_iid{};
+GUID g_factory_iid{};
 
 u32 gf_QueryInterface(u32 self, u32 iid, u32 out) {
-  g_factory_iid = guest_read<tov_guid>(iid);
+  g_factory_iid = guest_read<GUID>(iid);
   ++g_factory_refs;
   wr32(out, self);
   return 0;
@@ -217,7 +217,7 @@ TEST_F(Ole32, ClassRegistry) {
   EXPECT_EQ(rd32(ppv), 0x5EED0007u);
   EXPECT_EQ(g_factory_creates, 1);
   EXPECT_EQ(g_factory_refs, 2) << "the factory interface is released after CreateInstance";
-  const tov_guid cf = {1, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  const GUID cf = {1, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
   EXPECT_TRUE(hle_guid_equal(&g_factory_iid, &cf)) << "asked for IClassFactory";
 
   ASSERT_EQ(o_CoRegisterClassObject(clsid, factory, 4, 0, cookie), kS_OK);

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "hle/mm_records.h"
 #include "hle/winmm.h"
 #include "runtime/kernel32_sync.h"
 #include "runtime/recomp.h"
 #include "runtime/startup.h"
+#include "runtime/win32_records.h"
 #include "support/guest.h"
 
 namespace {
@@ -74,11 +74,7 @@ class Timers : public tov_test::GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    static const bool registered = [] {
-      recomp_host_init();
-      return true;
-    }();
-    (void)registered;
+    recomp_host_init();
     start_at(0);
     hle_mm_set_clock(&kVirtual);
     g_fired.clear();
@@ -87,7 +83,6 @@ class Timers : public tov_test::GuestTest {
   void TearDown() override {
     for (u32 id = 1; id < 100; ++id) m_timeKillEvent(id);
     while (hle_mmt_live() != 0) advance(1);
-    hle_winmm_reset_for_tests();
     GuestTest::TearDown();
   }
   static void start_at(u32 t) {
