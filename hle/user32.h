@@ -10,12 +10,12 @@
 #include "runtime/types.h"
 
 // --- handles and limits --------------------------------------------------------------------
-inline constexpr u32 kUserWindows = 2048;   // slots of g_win; slot 0 is never used
-inline constexpr u32 kUserClasses = 64;     // entries of g_cls
-inline constexpr u32 kUserQueue = 1024;     // entries of g_q
-inline constexpr u32 kUserSentSlots = 32;   // cross-thread send slots of g_sent
-inline constexpr u32 kUserTimers = 64;      // slots of g_timer
-inline constexpr u32 kUserHooks = 16;       // slots of g_hook (hook type + 1)
+inline constexpr u32 kUserWindows = 2048;  // slots of g_win; slot 0 is never used
+inline constexpr u32 kUserClasses = 64;    // entries of g_cls
+inline constexpr u32 kUserQueue = 1024;    // entries of g_q
+inline constexpr u32 kUserSentSlots = 32;  // cross-thread send slots of g_sent
+inline constexpr u32 kUserTimers = 64;     // slots of g_timer
+inline constexpr u32 kUserHooks = 16;      // slots of g_hook (hook type + 1)
 inline constexpr u32 kUserWindowBase = 0x10000;
 inline constexpr u32 kUserDesktop = 0xFFF0;
 inline constexpr u32 kUserClassAtomBase = 0xC000;

@@ -7,6 +7,7 @@
 #include "hle/user32_api.h"
 #include "hle/user32_internal.h"
 #include "runtime/machine.h"
+#include "runtime/reset.h"
 
 u8 g_keys[256];
 u8 g_pressed[256];
@@ -51,22 +52,22 @@ constexpr scan_table kScan;
 
 // Key names by set-1 scan code (0..88); the keys left out have one-character names.
 constexpr const char* kKeyNames[89] = {
-    nullptr,   "Esc",     nullptr,       nullptr,     nullptr, nullptr,     nullptr,  nullptr,     nullptr,
-    nullptr,   nullptr,   nullptr,       nullptr,     nullptr, "Backspace", "Tab",    nullptr,     nullptr,
-    nullptr,   nullptr,   nullptr,       nullptr,     nullptr, nullptr,     nullptr,  nullptr,     nullptr,
-    nullptr,   "Enter",   "Ctrl",        nullptr,     nullptr, nullptr,     nullptr,  nullptr,     nullptr,
-    nullptr,   nullptr,   nullptr,       nullptr,     nullptr, nullptr,     "Shift",  nullptr,     nullptr,
-    nullptr,   nullptr,   nullptr,       nullptr,     nullptr, nullptr,     nullptr,  nullptr,     nullptr,
-    "Right Shift", "Num *", "Alt",       "Space",     "Caps Lock", "F1",    "F2",     "F3",        "F4",
-    "F5",      "F6",      "F7",          "F8",        "F9",    "F10",       "Pause",  "Scroll Lock", "Num 7",
-    "Num 8",   "Num 9",   "Num -",       "Num 4",     "Num 5", "Num 6",     "Num +",  "Num 1",     "Num 2",
-    "Num 3",   "Num 0",   "Num Del",     "Sys Req",   nullptr, nullptr,     "F11",    "F12",
+    nullptr,       "Esc",   nullptr,   nullptr,   nullptr,     nullptr,     nullptr, nullptr,       nullptr,
+    nullptr,       nullptr, nullptr,   nullptr,   nullptr,     "Backspace", "Tab",   nullptr,       nullptr,
+    nullptr,       nullptr, nullptr,   nullptr,   nullptr,     nullptr,     nullptr, nullptr,       nullptr,
+    nullptr,       "Enter", "Ctrl",    nullptr,   nullptr,     nullptr,     nullptr, nullptr,       nullptr,
+    nullptr,       nullptr, nullptr,   nullptr,   nullptr,     nullptr,     "Shift", nullptr,       nullptr,
+    nullptr,       nullptr, nullptr,   nullptr,   nullptr,     nullptr,     nullptr, nullptr,       nullptr,
+    "Right Shift", "Num *", "Alt",     "Space",   "Caps Lock", "F1",        "F2",    "F3",          "F4",
+    "F5",          "F6",    "F7",      "F8",      "F9",        "F10",       "Pause", "Scroll Lock", "Num 7",
+    "Num 8",       "Num 9", "Num -",   "Num 4",   "Num 5",     "Num 6",     "Num +", "Num 1",       "Num 2",
+    "Num 3",       "Num 0", "Num Del", "Sys Req", nullptr,     nullptr,     "F11",   "F12",
 };
 // One-character key names by scan code (0..54).
 constexpr char kKeyChars[55] = {
-    0,   0,   '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=', 0,   0,   'Q', 'W', 'E',
-    'R', 'T', 'Y', 'U', 'I', 'O', 'P', '[', ']', 0,   0,   'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K',
-    'L', ';', '\'', '`', 0,  '\\', 'Z', 'X', 'C', 'V', 'B', 'N', 'M', ',', '.', '/', 0,
+    0,   0,   '1',  '2', '3', '4',  '5', '6', '7', '8', '9', '0', '-', '=', 0,   0,   'Q', 'W', 'E',
+    'R', 'T', 'Y',  'U', 'I', 'O',  'P', '[', ']', 0,   0,   'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K',
+    'L', ';', '\'', '`', 0,   '\\', 'Z', 'X', 'C', 'V', 'B', 'N', 'M', ',', '.', '/', 0,
 };
 
 u32 fold_generic(u32 vk) {
@@ -122,8 +123,9 @@ u32 vk_char(u32 vk, bool shift) {
     char plain, shifted;
   };
   static constexpr punct kPunct[] = {
-      {0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'},  {0xBD, '-', '_'},  {0xBE, '.', '>'},  {0xBF, '/', '?'},
-      {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'},
+      {0xBA, ';', ':'},  {0xBB, '=', '+'}, {0xBC, ',', '<'},  {0xBD, '-', '_'},
+      {0xBE, '.', '>'},  {0xBF, '/', '?'}, {0xC0, '`', '~'},  {0xDB, '[', '{'},
+      {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'},
   };
   if (vk == 8 || vk == 9 || vk == 13 || vk == 27 || vk == 32) return vk;
   if (vk >= '0' && vk <= '9') return shift ? static_cast<u8>(kShiftedDigits[vk - '0']) : vk;
@@ -133,12 +135,18 @@ u32 vk_char(u32 vk, bool shift) {
   }
   if (vk >= 0x60 && vk <= 0x69) return '0' + (vk - 0x60);
   switch (vk) {
-    case 0x6A: return '*';
-    case 0x6B: return '+';
-    case 0x6D: return '-';
-    case 0x6E: return '.';
-    case 0x6F: return '/';
-    default: break;
+    case 0x6A:
+      return '*';
+    case 0x6B:
+      return '+';
+    case 0x6D:
+      return '-';
+    case 0x6E:
+      return '.';
+    case 0x6F:
+      return '/';
+    default:
+      break;
   }
   for (const punct& p : kPunct)
     if (p.vk == vk) return static_cast<u8>(shift ? p.shifted : p.plain);
@@ -170,14 +178,17 @@ u32 u_ToAscii(u32 vk, u32 scan, u32 key_state, u32 out, u32 flags) {
 
 u32 u_MapVirtualKeyA(u32 code, u32 type) {
   switch (type) {
-    case 0: return code < 256 ? kScan.of_vk[code] : 0;
+    case 0:
+      return code < 256 ? kScan.of_vk[code] : 0;
     case 1:
       if (code == 0) return 0;
       for (u32 vk = 0; vk < 256; ++vk)
         if (kScan.of_vk[vk] == code) return vk;
       return 0;
-    case 2: return code < 256 ? vk_char(code, false) : 0;
-    default: return 0;
+    case 2:
+      return code < 256 ? vk_char(code, false) : 0;
+    default:
+      return 0;
   }
 }
 
@@ -262,10 +273,14 @@ u32 u_SetForegroundWindow(u32 hwnd) {
 // --- system colours, metrics and message boxes -------------------------------------------------
 u32 u_GetSysColor(i32 index) {
   switch (index) {
-    case 5: return 0xFFFFFF;
-    case 8: return 0x000000;
-    case 1: return 0x808000;
-    default: return 0xC0C0C0;
+    case 5:
+      return 0xFFFFFF;
+    case 8:
+      return 0x000000;
+    case 1:
+      return 0x808000;
+    default:
+      return 0xC0C0C0;
   }
 }
 
@@ -273,30 +288,39 @@ u32 u_GetSystemMetrics(i32 index) {
   switch (index) {
     case 0:
     case 16:
-    case 78: return static_cast<u32>(g_screen_w);
+    case 78:
+      return static_cast<u32>(g_screen_w);
     case 1:
     case 17:
-    case 79: return static_cast<u32>(g_screen_h);
+    case 79:
+      return static_cast<u32>(g_screen_h);
     case 2:
-    case 3: return 16;
-    case 4: return 19;
+    case 3:
+      return 16;
+    case 4:
+      return 19;
     case 5:
     case 6:
     case 19:
     case 75:
-    case 80: return 1;
+    case 80:
+      return 1;
     case 7:
     case 8:
-    case 43: return 3;
+    case 43:
+      return 3;
     case 11:
     case 12:
     case 13:
-    case 14: return 32;
+    case 14:
+      return 32;
     case 32:
     case 33:
     case 36:
-    case 37: return 4;
-    default: return 0;
+    case 37:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -308,9 +332,12 @@ u32 u_MessageBoxA(u32 hwnd, u32 text, u32 caption, u32 type) {
   std::fprintf(stderr, "[MessageBox] %s: %s\n", text_or_empty(caption), text_or_empty(text));
   switch (type & 0xF) {
     case 3:
-    case 4: return 6;
-    case 5: return 4;
-    default: return 1;
+    case 4:
+      return 6;
+    case 5:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -363,13 +390,26 @@ u32 hle_input_mouse(u32 message, int x, int y) {
   g_cursor_x = x;
   g_cursor_y = y;
   switch (message) {
-    case 0x201: press_button(VK_LBUTTON); break;
-    case 0x202: g_keys[VK_LBUTTON] &= 1; break;
-    case 0x204: press_button(VK_RBUTTON); break;
-    case 0x205: g_keys[VK_RBUTTON] &= 1; break;
-    case 0x207: press_button(VK_MBUTTON); break;
-    case 0x208: g_keys[VK_MBUTTON] &= 1; break;
-    default: break;
+    case 0x201:
+      press_button(VK_LBUTTON);
+      break;
+    case 0x202:
+      g_keys[VK_LBUTTON] &= 1;
+      break;
+    case 0x204:
+      press_button(VK_RBUTTON);
+      break;
+    case 0x205:
+      g_keys[VK_RBUTTON] &= 1;
+      break;
+    case 0x207:
+      press_button(VK_MBUTTON);
+      break;
+    case 0x208:
+      g_keys[VK_MBUTTON] &= 1;
+      break;
+    default:
+      break;
   }
   int lx = 0, ly = 0;
   u32 target = 0;
@@ -383,8 +423,9 @@ u32 hle_input_mouse(u32 message, int x, int y) {
     target = window_at(x, y, &lx, &ly);
   }
   if (target) {
-    const u32 mk = (down(VK_LBUTTON) ? 0x01 : 0) | (down(VK_RBUTTON) ? 0x02 : 0) | (down(VK_SHIFT) ? 0x04 : 0) |
-                   (down(VK_CONTROL) ? 0x08 : 0) | (down(VK_MBUTTON) ? 0x10 : 0);
+    const u32 mk = (down(VK_LBUTTON) ? 0x01 : 0) | (down(VK_RBUTTON) ? 0x02 : 0) |
+                   (down(VK_SHIFT) ? 0x04 : 0) | (down(VK_CONTROL) ? 0x08 : 0) |
+                   (down(VK_MBUTTON) ? 0x10 : 0);
     q_push(target, message, mk, static_cast<u32>(ly) << 16 | (static_cast<u32>(lx) & 0xFFFF));
   }
   mach_leave();
@@ -512,7 +553,7 @@ u32 u_ImmReleaseContext(u32 hwnd, u32 context) { return 1; }
 u32 u_LoadIconA(u32 instance, u32 name) { return 0x1C000001; }
 u32 u_LoadAcceleratorsA(u32 instance, u32 name) { return 0x1C000005; }
 
-// --- tests -------------------------------------------------------------------------------------------
+// --- reset -------------------------------------------------------------------------------------------
 void user_input_reset() {
   std::memset(g_keys, 0, sizeof g_keys);
   std::memset(g_pressed, 0, sizeof g_pressed);
@@ -523,3 +564,4 @@ void user_input_reset() {
   std::memset(g_cursors, 0, sizeof g_cursors);
   g_ncursors = 0;
 }
+TOV_ON_RESET(user_input_reset);

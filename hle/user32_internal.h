@@ -3,9 +3,9 @@
 #pragma once
 
 #include "hle/user32.h"
-#include "hle/user32_records.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
+#include "runtime/win32_records.h"
 
 // --- message numbers and style bits used across the modules --------------------------------
 inline constexpr u32 WM_CREATE = 0x0001;

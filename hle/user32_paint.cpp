@@ -6,6 +6,7 @@
 #include "hle/gdi_window.h"
 #include "hle/user32_api.h"
 #include "hle/user32_internal.h"
+#include "runtime/reset.h"
 
 tov_user_timer g_timer[kUserTimers];
 u32 g_hook[kUserHooks];
@@ -108,7 +109,8 @@ u32 u_GetUpdateRect(u32 hwnd, u32 rect_at, u32 erase) {
   const tov_user_window* w = user_window(hwnd);
   const bool ok_rect = rect_at && guest_span_ok(rect_at, sizeof(RECT));
   if (w && w->update_pending) {
-    if (ok_rect) set_rect(rect_at, rect{w->update_rect[0], w->update_rect[1], w->update_rect[2], w->update_rect[3]});
+    if (ok_rect)
+      set_rect(rect_at, rect{w->update_rect[0], w->update_rect[1], w->update_rect[2], w->update_rect[3]});
     return 1;
   }
   if (ok_rect) set_rect(rect_at, rect{0, 0, 0, 0});
@@ -129,7 +131,8 @@ u32 u_BeginPaint(u32 hwnd, u32 paint) {
 }
 
 u32 u_EndPaint(u32 hwnd, u32 paint) {
-  if (paint && guest_span_ok(paint, sizeof(PAINTSTRUCT))) hle_gdi_release_dc(guest_rec<PAINTSTRUCT>(paint)->hdc);
+  if (paint && guest_span_ok(paint, sizeof(PAINTSTRUCT)))
+    hle_gdi_release_dc(guest_rec<PAINTSTRUCT>(paint)->hdc);
   return 1;
 }
 
@@ -234,8 +237,9 @@ u32 u_UnhookWindowsHookEx(u32 hook) {
 
 u32 u_CallNextHookEx(u32 hook, i32 code, u32 wParam, u32 lParam) { return 0; }
 
-// --- tests -------------------------------------------------------------------------------------------
+// --- reset -------------------------------------------------------------------------------------------
 void user_paint_reset() {
   std::memset(g_timer, 0, sizeof g_timer);
   std::memset(g_hook, 0, sizeof g_hook);
 }
+TOV_ON_RESET(user_paint_reset);

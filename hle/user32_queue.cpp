@@ -14,6 +14,7 @@
 #include "runtime/kernel32_thread.h"
 #include "runtime/machine.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 
 tov_user_message g_q[kUserQueue];
 u32 g_qn = 0;
@@ -192,9 +193,11 @@ u32 call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   if (hle_proc_hook) hle_proc_hook(hwnd, message, wParam, lParam);
   if (proc == 0) return 0;
   const tov_user_window* w = user_window(hwnd);
-  const bool traced = w && trace_on() && message != WM_SETCURSOR && message != WM_NCHITTEST && message != WM_MOUSEMOVE;
+  const bool traced =
+      w && trace_on() && message != WM_SETCURSOR && message != WM_NCHITTEST && message != WM_MOUSEMOVE;
   if (traced)
-    std::fprintf(stderr, "[msg] %05X %s#%u <- %04X %08X %08X\n", hwnd, class_of(w), w->id, message, wParam, lParam);
+    std::fprintf(stderr, "[msg] %05X %s#%u <- %04X %08X %08X\n", hwnd, class_of(w), w->id, message, wParam,
+                 lParam);
   const u32 r = hle_call_guest(proc, {hwnd, message, wParam, lParam});
   if (traced && r != 0) std::fprintf(stderr, "[msg] %05X     -> %08X\n", hwnd, r);
   return r;
@@ -262,13 +265,13 @@ int hle_msg_pop(u32* message, u32* wParam, u32* lParam) {
 
 void hle_queue_dump() {
   mach_enter();
-  std::fprintf(stderr, "[user32] %d queued, quit %d, focus %05X capture %05X active %05X\n", static_cast<int>(g_qn),
-               static_cast<int>(g_quit), g_focus, g_capture, g_active);
+  std::fprintf(stderr, "[user32] %d queued, quit %d, focus %05X capture %05X active %05X\n",
+               static_cast<int>(g_qn), static_cast<int>(g_quit), g_focus, g_capture, g_active);
   for (u32 i = 0; i < g_qn && i < 16; ++i) {
     const tov_user_message& e = g_q[i];
     const tov_user_window* w = user_window(e.hwnd);
-    std::fprintf(stderr, "  %05X %s#%u <- %04X %08X %08X\n", e.hwnd, class_of(w), w ? w->id : 0, e.message, e.wParam,
-                 e.lParam);
+    std::fprintf(stderr, "  %05X %s#%u <- %04X %08X %08X\n", e.hwnd, class_of(w), w ? w->id : 0, e.message,
+                 e.wParam, e.lParam);
   }
   mach_leave();
 }
@@ -280,7 +283,8 @@ u32 u_PostMessageA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     g_quit_code = wParam;
     return 1;
   }
-  const u32 n = hwnd == 0 ? q_append(0, message, wParam, lParam, me()) : q_push(hwnd, message, wParam, lParam);
+  const u32 n =
+      hwnd == 0 ? q_append(0, message, wParam, lParam, me()) : q_push(hwnd, message, wParam, lParam);
   if (n == 0) {
     hle_set_last_error(kErrorNotEnoughQuota);
     return 0;
@@ -353,7 +357,8 @@ u32 u_MsgWaitForMultipleObjects(u32 count, u32 handles, u32 wait_all, u32 timeou
   u32 hs[kWaitMaxObjects];
   const u32 n = count > kWaitMaxObjects ? kWaitMaxObjects : count;
   if (n > 0) {
-    if (!guest_span_ok(handles, 4 * n)) hle_fatal("MsgWaitForMultipleObjects: handles at 0x%08X are not guest memory", handles);
+    if (!guest_span_ok(handles, 4 * n))
+      hle_fatal("MsgWaitForMultipleObjects: handles at 0x%08X are not guest memory", handles);
     for (u32 i = 0; i < n; ++i) hs[i] = rd32(handles + 4 * i);
   }
   const u32 start = user_now();
@@ -389,7 +394,7 @@ u32 u_CallWindowProcA(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
 
 u32 u_SetMessageQueue(i32 size) { return 1; }
 
-// --- tests ------------------------------------------------------------------------------------
+// --- reset ------------------------------------------------------------------------------------
 void user_queue_reset() {
   g_qn = 0;
   g_quit = g_quit_code = 0;
@@ -400,3 +405,4 @@ void user_queue_reset() {
   g_full_reported = false;
   g_trace = -1;
 }
+TOV_ON_RESET(user_queue_reset);

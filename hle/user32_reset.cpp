@@ -1,4 +1,4 @@
-// The window manager's return to its start state.
+// The window manager's return to its start state, for tests that reset it alone.
 #include "hle/user32.h"
 
 void user_windows_reset();

@@ -13,6 +13,7 @@
 #include "runtime/machine.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 #include "runtime/win32_errors.h"
 
 tov_user_window g_win[kUserWindows];
@@ -35,10 +36,18 @@ bool g_builtins = false;
 
 // Procedures of the built-in classes, reached by the guest as shims.
 const tov_hle_export win32hle_user32_classes[] = {
-    HLE_PENDING("hle.Dialog"),   HLE_PENDING("hle.Button"),    HLE_PENDING("hle.Static"),
-    HLE_PENDING("hle.Edit"),     HLE_PENDING("hle.ListBox"),   HLE_PENDING("hle.ComboBox"),
-    HLE_PENDING("hle.Trackbar"), HLE_PENDING("hle.Progress"),  HLE_PENDING("hle.Hotkey"),
-    HLE_PENDING("hle.ListView"), HLE_PENDING("hle.MDIClient"), HLE_EXPORT("hle.DefWindowProc", p_DefWindowProc),
+    HLE_PENDING("hle.Dialog"),
+    HLE_PENDING("hle.Button"),
+    HLE_PENDING("hle.Static"),
+    HLE_PENDING("hle.Edit"),
+    HLE_PENDING("hle.ListBox"),
+    HLE_PENDING("hle.ComboBox"),
+    HLE_PENDING("hle.Trackbar"),
+    HLE_PENDING("hle.Progress"),
+    HLE_PENDING("hle.Hotkey"),
+    HLE_PENDING("hle.ListView"),
+    HLE_PENDING("hle.MDIClient"),
+    HLE_EXPORT("hle.DefWindowProc", 16, p_DefWindowProc),
     HLE_TABLE_END,
 };
 
@@ -67,20 +76,26 @@ constexpr builtin_class kBuiltins[] = {
 // The predefined class atoms.
 const char* predefined_atom_name(u32 atom) {
   switch (atom) {
-    case 0x80: return "Button";
-    case 0x81: return "Edit";
-    case 0x82: return "Static";
-    case 0x83: return "ListBox";
-    case 0x84: return "ScrollBar";
-    case 0x85: return "ComboBox";
-    case 32770: return "#32770";
-    default: return nullptr;
+    case 0x80:
+      return "Button";
+    case 0x81:
+      return "Edit";
+    case 0x82:
+      return "Static";
+    case 0x83:
+      return "ListBox";
+    case 0x84:
+      return "ScrollBar";
+    case 0x85:
+      return "ComboBox";
+    case 32770:
+      return "#32770";
+    default:
+      return nullptr;
   }
 }
 
-void copy_name(char* dst, u32 cap, const char* src) {
-  std::snprintf(dst, cap, "%s", src ? src : "");
-}
+void copy_name(char* dst, u32 cap, const char* src) { std::snprintf(dst, cap, "%s", src ? src : ""); }
 
 // Stores a class in place of one with the same name, else in a new entry; its atom or 0.
 u32 store_class(const char* name, u32 proc, u32 style, u32 wnd_extra, u32 instance, u32 kind) {
@@ -105,7 +120,8 @@ void ensure_builtins() {
   g_builtins = true;
   // The shim table outlives the window tables (tests reset the latter), so look before adding.
   if (hle_resolve("hle.DefWindowProc") == 0) win32hle_register(win32hle_user32_classes);
-  for (const builtin_class& b : kBuiltins) store_class(b.name, hle_resolve(b.proc), 0, b.wnd_extra, 0, b.kind);
+  for (const builtin_class& b : kBuiltins)
+    store_class(b.name, hle_resolve(b.proc), 0, b.wnd_extra, 0, b.kind);
 }
 
 // Index of a class named by atom or guest string; -1 when unknown.
@@ -159,9 +175,7 @@ void zorder(tov_user_window* w, u32 after) {
 
 u32 lohi(i32 lo, i32 hi) { return (static_cast<u32>(lo) & 0xFFFF) | static_cast<u32>(hi) << 16; }
 
-bool combo_with_list(const tov_user_window* w) {
-  return w->kind == TOV_KIND_COMBOBOX && (w->style & 3) != 1;
-}
+bool combo_with_list(const tov_user_window* w) { return w->kind == TOV_KIND_COMBOBOX && (w->style & 3) != 1; }
 
 void move(tov_user_window* w, i32 x, i32 y, i32 cx, i32 cy, bool do_move, bool do_size) {
   const u32 h = w->hwnd;
@@ -205,7 +219,8 @@ void list_setup(u32 hwnd) {
   w->control.item_height = 13;
   w->combo_drop_h = w->h;
   if (w->style & 0x30) {
-    const u32 answer = measure_item(w->parent, combo ? 3 : 2, w->id, combo ? 0xFFFFFFFFu : 0, w->w, combo ? 11 : 13);
+    const u32 answer =
+        measure_item(w->parent, combo ? 3 : 2, w->id, combo ? 0xFFFFFFFFu : 0, w->w, combo ? 11 : 13);
     if ((w = user_window(hwnd)) == nullptr) return;
     if (combo) {
       w->combo_field_h = static_cast<i32>(answer) + 6;
@@ -389,15 +404,24 @@ u32 def_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       wr8(lParam + n, 0);
       return n;
     }
-    case WM_GETTEXTLENGTH: return static_cast<u32>(std::strlen(w->text));
-    case WM_PAINT: w->update_pending = 0; return 0;
-    case WM_CLOSE: destroy(hwnd); return 0;
+    case WM_GETTEXTLENGTH:
+      return static_cast<u32>(std::strlen(w->text));
+    case WM_PAINT:
+      w->update_pending = 0;
+      return 0;
+    case WM_CLOSE:
+      destroy(hwnd);
+      return 0;
     case WM_ERASEBKGND:
     case WM_MOUSEACTIVATE:
     case WM_NCCREATE:
-    case WM_NCHITTEST: return 1;
-    case WM_SETFONT: w->font = wParam; return 0;
-    case WM_GETFONT: return w->font;
+    case WM_NCHITTEST:
+      return 1;
+    case WM_SETFONT:
+      w->font = wParam;
+      return 0;
+    case WM_GETFONT:
+      return w->font;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == 0xF060) hle_send(hwnd, WM_CLOSE, 0, 0);
       return 0;
@@ -455,16 +479,16 @@ u32 u_RegisterClassA(u32 wndclass) {
   ensure_builtins();
   if (!guest_span_ok(wndclass, sizeof(WNDCLASSA))) return 0;
   const WNDCLASSA wc = guest_read<WNDCLASSA>(wndclass);
-  return store_class(class_name_of(wc.lpszClassName), wc.lpfnWndProc, wc.style, static_cast<u32>(wc.cbWndExtra),
-                     wc.hInstance, TOV_KIND_GAME);
+  return store_class(class_name_of(wc.lpszClassName), wc.lpfnWndProc, wc.style,
+                     static_cast<u32>(wc.cbWndExtra), wc.hInstance, TOV_KIND_GAME);
 }
 
 u32 u_RegisterClassExA(u32 wndclass) {
   ensure_builtins();
   if (!guest_span_ok(wndclass, sizeof(WNDCLASSEXA))) return 0;
   const WNDCLASSEXA wc = guest_read<WNDCLASSEXA>(wndclass);
-  return store_class(class_name_of(wc.lpszClassName), wc.lpfnWndProc, wc.style, static_cast<u32>(wc.cbWndExtra),
-                     wc.hInstance, TOV_KIND_GAME);
+  return store_class(class_name_of(wc.lpszClassName), wc.lpfnWndProc, wc.style,
+                     static_cast<u32>(wc.cbWndExtra), wc.hInstance, TOV_KIND_GAME);
 }
 
 u32 u_GetClassInfoA(u32 instance, u32 cls, u32 wndclass) {
@@ -540,9 +564,12 @@ u32 u_GetWindow(u32 hwnd, u32 cmd) {
         if (cmd == 3 && o.z < w->z && (!best || o.z > best->z)) best = &o;
       }
       return best ? best->hwnd : 0;
-    case 4: return w->owner;
-    case 5: return u_GetTopWindow(hwnd);
-    default: return 0;
+    case 4:
+      return w->owner;
+    case 5:
+      return u_GetTopWindow(hwnd);
+    default:
+      return 0;
   }
 }
 
@@ -609,14 +636,22 @@ u32 u_GetWindowLongA(u32 hwnd, i32 index) {
   if (w->kind == TOV_KIND_DIALOG && index >= 0 && index <= 8)
     return index == 0 ? w->dialog_result : index == 4 ? w->dialog_proc : w->dialog_user;
   switch (index) {
-    case -4: return w->proc;
-    case -6: return w->instance;
-    case -8: return w->parent ? w->parent : w->owner;
-    case -12: return w->id;
-    case -16: return w->style;
-    case -20: return w->exstyle;
-    case -21: return w->user_data;
-    default: break;
+    case -4:
+      return w->proc;
+    case -6:
+      return w->instance;
+    case -8:
+      return w->parent ? w->parent : w->owner;
+    case -12:
+      return w->id;
+    case -16:
+      return w->style;
+    case -20:
+      return w->exstyle;
+    case -21:
+      return w->user_data;
+    default:
+      break;
   }
   if (index >= 0 && index < 128) {
     u32 v;
@@ -634,18 +669,31 @@ u32 u_SetWindowLongA(u32 hwnd, i32 index, u32 value) {
     field = index == 0 ? &w->dialog_result : index == 4 ? &w->dialog_proc : &w->dialog_user;
   } else {
     switch (index) {
-      case -4: field = &w->proc; break;
-      case -6: field = &w->instance; break;
+      case -4:
+        field = &w->proc;
+        break;
+      case -6:
+        field = &w->instance;
+        break;
       case -8:
         field = w->parent ? &w->parent : &w->owner;
         // A window never becomes its own ancestor: the tree walks rely on it.
         if (field == &w->parent && makes_cycle(w, value)) return 0;
         break;
-      case -12: field = &w->id; break;
-      case -16: field = &w->style; break;
-      case -20: field = &w->exstyle; break;
-      case -21: field = &w->user_data; break;
-      default: break;
+      case -12:
+        field = &w->id;
+        break;
+      case -16:
+        field = &w->style;
+        break;
+      case -20:
+        field = &w->exstyle;
+        break;
+      case -21:
+        field = &w->user_data;
+        break;
+      default:
+        break;
     }
   }
   if (field) {
@@ -740,7 +788,8 @@ u32 u_RedrawWindow(u32 hwnd, u32 rect, u32 region, u32 flags) {
   if (flags & 0x100) {
     for (u32 s = 1; s < kUserWindows; ++s) {
       tov_user_window* o = &g_win[s];
-      if (!o->used || !o->update_pending || !user_visible_chain(o) || !user_is_self_or_descendant(o->hwnd, hwnd))
+      if (!o->used || !o->update_pending || !user_visible_chain(o) ||
+          !user_is_self_or_descendant(o->hwnd, hwnd))
         continue;
       const u32 h = o->hwnd;
       hle_send(h, WM_PAINT, 0, 0);
@@ -782,17 +831,21 @@ u32 u_DeferWindowPos(u32 info, u32 hwnd, u32 after, i32 x, i32 y, i32 cx, i32 cy
   return info ? info : 1;
 }
 
-u32 u_DefWindowProcA(u32 hwnd, u32 message, u32 wParam, u32 lParam) { return def_proc(hwnd, message, wParam, lParam); }
+u32 u_DefWindowProcA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  return def_proc(hwnd, message, wParam, lParam);
+}
 u32 u_DefMDIChildProcA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   return def_proc(hwnd, message, wParam, lParam);
 }
 u32 u_DefFrameProcA(u32 hwnd, u32 client, u32 message, u32 wParam, u32 lParam) {
   return def_proc(hwnd, message, wParam, lParam);
 }
-u32 p_DefWindowProc(u32 hwnd, u32 message, u32 wParam, u32 lParam) { return def_proc(hwnd, message, wParam, lParam); }
+u32 p_DefWindowProc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  return def_proc(hwnd, message, wParam, lParam);
+}
 u32 u_GetWindowContextHelpId(u32 hwnd) { return 0; }
 
-// --- tests ------------------------------------------------------------------------------------
+// --- reset ------------------------------------------------------------------------------------
 void user_windows_reset() {
   std::memset(g_win, 0, sizeof g_win);
   std::memset(g_cls, 0, sizeof g_cls);
@@ -803,3 +856,4 @@ void user_windows_reset() {
   g_screen_w = 640;
   g_screen_h = 480;
 }
+TOV_ON_RESET(user_windows_reset);

@@ -14,11 +14,8 @@ u32 g_enum_stop_at = 0;
 CREATESTRUCTA g_last_create;
 u32 g_cbt_lpcs = 0;
 
-void register_tables() {
-  static bool done = false;
-  if (!done) recomp_host_init();
-  done = true;
-}
+// Once per test: the reset between tests empties the shim table.
+void register_tables() { recomp_host_init(); }
 
 namespace {
 
@@ -38,7 +35,9 @@ u32 t_cbt_hook(u32 code, u32 wParam, u32 lParam) {
 }
 RECOMP_STDCALL(kCbtHook, t_cbt_hook);
 
-void t_timer_proc(u32 hwnd, u32 message, u32 id, u32 time) { g_timer_calls.push_back({hwnd, message, id, time}); }
+void t_timer_proc(u32 hwnd, u32 message, u32 id, u32 time) {
+  g_timer_calls.push_back({hwnd, message, id, time});
+}
 RECOMP_STDCALL(kTimerProc, t_timer_proc);
 
 u32 t_enum_proc(u32 hwnd, u32 lParam) {

@@ -113,7 +113,8 @@ TEST_F(Windows, DefaultSizeFollowsTheScreen) {
   u_GetWindowRect(h, at);
   r = guest_read<RECT>(at);
   EXPECT_EQ((std::vector<i32>{r.left, r.top, r.right, r.bottom}), (std::vector<i32>{0, 0, 800, 600}));
-  EXPECT_EQ(got({WM_SIZE, WM_MOVE}), (std::vector<call>{{h, WM_SIZE, 0, 600u << 16 | 800}, {h, WM_MOVE, 0, 0}}));
+  EXPECT_EQ(got({WM_SIZE, WM_MOVE}),
+            (std::vector<call>{{h, WM_SIZE, 0, 600u << 16 | 800}, {h, WM_MOVE, 0, 0}}));
   u_GetWindowRect(small, at);
   EXPECT_EQ(guest_read<RECT>(at).right, 60);  // did not cover the old screen
 }
@@ -159,7 +160,8 @@ TEST_F(Windows, WindowLongs) {
   struct {
     i32 index;
     u32 expected;
-  } const cases[] = {{-4, kRecordProc}, {-16, 0x00CF0000}, {-12, 0}, {-21, 0}, {0, 0}, {124, 0}, {128, 0}, {-99, 0}};
+  } const cases[] = {{-4, kRecordProc}, {-16, 0x00CF0000}, {-12, 0}, {-21, 0}, {0, 0},
+                     {124, 0},          {128, 0},          {-99, 0}};
   for (const auto& c : cases) EXPECT_EQ(u_GetWindowLongA(h, c.index), c.expected) << c.index;
   EXPECT_EQ(u_SetWindowLongA(h, -21, 5), 0u);
   EXPECT_EQ(u_SetWindowLongA(h, -21, 6), 5u);
@@ -216,7 +218,10 @@ TEST_F(Windows, ShowActivatesUnlessAskedNotTo) {
   EXPECT_EQ(g_active, a);
   EXPECT_EQ(g_focus, a);
   EXPECT_EQ(got({WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS}),
-            (std::vector<call>{{a, WM_ACTIVATEAPP, 1, 0}, {a, WM_NCACTIVATE, 1, 0}, {a, WM_ACTIVATE, 1, 0}, {a, WM_SETFOCUS, 0, 0}}));
+            (std::vector<call>{{a, WM_ACTIVATEAPP, 1, 0},
+                               {a, WM_NCACTIVATE, 1, 0},
+                               {a, WM_ACTIVATE, 1, 0},
+                               {a, WM_SETFOCUS, 0, 0}}));
 
   g_calls.clear();
   u_ShowWindow(b, 1);
@@ -282,9 +287,9 @@ TEST_F(Windows, DefaultProcedureAnswers) {
   const u32 h = make();
   struct {
     u32 message, wParam, expected;
-  } const cases[] = {{WM_ERASEBKGND, 0, 1}, {WM_NCHITTEST, 0, 1}, {WM_MOUSEACTIVATE, 0, 1}, {0x132, 0, 0x0DB00001},
-                     {0x138, 0, 0x0DB00001}, {0x139, 0, 0},     {WM_SETFONT, 0x55, 0},     {WM_GETFONT, 0, 0x55},
-                     {WM_GETTEXT, 0, 0}};
+  } const cases[] = {{WM_ERASEBKGND, 0, 1},  {WM_NCHITTEST, 0, 1},   {WM_MOUSEACTIVATE, 0, 1},
+                     {0x132, 0, 0x0DB00001}, {0x138, 0, 0x0DB00001}, {0x139, 0, 0},
+                     {WM_SETFONT, 0x55, 0},  {WM_GETFONT, 0, 0x55},  {WM_GETTEXT, 0, 0}};
   for (const auto& c : cases) EXPECT_EQ(u_DefWindowProcA(h, c.message, c.wParam, 0), c.expected) << c.message;
 }
 
@@ -309,7 +314,8 @@ TEST_F(Windows, EnumerationAndTreeWalks) {
 TEST_F(Windows, HandlesAreCheckedExactly) {
   test_class();
   const u32 h = make();
-  for (u32 bad : {0u, h + 1, h + 0x8000, 0x10000u, 0xFFF0u, h | 0x100000}) EXPECT_EQ(u_IsWindow(bad), 0u) << bad;
+  for (u32 bad : {0u, h + 1, h + 0x8000, 0x10000u, 0xFFF0u, h | 0x100000})
+    EXPECT_EQ(u_IsWindow(bad), 0u) << bad;
   EXPECT_EQ(u_IsWindow(h), 1u);
 }
 
