@@ -74,7 +74,6 @@ bool in_range(u32 message, u32 first, u32 last) {
 bool next_message(tov_user_message* out, u32 filter, u32 first, u32 last, bool remove) {
   deliver_sent();
   const u32 self = me();
-  const u32 now = user_now();
   while (g_qn > 0 && g_q[0].message == kDeadMessage) remove_at(0);
 
   for (u32 i = 0; i < g_qn; ++i) {
@@ -85,6 +84,7 @@ bool next_message(tov_user_message* out, u32 filter, u32 first, u32 last, bool r
     if (remove) remove_at(i);
     return true;
   }
+  const u32 now = user_now();
   if (g_quit && in_range(WM_QUIT, first, last)) {
     *out = tov_user_message{0, WM_QUIT, g_quit_code, 0, now, g_cursor_x, g_cursor_y, 0};
     if (remove) g_quit = 0;
