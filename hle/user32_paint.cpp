@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "hle/gdi_window.h"
+#include "hle/gdi.h"
 #include "hle/user32_api.h"
 #include "hle/user32_internal.h"
 #include "runtime/reset.h"
@@ -175,7 +175,7 @@ u32 u_MapWindowPoints(u32 from, u32 to, u32 points, u32 count) {
   if (const tov_user_window* w = user_window(from)) user_screen_origin(w, &fx, &fy);
   if (const tov_user_window* w = user_window(to)) user_screen_origin(w, &tx, &ty);
   const i32 dx = fx - tx, dy = fy - ty;
-  if (count != 0 && guest_span_ok(points, count * 8) && count <= 0x1FFFFFFF) {
+  if (count != 0 && count <= 0x1FFFFFFF && guest_span_ok(points, count * 8)) {
     for (u32 i = 0; i < count; ++i) {
       POINT p = guest_read<POINT>(points + 8 * i);
       p.x += dx;
