@@ -52,6 +52,14 @@ extern u32 g_measure_height;
 
 void register_tables();
 
+// The window manager's clock in tests: starts where a test puts it and moves only when told.
+inline u32 g_now = 0;
+inline u32 fake_clock() { return g_now; }
+inline void use_fake_clock(u32 start) {
+  g_now = start;
+  hle_user_set_clock(&fake_clock);
+}
+
 class User32Test : public tov_test::GuestTest {
  protected:
   void SetUp() override {
