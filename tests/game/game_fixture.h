@@ -109,6 +109,7 @@ inline void window_doubles(shim_doubles& d, u32 screen_w = 640, u32 screen_h = 4
   d.answer("SelectPalette", 3, 0);
   d.answer("RealizePalette", 1, 0);
   d.answer("mciGetErrorStringA", 3, 0);
+  d.answer("mciSendCommandA", 4, 0);
   d.replace("wvsprintfA", 3, [](const std::vector<u32>& a) {
     char out[1024];
     const u32 n = hle_guest_format(out, sizeof out, guest_str(a[1]), a[2]);
