@@ -53,7 +53,8 @@ TEST(RasterRandom, CpuAndCoverageDeviceAgreeOnHostilePackets) {
       if (pick(0, 3)) {
         for (int off : {8, 10, 16, 18, 24, 26, 32, 34}) {
           const int extent = std::min(off % 4 == 2 ? height : width, 330);
-          const i16 v = static_cast<i16>(pick(-40, extent + 20) + (off % 4 == 2 ? static_cast<int>(st.area_y) + 8 : 0));
+          const i16 v =
+              static_cast<i16>(pick(-40, extent + 20) + (off % 4 == 2 ? static_cast<int>(st.area_y) + 8 : 0));
           std::memcpy(&p.bytes[off], &v, 2);
         }
         if (p.bytes[7] == 0x64 || p.bytes[7] == 0x66) {
