@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "graphics/video_memory.h"
 #include "runtime/memory.h"
 #include "support/guest.h"
@@ -11,10 +13,11 @@ namespace {
 
 class PaletteTint : public tov_test::GuestTest {
  protected:
-  tov_test::fake_image image{0x400000, 0x100000};  // holds the modulation table's address
+  std::optional<tov_test::fake_image> image;  // holds the game's words
   u32 vram = 0;
   void SetUp() override {
     GuestTest::SetUp();
+    image.emplace(0x400000, 0x100000);
     raster_tint_reset_for_tests();
     vram = hle_alloc_guest(kVramBytes);
     ASSERT_NE(vram, 0u);
