@@ -14,7 +14,7 @@ RECOMP_CDECL(0x401000, b_add);
 u32 b_shim(u32 a, u32 b) { return a ^ b; }
 
 const tov_hle_export bench_shims[] = {
-    HLE_EXPORT("bench.Xor", b_shim),
+    HLE_EXPORT("bench.Xor", 8, b_shim),
     HLE_TABLE_END,
 };
 

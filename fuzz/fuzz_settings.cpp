@@ -37,7 +37,7 @@ std::set<std::string> rewrite_and_reload() {
   const std::string& path = scratch_file();
   std::remove(path.c_str());
   if (hle_reg_load(path.c_str()) != 0 || hle_reg_flush() != 0) std::abort();
-  hle_reg_reset_for_tests();
+  hle_reg_clear();
   if (hle_reg_load(path.c_str()) != 0) std::abort();
   std::remove(path.c_str());
   return dump();
@@ -46,7 +46,7 @@ std::set<std::string> rewrite_and_reload() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-  hle_reg_reset_for_tests();
+  hle_reg_clear();
   if (hle_reg_parse("fuzz input", reinterpret_cast<const char*>(data), size) != 0) return 0;
   const std::set<std::string> loaded = dump();
   // A value whose canonical line outgrows the reader's limit is left out of the file; every value

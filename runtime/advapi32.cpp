@@ -14,6 +14,7 @@
 #include "runtime/guest_string.h"
 #include "runtime/handles.h"
 #include "runtime/hle.h"
+#include "runtime/reset.h"
 #include "runtime/win32_errors.h"
 
 const char* const g_root_names[kRegRootCount] = {"HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER",
@@ -623,7 +624,7 @@ int hle_reg_flush() {
   return 0;
 }
 
-void hle_reg_reset_for_tests() {
+void hle_reg_clear() {
   std::vector<tov_reg_key*> keys;
   for (tov_reg_key& r : g_roots) {
     for (tov_reg_key* c = r.first_child; c; c = c->next_sibling) keys.push_back(c);
@@ -650,3 +651,4 @@ void hle_reg_reset_for_tests() {
   }
   g_reg_file = nullptr;
 }
+TOV_ON_RESET(hle_reg_clear);

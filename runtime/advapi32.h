@@ -69,5 +69,5 @@ int hle_reg_parse(const char* name, const char* text, u64 size);
 // Rewrites the settings file atomically from the whole tree: 0 (also when no file was loaded) or 5.
 int hle_reg_flush();
 
-// Tests only: empty roots, no settings file.
-void hle_reg_reset_for_tests();
+// Empty roots and no settings file, as at start-up (also run by tov_reset_all).
+void hle_reg_clear();

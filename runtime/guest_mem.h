@@ -13,6 +13,11 @@ extern u8* g_mem_base;
 // Make the reservation if it does not exist yet (idempotent).
 void hle_mem_init();
 
+// True when [addr, addr + len) lies inside committed guest memory (reserved ranges, which are
+// committed whole); len 0 is always inside; a span that wraps past 4 GB never is. Check a count
+// of guest bytes with this before reading or writing it.
+[[nodiscard]] bool guest_span_ok(u32 addr, u32 len);
+
 // Fatal error for a host pointer outside the reservation that was about to reach the guest.
 [[noreturn]] void hle_va_bad(const void* host);
 

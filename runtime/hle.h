@@ -4,10 +4,12 @@
 // An emulated function is an ordinary typed host function:
 //     u32 k_GetTickCount();
 //     void k_Sleep(u32 ms);
-// and its table row is HLE_EXPORT("GetTickCount", k_GetTickCount). The adapter reads the
-// stdcall arguments from the guest stack (the first at ESP + 4, above the return marker),
-// calls the function, leaves its result in EAX (EDX:EAX for 64-bit results) and pops the
-// marker plus 4 bytes per parameter, so the pop count always matches the signature.
+// and its table row states the Windows argument bytes of the stdcall function:
+//     HLE_EXPORT("GetTickCount", 0, k_GetTickCount), HLE_EXPORT("Sleep", 4, k_Sleep)
+// A row whose bytes differ from 4 per parameter of the function does not compile. The adapter
+// reads the stdcall arguments from the guest stack (the first at ESP + 4, above the return
+// marker), calls the function, leaves its result in EAX (EDX:EAX for 64-bit results) and pops
+// the marker plus the argument bytes.
 // Variadic functions (wsprintfA) use HLE_EXPORT_VARIADIC: their last parameter receives the
 // guest address of the first variable argument and only the marker is popped.
 #pragma once
@@ -50,6 +52,7 @@ extern u32 g_shim_n;
 extern u32 g_pending_shim;
 extern u32 g_last_import_va;
 extern int win32hle_trace;
+extern u32 g_shim_epoch;  // advanced when the table is emptied (tests), so cached addresses are stale
 
 int win32hle_register(const tov_hle_export* table);
 u32 hle_resolve(const char* name);
@@ -157,8 +160,16 @@ void hle_variadic() {
   g_esp = esp + 4;
 }
 
-#define HLE_EXPORT(name, fn) \
-  tov_hle_export { name, &hle_stdcall<fn> }
+// The stdcall entry of a row, once its stated argument bytes match the function's parameters.
+template <auto F, u32 ArgBytes>
+consteval tov_host_fn hle_stdcall_row() {
+  static_assert(ArgBytes == 4 * hle_detail::fn_traits<decltype(F)>::argc,
+                "the row's argument bytes differ from its function's parameters (4 bytes each)");
+  return &hle_stdcall<F>;
+}
+
+#define HLE_EXPORT(name, argbytes, fn) \
+  tov_hle_export { name, hle_stdcall_row<fn, argbytes>() }
 #define HLE_EXPORT_VARIADIC(name, fn) \
   tov_hle_export { name, &hle_variadic<fn> }
 #define HLE_EXPORT_RAW(name, fn) \

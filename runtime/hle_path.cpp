@@ -9,6 +9,7 @@
 #include "platform/filesystem.h"
 #include "platform/runtime.h"
 #include "runtime/guest_string.h"
+#include "runtime/reset.h"
 
 namespace {
 
@@ -372,6 +373,21 @@ void hle_guest_path(const char* host, char* out, size_t size) {
   for (; n + 1 < size && n < g.size(); ++n) out[n] = g[n] == '/' ? '\\' : g[n];
   out[n] = '\0';
 }
+
+namespace {
+// No drives, no overlay and no cached listing: tests reuse folder names with new content.
+void path_reset() {
+  for (char*& d : g_drive) {
+    std::free(d);
+    d = nullptr;
+  }
+  hle_set_overlay(nullptr, nullptr);
+  tov_mutex_guard guard(&g_dc_lock);
+  for (int i = 0; i < kCacheEntries; ++i) g_dc[i] = tov_dir_cache_entry{};
+  g_dc_next = 0;
+}
+}  // namespace
+TOV_ON_RESET(path_reset);
 
 void hle_path_changed() { __atomic_add_fetch(&g_path_gen, 1, __ATOMIC_ACQ_REL); }
 

@@ -7,9 +7,18 @@
 #include "runtime/module.h"
 #include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 #include "runtime/startup.h"
 
 int g_booted = 0;
+
+namespace {
+void boot_reset() {
+  g_booted = 0;
+  g_img = tov_pe_image{};
+}
+}  // namespace
+TOV_ON_RESET(boot_reset);
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "runtime/hle.h"
 #include "runtime/kernel32_locale.h"
 #include "runtime/memory.h"
+#include "runtime/reset.h"
 #include "runtime/win32_errors.h"
 
 namespace {
@@ -175,10 +176,13 @@ u32 format_time(u32 record, u32 picture, const char* default_picture, u32 buffer
 
 }  // namespace
 
-void hle_env_reset_for_tests() {
+namespace {
+void env_reset() {
   g_env = 0;
   g_temp_number = 0;
 }
+}  // namespace
+TOV_ON_RESET(env_reset);
 
 // --- environment ------------------------------------------------------------------------------
 

@@ -29,7 +29,3 @@ u32 k_SetHandleCount(u32 count);
 inline constexpr u32 kStdInputHandle = 17;
 inline constexpr u32 kStdOutputHandle = 18;
 inline constexpr u32 kStdErrorHandle = 19;
-
-// Tests only: put the environment block back to its initial content and the temporary-name
-// counter to 0.
-void hle_env_reset_for_tests();

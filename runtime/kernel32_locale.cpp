@@ -8,6 +8,7 @@
 #include "runtime/guest_string.h"
 #include "runtime/hle.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 #include "runtime/win32_errors.h"
 
 const char* const g_day[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
@@ -308,4 +309,7 @@ u32 k_EnumSystemLocalesA(u32 callback, u32) {
   return 1;
 }
 
-void hle_locale_reset_for_tests() { g_locale_name = 0; }
+namespace {
+void locale_reset() { g_locale_name = 0; }
+}  // namespace
+TOV_ON_RESET(locale_reset);

@@ -38,8 +38,5 @@ u32 k_GetUserDefaultLangID();
 u32 k_IsValidLocale(u32 locale, u32 flags);
 u32 k_EnumSystemLocalesA(u32 callback, u32 flags);
 
-// Tests only: forget the guest locale name of EnumSystemLocalesA (after hle_mem_reset_for_tests).
-void hle_locale_reset_for_tests();
-
 // The answer of GetLocaleInfoA for an LCTYPE (top four bits ignored), or null.
 const char* hle_locale_answer(u32 lctype);

@@ -3,6 +3,7 @@
 
 #include "runtime/hle.h"
 #include "runtime/memory.h"
+#include "runtime/reset.h"
 #include "runtime/win32_errors.h"
 
 namespace {
@@ -64,9 +65,12 @@ void record_region(u32 base, u32 size) {
 
 }  // namespace
 
-void hle_virtual_reset_for_tests() {
+namespace {
+void virtual_reset() {
   for (region& r : g_region) r = {0, 0};
 }
+}  // namespace
+TOV_ON_RESET(virtual_reset);
 
 // --- Heap family ----------------------------------------------------------------------------
 

@@ -40,6 +40,3 @@ u32 k_IsBadWritePtr(u32 pointer, u32 size);
 u32 k_IsBadCodePtr(u32 pointer);
 u32 k_GlobalMemoryStatus(u32 record);
 u32 k_FlushInstructionCache(u32 process, u32 address, u32 size);
-
-// Tests only: forget every range VirtualAlloc recorded (after hle_mem_reset_for_tests).
-void hle_virtual_reset_for_tests();

@@ -11,6 +11,7 @@
 #include "runtime/hle.h"
 #include "runtime/machine.h"
 #include "runtime/memory.h"
+#include "runtime/reset.h"
 #include "runtime/win32_errors.h"
 
 namespace {
@@ -122,7 +123,8 @@ u32 k_GlobalGetAtomNameA(u32 atom, u32 buffer, u32 size) {
   return static_cast<u32>(std::strlen(dst));
 }
 
-void hle_strings_reset_for_tests() {
+namespace {
+void strings_reset() {
   for (u32 i = 0; i < g_atom_n; ++i) {
     std::free(g_atoms[i]);
     g_atoms[i] = nullptr;
@@ -132,6 +134,8 @@ void hle_strings_reset_for_tests() {
   g_cmdline_source = nullptr;
   g_cmdline_guest = 0;
 }
+}  // namespace
+TOV_ON_RESET(strings_reset);
 
 // --- version and system information -----------------------------------------------------------
 

@@ -71,7 +71,3 @@ u32 hle_ticks_ms();
 // GetCommandLineA reports `line` from now on; it is not copied and must stay valid.
 void hle_set_command_line(const char* line);
 int hle_exe_path(char* buffer, u64 size);
-
-// Tests only: forget the atoms and the guest copy of the command line (after
-// hle_mem_reset_for_tests) and report "game.exe" again.
-void hle_strings_reset_for_tests();

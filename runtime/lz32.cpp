@@ -10,6 +10,7 @@
 #include "runtime/guest_mem.h"
 #include "runtime/hle_path.h"
 #include "runtime/kernel32_file.h"
+#include "runtime/reset.h"
 
 tov_lz_slot g_lz[kLzSlots];
 
@@ -193,9 +194,12 @@ u32 z_LZClose(i32 handle) {
   return 0;
 }
 
-void hle_lz_reset_for_tests() {
+namespace {
+void lz_reset() {
   for (tov_lz_slot& s : g_lz) {
     std::free(s.data);
     s = {};
   }
 }
+}  // namespace
+TOV_ON_RESET(lz_reset);

@@ -32,6 +32,3 @@ i32 z_LZOpenFileA(u32 name, u32 ofstruct, u32 style);
 i32 z_LZRead(i32 handle, u32 buffer, i32 count);
 i32 z_LZSeek(i32 handle, i32 offset, i32 origin);
 u32 z_LZClose(i32 handle);
-
-// Tests only: close every slot.
-void hle_lz_reset_for_tests();

@@ -12,6 +12,7 @@
 #include "runtime/guest_string.h"
 #include "runtime/hle.h"
 #include "runtime/machine.h"
+#include "runtime/reset.h"
 
 u8* g_mem_base = nullptr;
 u32 g_host_page = 0;
@@ -183,6 +184,20 @@ void hle_mem_init() {
             static_cast<void*>(g_mem_base));
 }
 
+bool guest_span_ok(u32 addr, u32 len) {
+  if (len == 0) return true;
+  const u64 end = static_cast<u64>(addr) + len;
+  if (end > kGuestSpan || !g_mem_base) return false;
+  tov_mutex_guard g(&g_mem_lock);
+  // Ranges are sorted and disjoint; a span may run across ranges that touch.
+  u64 a = addr;
+  while (const tov_vm_range* r = range_holding(a, 1)) {
+    if (end <= r->end) return true;
+    a = r->end;
+  }
+  return false;
+}
+
 u32 hle_vm_reserve(u32 address, u32 size) {
   if (size == 0) return 0;
   hle_mem_init();
@@ -351,7 +366,8 @@ u32 hle_scratch_release(u32 mark) {
   return top;
 }
 
-void hle_mem_reset_for_tests() {
+namespace {
+void mem_reset() {
   hle_mem_init();
   {
     tov_mutex_guard g(&g_mem_lock);
@@ -363,3 +379,5 @@ void hle_mem_reset_for_tests() {
   // The calling thread's guest stack and thread block are gone with the ranges.
   if (g_ms.depth == 0) g_ms = tov_machine_thread{};
 }
+}  // namespace
+TOV_ON_RESET_LAST(mem_reset);

@@ -35,7 +35,3 @@ u32 hle_scratch(u32 size);
 u32 hle_scratch_copy(const void* src, u32 length);
 u32 hle_scratch_mark();
 u32 hle_scratch_release(u32 mark);
-
-// Tests only: release every range and forget the heap and the calling thread's arena, so a
-// test starts from an empty address space.
-void hle_mem_reset_for_tests();

@@ -10,6 +10,7 @@
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
 #include "runtime/pe_loader.h"
+#include "runtime/reset.h"
 #include "runtime/win32_errors.h"
 
 namespace {
@@ -258,12 +259,13 @@ int hle_load_string(u32 module, u32 id, char* buffer, int size) {
 
 u32 hle_dialog_resource_id(u32 ignored) { return g_dialog_id; }
 
-void hle_module_reset_for_tests() {
+void hle_module_clear() {
   g_nmod = 0;
   g_main = -1;
   g_dialog_entry = 0;
   g_dialog_id = 0;
 }
+TOV_ON_RESET(hle_module_clear);
 
 u32 k_GetModuleHandleA(u32 name) {
   const char* n = guest_str(name);

@@ -34,8 +34,8 @@ u32 hle_resource_data(u32 module, u32 resource, u32* size);
 int hle_load_string(u32 module, u32 id, char* buffer, int size);
 u32 hle_dialog_resource_id(u32 ignored);
 
-// Tests only: forget every module.
-void hle_module_reset_for_tests();
+// Forget every module, as at start-up (also run by tov_reset_all).
+void hle_module_clear();
 
 // The emulated functions of the module table.
 u32 k_GetModuleHandleA(u32 name);

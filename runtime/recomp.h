@@ -89,7 +89,11 @@ u32 hle_resolve_required(const char* name);
 
 template <hle_name_literal Name>
 inline u32 hle_import_va() {
-  static const u32 va = hle_resolve_required(Name.s);
+  static u32 va = 0, epoch = 0;
+  if (va == 0 || epoch != g_shim_epoch) {
+    va = hle_resolve_required(Name.s);
+    epoch = g_shim_epoch;
+  }
   return va;
 }
 

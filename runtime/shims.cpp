@@ -5,12 +5,14 @@
 
 #include "runtime/hle.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 
 tov_shim_record g_shim[kShimMax];
 u32 g_shim_n = 0;
 u32 g_pending_shim = 0;
 u32 g_last_import_va = 0;
 int win32hle_trace = 0;
+u32 g_shim_epoch = 0;
 
 namespace {
 
@@ -31,7 +33,16 @@ const tov_shim_record* find(const char* name) {
   return nullptr;
 }
 
+// An empty table; names resolved before are looked up again (their addresses may change).
+void shims_reset() {
+  g_shim_n = 0;
+  g_pending_shim = 0;
+  g_last_import_va = 0;
+  ++g_shim_epoch;
+}
+
 }  // namespace
+TOV_ON_RESET(shims_reset);
 
 int win32hle_register(const tov_hle_export* table) {
   if (table == nullptr) return 0;

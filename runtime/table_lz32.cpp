@@ -5,10 +5,10 @@
 
 // clang-format off
 const tov_hle_export win32hle_lz32[] = {
-    HLE_EXPORT("LZOpenFileA", z_LZOpenFileA),
-    HLE_EXPORT("LZRead", z_LZRead),
-    HLE_EXPORT("LZSeek", z_LZSeek),
-    HLE_EXPORT("LZClose", z_LZClose),
+    HLE_EXPORT("LZOpenFileA", 12, z_LZOpenFileA),
+    HLE_EXPORT("LZRead", 12, z_LZRead),
+    HLE_EXPORT("LZSeek", 12, z_LZSeek),
+    HLE_EXPORT("LZClose", 4, z_LZClose),
     HLE_TABLE_END,
 };
 // clang-format on

@@ -5,19 +5,19 @@
 
 // clang-format off
 const tov_hle_export win32hle_module[] = {
-    HLE_EXPORT("GetModuleHandleA", k_GetModuleHandleA),
-    HLE_EXPORT("GetModuleFileNameA", k_GetModuleFileNameA),
-    HLE_EXPORT("LoadLibraryA", k_LoadLibraryA),
-    HLE_EXPORT("FreeLibrary", k_FreeLibrary),
-    HLE_EXPORT("GetProcAddress", k_GetProcAddress),
-    HLE_EXPORT("FindResourceA", k_FindResourceA),
-    HLE_EXPORT("LoadResource", k_LoadResource),
-    HLE_EXPORT("LockResource", k_LockResource),
-    HLE_EXPORT("FreeResource", k_FreeResource),
-    HLE_EXPORT("SizeofResource", k_SizeofResource),
-    HLE_EXPORT("LoadStringA", k_LoadStringA),
-    HLE_EXPORT("GetCurrentDirectoryA", k_GetCurrentDirectoryA),
-    HLE_EXPORT("SetCurrentDirectoryA", k_SetCurrentDirectoryA),
+    HLE_EXPORT("GetModuleHandleA", 4, k_GetModuleHandleA),
+    HLE_EXPORT("GetModuleFileNameA", 12, k_GetModuleFileNameA),
+    HLE_EXPORT("LoadLibraryA", 4, k_LoadLibraryA),
+    HLE_EXPORT("FreeLibrary", 4, k_FreeLibrary),
+    HLE_EXPORT("GetProcAddress", 8, k_GetProcAddress),
+    HLE_EXPORT("FindResourceA", 12, k_FindResourceA),
+    HLE_EXPORT("LoadResource", 8, k_LoadResource),
+    HLE_EXPORT("LockResource", 4, k_LockResource),
+    HLE_EXPORT("FreeResource", 4, k_FreeResource),
+    HLE_EXPORT("SizeofResource", 8, k_SizeofResource),
+    HLE_EXPORT("LoadStringA", 16, k_LoadStringA),
+    HLE_EXPORT("GetCurrentDirectoryA", 8, k_GetCurrentDirectoryA),
+    HLE_EXPORT("SetCurrentDirectoryA", 4, k_SetCurrentDirectoryA),
     HLE_TABLE_END,
 };
 // clang-format on

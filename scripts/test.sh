@@ -13,6 +13,11 @@ build_and_test() {
   cmake -S "$root" -B "$dir" -G Ninja -DTOV_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 300)
+  # CTest runs every test in its own process; run each program whole and shuffled as well, so a
+  # test that depends on what an earlier one left behind fails here.
+  (cd "$dir/tests" && find . -maxdepth 1 -name 'tov_tests_*' -type f -perm -u+x -print0 |
+    xargs -0 -P "$jobs" -I{} sh -c '{} --gtest_shuffle --gtest_brief=1 >{}.shuffled.log 2>&1 ||
+      { echo "FAILED run whole and shuffled: {}"; tail -n 40 {}.shuffled.log; exit 1; }')
 }
 
 build_and_test "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DTOV_BENCH=ON

@@ -12,6 +12,7 @@
 #include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
 #include "runtime/startup.h"
+#include "support/guest.h"
 #include "support/process.h"
 
 // This program accepts the executable whose digest the test sets here.
@@ -62,9 +63,12 @@ std::string literal(const std::string& text) {
   std::_Exit(status);
 }
 
-class Boot : public ::testing::Test {
+class Boot : public tov_test::GuestTest {
  protected:
-  void SetUp() override { game_ = std::make_unique<temp_dir>(); }
+  void SetUp() override {
+    GuestTest::SetUp();
+    game_ = std::make_unique<temp_dir>();
+  }
   std::string build(bool unknown_import) {
     pe_fixture_options o;
     o.unknown_import = unknown_import;
@@ -153,7 +157,9 @@ TEST_F(Boot, ImageThatCannotBeMapped) {
   EXPECT_EXIT(run_tov({"--data", game_->path}), testing::ExitedWithCode(1), "^\\[pe\\] not MZ\n$");
 }
 
-TEST(BootOperations, RunBeforeBootIsFatal) {
+using BootOperations = tov_test::GuestTest;
+
+TEST_F(BootOperations, RunBeforeBootIsFatal) {
   EXPECT_EQ(recomp_host_entry(), 0u);
   EXPECT_DEATH(recomp_host_run(), "recomp_host_run before boot");
 }

@@ -20,23 +20,11 @@ namespace k32_test {
 inline constexpr u8 kFill = 0xCC;
 inline constexpr u32 kGuard = 32;  // sentinel bytes kept after every buffer
 
-inline void reset_emulation() {
-  hle_virtual_reset_for_tests();
-  hle_strings_reset_for_tests();
-  hle_locale_reset_for_tests();
-  hle_env_reset_for_tests();
-}
-
 class K32 : public tov_test::GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    reset_emulation();
     hle_set_last_error(0);
-  }
-  void TearDown() override {
-    reset_emulation();
-    GuestTest::TearDown();
   }
 
   // A guest copy of `s` with its NUL.

@@ -145,7 +145,7 @@ TEST(HostVm, FileViewsMapTheFileSharedOrCopyOnWrite) {
   content[page] = 'B';
   dir.write("view.bin", content);
   hle_mem_init();
-  hle_mem_reset_for_tests();
+  tov_reset_all();
   const u32 a = hle_vm_reserve(0, 2 * page);
   int fd = ::open(dir.file("view.bin").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
@@ -167,7 +167,7 @@ TEST(HostVm, FileViewsMapTheFileSharedOrCopyOnWrite) {
   hle_vm_release(a);
   EXPECT_EQ(hle_vm_reserve(a, 2 * page), a);
   EXPECT_EQ(rd8(a), 0);
-  hle_mem_reset_for_tests();
+  tov_reset_all();
 }
 
 }  // namespace

@@ -88,15 +88,6 @@ std::unique_ptr<built> g_built;
 class Module : public tov_test::GuestTest {
  protected:
   static void SetUpTestSuite() {
-    static bool tables = false;
-    if (!tables) {
-      for (const tov_hle_export* t :
-           {win32hle_kernel32, win32hle_kernel32_ext, win32hle_kernel32_crt, win32hle_module, win32hle_gdidc,
-            win32hle_gdi32, win32hle_user32, win32hle_winmm, win32hle_lz32, win32hle_ole32, win32hle_storage,
-            win32hle_advapi32, win32hle_dsound})
-        win32hle_register(t);
-      tables = true;
-    }
     if (g_built) return;
     g_built = std::make_unique<built>();
     const std::string src = std::string(TOV_SOURCE_DIR) + "/tests/fixtures/module";
@@ -114,7 +105,11 @@ class Module : public tov_test::GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     ASSERT_TRUE(g_built && !g_built->res.empty());
-    hle_module_reset_for_tests();
+    for (const tov_hle_export* t :
+         {win32hle_kernel32, win32hle_kernel32_ext, win32hle_kernel32_crt, win32hle_module, win32hle_gdidc,
+          win32hle_gdi32, win32hle_user32, win32hle_winmm, win32hle_lz32, win32hle_ole32, win32hle_storage,
+          win32hle_advapi32, win32hle_dsound})
+      win32hle_register(t);
     saved_cwd_ = fs::current_path();
     ASSERT_EQ(recomp_pe_map(g_built->exe.c_str(), &img_), 0);
     char guest[kHlePathMax];
@@ -294,7 +289,7 @@ TEST_F(Module, ModuleHandlesAndFileNames) {
   EXPECT_EQ(hle_get_last_error(), 126u);
 
   // Without a main module a null name answers the default image base.
-  hle_module_reset_for_tests();
+  hle_module_clear();
   EXPECT_EQ(k_GetModuleHandleA(0), 0x400000u);
   EXPECT_EQ(k_GetModuleFileNameA(0, buf, 300), 0u);
   // A main module known by its path only: no image is read behind it.
@@ -313,7 +308,7 @@ TEST_F(Module, TheTableHoldsThirtyTwoModules) {
   EXPECT_EQ(hle_module_add("full", 0x61000000, 0, 0, 0), -1);
   EXPECT_EQ(k_GetModuleHandleA(text("gdi32")), 0u);
   // A long name is cut, and ".dll" is only added where it fits.
-  hle_module_reset_for_tests();
+  hle_module_clear();
   const std::string long_name(300, 'A');
   ASSERT_EQ(hle_module_add(long_name.c_str(), 0x61000000, 0, 0, 1), 0);
   EXPECT_EQ(std::strlen(hle_module_find(0)->path), 259u);

@@ -9,15 +9,17 @@
 
 #include "platform/filesystem.h"
 #include "runtime/hle_path.h"
+#include "support/guest.h"
 #include "support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Path : public ::testing::Test {
+class Path : public tov_test::GuestTest {
  protected:
   void SetUp() override {
+    GuestTest::SetUp();
     saved_cwd_ = fs::current_path();
     tree_.write("LEV/TOV001.LEV", "level one");
     tree_.write("Mus/Tov012.mus", "music");
@@ -28,6 +30,7 @@ class Path : public ::testing::Test {
     for (char c = 'A'; c <= 'Z'; ++c) hle_set_drive(c, nullptr);
     hle_set_overlay(nullptr, nullptr);
     fs::current_path(saved_cwd_);
+    GuestTest::TearDown();
   }
   static std::pair<int, std::string> host(const std::string& guest) {
     char out[kHlePathMax];

@@ -40,10 +40,6 @@ class Lz : public tov_test::GuestTest {
     ASSERT_NE(buf, 0u);
     ASSERT_NE(name, 0u);
   }
-  void TearDown() override {
-    hle_lz_reset_for_tests();
-    GuestTest::TearDown();
-  }
   // Opens a file of the temp dir by its guest name.
   i32 open(const std::string& rel) {
     hle_path_changed();  // the test writes its files behind the path mapping's back

@@ -18,13 +18,8 @@ class RegistryTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    hle_reg_reset_for_tests();
     area_ = hle_vm_reserve(0, 0x100000);
     ASSERT_NE(area_, 0u);
-  }
-  void TearDown() override {
-    hle_reg_reset_for_tests();
-    GuestTest::TearDown();
   }
   // A guest copy of s (with its NUL), or 0 for null.
   u32 gs(const char* s) {

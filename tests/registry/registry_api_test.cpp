@@ -258,8 +258,7 @@ TEST_F(RegistryTest, TraceLinesWhenAskedFor) {
 }
 
 TEST_F(RegistryTest, TableRowsTakeTheirArgumentsFromTheGuestStack) {
-  static const int registered = win32hle_register(win32hle_advapi32);
-  (void)registered;
+  win32hle_register(win32hle_advapi32);
   const u32 out = alloc(4), data = alloc(4), size = alloc(4);
   ASSERT_EQ(win32_call_from_host<"RegCreateKeyA">(kHKCU, gs("Software\\Stack"), out), 0u);
   wr32(data, 0x1234);

@@ -83,7 +83,7 @@ TEST_F(SettingsFile, GoldenFileLoadsRewritesCanonicallyAndLoadsToTheSameTree) {
   ASSERT_EQ(hle_reg_flush(), 0);
   EXPECT_EQ(file(), read_file(kFixtures + "settings.canonical.reg"));
 
-  hle_reg_reset_for_tests();
+  hle_reg_clear();
   ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
   EXPECT_EQ(tree_dump(), tree);
   // Each cycle reverses the order of the lines within a key; the lines stay the same.
@@ -124,12 +124,12 @@ TEST_F(SettingsFile, AcceptedLineForms) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.line);
-    hle_reg_reset_for_tests();
+    hle_reg_clear();
     ASSERT_EQ(load_text(std::string(r.line) + "\n"), 0);
     EXPECT_EQ(tree_dump(), std::set<std::string>{r.dump});
   }
   // The longest line the reader takes, and a last line without its line end.
-  hle_reg_reset_for_tests();
+  hle_reg_clear();
   const std::string prefix = "HKLM\\k\\v=sz:";
   const std::string longest = prefix + std::string(2046 - prefix.size(), 'x');
   ASSERT_EQ(load_text("HKLM\\k\\w=dword:1\n" + longest), 0);
@@ -163,7 +163,7 @@ TEST_F(SettingsFile, EachMalformedLineEndsTheLoadAtItsLineAndLeavesTheFileAlone)
   };
   for (const std::string& line : bad) {
     SCOPED_TRACE(line.substr(0, 60));
-    hle_reg_reset_for_tests();
+    hle_reg_clear();
     const std::string text = "# first\nHKLM\\k\\before=dword:1\n" + line + "\nHKLM\\k\\after=dword:2\n";
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_text(text), 1);
@@ -203,7 +203,7 @@ TEST_F(SettingsFile, WriterFormsAndRoundTrips) {
             "HKEY_CURRENT_USER\\W\\sz=sz:ab\n");
   r_RegCloseKey(k);
 
-  hle_reg_reset_for_tests();
+  hle_reg_clear();
   ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
   EXPECT_EQ(tree_dump(), (std::set<std::string>{
                              "HKEY_CURRENT_USER\\W\\big 4 4 efbeadde",
@@ -243,7 +243,7 @@ TEST_F(SettingsFile, TextTheGrammarCannotCarryIsLeftOutWithOneLineEach) {
   for (const std::string& l : last) EXPECT_NE(l.find(" left out of " + path_ + ": "), std::string::npos) << l;
 
   const std::set<std::string> before = tree_dump();
-  hle_reg_reset_for_tests();
+  hle_reg_clear();
   ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
   std::set<std::string> kept;
   for (const std::string& v : before) {
@@ -333,7 +333,7 @@ TEST_F(SettingsFile, KilledRewriteLeavesOldOrNewFile) {
   }
   EXPECT_EQ(torn, 0);
   EXPECT_EQ(missing, 0);
-  hle_reg_reset_for_tests();
+  hle_reg_clear();
   EXPECT_EQ(hle_reg_load(path_.c_str()), 0);
   r_RegCloseKey(k);
 }

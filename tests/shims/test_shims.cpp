@@ -36,20 +36,18 @@ u64 t_wide(u32 lo, u32 hi) {
 void t_nothing() { seen(); }
 
 const tov_hle_export test_shims[] = {
-    HLE_EXPORT("test.Add3", t_add3), HLE_EXPORT_VARIADIC("test.Sum", t_sum),
-    HLE_EXPORT("test.Wide", t_wide), HLE_EXPORT("test.Nothing", t_nothing),
-    HLE_PENDING("test.Pending"),     HLE_TABLE_END,
+    HLE_EXPORT("test.Add3", 12, t_add3), HLE_EXPORT_VARIADIC("test.Sum", t_sum),
+    HLE_EXPORT("test.Wide", 8, t_wide),  HLE_EXPORT("test.Nothing", 0, t_nothing),
+    HLE_PENDING("test.Pending"),         HLE_TABLE_END,
 };
 
 }  // namespace
 
+// Once per test: the reset between tests empties the table.
 void register_tables() {
-  static const bool done = [] {
-    for (const library_table& t : kLibraryTables) win32hle_register(t.rows);
-    win32hle_register(test_shims);
-    return true;
-  }();
-  (void)done;
+  if (hle_resolve("test.Add3")) return;
+  for (const library_table& t : kLibraryTables) win32hle_register(t.rows);
+  win32hle_register(test_shims);
 }
 
 }  // namespace shims_test

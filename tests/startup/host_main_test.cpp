@@ -30,7 +30,7 @@ class HostMain : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    hle_module_reset_for_tests();
+    hle_module_clear();
     g_shim_n = 0;
   }
 };

@@ -8,17 +8,18 @@
 
 #include "runtime/guest_mem.h"
 #include "runtime/memory.h"
+#include "runtime/reset.h"
 
 namespace tov_test {
 
-// Every test starts with an empty guest address space and heap.
+// Every test starts with every module in its start state and an empty guest address space.
 class GuestTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hle_mem_init();
-    hle_mem_reset_for_tests();
+    tov_reset_all();
   }
-  void TearDown() override { hle_mem_reset_for_tests(); }
+  void TearDown() override { tov_reset_all(); }
 };
 
 // A fake executable image: a committed fixed range at `base` holding chosen bytes at chosen

@@ -1,0 +1,280 @@
+// The Windows records the emulation reads or writes in guest memory, declared once each. They
+// are packed (alignment 1, so every field access is unaligned-safe) and keep the 32-bit Windows
+// layout: pointers and handles are u32 guest values. Reach one through guest_rec<T>,
+// guest_read<T> or guest_write, after checking its span with guest_span_ok.
+//
+// Add a record to the section of the area that owns it, with static asserts on its size and on
+// every offset that callers rely on.
+#pragma once
+
+#include <cstddef>
+
+#include "runtime/types.h"
+
+#pragma pack(push, 1)
+
+// --- kernel32 -------------------------------------------------------------------------------
+
+struct FILETIME {
+  u32 dwLowDateTime;
+  u32 dwHighDateTime;
+};
+static_assert(sizeof(FILETIME) == 8);
+
+struct SYSTEMTIME {
+  u16 wYear;
+  u16 wMonth;
+  u16 wDayOfWeek;  // 0 = Sunday
+  u16 wDay;
+  u16 wHour;
+  u16 wMinute;
+  u16 wSecond;
+  u16 wMilliseconds;
+};
+static_assert(sizeof(SYSTEMTIME) == 16);
+static_assert(offsetof(SYSTEMTIME, wDay) == 6 && offsetof(SYSTEMTIME, wMilliseconds) == 14);
+
+struct OFSTRUCT {
+  u8 cBytes;
+  u8 fFixedDisk;
+  u16 nErrCode;
+  u16 Reserved1;
+  u16 Reserved2;
+  char szPathName[128];
+};
+static_assert(sizeof(OFSTRUCT) == 136);
+static_assert(offsetof(OFSTRUCT, nErrCode) == 2 && offsetof(OFSTRUCT, szPathName) == 8);
+
+struct SYSTEM_INFO {
+  u16 wProcessorArchitecture;
+  u16 wReserved;
+  u32 dwPageSize;
+  u32 lpMinimumApplicationAddress;
+  u32 lpMaximumApplicationAddress;
+  u32 dwActiveProcessorMask;
+  u32 dwNumberOfProcessors;
+  u32 dwProcessorType;
+  u32 dwAllocationGranularity;
+  u16 wProcessorLevel;
+  u16 wProcessorRevision;
+};
+static_assert(sizeof(SYSTEM_INFO) == 36);
+static_assert(offsetof(SYSTEM_INFO, dwPageSize) == 4 && offsetof(SYSTEM_INFO, dwProcessorType) == 24 &&
+              offsetof(SYSTEM_INFO, wProcessorLevel) == 32);
+
+struct OSVERSIONINFOA {
+  u32 dwOSVersionInfoSize;
+  u32 dwMajorVersion;
+  u32 dwMinorVersion;
+  u32 dwBuildNumber;
+  u32 dwPlatformId;
+  char szCSDVersion[128];
+};
+static_assert(sizeof(OSVERSIONINFOA) == 148);
+static_assert(offsetof(OSVERSIONINFOA, dwPlatformId) == 16 && offsetof(OSVERSIONINFOA, szCSDVersion) == 20);
+
+struct MEMORY_BASIC_INFORMATION {
+  u32 BaseAddress;
+  u32 AllocationBase;
+  u32 AllocationProtect;
+  u32 RegionSize;
+  u32 State;
+  u32 Protect;
+  u32 Type;
+};
+static_assert(sizeof(MEMORY_BASIC_INFORMATION) == 28);
+static_assert(offsetof(MEMORY_BASIC_INFORMATION, RegionSize) == 12 &&
+              offsetof(MEMORY_BASIC_INFORMATION, Type) == 24);
+
+struct CRITICAL_SECTION {
+  u32 DebugInfo;
+  i32 LockCount;  // -1 when free
+  i32 RecursionCount;
+  u32 OwningThread;  // thread id of the owner, 0 when free
+  u32 LockSemaphore;
+  u32 SpinCount;
+};
+static_assert(sizeof(CRITICAL_SECTION) == 24);
+static_assert(offsetof(CRITICAL_SECTION, LockCount) == 4 && offsetof(CRITICAL_SECTION, RecursionCount) == 8 &&
+              offsetof(CRITICAL_SECTION, OwningThread) == 12);
+
+// The head of a guest thread's thread block (FS:0).
+struct NT_TIB {
+  u32 ExceptionList;  // 0xFFFFFFFF: end of the handler chain
+  u32 StackBase;      // one past the highest stack byte
+  u32 StackLimit;     // lowest stack byte
+  u32 SubSystemTib;
+  u32 FiberData;
+  u32 ArbitraryUserPointer;
+  u32 Self;  // guest address of this block
+};
+static_assert(sizeof(NT_TIB) == 28);
+static_assert(offsetof(NT_TIB, StackBase) == 4 && offsetof(NT_TIB, StackLimit) == 8 &&
+              offsetof(NT_TIB, Self) == 0x18);
+
+struct BY_HANDLE_FILE_INFORMATION {
+  u32 dwFileAttributes;
+  u64 ftCreationTime;  // FILETIME units
+  u64 ftLastAccessTime;
+  u64 ftLastWriteTime;
+  u32 dwVolumeSerialNumber;
+  u32 nFileSizeHigh;
+  u32 nFileSizeLow;
+  u32 nNumberOfLinks;
+  u32 nFileIndexHigh;
+  u32 nFileIndexLow;
+};
+static_assert(sizeof(BY_HANDLE_FILE_INFORMATION) == 52);
+static_assert(offsetof(BY_HANDLE_FILE_INFORMATION, dwVolumeSerialNumber) == 28);
+
+struct WIN32_FIND_DATAA {
+  u32 dwFileAttributes;
+  u64 ftCreationTime;  // FILETIME units
+  u64 ftLastAccessTime;
+  u64 ftLastWriteTime;
+  u32 nFileSizeHigh;
+  u32 nFileSizeLow;
+  u32 dwReserved0;
+  u32 dwReserved1;
+  char cFileName[260];
+  char cAlternateFileName[14];
+  u8 padding[2];
+};
+static_assert(sizeof(WIN32_FIND_DATAA) == 320);
+static_assert(offsetof(WIN32_FIND_DATAA, nFileSizeHigh) == 28 &&
+              offsetof(WIN32_FIND_DATAA, cFileName) == 44 &&
+              offsetof(WIN32_FIND_DATAA, cAlternateFileName) == 304);
+
+// --- shared geometry --------------------------------------------------------------------------
+
+struct POINT {
+  i32 x;
+  i32 y;
+};
+static_assert(sizeof(POINT) == 8);
+
+struct SIZE {
+  i32 cx;
+  i32 cy;
+};
+static_assert(sizeof(SIZE) == 8);
+
+struct RECT {
+  i32 left;
+  i32 top;
+  i32 right;
+  i32 bottom;
+};
+static_assert(sizeof(RECT) == 16);
+static_assert(offsetof(RECT, right) == 8);
+
+struct GUID {
+  u32 Data1;
+  u16 Data2;
+  u16 Data3;
+  u8 Data4[8];
+};
+static_assert(sizeof(GUID) == 16);
+static_assert(offsetof(GUID, Data4) == 8);
+
+// --- user32 -----------------------------------------------------------------------------------
+
+struct MSG {
+  u32 hwnd;
+  u32 message;
+  u32 wParam;
+  u32 lParam;
+  u32 time;
+  POINT pt;
+};
+static_assert(sizeof(MSG) == 28);
+static_assert(offsetof(MSG, lParam) == 12 && offsetof(MSG, pt) == 20);
+
+struct WNDCLASSA {
+  u32 style;
+  u32 lpfnWndProc;
+  i32 cbClsExtra;
+  i32 cbWndExtra;
+  u32 hInstance;
+  u32 hIcon;
+  u32 hCursor;
+  u32 hbrBackground;
+  u32 lpszMenuName;
+  u32 lpszClassName;
+};
+static_assert(sizeof(WNDCLASSA) == 40);
+static_assert(offsetof(WNDCLASSA, hInstance) == 16 && offsetof(WNDCLASSA, lpszClassName) == 36);
+
+struct CREATESTRUCTA {
+  u32 lpCreateParams;
+  u32 hInstance;
+  u32 hMenu;
+  u32 hwndParent;
+  i32 cy;
+  i32 cx;
+  i32 y;
+  i32 x;
+  u32 style;
+  u32 lpszName;
+  u32 lpszClass;
+  u32 dwExStyle;
+};
+static_assert(sizeof(CREATESTRUCTA) == 48);
+static_assert(offsetof(CREATESTRUCTA, cy) == 16 && offsetof(CREATESTRUCTA, style) == 32 &&
+              offsetof(CREATESTRUCTA, dwExStyle) == 44);
+
+struct PAINTSTRUCT {
+  u32 hdc;
+  u32 fErase;
+  RECT rcPaint;
+  u32 fRestore;
+  u32 fIncUpdate;
+  u8 rgbReserved[32];
+};
+static_assert(sizeof(PAINTSTRUCT) == 64);
+static_assert(offsetof(PAINTSTRUCT, rcPaint) == 8 && offsetof(PAINTSTRUCT, fRestore) == 24);
+
+// --- gdi32 ------------------------------------------------------------------------------------
+
+struct RGBQUAD {
+  u8 rgbBlue;
+  u8 rgbGreen;
+  u8 rgbRed;
+  u8 rgbReserved;
+};
+static_assert(sizeof(RGBQUAD) == 4);
+
+struct BITMAPINFOHEADER {
+  u32 biSize;
+  i32 biWidth;
+  i32 biHeight;  // negative: top-down
+  u16 biPlanes;
+  u16 biBitCount;
+  u32 biCompression;
+  u32 biSizeImage;
+  i32 biXPelsPerMeter;
+  i32 biYPelsPerMeter;
+  u32 biClrUsed;
+  u32 biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+static_assert(offsetof(BITMAPINFOHEADER, biBitCount) == 14 &&
+              offsetof(BITMAPINFOHEADER, biCompression) == 16 && offsetof(BITMAPINFOHEADER, biClrUsed) == 32);
+
+// --- winmm and dsound -------------------------------------------------------------------------
+
+struct WAVEFORMATEX {
+  u16 wFormatTag;
+  u16 nChannels;
+  u32 nSamplesPerSec;
+  u32 nAvgBytesPerSec;
+  u16 nBlockAlign;
+  u16 wBitsPerSample;
+  u16 cbSize;
+};
+static_assert(sizeof(WAVEFORMATEX) == 18);
+static_assert(offsetof(WAVEFORMATEX, nBlockAlign) == 12 && offsetof(WAVEFORMATEX, cbSize) == 16);
+
+// --- ole32 and storage ------------------------------------------------------------------------
+
+#pragma pack(pop)
