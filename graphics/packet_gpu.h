@@ -92,5 +92,5 @@ int tov_packet_gpu_headless();
 // backends must, so that every device can be held to the software rasterizer.
 const tov_packet_gpu_ops* tov_packet_gpu_software();
 
-// Test reset: nothing selected.
+// Nothing selected (the start state).
 void tov_packet_gpu_reset();

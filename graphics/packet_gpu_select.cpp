@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "graphics/packet_gpu.h"
+#include "runtime/reset.h"
 
 namespace {
 int g_use_bgfx = 0;
@@ -39,3 +40,4 @@ void tov_packet_gpu_reset() {
   g_use_gldc = 0;
   g_gl_headless = 0;
 }
+TOV_ON_RESET(tov_packet_gpu_reset);

@@ -8,14 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/renderer.h"
 #include "runtime/hle.h"
 
 namespace {
 
 constexpr size_t kErrorSize = 512;
-
-// Stand-in until the renderer core lands: counts nothing.
-int device_commit() { return 0; }
 
 u16* alloc_pixels(size_t count) { return static_cast<u16*>(std::calloc(count, 2)); }
 
@@ -50,7 +48,7 @@ void gpu_fail(const char* text) {
 }
 
 tov_raster_target* tov_raster_create(int width, int height) {
-  if (width < 1 || height < 1 || !raster_valid_size(static_cast<u32>(width), static_cast<u32>(height)))
+  if (width < 1 || height < 1 || !tov_renderer_valid_size(static_cast<u32>(width), static_cast<u32>(height)))
     return nullptr;
   auto* t = static_cast<tov_raster_target*>(std::calloc(1, sizeof(tov_raster_target)));
   if (!t) return nullptr;
@@ -245,7 +243,8 @@ void tov_raster_pause(tov_raster_target* dst, tov_raster_target* src, const u16*
     u16* d = dst->pixels + static_cast<size_t>(r) * dst->width;
     for (int i = 0; i < w; ++i) d[i] = static_cast<u16>((s[i] >> 1) & 0x3DEF);
   }
-  const tov_raster_box f = raster_fit(src->width, src->height, 320, 224);
+  tov_renderer_rect f;
+  tov_renderer_fit(&f, static_cast<u32>(src->width), static_cast<u32>(src->height), 320, 224);
   const int r0 = f.y + f.height * 98 / 224, r1 = f.y + f.height * 125 / 224;
   const int c0 = f.x + f.width * 91 / 320, c1 = f.x + f.width * 229 / 320;
   for (int r = std::max(r0, 0); r < std::min(r1, h); ++r) {
@@ -324,14 +323,14 @@ void tov_raster_present(tov_raster_target* t) {
   need_gpu(t, "device presentation requires a GPU-owned target");
   char error[kErrorSize] = "";
   device_check(t->ops->native->present(t->device, error, sizeof error), error);
-  if (device_commit() != 0) gpu_fail("device frame was not counted");
+  if (tov_renderer_device_commit() != 0) gpu_fail(tov_renderer_error());
 }
 
 void tov_raster_movie(tov_raster_target* t, const u16* pixels, int width, int height, int pitch) {
   need_gpu(t, "device movie requires a GPU-owned target");
   char error[kErrorSize] = "";
   device_check(t->ops->native->movie(t->device, pixels, width, height, pitch, error, sizeof error), error);
-  if (device_commit() != 0) gpu_fail("device frame was not counted");
+  if (tov_renderer_device_commit() != 0) gpu_fail(tov_renderer_error());
 }
 
 // --- coverage spans ----------------------------------------------------------------------

@@ -86,28 +86,3 @@ int gpu_rectangle(tov_raster_target* target, const tov_raster_state* state, int 
 void gpu_submit(tov_raster_target* target);
 void materialize(tov_raster_target* target);
 [[noreturn]] void gpu_fail(const char* text);
-
-// Stand-ins for the renderer's size rules until the renderer core lands.
-struct tov_raster_box {
-  i32 x, y, width, height;
-};
-inline int raster_valid_size(u32 width, u32 height) {
-  return width >= 1 && width <= 8192 && height >= 1 && height <= 8192 &&
-         static_cast<u64>(width) * height <= 16777216u;
-}
-// Aspect-preserving fit of a reference size into a target, centred.
-inline tov_raster_box raster_fit(int tw, int th, int rw, int rh) {
-  tov_raster_box b;
-  if (static_cast<i64>(rw) * th < static_cast<i64>(rh) * tw) {
-    b.height = th;
-    b.width = static_cast<i32>(static_cast<i64>(rw) * th / rh);
-  } else {
-    b.width = tw;
-    b.height = static_cast<i32>(static_cast<i64>(rh) * tw / rw);
-  }
-  if (b.width < 1) b.width = 1;
-  if (b.height < 1) b.height = 1;
-  b.x = (tw - b.width) / 2;
-  b.y = (th - b.height) / 2;
-  return b;
-}

@@ -9,6 +9,7 @@
 
 #include "graphics/display_packet.h"
 #include "graphics/raster.h"
+#include "graphics/renderer.h"
 #include "graphics/video_memory.h"
 
 namespace {
@@ -494,7 +495,8 @@ void raster_packet(tov_raster_target* t, const display_packet* p, const tov_rast
     d.fill = false;
   }
   if (st->screen_kind == kScreenFixed && !d.fill && !st->hud_scale) {
-    const tov_raster_box f = raster_fit(t->width, t->height, 320, 224);
+    tov_renderer_rect f;
+    tov_renderer_fit(&f, static_cast<u32>(t->width), static_cast<u32>(t->height), 320, 224);
     t->viewport = {f.x, f.y, f.width, f.height};
     k.ref_w = 320;
     k.ref_h = 224;

@@ -3,6 +3,7 @@
 #include "graphics/video_memory.h"
 #include "runtime/hle.h"
 #include "runtime/memory.h"
+#include "runtime/reset.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ u32 raster_tint_palette(u32 red, u32 green, u32 blue, u32 word, u32 count) {
 
 void raster_tint_cache_clear() { g_tint_keys = kNoKeys; }
 
-void raster_tint_reset_for_tests() {
+// The buffer lives in the guest heap, which the test reset empties after the modules.
+static void tint_reset() {
   g_tint_keys = kNoKeys;
   g_tint_buffer = 0;
 }
+TOV_ON_RESET(tint_reset);

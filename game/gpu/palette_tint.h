@@ -10,6 +10,3 @@ u32 raster_tint_palette(u32 red, u32 green, u32 blue, u32 word, u32 count);
 
 // Empties the cache (the video reset and every presented frame do this).
 void raster_tint_cache_clear();
-
-// Tests: forget the cache and its buffer (the guest heap is about to be reset).
-void raster_tint_reset_for_tests();

@@ -18,15 +18,10 @@ class PaletteTint : public tov_test::GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     image.emplace(0x400000, 0x100000);
-    raster_tint_reset_for_tests();
     vram = hle_alloc_guest(kVramBytes);
     ASSERT_NE(vram, 0u);
     video_memory_pointer = vram;
     colour_modulation_table_build(guest_host(colour_modulation_table.addr));
-  }
-  void TearDown() override {
-    raster_tint_reset_for_tests();
-    GuestTest::TearDown();
   }
   void entry(u32 word, u32 i, u16 c) { wr16(vram + word * 32 + 2 * i, c); }
 };

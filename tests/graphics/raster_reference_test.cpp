@@ -186,8 +186,8 @@ std::string hex(u16 v) {
                                          int width) {
   for (size_t i = 0; i < want.size(); ++i)
     if (got[i] != want[i])
-      return ::testing::AssertionFailure() << "pixel (" << i % width << ", " << i / width << "): got 0x"
-                                           << std::hex << got[i] << ", want 0x" << want[i];
+      return ::testing::AssertionFailure() << "pixel (" << i % width << ", " << i / width << "): got "
+                                           << hex(got[i]) << ", want " << hex(want[i]);
   return ::testing::AssertionSuccess();
 }
 

@@ -27,7 +27,9 @@ struct screen_case {
 
 void check(world& w, const screen_case& c, bool device) {
   target_ptr t(c.width, c.height);
-  if (device) ASSERT_EQ(tov_raster_enable_gpu(t.t, tov_packet_gpu_software()), 0);
+  if (device) {
+    ASSERT_EQ(tov_raster_enable_gpu(t.t, tov_packet_gpu_software()), 0);
+  }
   tov_raster_state st = w.state(page_word(0, 1, 2), c.kind);
   st.hud_scale = c.hud_scale;
   st.hud_x = c.hud_x;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/pe_build.h"
+#include "graphics/renderer.h"
 #include "raster_fixture.h"
 #include "runtime/services.h"
 #include "support/process.h"
@@ -19,11 +20,9 @@ using namespace raster_test;
 using tov_test::find_tool;
 using tov_test::run_process;
 
-// BGR555 to RGB565, green widened with a zero low bit.
 std::vector<u16> rgb565(const u16* p, size_t n) {
   std::vector<u16> out(n);
-  for (size_t i = 0; i < n; ++i)
-    out[i] = static_cast<u16>((p[i] << 11) | ((p[i] << 1) & 0x07C0) | ((p[i] >> 10) & 0x001F));
+  for (size_t i = 0; i < n; ++i) out[i] = tov_renderer_bgr555_to_rgb565(p[i]);
   return out;
 }
 
