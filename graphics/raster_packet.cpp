@@ -135,30 +135,60 @@ inline i64 trunc_int(double x) {
 
 // --- CPU pixels ------------------------------------------------------------------------
 
+// How a non-zero texel is written: as it is, blended when marked, or modulated (a depth-2
+// opaque sprite whose colour bytes all differ from 128; never blended).
+enum : int { kWriteOpaque = 0, kWriteSemi = 1, kWriteModulate = 2 };
+
+inline int write_mode(const shading& sh) {
+  if (sh.sprite15 && !sh.semi) return sh.modulate15 ? kWriteModulate : kWriteOpaque;
+  return sh.semi ? kWriteSemi : kWriteOpaque;
+}
+
+// Byte offset of texel row vv of the page.
+inline u32 texel_row(const shading& sh, u32 vv) {
+  return ((vv << 11) | ((sh.page & 15) << 7) | ((sh.page >> 4) & 1) << 19) & kVramByteMask;
+}
+
+template <u32 Depth>
+inline u16 fetch(const shading& sh, u32 row, u32 uu) {
+  if constexpr (Depth == kDepth4) {
+    const u8 b = sh.vram[row | (uu >> 1)];
+    return sh.clut[(uu & 1) ? b >> 4 : b & 15];
+  } else if constexpr (Depth == kDepth8) {
+    return sh.clut[sh.vram[(row + uu) & kVramByteMask]];
+  } else {
+    return vram_load16(sh.vram, row + 2 * uu);
+  }
+}
+
 inline u16 texel(const shading& sh, i64 u, i64 v) {
-  const u8* vram = sh.vram;
-  const u32 uu = static_cast<u32>(u) & 255, vv = static_cast<u32>(v) & 255;
-  const u32 row = ((vv << 11) | ((sh.page & 15) << 7) | ((sh.page >> 4) & 1) << 19) & kVramByteMask;
+  const u32 uu = static_cast<u32>(u) & 255, row = texel_row(sh, static_cast<u32>(v) & 255);
   switch (sh.depth) {
-    case kDepth4: {
-      const u8 b = vram[row | (uu >> 1)];
-      return sh.clut[(uu & 1) ? b >> 4 : b & 15];
-    }
+    case kDepth4:
+      return fetch<kDepth4>(sh, row, uu);
     case kDepth8:
-      return sh.clut[vram[(row + uu) & kVramByteMask]];
+      return fetch<kDepth8>(sh, row, uu);
     default:
-      return vram_load16(vram, row + 2 * uu);
+      return fetch<kDepth15>(sh, row, uu);
+  }
+}
+
+template <int Mode>
+inline void put(u16& d, u16 tex, const shading& sh) {
+  if constexpr (Mode == kWriteOpaque) {
+    d = tex;
+  } else if constexpr (Mode == kWriteSemi) {
+    d = (tex & 0x8000) ? vram_blend(d, tex) : tex;
+  } else {
+    d = vram_modulate(sh.table, sh.rgb, tex, false);
   }
 }
 
 // The colour a non-zero texel is written with, and whether it blends.
 inline u16 texel_colour(const shading& sh, u16 tex, bool* blend) {
-  if (sh.sprite15 && !sh.semi) {
-    *blend = false;
-    return sh.modulate15 ? vram_modulate(sh.table, sh.rgb, tex, false) : tex;
-  }
-  *blend = sh.semi && (tex & 0x8000);
-  return tex;
+  const int mode = write_mode(sh);
+  *blend = mode == kWriteSemi && (tex & 0x8000);
+  return mode == kWriteModulate ? vram_modulate(sh.table, sh.rgb, tex, false) : tex;
 }
 
 inline void write_run(u16* d, i64 n, u16 colour, bool semi) {
@@ -197,58 +227,113 @@ void span(tov_raster_target* t, const tov_raster_state* st, i64 x, i64 y, i64 co
   for (i64 r = r0; r < r1; ++r) write_run(t->pixels + r * t->width + c0, c1 - c0, colour, semi);
 }
 
-// A textured row on the CPU: column c takes texel ((u + (c - c0) du) >> 16, iv). Runs of one
-// texel column go to span() as one write; a target without viewport or HUD scale is written
-// directly.
+// Row loops for targets written directly (no viewport, no HUD scale), one instance per depth
+// and write mode so that the inner loops carry no decisions.
+
+// Column c takes texel column ((u + (c - c0) du) >> 16).
+template <u32 Depth, int Mode>
+void row_stepped(u16* d, const shading& sh, i64 c0, i64 c1, i64 u, i64 du, u32 row) {
+  for (i64 c = c0; c < c1; ++c, u += du) {
+    const u16 tex = fetch<Depth>(sh, row, static_cast<u32>(u >> 16) & 255);
+    if (tex) put<Mode>(d[c], tex, sh);
+  }
+}
+
+// Whole-texel steps from texel column iu: consecutive texels, wrapping at the page's 256.
+template <u32 Depth, int Mode>
+void row_whole(u16* d, const shading& sh, i64 c0, i64 c1, u32 iu, u32 row) {
+  for (i64 c = c0; c < c1; iu = 0) {
+    const i64 n = std::min<i64>(c1 - c, 256 - iu);
+    u16* o = d + c;
+    c += n;
+    // Opaque runs that stay inside video memory read it through a pointer; the select form
+    // lets the compiler vectorise the 15-bit copy.
+    if constexpr (Mode == kWriteOpaque && Depth == kDepth15) {
+      if (row + 2 * (iu + n) <= kVramBytes) {
+        const u8* __restrict s = sh.vram + row + 2 * iu;
+        u16* __restrict out = o;
+        for (i64 i = 0; i < n; ++i) {
+          const u16 p = static_cast<u16>(s[2 * i] | s[2 * i + 1] << 8);
+          out[i] = p ? p : out[i];
+        }
+        continue;
+      }
+    }
+    if constexpr (Mode == kWriteOpaque && Depth == kDepth8) {
+      if (row + iu + n <= kVramBytes) {
+        const u8* __restrict s = sh.vram + row + iu;
+        for (i64 i = 0; i < n; ++i) {
+          const u16 p = sh.clut[s[i]];
+          o[i] = p ? p : o[i];
+        }
+        continue;
+      }
+    }
+    // 4-bit texels two to a byte (the row never leaves its 128-byte page row).
+    if constexpr (Mode == kWriteOpaque && Depth == kDepth4) {
+      const u8* s = sh.vram + row;
+      i64 i = 0;
+      if (iu & 1) {
+        const u16 p = sh.clut[s[iu >> 1] >> 4];
+        if (p) o[0] = p;
+        i = 1;
+      }
+      for (; i + 1 < n; i += 2) {
+        const u8 b = s[(iu + static_cast<u32>(i)) >> 1];
+        const u16 lo = sh.clut[b & 15], hi = sh.clut[b >> 4];
+        o[i] = lo ? lo : o[i];
+        o[i + 1] = hi ? hi : o[i + 1];
+      }
+      if (i < n) {
+        const u16 p = sh.clut[s[(iu + static_cast<u32>(i)) >> 1] & 15];
+        if (p) o[i] = p;
+      }
+      continue;
+    }
+    for (i64 i = 0; i < n; ++i) {
+      const u16 tex = fetch<Depth>(sh, row, iu + static_cast<u32>(i));
+      if (tex) put<Mode>(o[i], tex, sh);
+    }
+  }
+}
+
+template <u32 Depth, int Mode>
+void row_direct_as(u16* d, const shading& sh, i64 c0, i64 c1, i64 u, i64 du, u32 row) {
+  if (du == 65536)
+    row_whole<Depth, Mode>(d, sh, c0, c1, static_cast<u32>(u >> 16) & 255, row);
+  else
+    row_stepped<Depth, Mode>(d, sh, c0, c1, u, du, row);
+}
+
+template <u32 Depth>
+void row_direct_depth(u16* d, const shading& sh, i64 c0, i64 c1, i64 u, i64 du, u32 row) {
+  switch (write_mode(sh)) {
+    case kWriteOpaque:
+      return row_direct_as<Depth, kWriteOpaque>(d, sh, c0, c1, u, du, row);
+    case kWriteSemi:
+      return row_direct_as<Depth, kWriteSemi>(d, sh, c0, c1, u, du, row);
+    default:
+      return row_direct_as<Depth, kWriteModulate>(d, sh, c0, c1, u, du, row);
+  }
+}
+
+// A textured row on the CPU: column c takes texel ((u + (c - c0) du) >> 16, iv). Through a
+// viewport or a HUD scale, runs of one texel column go to span() as one write.
 void cpu_row(tov_raster_target* t, const tov_raster_state* st, const shading& sh, i64 r, i64 c0, i64 c1,
              i64 u, i64 du, i64 iv) {
-  const bool direct = !t->viewport.width && !st->hud_scale;
-  if (direct) {
+  if (!t->viewport.width && !st->hud_scale) {
     t->mirrors_display = 0;
     t->dirty = 1;
     u16* d = t->pixels + r * t->width;
-    const u32 vv = static_cast<u32>(iv) & 255;
-    const u32 rowoff = ((vv << 11) | ((sh.page & 15) << 7) | ((sh.page >> 4) & 1) << 19) & kVramByteMask;
-    // Opaque unmodulated rows with whole-texel steps read the page row through a pointer.
-    if (du == 65536 && !sh.semi && !sh.modulate15) {
-      i64 c = c0;
-      u32 iu = static_cast<u32>(u >> 16) & 255;
-      while (c < c1) {
-        const i64 n = std::min<i64>(c1 - c, 256 - iu);
-        if (sh.depth == kDepth15 && rowoff + 2 * (iu + n) <= kVramBytes) {
-          const u8* s = sh.vram + rowoff + 2 * iu;
-          u16* o = d + c;
-          for (i64 i = 0; i < n; ++i) {
-            u16 p;
-            std::memcpy(&p, s + 2 * i, 2);
-            o[i] = p ? p : o[i];
-          }
-        } else if (sh.depth == kDepth8 && rowoff + iu + n <= kVramBytes) {
-          const u8* s = sh.vram + rowoff + iu;
-          u16* o = d + c;
-          for (i64 i = 0; i < n; ++i) {
-            const u16 p = sh.clut[s[i]];
-            o[i] = p ? p : o[i];
-          }
-        } else {
-          for (i64 i = 0; i < n; ++i) {
-            const u16 p = texel(sh, iu + i, iv);
-            if (p) d[c + i] = p;
-          }
-        }
-        c += n;
-        iu = 0;
-      }
-      return;
+    const u32 row = texel_row(sh, static_cast<u32>(iv) & 255);
+    switch (sh.depth) {
+      case kDepth4:
+        return row_direct_depth<kDepth4>(d, sh, c0, c1, u, du, row);
+      case kDepth8:
+        return row_direct_depth<kDepth8>(d, sh, c0, c1, u, du, row);
+      default:
+        return row_direct_depth<kDepth15>(d, sh, c0, c1, u, du, row);
     }
-    for (i64 c = c0; c < c1; ++c, u += du) {
-      const u16 tex = texel(sh, u >> 16, iv);
-      if (!tex) continue;
-      bool blend;
-      const u16 col = texel_colour(sh, tex, &blend);
-      d[c] = blend ? vram_blend(d[c], col) : col;
-    }
-    return;
   }
   i64 c = c0;
   while (c < c1) {
@@ -263,6 +348,64 @@ void cpu_row(tov_raster_target* t, const tov_raster_state* st, const shading& sh
     }
     c += n;
     u += n * du;
+  }
+}
+
+// One scan line of the general path, in runs of one texel: u and v are evaluated afresh at
+// each run's first pixel centre.
+struct scan_row {
+  i64 c0, c1;
+  double ul, vl, xl, dudx, dvdx;
+  double u_at(i64 c) const { return ul + (static_cast<double>(c) + 0.5 - xl) * dudx; }
+  double v_at(i64 c) const { return vl + (static_cast<double>(c) + 0.5 - xl) * dvdx; }
+  // Pixels from c that take the texel of c.
+  i64 run(i64 c, double uc, i64 iu, bool still) const {
+    if (still) return c1 - c;
+    if (dvdx == 0.0 && dudx > 0.0) {
+      const double steps = std::ceil((static_cast<double>(iu) + 1.0 - uc) / dudx);
+      return steps > 1.0 ? (steps < static_cast<double>(c1 - c) ? static_cast<i64>(steps) : c1 - c) : 1;
+    }
+    return 1;
+  }
+};
+
+template <u32 Depth, int Mode>
+void scan_direct_as(u16* d, const shading& sh, const scan_row& s) {
+  const bool still = s.dudx == 0.0 && s.dvdx == 0.0;
+  for (i64 c = s.c0; c < s.c1;) {
+    const double uc = s.u_at(c), vc = s.v_at(c);
+    const i64 iu = trunc_int(uc), iv = trunc_int(vc);
+    const i64 n = std::min(s.run(c, uc, iu, still), s.c1 - c);
+    const u16 tex = fetch<Depth>(sh, texel_row(sh, static_cast<u32>(iv) & 255), static_cast<u32>(iu) & 255);
+    if (tex) {
+      for (i64 i = 0; i < n; ++i) put<Mode>(d[c + i], tex, sh);
+    } else if (still) {
+      break;
+    }
+    c += n;
+  }
+}
+
+template <u32 Depth>
+void scan_direct_depth(u16* d, const shading& sh, const scan_row& s) {
+  switch (write_mode(sh)) {
+    case kWriteOpaque:
+      return scan_direct_as<Depth, kWriteOpaque>(d, sh, s);
+    case kWriteSemi:
+      return scan_direct_as<Depth, kWriteSemi>(d, sh, s);
+    default:
+      return scan_direct_as<Depth, kWriteModulate>(d, sh, s);
+  }
+}
+
+void scan_direct(u16* d, const shading& sh, const scan_row& s) {
+  switch (sh.depth) {
+    case kDepth4:
+      return scan_direct_depth<kDepth4>(d, sh, s);
+    case kDepth8:
+      return scan_direct_depth<kDepth8>(d, sh, s);
+    default:
+      return scan_direct_depth<kDepth15>(d, sh, s);
   }
 }
 
@@ -360,34 +503,32 @@ void general(context& k) {
         span(k.t, k.st, c0, r, c1 - c0, k.flat, k.d.semi);
       continue;
     }
-    const double dudx = (us[1] - us[0]) / (xr - xl), dvdx = (vs[1] - vs[0]) / (xr - xl);
-    auto u_at = [&](i64 c) { return us[0] + (static_cast<double>(c) + 0.5 - xl) * dudx; };
-    auto v_at = [&](i64 c) { return vs[0] + (static_cast<double>(c) + 0.5 - xl) * dvdx; };
+    const scan_row row = {c0, c1, us[0], vs[0], xl, (us[1] - us[0]) / (xr - xl), (vs[1] - vs[0]) / (xr - xl)};
+    const double dudx = row.dudx, dvdx = row.dvdx;
     if (k.device && sprite && dudx == 1.0 && dvdx == 0.0) {
       gpu_span(k.t, k.st, static_cast<int>(c0), static_cast<int>(r), static_cast<int>(c1 - c0), 1,
-               static_cast<double>(trunc_int(u_at(c0)) * 65536),
-               static_cast<double>(trunc_int(v_at(c0)) * 65536), 65536);
+               static_cast<double>(trunc_int(row.u_at(c0)) * 65536),
+               static_cast<double>(trunc_int(row.v_at(c0)) * 65536), 65536);
       continue;
     }
+    const bool direct = !k.device && !k.t->viewport.width && !k.st->hud_scale;
     // Whole-texel steps from an exact start: the texel of column c is iu0 + (c - c0).
-    if (!k.device && dudx == 1.0 && dvdx == 0.0 && xl == std::floor(xl) && us[0] == std::floor(us[0]) &&
-        u_at(c0) > 0) {
-      cpu_row(k.t, k.st, *k.sh, r, c0, c1, trunc_int(u_at(c0)) * 65536, 65536, trunc_int(v_at(c0)));
+    if (direct && dudx == 1.0 && dvdx == 0.0 && xl == std::floor(xl) && us[0] == std::floor(us[0]) &&
+        row.u_at(c0) > 0) {
+      cpu_row(k.t, k.st, *k.sh, r, c0, c1, trunc_int(row.u_at(c0)) * 65536, 65536, trunc_int(row.v_at(c0)));
+      continue;
+    }
+    if (direct) {
+      k.t->mirrors_display = 0;
+      k.t->dirty = 1;
+      scan_direct(k.t->pixels + r * k.t->width, *k.sh, row);
       continue;
     }
     const bool still = dudx == 0.0 && dvdx == 0.0;
-    i64 c = c0;
-    while (c < c1) {
-      const double uc = u_at(c), vc = v_at(c);
+    for (i64 c = c0; c < c1;) {
+      const double uc = row.u_at(c), vc = row.v_at(c);
       const i64 iu = trunc_int(uc), iv = trunc_int(vc);
-      i64 run = 1;
-      if (still) {
-        run = c1 - c;
-      } else if (dvdx == 0.0 && dudx > 0.0) {
-        const double steps = std::ceil((static_cast<double>(iu) + 1.0 - uc) / dudx);
-        run = steps > 1.0 ? (steps < static_cast<double>(c1 - c) ? static_cast<i64>(steps) : c1 - c) : 1;
-      }
-      run = std::min(run, c1 - c);
+      const i64 run = std::min(row.run(c, uc, iu, still), c1 - c);
       if (k.device) {
         gpu_span(k.t, k.st, static_cast<int>(c), static_cast<int>(r), static_cast<int>(run), 0,
                  static_cast<double>(iu), static_cast<double>(iv), 0);
@@ -464,6 +605,22 @@ void coverage_rect(context& k) {
   for (i64 r = T; r < B; ++r)
     gpu_span(k.t, k.st, static_cast<int>(L), static_cast<int>(r), static_cast<int>(R - L), mode, u,
              k.d.textured ? static_cast<double>((r + v[0].v - v[0].y) * 65536) : 0, du);
+}
+
+// Sprites, rectangles and tiles on the CPU. Their corners are whole pixels and their texels
+// step by one per pixel, so the scan-line fill of the general path reduces to this box: the
+// pixel centres of rows y0'..y3' - 1 and columns x0'..x3' - 1, texel (u0 + c - x0', v0 + r - y0').
+void cpu_rect(context& k) {
+  const vertex* v = k.d.v;
+  const i64 L = std::max(k.clip.left, v[0].x), T = std::max(k.clip.top, v[0].y);
+  const i64 R = std::min(v[3].x, k.clip.right), B = std::min(v[3].y, k.clip.bottom);
+  if (R <= L || B <= T) return;
+  for (i64 r = T; r < B; ++r) {
+    if (k.d.textured)
+      cpu_row(k.t, k.st, *k.sh, r, L, R, (v[0].u + L - v[0].x) * 65536, 65536, v[0].v + r - v[0].y);
+    else
+      span(k.t, k.st, L, r, R - L, k.flat, k.d.semi);
+  }
 }
 
 void raster_packet(tov_raster_target* t, const display_packet* p, const tov_raster_state* st, i64 ox,
@@ -576,14 +733,15 @@ void raster_packet(tov_raster_target* t, const display_packet* p, const tov_rast
     general(k);
     return;
   }
-  if (d.quad) {
-    const vertex* v = d.v;
-    if (v[0].x == v[2].x && v[1].x == v[3].x && v[0].y == v[1].y && v[2].y == v[3].y) {
-      affine(k);
-      return;
-    }
+  if (!d.quad) {
+    cpu_rect(k);
+    return;
   }
-  general(k);
+  const vertex* v = d.v;
+  if (v[0].x == v[2].x && v[1].x == v[3].x && v[0].y == v[1].y && v[2].y == v[3].y)
+    affine(k);
+  else
+    general(k);
 }
 
 }  // namespace
