@@ -195,29 +195,43 @@ void tov_raster_fill(tov_raster_target* t, int x, int y, int width, int height, 
   cpu_changed(t);
 }
 
-void tov_raster_copy_shaded(tov_raster_target* dst, tov_raster_target* src, int shade) {
-  if (shade < 0 || shade > 255) hle_fatal("invalid picture copy shade");
-  if (tov_raster_gpu_owned(dst) && tov_raster_gpu_owned(src)) {
-    char error[kErrorSize] = "";
-    device_check(dst->ops->native->copy(dst->device, src->device, shade, error, sizeof error), error);
-    return;
-  }
+namespace {
+
+// Copies between two GPU-owned targets stay on the device; true when that happened.
+bool device_copy(tov_raster_target* dst, tov_raster_target* src, int shade) {
+  if (!tov_raster_gpu_owned(dst) || !tov_raster_gpu_owned(src)) return false;
+  char error[kErrorSize] = "";
+  device_check(dst->ops->native->copy(dst->device, src->device, shade, error, sizeof error), error);
+  return true;
+}
+
+// The source's picture through fn into the destination, row by row. Targets have one render
+// size; a smaller source fills only its own part.
+template <class F>
+void copy_pixels(tov_raster_target* dst, tov_raster_target* src, F fn) {
   materialize(src);
   need_cpu(dst, "GPU-owned framebuffer CPU import is forbidden");
-  // Targets of one render size; a smaller source fills only its own part.
   const int w = std::min(dst->width, src->width), h = std::min(dst->height, src->height);
   for (int r = 0; r < h; ++r) {
     const u16* s = src->pixels + static_cast<size_t>(r) * src->width;
     u16* d = dst->pixels + static_cast<size_t>(r) * dst->width;
-    if (shade == 255) {
-      std::memcpy(d, s, static_cast<size_t>(w) * 2);
-      continue;
-    }
-    for (int i = 0; i < w; ++i) {
-      const u32 p = s[i];
-      d[i] = static_cast<u16>((p & 0x8000) | ((p & 31) * shade / 255) | (((p >> 5) & 31) * shade / 255) << 5 |
-                              (((p >> 10) & 31) * shade / 255) << 10);
-    }
+    for (int i = 0; i < w; ++i) d[i] = fn(s[i]);
+  }
+}
+
+}  // namespace
+
+void tov_raster_copy_shaded(tov_raster_target* dst, tov_raster_target* src, int shade) {
+  if (shade < 0 || shade > 255) hle_fatal("invalid picture copy shade");
+  if (device_copy(dst, src, shade)) return;
+  if (shade == 255) {
+    copy_pixels(dst, src, [](u16 p) { return p; });
+  } else {
+    const u32 k = static_cast<u32>(shade);
+    copy_pixels(dst, src, [k](u16 p) {
+      return static_cast<u16>((p & 0x8000) | ((p & 31) * k / 255) | (((p >> 5) & 31) * k / 255) << 5 |
+                              (((p >> 10) & 31) * k / 255) << 10);
+    });
   }
   cpu_changed(dst);
 }
@@ -229,20 +243,12 @@ void tov_raster_copy(tov_raster_target* dst, tov_raster_target* src) {
 void tov_raster_pause(tov_raster_target* dst, tov_raster_target* src, const u16* banner) {
   constexpr int kBannerW = 138, kBannerH = 27;
   const int key = banner[0];
-  if (tov_raster_gpu_owned(dst) && tov_raster_gpu_owned(src)) {
-    char error[kErrorSize] = "";
-    device_check(dst->ops->native->copy(dst->device, src->device, 127, error, sizeof error), error);
+  if (device_copy(dst, src, 127)) {
     tov_raster_blit(dst, 91, 106, kBannerW, kBannerH, banner, kBannerW * 2, key);
     return;
   }
-  materialize(src);
-  need_cpu(dst, "GPU-owned framebuffer CPU import is forbidden");
+  copy_pixels(dst, src, [](u16 p) { return static_cast<u16>((p >> 1) & 0x3DEF); });
   const int w = std::min(dst->width, src->width), h = std::min(dst->height, src->height);
-  for (int r = 0; r < h; ++r) {
-    const u16* s = src->pixels + static_cast<size_t>(r) * src->width;
-    u16* d = dst->pixels + static_cast<size_t>(r) * dst->width;
-    for (int i = 0; i < w; ++i) d[i] = static_cast<u16>((s[i] >> 1) & 0x3DEF);
-  }
   tov_renderer_rect f;
   tov_renderer_fit(&f, static_cast<u32>(src->width), static_cast<u32>(src->height), 320, 224);
   const int r0 = f.y + f.height * 98 / 224, r1 = f.y + f.height * 125 / 224;
