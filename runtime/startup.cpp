@@ -11,6 +11,7 @@
 #include "frontend/identity.h"
 #include "graphics/render_size.h"
 #include "graphics/renderer.h"
+#include "hle/dsound.h"
 #include "hle/screen_standin.h"
 #include "platform/filesystem.h"
 #include "platform/screen.h"
@@ -330,7 +331,10 @@ int step_video(startup_run& r) {
 int step_gamepad(startup_run& r) { return r.s->headless ? kStartupContinue : step_missing("the gamepad"); }
 
 // The start time, the frame observer, the pump hook and the exit hook of the harness.
-int step_harness(startup_run& r) { return step_missing("the harness"); }
+int step_harness(startup_run& r) {
+  r.s->started = tov_host_ticks_ms();
+  return step_missing("the harness");
+}
 
 // The game normally ends the process from inside; this goes on only when its entry point
 // returns. The save decks, gamepad, graphics and renderer are shut down here by their steps.
@@ -388,6 +392,7 @@ void recomp_host_init() {
       win32hle_storage,  win32hle_advapi32,     win32hle_dsound,
   };
   for (const tov_hle_export* t : tables) win32hle_register(t);
+  hle_dsound_register_com();
 }
 
 int recomp_host_main(int argc, char** argv) {
