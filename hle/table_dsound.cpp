@@ -3,7 +3,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_dsound[] = {
+HLE_TABLE(win32hle_dsound) = {
     HLE_PENDING("dsound.dll#1"),
     HLE_PENDING("DirectSoundCreate"),
     HLE_PENDING("dsound.dll#2"),

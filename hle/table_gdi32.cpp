@@ -3,7 +3,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_gdi32[] = {
+HLE_TABLE(win32hle_gdi32) = {
     HLE_PENDING("GetDeviceCaps"),
     HLE_PENDING("CreateDIBSection"),
     HLE_PENDING("StretchDIBits"),

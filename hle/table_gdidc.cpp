@@ -3,7 +3,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_gdidc[] = {
+HLE_TABLE(win32hle_gdidc) = {
     HLE_PENDING("GetSysColorBrush"),
     HLE_PENDING("GetObjectA"),
     HLE_PENDING("CreateSolidBrush"),

@@ -3,7 +3,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_ole32[] = {
+HLE_TABLE(win32hle_ole32) = {
     HLE_PENDING("CoCreateGuid"),
     HLE_PENDING("CoCreateInstance"),
     HLE_PENDING("OleInitialize"),

@@ -3,7 +3,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_user32[] = {
+HLE_TABLE(win32hle_user32) = {
     HLE_PENDING("RegisterWindowMessageA"),
     HLE_PENDING("SetMessageQueue"),
     HLE_PENDING("SetWindowsHookExA"),
