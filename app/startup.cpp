@@ -10,10 +10,14 @@
 #include "frontend/game_install.h"
 #include "frontend/identity.h"
 #include "graphics/render_size.h"
+#include "graphics/renderer.h"
+#include "hle/screen_standin.h"
 #include "platform/filesystem.h"
+#include "platform/screen.h"
 #include "runtime/advapi32.h"
 #include "runtime/guest_mem.h"
 #include "runtime/hle.h"
+#include "runtime/input.h"
 #include "runtime/kernel32_strings.h"
 #include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
@@ -196,12 +200,19 @@ struct startup_run {
   char executable[kStartupPathSize];  // TOV.exe in the game folder, whatever its letter case
   char settings_file[kStartupPathSize];
   char command_line[128];
+  int renderer_open;
 };
 
 // A step whose module is not connected to this build yet ends the run as a failure.
 int step_unavailable(const char* what) {
   std::fprintf(stderr, "[tov] start-up cannot go on: %s is not available in this build\n", what);
   return kStatusFailure;
+}
+
+// A step the game can start without: the run goes on with what it would have set up.
+int step_missing(const char* what) {
+  std::fprintf(stderr, "[tov] %s is not available in this build; going on without it\n", what);
+  return kStartupContinue;
 }
 
 bool interactive_run(const tov_startup_settings& s) {
@@ -282,23 +293,51 @@ int step_settings(startup_run& r) {
 
 // Loaded inside the machine: the options code reaches the registry through guest calls. A
 // stored renderer or size applies unless the command line named one.
-int step_host_options(startup_run& r) { return step_unavailable("the host options"); }
+int step_host_options(startup_run& r) { return step_missing("the host options"); }
 
-int step_save_decks(startup_run& r) { return step_unavailable("the save decks"); }
+int step_save_decks(startup_run& r) { return step_missing("the save decks"); }
 
-int step_renderer(startup_run& r) { return step_unavailable("the renderer"); }
+// The SDL screen (none when headless) at 320x240. The window emulation's key injection is what
+// host input reaches the game through.
+int step_renderer(startup_run& r) {
+  g_host_input_links.desktop_key_code = tov_desktop_key_code;
+  g_host_input_links.input_key = hle_input_key;
+  if (tov_renderer_init(tov_renderer_backend_get(), r.s->headless) != 0 || tov_renderer_resize(320, 240) != 0)
+    hle_fatal("renderer initialization failed: %s", tov_renderer_error());
+  r.renderer_open = 1;
+  return kStartupContinue;
+}
 
 // Video options, render size and the packet-GPU backend.
-int step_video(startup_run& r) { return step_unavailable("the video set-up"); }
+int step_video(startup_run& r) {
+  const int kind = r.s->renderer_kind;
+  if (kind != TOV_RENDERER_SOFTWARE) {
+    tov_renderer_shutdown();
+    r.renderer_open = 0;
+    char what[64];
+    std::snprintf(what, sizeof what, "the %s packet renderer", renderer_names[kind]);
+    return step_unavailable(what);
+  }
+  if (r.s->render_width != 0)
+    std::fprintf(stderr,
+                 "[tov] render sizes are not available in this build; the level viewport stays 320x240\n");
+  std::fprintf(stderr, "[renderer] selected %s packet backend\n", renderer_names[kind]);
+  return kStartupContinue;
+}
 
-int step_gamepad(startup_run& r) { return step_unavailable("the gamepad"); }
+int step_gamepad(startup_run& r) { return r.s->headless ? kStartupContinue : step_missing("the gamepad"); }
 
 // The start time, the frame observer, the pump hook and the exit hook of the harness.
-int step_harness(startup_run& r) { return step_unavailable("the harness"); }
+int step_harness(startup_run& r) { return step_missing("the harness"); }
 
 // The game normally ends the process from inside; this goes on only when its entry point
 // returns. The save decks, gamepad, graphics and renderer are shut down here by their steps.
-int step_run_game(startup_run& r) { return static_cast<int>(recomp_host_run()); }
+int step_run_game(startup_run& r) {
+  const int status = static_cast<int>(recomp_host_run());
+  if (r.renderer_open) tov_renderer_shutdown();
+  r.renderer_open = 0;
+  return status;
+}
 
 using startup_step = int (*)(startup_run&);
 
