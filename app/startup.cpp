@@ -11,6 +11,7 @@
 #include "frontend/identity.h"
 #include "graphics/render_size.h"
 #include "graphics/renderer.h"
+#include "hle/dsound.h"
 #include "hle/screen_standin.h"
 #include "platform/filesystem.h"
 #include "platform/screen.h"
@@ -385,9 +386,10 @@ int tov_main(int argc, char** argv) {
 // The 13 library tables in import-shim order: a table's place fixes the pseudo addresses of its
 // rows, so the order never changes.
 constexpr const char* kLibraryTables[] = {
-    "win32hle_kernel32", "win32hle_kernel32_ext", "win32hle_kernel32_crt", "win32hle_module", "win32hle_gdidc",
-    "win32hle_gdi32",    "win32hle_user32",       "win32hle_winmm",        "win32hle_lz32",   "win32hle_ole32",
-    "win32hle_storage",  "win32hle_advapi32",     "win32hle_dsound",
+    "win32hle_kernel32", "win32hle_kernel32_ext", "win32hle_kernel32_crt", "win32hle_module",
+    "win32hle_gdidc",    "win32hle_gdi32",        "win32hle_user32",       "win32hle_winmm",
+    "win32hle_lz32",     "win32hle_ole32",        "win32hle_storage",      "win32hle_advapi32",
+    "win32hle_dsound",
 };
 
 void recomp_host_init() {
@@ -396,6 +398,7 @@ void recomp_host_init() {
     if (!rows) hle_fatal("library table %s is not linked into this program", name);
     win32hle_register(rows);
   }
+  hle_dsound_register_com();
 }
 
 int recomp_host_main(int argc, char** argv) {

@@ -17,6 +17,4 @@ void tov_startup_apply_stored(tov_startup_settings* s, int stored_kind, int stor
 
 int tov_main(int argc, char** argv);
 
-// Registers the library tables in the import-shim table, in their fixed order.
-void recomp_host_init();
 int recomp_host_main(int argc, char** argv);

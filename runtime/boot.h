@@ -4,6 +4,10 @@
 
 #include "runtime/types.h"
 
+// Registers the library tables in the import-shim table, in their fixed order. The program
+// defines it (app/startup.cpp), where the order of the tables is kept.
+void recomp_host_init();
+
 // Strict: 0, or 2 when the image cannot be mapped or has unresolved imports.
 int recomp_host_boot(const char* path);
 // Unresolved imports become stubs: 0, or 1 when the image cannot be mapped.
