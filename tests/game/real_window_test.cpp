@@ -1,6 +1,6 @@
 // The game's entry on the real emulated window system, timer and threads: only what later
-// work builds (platform shims, menus, cursors, joystick, wsprintfA) is doubled. The window
-// is closed from the pump once the loop idles, and the run ends with status 0.
+// work builds (platform shims, menus, cursors, wsprintfA) is doubled. The window is closed
+// from the pump once the loop idles; the quit is confirmed and the run ends with status 0.
 #include <gtest/gtest.h>
 
 #include "game/platform/app.h"
@@ -39,6 +39,11 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRunWithStatusZero) {
   spec.texts = {{0x454F9C, "TovAux"}, {0x454FD0, "-fixture"}, {0x455990, "%d.%d"}};
   for (const value_name& v : kValueNames) spec.texts[v.addr] = v.text;
   for (u32 i = 0; i < kKeyBindings; ++i) spec.texts[key_binding_at(i) + 28] = binding_name(i);
+  // The window procedure's two jump tables hold code addresses of its labels.
+  const u32 keys[] = {0x403F73, 0x403F85, 0x4041DF, 0x403F94, 0x403F94, 0x4041DF};
+  for (u32 i = 0; i < 6; ++i) spec.code_words[window_proc_key_table + 4 * i] = keys[i];
+  const u32 privates[] = {0x4040D6, 0x4040FB, 0x40411B, 0x404133};
+  for (u32 i = 0; i < 4; ++i) spec.code_words[window_proc_private_table + 4 * i] = privates[i];
   const std::string exe = build_game_image(dir.path, spec);
   ASSERT_FALSE(exe.empty());
 
@@ -47,6 +52,7 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRunWithStatusZero) {
   later.answer("RegFlushKey", 1, 0);
   later.answer("GetWindowPlacement", 2, 0);
   later.answer("LoadCursorA", 2, 0x1C000002);
+  later.answer("SetCursor", 1, 0);
   later.answer("GetMenu", 1, 0);
   later.answer("DeleteMenu", 3, 0);
   later.answer("joyGetNumDevs", 0, 0);
@@ -67,8 +73,7 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRunWithStatusZero) {
         recomp_host_run();
       },
       testing::ExitedWithCode(0),
-      "main window procedure \\(app_window_proc\\) is not available(.*\n)*"
-      ".*game's main loop \\(game_main\\)(.*\n)*\\[win32hle\\] ExitProcess\\(0\\)");
+      "game's main loop \\(game_main\\)(.*\n)*\\[MessageBox\\](.*\n)*\\[win32hle\\] ExitProcess\\(0\\)");
 }
 
 }  // namespace
