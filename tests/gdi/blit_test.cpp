@@ -140,6 +140,28 @@ TEST_F(Blit, ConversionTableEveryPixel) {
   }
 }
 
+// Large copies from 8 bits convert through prepared values: the same pixels as the rules.
+TEST_F(Blit, LargeIndexedCopiesFollowTheSameRules) {
+  for (int si : {2, 3}) {
+    for (int di : {4, 5, 7}) {
+      const format& sf = kFormats[si];
+      const format& df = kFormats[di];
+      SCOPED_TRACE(std::string(sf.name) + " to " + df.name);
+      surface src(sf, 64, 40), dst(df, 70, 40);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x) src.store.set(x, y, static_cast<u32>(x * 31 + y * 7) & 255);
+      g_BitBlt(dst.dc, 3, 0, 64, 40, src.dc, 0, 0, 0xCC0020);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 70; ++x) {
+          const u32 want =
+              x < 3 || x >= 67 ? 0 : expected(sf, df, src.store.at(x - 3, y), src.table.data(), nullptr);
+          ASSERT_EQ(dst.store.at(x, y), want) << x << "," << y;
+        }
+      EXPECT_TRUE(dst.store.guards_intact());
+    }
+  }
+}
+
 // Literal values of the conversion rules, independent of the reference above.
 TEST_F(Blit, ConversionSpotValues) {
   struct spot {
