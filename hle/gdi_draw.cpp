@@ -179,7 +179,26 @@ i32 g_LineTo(u32 hdc, i32 x, i32 y) {
     const bool y_box = std::max(y0, y1) < ymin || std::min(y0, y1) > ymax;
     if (!x_box && !y_box) {
       gdi_window_drawn(dc);
+      // Skip the steps before the line reaches the visible range on its major axis: after k
+      // major steps the minor axis has moved floor((2 k minor + major) / (2 major)) times.
+      const bool x_major = ddx >= -ddy;
+      const i64 major = x_major ? ddx : -ddy, minor = x_major ? -ddy : ddx;
+      i64& p_major = x_major ? x0 : y0;
+      i64& p_minor = x_major ? y0 : x0;
+      const i64 s_major = x_major ? stx : sty, s_minor = x_major ? sty : stx;
+      const i64 lo = x_major ? xmin : ymin, hi = x_major ? xmax : ymax;
+      i64 k = s_major > 0 ? lo - p_major : p_major - hi;
+      k = std::clamp<i64>(k, 0, major);
       i64 err = ddx + ddy;
+      if (k > 0) {
+        using wide = unsigned __int128;
+        const i64 moved =
+            static_cast<i64>((wide(2) * wide(minor) * wide(k) + wide(major)) / (wide(2) * wide(major)));
+        p_major += s_major * k;
+        p_minor += s_minor * moved;
+        const i64 n = x_major ? k : moved, m = x_major ? moved : k;  // x steps, y steps
+        err = ddx * (1 + m) + ddy * (1 + n);
+      }
       for (;;) {
         if (x0 >= xmin && x0 <= xmax && y0 >= ymin && y0 <= ymax) {
           gdi_put(s, gdi_row(s, static_cast<i32>(y0 + oy)), static_cast<i32>(x0 + ox), v);

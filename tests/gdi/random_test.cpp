@@ -85,8 +85,8 @@ TEST_F(Random, NoAccessOutsideAnySurface) {
           g_PatBlt(d.dc, coord(), coord(), coord(), coord(), 0xF00021);
           break;
         case 4:
-          g_MoveToEx(d.dc, pick(-40, 40), pick(-40, 40), 0);
-          g_LineTo(d.dc, pick(-40, 40), pick(-40, 40));
+          g_MoveToEx(d.dc, coord(), coord(), 0);
+          g_LineTo(d.dc, coord(), coord());
           g_SetPixel(d.dc, coord(), coord(), rng());
           break;
         case 5: {
