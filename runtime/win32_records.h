@@ -145,6 +145,21 @@ static_assert(offsetof(WIN32_FIND_DATAA, nFileSizeHigh) == 28 &&
               offsetof(WIN32_FIND_DATAA, cFileName) == 44 &&
               offsetof(WIN32_FIND_DATAA, cAlternateFileName) == 304);
 
+struct STARTUPINFOA {
+  u32 cb;
+  u32 lpReserved;
+  u32 lpDesktop;
+  u32 lpTitle;
+  u32 dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute;
+  u32 dwFlags;
+  u16 wShowWindow;
+  u16 cbReserved2;
+  u32 lpReserved2;
+  u32 hStdInput, hStdOutput, hStdError;
+};
+static_assert(sizeof(STARTUPINFOA) == 68);
+static_assert(offsetof(STARTUPINFOA, dwFlags) == 44 && offsetof(STARTUPINFOA, wShowWindow) == 48);
+
 // --- shared geometry --------------------------------------------------------------------------
 
 struct POINT {
@@ -233,6 +248,17 @@ struct PAINTSTRUCT {
 };
 static_assert(sizeof(PAINTSTRUCT) == 64);
 static_assert(offsetof(PAINTSTRUCT, rcPaint) == 8 && offsetof(PAINTSTRUCT, fRestore) == 24);
+
+struct WINDOWPLACEMENT {
+  u32 length;
+  u32 flags;
+  u32 showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+};
+static_assert(sizeof(WINDOWPLACEMENT) == 44);
+static_assert(offsetof(WINDOWPLACEMENT, showCmd) == 8 && offsetof(WINDOWPLACEMENT, rcNormalPosition) == 28);
 
 // --- gdi32 ------------------------------------------------------------------------------------
 
@@ -357,6 +383,21 @@ struct WAVEFORMATEX {
 };
 static_assert(sizeof(WAVEFORMATEX) == 18);
 static_assert(offsetof(WAVEFORMATEX, nBlockAlign) == 12 && offsetof(WAVEFORMATEX, cbSize) == 16);
+
+struct JOYCAPSA {
+  u16 wMid;
+  u16 wPid;
+  char szPname[32];
+  u32 wXmin, wXmax, wYmin, wYmax, wZmin, wZmax;
+  u32 wNumButtons;
+  u32 wPeriodMin, wPeriodMax;
+  u32 wRmin, wRmax, wUmin, wUmax, wVmin, wVmax;
+  u32 wCaps, wMaxAxes, wNumAxes, wMaxButtons;
+  char szRegKey[32];
+  char szOEMVxD[260];
+};
+static_assert(sizeof(JOYCAPSA) == 404);
+static_assert(offsetof(JOYCAPSA, wXmin) == 36 && offsetof(JOYCAPSA, wYmax) == 48);
 
 // --- ole32 and storage ------------------------------------------------------------------------
 
