@@ -66,8 +66,8 @@ void retake() {
   regs_load(&g_ms.regs);
 }
 
-// One register file into another. The compilers' string-move copy of this size costs as much as
-// the rest of a host-to-guest call, so it moves 16-byte pieces.
+// One register file into another, in 16-byte pieces: the string-move copy compilers pick for
+// this size is slow to start.
 inline void copy_regs(tov_register_file* dst, const tov_register_file* src) {
 #if defined(__SSE2__)
   static_assert(sizeof(tov_register_file) % 16 == 0);
