@@ -3,6 +3,7 @@
 // window system, GDI and the multimedia functions.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "game/platform/settings.h"
@@ -89,6 +90,46 @@ inline void window_doubles(shim_doubles& d, u32 screen_w = 640, u32 screen_h = 4
   d.answer("PostMessageA", 4, 1);
   d.answer("TranslateMessage", 1, 0);
   d.answer("DispatchMessageA", 1, 0);
+  // The shutdown's calls.
+  d.answer("WinHelpA", 4, 0);
+  d.answer("timeKillEvent", 1, 0);
+  d.answer("timeEndPeriod", 1, 0);
+  d.answer("SelectObject", 2, 0);
+  d.answer("DeleteObject", 1, 1);
+  d.answer("DeleteDC", 1, 1);
+  d.answer("DestroyWindow", 1, 1);
+  d.answer("TerminateThread", 2, 0);
+  d.answer("MessageBoxA", 4, 1);
+  d.answer("GetActiveWindow", 0, 0);
+  d.answer("GetForegroundWindow", 0, kWindow);
+  d.answer("MoveWindow", 6, 1);
+  d.answer("GetClientRect", 2, 1);
+  d.answer("BitBlt", 9, 1);
+  d.answer("IsWindow", 1, 0);
+  d.answer("SelectPalette", 3, 0);
+  d.answer("RealizePalette", 1, 0);
+  d.answer("mciGetErrorStringA", 3, 0);
+  d.answer("mciSendCommandA", 4, 0);
+  d.replace("wvsprintfA", 3, [](const std::vector<u32>& a) {
+    char out[1024];
+    const u32 n = hle_guest_format(out, sizeof out, guest_str(a[1]), a[2]);
+    guest_copy_in(a[0], out, n + 1);
+    return n;
+  });
 }
+
+// A test with a fake image (headers only) and the virtual clock behind the time functions.
+class ClockedTest : public tov_test::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    image_ = std::make_unique<tov_test::game_image>();
+    clock_ = std::make_unique<tov_test::virtual_clock>(doubles_);
+  }
+  // Made in SetUp, on the fresh address space and shim table.
+  std::unique_ptr<tov_test::game_image> image_;
+  shim_doubles doubles_;
+  std::unique_ptr<tov_test::virtual_clock> clock_;
+};
 
 }  // namespace game_test
