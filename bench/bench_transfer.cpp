@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "app/startup.h"
 #include "runtime/hle.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
@@ -37,13 +38,7 @@ struct transfer_targets {
 const transfer_targets& setup() {
   static const transfer_targets targets = [] {
     hle_mem_init();
-    static const tov_hle_export* const libraries[] = {
-        win32hle_kernel32, win32hle_kernel32_ext, win32hle_kernel32_crt, win32hle_module, win32hle_gdidc,
-        win32hle_gdi32,    win32hle_user32,       win32hle_winmm,        win32hle_lz32,   win32hle_ole32,
-        win32hle_storage,  win32hle_advapi32,     win32hle_dsound,
-    };
-    if (hle_resolve("GetVersion") == 0)
-      for (const tov_hle_export* t : libraries) win32hle_register(t);
+    recomp_host_init();
     win32hle_register(bench_shims);
     std::set<u32> taken;
     for (u32 i = 0; i < recomp_dispatch_count(); ++i) taken.insert(recomp_dispatch_table()[i].va);
