@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,8 +76,15 @@ class Files : public tov_test::GameTest {
     mkdir_p("LEV");
     mkdir_p("IDL");
     hle_set_drive('C', dir_.path.c_str());
+    // The game names its files relative to the current folder, the temporary game folder.
+    host_cwd_ = std::filesystem::current_path();
     win32_call<"SetCurrentDirectoryA">(text("C:\\"));
   }
+  void TearDown() override {
+    std::filesystem::current_path(host_cwd_);
+    GameTest::TearDown();
+  }
+  std::filesystem::path host_cwd_;
   void mkdir_p(const std::string& rel) { tov_test::run_process({"/bin/mkdir", "-p", dir_.file(rel)}); }
   void write(const std::string& rel, const std::string& bytes) {
     dir_.write(rel, bytes);
