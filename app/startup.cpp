@@ -420,7 +420,6 @@ int recomp_host_main(int argc, char** argv) {
     return kStatusUsage;
   }
   recomp_host_init();
-  tov_register_platform_shims();
   if (recomp_host_boot(argv[1]) != 0) return 2;
   return static_cast<int>(recomp_host_run());
 }
