@@ -48,13 +48,25 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRunWithStatusZero) {
   ASSERT_FALSE(exe.empty());
 
   shim_doubles later;  // functions of later work only
+  // The platform shims.
   later.answer("SystemParametersInfoA", 4, 1);
   later.answer("RegFlushKey", 1, 0);
   later.answer("GetWindowPlacement", 2, 0);
+  later.answer("SetWindowPlacement", 2, 1);
+  later.answer("IsIconic", 1, 0);
+  later.answer("SetMapMode", 2, 1);
+  later.answer("GdiFlush", 0, 1);
+  later.answer("SetStretchBltMode", 2, 3);
+  later.answer("sndPlaySoundA", 2, 1);
+  later.answer("TerminateThread", 2, 1);
   later.answer("LoadCursorA", 2, 0x1C000002);
   later.answer("SetCursor", 1, 0);
   later.answer("GetMenu", 1, 0);
   later.answer("DeleteMenu", 3, 0);
+  later.answer("SetMenu", 2, 1);
+  later.answer("CheckMenuItem", 3, 0);
+  later.answer("EnableMenuItem", 3, 0);
+  later.answer("ShowCursor", 1, 0);
   later.answer("joyGetNumDevs", 0, 0);
   later.answer("joyGetDevCapsA", 3, 167);
   later.answer("joyGetPos", 2, 167);
