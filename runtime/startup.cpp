@@ -9,9 +9,12 @@
 
 #include "frontend/game_install.h"
 #include "frontend/identity.h"
+#include "graphics/movie_output.h"
 #include "graphics/render_size.h"
 #include "graphics/renderer.h"
 #include "hle/dsound.h"
+#include "hle/movie.h"
+#include "hle/screen.h"
 #include "hle/screen_standin.h"
 #include "platform/filesystem.h"
 #include "platform/screen.h"
@@ -257,8 +260,9 @@ int step_diagnostics(startup_run& r) {
 int step_shim_tables(startup_run& r) {
   win32hle_trace = r.s->trace;
   recomp_host_init();
-  // The platform shims and the movie player complete the table once their modules exist;
-  // until then their imports stay unresolved (a strict boot reports them).
+  // The platform shims complete the table once their module exists; until then their
+  // imports stay unresolved (a strict boot reports them).
+  tov_movie_register(r.s->skip_movies);
   return kStartupContinue;
 }
 
@@ -308,6 +312,7 @@ int step_renderer(startup_run& r) {
   if (tov_renderer_init(tov_renderer_backend_get(), r.s->headless) != 0 || tov_renderer_resize(320, 240) != 0)
     hle_fatal("renderer initialization failed: %s", tov_renderer_error());
   r.renderer_open = 1;
+  tov_movie_set_output(tov_graphics_movie_output());
   return kStartupContinue;
 }
 
@@ -330,9 +335,16 @@ int step_video(startup_run& r) {
 
 int step_gamepad(startup_run& r) { return r.s->headless ? kStartupContinue : step_missing("the gamepad"); }
 
+void pump_monitor() {
+  hle_screen_pump();
+  tov_movie_pump();
+}
+
 // The start time, the frame observer, the pump hook and the exit hook of the harness.
 int step_harness(startup_run& r) {
   r.s->started = tov_host_ticks_ms();
+  // Until the harness exists its pump hook monitor only keeps the screen and movies going.
+  hle_set_pump_hook(pump_monitor);
   return step_missing("the harness");
 }
 
