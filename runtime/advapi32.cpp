@@ -35,8 +35,6 @@ constexpr size_t kNameMax = 127;
 constexpr size_t kLineMax = 2047;
 constexpr size_t kHexDigitsMax = 2048;
 
-bool guest_range_ok(u32 address, u64 length) { return static_cast<u64>(address) + length <= 0x100000000ull; }
-
 bool is_root(const tov_reg_key* k) { return k >= g_roots && k < g_roots + kRegRootCount; }
 
 void copy_name(char (&dst)[128], const char* src, size_t n) {
@@ -206,7 +204,7 @@ u32 r_RegQueryValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 
   if (size) wr32(size, v->length);
   if (!data) return kErrorSuccess;
   if (capacity < v->length) return kErrorMoreData;
-  if (!guest_range_ok(data, v->length)) return kErrorNoAccess;
+  if (!guest_span_ok(data, v->length)) return kErrorNoAccess;
   guest_copy_in(data, v->data, v->length);
   return kErrorSuccess;
 }
@@ -215,7 +213,7 @@ u32 r_RegSetValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 si
   tov_reg_key* k = hle_reg_key(key);
   if (!k) return kErrorInvalidHandle;
   // Data that is not there to copy is refused instead of read from guest address 0.
-  if (size && (!data || !guest_range_ok(data, size))) return kErrorNoAccess;
+  if (size && (!data || !guest_span_ok(data, size))) return kErrorNoAccess;
   const u32 r =
       set_value(k, guest_str(name), static_cast<int>(type), data ? guest_host(data) : nullptr, size);
   if (r != kErrorSuccess) return r;
@@ -258,7 +256,7 @@ u32 r_RegEnumKeyA(u32 key, u32 index, u32 name, u32 size) {
   tov_reg_key* c = nth_child(k, index);
   if (!c) return kErrorNoMoreItems;
   if (size == 0) return kErrorSuccess;
-  if (!name || !guest_range_ok(name, size)) return kErrorNoAccess;
+  if (!name || !guest_span_ok(name, size)) return kErrorNoAccess;
   size_t n = std::strlen(c->name);
   if (n > size - 1) n = size - 1;
   guest_copy_in(name, c->name, n);
@@ -274,7 +272,7 @@ u32 r_RegEnumKeyExA(u32 key, u32 index, u32 name, u32 size, u32 reserved, u32 cl
   if (!size) return kErrorInvalidParameter;
   const u32 n = static_cast<u32>(std::strlen(c->name));
   if (n >= rd32(size)) return kErrorMoreData;
-  if (!name || !guest_range_ok(name, n + 1)) return kErrorNoAccess;
+  if (!name || !guest_span_ok(name, n + 1)) return kErrorNoAccess;
   guest_copy_in(name, c->name, n + 1);
   wr32(size, n);
   return kErrorSuccess;

@@ -10,6 +10,7 @@
 #include "runtime/kernel32_thread.h"
 #include "runtime/machine.h"
 #include "runtime/win32_errors.h"
+#include "runtime/win32_records.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ constexpr u64 kWaitPollUs = 200;
 constexpr u64 kSectionPollUs = 50;
 
 // Critical section fields (guest CRITICAL_SECTION, 24 bytes).
-constexpr u32 kCsSize = 24;
-constexpr u32 kCsLockCount = 4;
-constexpr u32 kCsRecursion = 8;
-constexpr u32 kCsOwner = 12;
 
 struct named_entry {
   char name[128];
@@ -188,24 +185,27 @@ void poll_pause(u64 us) {
 void enter_cs(u32 cs) {
   if (cs == 0) return;
   const u32 tid = static_cast<u32>(hle_thread_id());
-  for (u32 owner = rd32(cs + kCsOwner); owner != 0 && owner != tid; owner = rd32(cs + kCsOwner)) {
+  CRITICAL_SECTION* s = guest_rec<CRITICAL_SECTION>(cs);
+  // Other guest threads change the record while the machine is released.
+  for (u32 owner = s->OwningThread; owner != 0 && owner != tid; owner = s->OwningThread) {
     hle_blocking released;
     tov_runtime_yield();
     tov_runtime_sleep_us(kSectionPollUs);
   }
-  wr32(cs + kCsOwner, tid);
-  wr32(cs + kCsRecursion, rd32(cs + kCsRecursion) + 1);
-  wr32(cs + kCsLockCount, rd32(cs + kCsLockCount) + 1);
+  s->OwningThread = tid;
+  ++s->RecursionCount;
+  ++s->LockCount;
 }
 
 void leave_cs(u32 cs) {
   if (cs == 0) return;
   const u32 tid = static_cast<u32>(hle_thread_id());
-  const u32 rec = rd32(cs + kCsRecursion);
-  if (rd32(cs + kCsOwner) != tid || rec == 0) return;
-  wr32(cs + kCsLockCount, rd32(cs + kCsLockCount) - 1);
-  wr32(cs + kCsRecursion, rec - 1);
-  if (rec == 1) wr32(cs + kCsOwner, 0);
+  CRITICAL_SECTION* s = guest_rec<CRITICAL_SECTION>(cs);
+  const i32 rec = s->RecursionCount;
+  if (s->OwningThread != tid || rec == 0) return;
+  --s->LockCount;
+  s->RecursionCount = rec - 1;
+  if (rec == 1) s->OwningThread = 0;
 }
 
 }  // namespace
@@ -340,8 +340,9 @@ u32 k_WaitForMultipleObjects(u32 count, u32 handles, u32 wait_all, u32 timeout) 
 
 void k_InitializeCriticalSection(u32 section) {
   if (section == 0) return;
-  guest_fill(section, 0, kCsSize);
-  wr32(section + kCsLockCount, 0xFFFFFFFFu);
+  CRITICAL_SECTION s{};
+  s.LockCount = -1;
+  guest_write(section, s);
 }
 
 void k_DeleteCriticalSection(u32 section) {}
@@ -350,7 +351,7 @@ void k_EnterCriticalSection(u32 section) { enter_cs(section); }
 
 u32 k_TryEnterCriticalSection(u32 section) {
   if (section == 0) return 0;
-  const u32 owner = rd32(section + kCsOwner);
+  const u32 owner = guest_rec<CRITICAL_SECTION>(section)->OwningThread;
   if (owner != 0 && owner != static_cast<u32>(hle_thread_id())) return 0;
   enter_cs(section);
   return 1;
