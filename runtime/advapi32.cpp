@@ -175,14 +175,14 @@ tov_reg_key* hle_reg_key(u32 handle) {
 // --- emulated functions ----------------------------------------------------------------------
 u32 r_RegOpenKeyA(u32 key, u32 path, u32 result) { return open_key(key, path, result); }
 
-u32 r_RegOpenKeyExA(u32 key, u32 path, u32 options, u32 access, u32 result) {
+u32 r_RegOpenKeyExA(u32 key, u32 path, u32 /*options*/, u32 /*access*/, u32 result) {
   return open_key(key, path, result);
 }
 
 u32 r_RegCreateKeyA(u32 key, u32 path, u32 result) { return create_key(key, path, result, 0); }
 
-u32 r_RegCreateKeyExA(u32 key, u32 path, u32 reserved, u32 cls, u32 options, u32 access, u32 security,
-                      u32 result, u32 disposition) {
+u32 r_RegCreateKeyExA(u32 key, u32 path, u32 /*reserved*/, u32 /*cls*/, u32 /*options*/, u32 /*access*/,
+                      u32 /*security*/, u32 result, u32 disposition) {
   return create_key(key, path, result, disposition);
 }
 
@@ -192,7 +192,7 @@ u32 r_RegCloseKey(u32 key) {
   return kErrorSuccess;
 }
 
-u32 r_RegQueryValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 size) {
+u32 r_RegQueryValueExA(u32 key, u32 name, u32 /*reserved*/, u32 type, u32 data, u32 size) {
   const char* n = guest_str(name);
   tov_reg_key* k = hle_reg_key(key);
   tov_reg_value* v = k ? find_value(k, n) : nullptr;
@@ -209,7 +209,7 @@ u32 r_RegQueryValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 
   return kErrorSuccess;
 }
 
-u32 r_RegSetValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 size) {
+u32 r_RegSetValueExA(u32 key, u32 name, u32 /*reserved*/, u32 type, u32 data, u32 size) {
   tov_reg_key* k = hle_reg_key(key);
   if (!k) return kErrorInvalidHandle;
   // Data that is not there to copy is refused instead of read from guest address 0.
@@ -264,7 +264,8 @@ u32 r_RegEnumKeyA(u32 key, u32 index, u32 name, u32 size) {
   return kErrorSuccess;
 }
 
-u32 r_RegEnumKeyExA(u32 key, u32 index, u32 name, u32 size, u32 reserved, u32 cls, u32 cls_size, u32 time) {
+u32 r_RegEnumKeyExA(u32 key, u32 index, u32 name, u32 size, u32 /*reserved*/, u32 /*cls*/, u32 /*cls_size*/,
+                    u32 /*time*/) {
   tov_reg_key* k = hle_reg_key(key);
   if (!k) return kErrorNoMoreItems;
   tov_reg_key* c = nth_child(k, index);
@@ -278,7 +279,7 @@ u32 r_RegEnumKeyExA(u32 key, u32 index, u32 name, u32 size, u32 reserved, u32 cl
   return kErrorSuccess;
 }
 
-u32 r_RegQueryInfoKeyA(u32 key, u32 cls, u32 cls_size, u32 reserved, u32 subkeys, u32 longest_subkey,
+u32 r_RegQueryInfoKeyA(u32 key, u32 /*cls*/, u32 cls_size, u32 /*reserved*/, u32 subkeys, u32 longest_subkey,
                        u32 longest_class, u32 values, u32 longest_value_name, u32 longest_value,
                        u32 security_size, u32 time) {
   tov_reg_key* k = hle_reg_key(key);

@@ -157,7 +157,8 @@ int hle_file_fd(u32 handle) {
   return f ? f->fd : -1;
 }
 
-u32 k_CreateFileA(u32 name, u32 access, u32 share, u32 security, u32 disposition, u32 flags, u32 templ) {
+u32 k_CreateFileA(u32 name, u32 access, u32 /*share*/, u32 /*security*/, u32 disposition, u32 flags,
+                  u32 /*templ*/) {
   const char* guest = guest_str(name);
   if (!guest || !*guest) {
     hle_set_last_error(kErrorPathNotFound);
@@ -249,7 +250,7 @@ bool transfer_start(u32 handle, u32 buffer, u32 count, u32 done, int* fd, u32* a
 
 }  // namespace
 
-u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 overlapped) {
+u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 /*overlapped*/) {
   int fd;
   u32 answer;
   if (!transfer_start(handle, buffer, count, read, &fd, &answer)) return answer;
@@ -275,7 +276,7 @@ u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 overlapped) {
   return 1;
 }
 
-u32 k_WriteFile(u32 handle, u32 data, u32 count, u32 written, u32 overlapped) {
+u32 k_WriteFile(u32 handle, u32 data, u32 count, u32 written, u32 /*overlapped*/) {
   int fd;
   u32 answer;
   if (!transfer_start(handle, data, count, written, &fd, &answer)) return answer;
@@ -369,7 +370,7 @@ u32 k_CloseHandle(u32 handle) {
 
 u32 k__lopen(u32 name, u32 mode) { return lopen_common(guest_str(name), lopen_access(mode), false); }
 
-u32 k__lcreat(u32 name, u32 attribute) {
+u32 k__lcreat(u32 name, u32 /*attribute*/) {
   return lopen_common(guest_str(name), TOV_OPEN_READ | TOV_OPEN_WRITE, true);
 }
 

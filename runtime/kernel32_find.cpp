@@ -346,7 +346,7 @@ u32 k_DeleteFileA(u32 name) {
   return 1;
 }
 
-u32 k_CreateDirectoryA(u32 name, u32 security) {
+u32 k_CreateDirectoryA(u32 name, u32 /*security*/) {
   char host[kPathSize];
   hle_host_path_for_write(guest_str(name), host, sizeof host, 0);
   if (tov_directory_create(host) != 0) {
@@ -373,7 +373,7 @@ u32 k_GetFileAttributesA(u32 name) {
   return hle_file_attributes(st);
 }
 
-u32 k_SetFileAttributesA(u32 name, u32 attributes) {
+u32 k_SetFileAttributesA(u32 name, u32 /*attributes*/) {
   char host[kPathSize];
   return hle_host_path(guest_str(name), host, sizeof host) ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "runtime/hle.h"
 #include "runtime/kernel32_thread.h"
 #include "runtime/machine.h"
+#include "runtime/reset.h"
 #include "runtime/win32_errors.h"
 #include "runtime/win32_records.h"
 
@@ -34,6 +35,11 @@ named_entry g_named[64];
 tov_mutex_cell g_interlocked = nullptr;
 bool g_event_closer = false;
 bool g_mutex_closer = false;
+
+void sync_reset() {
+  for (named_entry& e : g_named) e = {};
+}
+TOV_ON_RESET(sync_reset);
 
 // Closing an event or mutex frees its record and forgets its name, so that a later Create or
 // Open of that name cannot hand out the stale handle (which may by then name another object).
@@ -250,11 +256,11 @@ void hle_enter_cs(u32 section) { enter_cs(section); }
 
 void hle_leave_cs(u32 section) { leave_cs(section); }
 
-u32 k_CreateEventA(u32 attributes, u32 manual_reset, u32 initial_state, u32 name) {
+u32 k_CreateEventA(u32 /*attributes*/, u32 manual_reset, u32 initial_state, u32 name) {
   return create_named(kKindEvent, manual_reset ? 1 : 0, initial_state ? 1 : 0, name);
 }
 
-u32 k_OpenEventA(u32 access, u32 inherit, u32 name) { return open_named(name); }
+u32 k_OpenEventA(u32 /*access*/, u32 /*inherit*/, u32 name) { return open_named(name); }
 
 u32 k_SetEvent(u32 event) { return hle_set_event(event) ? 1 : 0; }
 
@@ -268,12 +274,12 @@ u32 k_ResetEvent(u32 event) {
 // No waiter is released: every waiter polls, so a pulse is indistinguishable from a reset.
 u32 k_PulseEvent(u32 event) { return k_ResetEvent(event); }
 
-u32 k_CreateMutexA(u32 attributes, u32 initial_owner, u32 name) {
+u32 k_CreateMutexA(u32 /*attributes*/, u32 initial_owner, u32 name) {
   const i32 owner = initial_owner ? hle_thread_id() : 0;
   return create_named(kKindMutex, owner, initial_owner ? 1 : 0, name);
 }
 
-u32 k_OpenMutexA(u32 access, u32 inherit, u32 name) { return open_named(name); }
+u32 k_OpenMutexA(u32 /*access*/, u32 /*inherit*/, u32 name) { return open_named(name); }
 
 u32 k_ReleaseMutex(u32 mutex) {
   tov_sync_object* m = sync_obj(mutex, kKindMutex);
@@ -288,7 +294,7 @@ u32 k_ReleaseMutex(u32 mutex) {
   return 1;
 }
 
-u32 k_CreateSemaphoreA(u32 attributes, i32 initial, i32 maximum, u32 name) {
+u32 k_CreateSemaphoreA(u32 /*attributes*/, i32 initial, i32 maximum, u32 /*name*/) {
   auto* s = static_cast<tov_sync_object*>(std::malloc(sizeof(tov_sync_object)));
   if (!s) hle_fatal("cannot allocate a synchronisation object");
   s->a = initial;
@@ -321,7 +327,7 @@ u32 k_WaitForSingleObject(u32 handle, u32 timeout) {
   }
 }
 
-u32 k_WaitForSingleObjectEx(u32 handle, u32 timeout, u32 alertable) {
+u32 k_WaitForSingleObjectEx(u32 handle, u32 timeout, u32 /*alertable*/) {
   return k_WaitForSingleObject(handle, timeout);
 }
 
@@ -345,7 +351,7 @@ void k_InitializeCriticalSection(u32 section) {
   guest_write(section, s);
 }
 
-void k_DeleteCriticalSection(u32 section) {}
+void k_DeleteCriticalSection(u32 /*section*/) {}
 
 void k_EnterCriticalSection(u32 section) { enter_cs(section); }
 

@@ -257,7 +257,7 @@ int hle_load_string(u32 module, u32 id, char* buffer, int size) {
   return n;
 }
 
-u32 hle_dialog_resource_id(u32 ignored) { return g_dialog_id; }
+u32 hle_dialog_resource_id(u32 /*ignored*/) { return g_dialog_id; }
 
 void hle_module_clear() {
   g_nmod = 0;
@@ -369,7 +369,7 @@ u32 k_LoadResource(u32 module, u32 resource) { return hle_resource_data(module, 
 
 u32 k_LockResource(u32 data) { return data; }
 
-u32 k_FreeResource(u32 data) { return 0; }
+u32 k_FreeResource(u32 /*data*/) { return 0; }
 
 u32 k_SizeofResource(u32 module, u32 resource) {
   u32 size = 0;
