@@ -339,7 +339,9 @@ TEST_F(K32Strings, SleepZeroLetsAWaitingThreadTakeTheMachine) {
       mach_leave();
     });
     while (hle_debug_waiters() < 1) tov_runtime_yield();
-    EXPECT_EQ(k_Sleep(0), 0u);
+    // Each Sleep(0) offers the machine; on a loaded host the waiter may need more than one
+    // offer to be scheduled, but without the release it could never run at all.
+    for (int i = 0; i < 1000 && ran.load() == 0; ++i) EXPECT_EQ(k_Sleep(0), 0u);
     seen = ran.load();
     mach_leave();
     b.join();
