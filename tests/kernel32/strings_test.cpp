@@ -340,8 +340,8 @@ TEST_F(K32Strings, SleepZeroLetsAWaitingThreadTakeTheMachine) {
     });
     while (hle_debug_waiters() < 1) tov_runtime_yield();
     // Each Sleep(0) offers the machine; on a loaded host the waiter may need more than one
-    // offer to be scheduled, but without the release it could never run at all.
-    for (int i = 0; i < 1000 && ran.load() == 0; ++i) EXPECT_EQ(k_Sleep(0), 0u);
+    // offer to be scheduled in time, but it must get the machine from Sleep(0) alone.
+    for (int offers = 0; offers < 1000 && ran.load() == 0; ++offers) EXPECT_EQ(k_Sleep(0), 0u);
     seen = ran.load();
     mach_leave();
     b.join();
