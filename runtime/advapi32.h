@@ -12,6 +12,7 @@ inline constexpr u32 kRegLocalMachine = kRegRootBase + 2;
 
 // Value types the settings file knows by name.
 inline constexpr int kRegSz = 1;
+inline constexpr int kRegExpandSz = 2;
 inline constexpr int kRegBinary = 3;
 inline constexpr int kRegDword = 4;
 
