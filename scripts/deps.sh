@@ -2,10 +2,11 @@
 # Installs the Debian packages that are missing. Usage: deps.sh run|test
 set -euo pipefail
 
-run_pkgs=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev)
+run_pkgs=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-liberation)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev python3
   gcc-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-tools
-  clang libclang-rt-14-dev mscompress)
+  clang libclang-rt-14-dev mscompress
+  xvfb xauth xdotool imagemagick x11-utils)
 
 want=("${run_pkgs[@]}")
 if [ "${1:-run}" = test ]; then want+=("${test_pkgs[@]}"); fi

@@ -53,6 +53,8 @@ std::string xvfb_display() {
   g_display = ":" + number;
   setenv("DISPLAY", g_display.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
+  // SDL's own renderer converts RGB565 exactly; the server's software GL loses a green step.
+  setenv("SDL_RENDER_DRIVER", "software", 1);
   return g_display;
 }
 
