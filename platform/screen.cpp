@@ -356,12 +356,16 @@ void tov_screen_sdl_cursor_system() {
   SDL_ShowCursor(SDL_ENABLE);
 }
 
-int tov_screen_sdl_cursor_image(const u8* and_mask, const u8* xor_mask, int hot_x, int hot_y) {
-  u8 data[128], mask[128];
+void tov_screen_cursor_bits(const u8* and_mask, const u8* xor_mask, u8 data[128], u8 mask[128]) {
   for (int i = 0; i < 128; ++i) {
     data[i] = static_cast<u8>(~(and_mask[i] ^ xor_mask[i]));
     mask[i] = static_cast<u8>(~and_mask[i]);
   }
+}
+
+int tov_screen_sdl_cursor_image(const u8* and_mask, const u8* xor_mask, int hot_x, int hot_y) {
+  u8 data[128], mask[128];
+  tov_screen_cursor_bits(and_mask, xor_mask, data, mask);
   SDL_Cursor* c = SDL_CreateCursor(data, mask, 32, 32, hot_x, hot_y);
   if (!c) return 0;
   SDL_SetCursor(c);

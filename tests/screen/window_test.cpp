@@ -1,5 +1,6 @@
 // The game window under a real X server: the presented pattern as the X server shows it, keys
 // and pointer typed by xdotool, F11 and F12, and the headless screen.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -357,6 +358,58 @@ TEST_F(Screen, HeadlessOpensNoWindowAndCountsPresentsThroughTheFrameHook) {
   ASSERT_EQ(tov_renderer_commit(), 0);
   EXPECT_EQ(g_rec.frames, 4);
   EXPECT_EQ(hle_screen_state_get().src_w, 320);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tov_test;
+
+TEST_F(Screen, AQuitRequestWithoutAGuestWindowEndsTheProcessWithStatus0) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        open_window();
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        hle_screen_pump();
+        std::exit(9);  // not reached
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Screen, AnAdoptedWindowKeepsInputAndDisplayDutiesOnly) {
+  open_window();
+  void* device = tov_app_window("device", 0, 0, 800, 600, 0);
+  ASSERT_NE(device, nullptr);
+  tov_renderer_device_window(device);  // the backend forwards it to the screen
+  EXPECT_TRUE(tov_screen_sdl_external());
+  EXPECT_FALSE(tov_screen_sdl_has_renderer());
+  const hle_screen_state st = hle_screen_state_get();
+  EXPECT_EQ(st.dst.w, 800);
+  EXPECT_EQ(st.dst.h, 600);
+  EXPECT_EQ(st.src_w, 320);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(tov_screen_menu_open(nullptr, 0, 0, 0, nullptr), 0);
+  tov_screen_event f12{};
+  f12.kind = TOV_SCREEN_EV_KEY;
+  f12.down = 1;
+  f12.scancode = 69;
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_F12;
+  SDL_PushEvent(&e);
+  hle_screen_pump();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[screen] CPU popup-menu overlays are unavailable with an external GPU presenter"),
+            std::string::npos);
+  EXPECT_NE(err.find("[screen] external GPU presentation uses nearest sampling and black borders"),
+            std::string::npos);
+  EXPECT_STREQ(hle_screen_settings(nullptr, nullptr), "sharp");
+  tov_renderer_shutdown();  // the adopted window is left to its creator
+  SDL_DestroyWindow(static_cast<SDL_Window*>(device));
 }
 
 }  // namespace
