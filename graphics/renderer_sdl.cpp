@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "graphics/renderer.h"
+#include "hle/gdi.h"
 #include "hle/screen.h"
 #include "hle/screen_standin.h"
 

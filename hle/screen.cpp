@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hle/gdi.h"
 #include "hle/screen_standin.h"
 #include "runtime/hle.h"
 #include "runtime/kernel32_thread.h"  // hle_exit

@@ -1,5 +1,5 @@
-// Stand-ins until the window system and GDI land their host interfaces: the declarations match
-// theirs, the weak definitions in screen_standin.cpp give way to the real ones. Remove with them.
+// Stand-ins until the window system lands its host interface: the declarations match its own,
+// the weak definitions in screen_standin.cpp give way to the real ones. Remove with them.
 #pragma once
 
 #include "runtime/types.h"
@@ -20,8 +20,3 @@ u32 hle_current_cursor();
 const tov_user_cursor* hle_cursor_image(u32 handle);
 u32 hle_first_hwnd();
 extern void (*hle_cursor_hook)(int x, int y);
-
-void hle_gdi_window_surface(void* pixels, int width, int height, int pitch, int bpp);
-void hle_gdi_window_touched();
-extern void (*hle_gdi_window_hook)();
-int hle_gdi_window_frame(void** pixels, int* width, int* height, int* pitch, int* bpp, u32* sequence);

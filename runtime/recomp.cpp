@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "runtime/reset.h"
 
 u32 g_icall_trace[128];
 u32 g_icall_from[128];
@@ -35,8 +36,21 @@ std::vector<tov_dispatch_entry>& table() {
 
 bool g_table_stale = true;
 
+recomp_entry_routine g_entry_routine{nullptr, nullptr};
+// The entry routine's place since the last boot; it joins the table beside the registrations.
+bool g_entry_placed = false;
+registration g_entry_place{};
+
+// The entry routine's place belongs to the boot; a reset forgets it as it forgets the boot.
+void entry_place_reset() {
+  g_entry_placed = false;
+  g_table_stale = true;
+}
+TOV_ON_RESET(entry_place_reset);
+
 void build_table() {
-  std::vector<registration>& regs = registrations();
+  std::vector<registration> regs = registrations();
+  if (g_entry_placed) regs.push_back(g_entry_place);
   std::stable_sort(regs.begin(), regs.end(),
                    [](const registration& a, const registration& b) { return a.entry.va < b.entry.va; });
   for (size_t i = 1; i < regs.size(); ++i) {
@@ -75,6 +89,20 @@ inline tov_host_fn resolve_transfer(u32 target) {
 
 recomp_registrar::recomp_registrar(u32 va, tov_host_fn fn, const char* name) {
   registrations().push_back(registration{tov_dispatch_entry{va, fn}, name});
+  g_table_stale = true;
+}
+
+recomp_entry_routine recomp_set_entry_routine(recomp_entry_routine routine) {
+  const recomp_entry_routine before = g_entry_routine;
+  g_entry_routine = routine;
+  return before;
+}
+
+recomp_entry_routine recomp_get_entry_routine() { return g_entry_routine; }
+
+void recomp_place_entry_routine(u32 va) {
+  g_entry_placed = g_entry_routine.fn != nullptr;
+  g_entry_place = registration{tov_dispatch_entry{va, g_entry_routine.fn}, g_entry_routine.name};
   g_table_stale = true;
 }
 

@@ -36,6 +36,19 @@ struct recomp_registrar {
   recomp_registrar(u32 va, tov_host_fn fn, const char* name);
 };
 
+// The routine entered at the booted image's entry address (the guest C runtime's start-up),
+// whose address only the image header gives. The game registers it during static
+// initialisation; every boot then places it at the image's entry, replacing the place an
+// earlier boot gave it. Returns the routine set before (tests put theirs back).
+struct recomp_entry_routine {
+  tov_host_fn fn;
+  const char* name;
+};
+recomp_entry_routine recomp_set_entry_routine(recomp_entry_routine routine);
+recomp_entry_routine recomp_get_entry_routine();
+// Registers the entry routine at va (none: nothing), in place of an earlier such registration.
+void recomp_place_entry_routine(u32 va);
+
 // Transfer ring for the crash report.
 extern u32 g_icall_trace[128];
 extern u32 g_icall_from[128];

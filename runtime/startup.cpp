@@ -330,7 +330,10 @@ int step_video(startup_run& r) {
 int step_gamepad(startup_run& r) { return r.s->headless ? kStartupContinue : step_missing("the gamepad"); }
 
 // The start time, the frame observer, the pump hook and the exit hook of the harness.
-int step_harness(startup_run& r) { return step_missing("the harness"); }
+int step_harness(startup_run& r) {
+  r.s->started = tov_host_ticks_ms();
+  return step_missing("the harness");
+}
 
 // The game normally ends the process from inside; this goes on only when its entry point
 // returns. The save decks, gamepad, graphics and renderer are shut down here by their steps.

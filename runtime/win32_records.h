@@ -145,6 +145,21 @@ static_assert(offsetof(WIN32_FIND_DATAA, nFileSizeHigh) == 28 &&
               offsetof(WIN32_FIND_DATAA, cFileName) == 44 &&
               offsetof(WIN32_FIND_DATAA, cAlternateFileName) == 304);
 
+struct STARTUPINFOA {
+  u32 cb;
+  u32 lpReserved;
+  u32 lpDesktop;
+  u32 lpTitle;
+  u32 dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute;
+  u32 dwFlags;
+  u16 wShowWindow;
+  u16 cbReserved2;
+  u32 lpReserved2;
+  u32 hStdInput, hStdOutput, hStdError;
+};
+static_assert(sizeof(STARTUPINFOA) == 68);
+static_assert(offsetof(STARTUPINFOA, dwFlags) == 44 && offsetof(STARTUPINFOA, wShowWindow) == 48);
+
 // --- shared geometry --------------------------------------------------------------------------
 
 struct POINT {
@@ -234,6 +249,17 @@ struct PAINTSTRUCT {
 static_assert(sizeof(PAINTSTRUCT) == 64);
 static_assert(offsetof(PAINTSTRUCT, rcPaint) == 8 && offsetof(PAINTSTRUCT, fRestore) == 24);
 
+struct WINDOWPLACEMENT {
+  u32 length;
+  u32 flags;
+  u32 showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+};
+static_assert(sizeof(WINDOWPLACEMENT) == 44);
+static_assert(offsetof(WINDOWPLACEMENT, showCmd) == 8 && offsetof(WINDOWPLACEMENT, rcNormalPosition) == 28);
+
 // --- gdi32 ------------------------------------------------------------------------------------
 
 struct RGBQUAD {
@@ -261,6 +287,89 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40);
 static_assert(offsetof(BITMAPINFOHEADER, biBitCount) == 14 &&
               offsetof(BITMAPINFOHEADER, biCompression) == 16 && offsetof(BITMAPINFOHEADER, biClrUsed) == 32);
 
+struct LOGBRUSH {
+  u32 lbStyle;
+  u32 lbColor;
+  u32 lbHatch;
+};
+struct LOGPEN {
+  u32 lopnStyle;
+  POINT lopnWidth;
+  u32 lopnColor;
+};
+struct LOGFONTA {
+  i32 lfHeight;
+  i32 lfWidth;
+  i32 lfEscapement;
+  i32 lfOrientation;
+  i32 lfWeight;
+  u8 lfItalic;
+  u8 lfUnderline;
+  u8 lfStrikeOut;
+  u8 lfCharSet;
+  u8 lfOutPrecision;
+  u8 lfClipPrecision;
+  u8 lfQuality;
+  u8 lfPitchAndFamily;
+  char lfFaceName[32];
+};
+struct BITMAP {
+  i32 bmType;
+  i32 bmWidth;
+  i32 bmHeight;
+  i32 bmWidthBytes;
+  u16 bmPlanes;
+  u16 bmBitsPixel;
+  u32 bmBits;
+};
+struct DIBSECTION {
+  BITMAP dsBm;
+  BITMAPINFOHEADER dsBmih;
+  u32 dsBitfields[3];
+  u32 dshSection;
+  u32 dsOffset;
+};
+struct PALETTEENTRY {
+  u8 peRed, peGreen, peBlue, peFlags;
+};
+struct LOGPALETTE {
+  u16 palVersion;
+  u16 palNumEntries;
+  // palNumEntries PALETTEENTRY follow
+};
+struct TEXTMETRICA {
+  i32 tmHeight;
+  i32 tmAscent;
+  i32 tmDescent;
+  i32 tmInternalLeading;
+  i32 tmExternalLeading;
+  i32 tmAveCharWidth;
+  i32 tmMaxCharWidth;
+  i32 tmWeight;
+  i32 tmOverhang;
+  i32 tmDigitizedAspectX;
+  i32 tmDigitizedAspectY;
+  u8 tmFirstChar;
+  u8 tmLastChar;
+  u8 tmDefaultChar;
+  u8 tmBreakChar;
+  u8 tmItalic;
+  u8 tmUnderlined;
+  u8 tmStruckOut;
+  u8 tmPitchAndFamily;
+  u8 tmCharSet;
+  u8 tmPadding[3];  // the record's natural alignment on Windows
+};
+static_assert(sizeof(LOGBRUSH) == 12 && sizeof(LOGPEN) == 16 && offsetof(LOGPEN, lopnColor) == 12);
+static_assert(sizeof(LOGFONTA) == 60 && offsetof(LOGFONTA, lfItalic) == 20 &&
+              offsetof(LOGFONTA, lfQuality) == 26 && offsetof(LOGFONTA, lfFaceName) == 28);
+static_assert(sizeof(BITMAP) == 24 && offsetof(BITMAP, bmPlanes) == 16 && offsetof(BITMAP, bmBits) == 20);
+static_assert(sizeof(DIBSECTION) == 84 && offsetof(DIBSECTION, dsBmih) == 24 &&
+              offsetof(DIBSECTION, dsBitfields) == 64 && offsetof(DIBSECTION, dshSection) == 76);
+static_assert(sizeof(PALETTEENTRY) == 4 && sizeof(LOGPALETTE) == 4);
+static_assert(sizeof(TEXTMETRICA) == 56 && offsetof(TEXTMETRICA, tmFirstChar) == 44 &&
+              offsetof(TEXTMETRICA, tmPitchAndFamily) == 51 && offsetof(TEXTMETRICA, tmCharSet) == 52);
+
 // --- winmm and dsound -------------------------------------------------------------------------
 
 struct WAVEFORMATEX {
@@ -274,6 +383,21 @@ struct WAVEFORMATEX {
 };
 static_assert(sizeof(WAVEFORMATEX) == 18);
 static_assert(offsetof(WAVEFORMATEX, nBlockAlign) == 12 && offsetof(WAVEFORMATEX, cbSize) == 16);
+
+struct JOYCAPSA {
+  u16 wMid;
+  u16 wPid;
+  char szPname[32];
+  u32 wXmin, wXmax, wYmin, wYmax, wZmin, wZmax;
+  u32 wNumButtons;
+  u32 wPeriodMin, wPeriodMax;
+  u32 wRmin, wRmax, wUmin, wUmax, wVmin, wVmax;
+  u32 wCaps, wMaxAxes, wNumAxes, wMaxButtons;
+  char szRegKey[32];
+  char szOEMVxD[260];
+};
+static_assert(sizeof(JOYCAPSA) == 404);
+static_assert(offsetof(JOYCAPSA, wXmin) == 36 && offsetof(JOYCAPSA, wYmax) == 48);
 
 // --- ole32 and storage ------------------------------------------------------------------------
 

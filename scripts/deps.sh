@@ -2,11 +2,12 @@
 # Installs the Debian packages that are missing. Usage: deps.sh run|test
 set -euo pipefail
 
-run_pkgs=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev fonts-liberation)
+run_pkgs=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev python3
   gcc-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-tools
-  clang libclang-rt-14-dev mscompress
-  xvfb xauth xdotool imagemagick x11-utils)
+  clang libclang-rt-14-dev mscompress ffmpeg python3-fonttools imagemagick
+  xvfb xauth xdotool x11-utils)
 
 want=("${run_pkgs[@]}")
 if [ "${1:-run}" = test ]; then want+=("${test_pkgs[@]}"); fi

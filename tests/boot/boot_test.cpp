@@ -87,7 +87,7 @@ TEST_F(Boot, CheckBootsARealExecutable) {
       "[pe] bound 6 imports, 0 unresolved\n"
       "[host] TOV.exe booted: entry " +
       hex32(image_entry_address(exe)) + ", 0 unresolved imports\n[tov] " +
-      std::to_string(recomp_dispatch_count()) +
+      std::to_string(recomp_dispatch_count() + (recomp_get_entry_routine().fn ? 1 : 0)) +
       " statically recompiled functions; original x86 is never executed\n";
   EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(0),
               "^" + literal(lines) + "$");

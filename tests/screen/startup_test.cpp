@@ -54,11 +54,12 @@ class StartupWindow : public GuestTest {
     tov_sha256_final(&c, d);
     tov_sha256_hex(d, hex);
     g_digest = hex;
-    static recomp_registrar entry{image_entry_address(exe), &recomp_cdecl<fixture_entry, 0>, "fixture_entry"};
+    game_entry = recomp_set_entry_routine({&recomp_cdecl<fixture_entry, 0>, "fixture_entry"});
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
   }
   void TearDown() override {
     tov_host_enter_directory(cwd);
+    recomp_set_entry_routine(game_entry);
     GuestTest::TearDown();
   }
   int run(std::vector<std::string> args) {
@@ -71,6 +72,7 @@ class StartupWindow : public GuestTest {
   }
   temp_dir dir;
   std::string exe;
+  recomp_entry_routine game_entry{};
   char cwd[4096] = {};
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "game/routine_addresses.h"
 
 namespace shims_test {
 namespace {
@@ -68,8 +69,12 @@ TEST_F(Transfers, DispatchTableIsSortedAndUnique) {
   const u32 n = recomp_dispatch_count();
   ASSERT_GE(n, 7u);
   for (u32 i = 1; i < n; ++i) EXPECT_LT(t[i - 1].va, t[i].va) << i;
+  // The game's stand-in addresses lie above the image, at the end of the table.
+  u32 in_image = n;
+  while (in_image > 0 && routine_address::is_stand_in(t[in_image - 1].va)) --in_image;
+  ASSERT_GT(in_image, 0u);
   EXPECT_EQ(t[0].va, 0x401000u);
-  EXPECT_EQ(t[n - 1].va, 0x44F5EAu);
+  EXPECT_EQ(t[in_image - 1].va, 0x44F5EAu);
 }
 
 TEST_F(Transfers, LookupFindsEntryPointsOnly) {

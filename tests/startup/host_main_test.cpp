@@ -60,9 +60,13 @@ TEST_F(HostMain, RunsTheEntryPointAndReturnsItsResult) {
   temp_dir dir;
   const std::string exe = build_tov_image(dir.path);
   ASSERT_FALSE(exe.empty());
-  static recomp_registrar entry{image_entry_address(exe), &recomp_cdecl<fixture_entry, 0>, "fixture_entry"};
+  // The boot places the entry routine at the image's entry; this one stands in for the game's.
+  const recomp_entry_routine game =
+      recomp_set_entry_routine({&recomp_cdecl<fixture_entry, 0>, "fixture_entry"});
   EXPECT_EQ(host_main({"recomp-host", exe, "ignored", "--also-ignored"}), 7);
   EXPECT_EQ(recomp_host_entry(), image_entry_address(exe));
+  EXPECT_EQ(recomp_lookup(image_entry_address(exe)), (&recomp_cdecl<fixture_entry, 0>));
+  recomp_set_entry_routine(game);
   EXPECT_EQ(g_shim_n, 613u);  // the library tables only
 }
 

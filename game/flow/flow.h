@@ -1,0 +1,22 @@
+// The game flow's words and routines that the platform layer meets: the game thread's main
+// loop and its half of the pause handshake.
+#pragma once
+
+#include "runtime/guest_mem.h"
+#include "runtime/types.h"
+
+inline constexpr guest_word<u32> pause_state{0x4A294C};        // 0 running, 1 requested, 2 parked
+inline constexpr guest_word<u32> game_thread_alive{0x4A2A84};  // 1 inside game_main, not parked
+inline constexpr guest_word<u32> game_quit_request{0x4A2A80};  // 1 back to the title, 2 end
+inline constexpr guest_word<u32> game_mode{0x4A2970};          // a pause is granted in modes 2 and 6
+
+// The game thread's main loop.
+u32 game_main(u32 start_param);
+
+// UI thread: asks the game thread to park at its next frame end and waits until it has (or a
+// quit request came). 1 when the pause was set up, 0 in a game mode that allows none.
+u32 game_pause_wait();
+// Game thread, at the end of every frame loop's frame: parks while a pause holds.
+void game_pause_point();
+// UI thread: lets a parked game thread go on.
+void game_pause_release();

@@ -1,0 +1,81 @@
+// The game's Windows side: its entry (WinMain) on the UI thread, the game thread and the
+// pause handshake, and the routines of the platform layer they call.
+#pragma once
+
+#include "runtime/guest_mem.h"
+#include "runtime/types.h"
+
+// --- words of the entry and the UI thread -------------------------------------------------
+inline constexpr guest_word<u32> app_instance{0x487F90};
+inline constexpr guest_word<u32> main_window{0x4875A0};
+inline constexpr guest_word<u32> main_menu{0x487F78};
+inline constexpr guest_word<u32> game_active{0x487F88};       // 1 while the game runs unpaused
+inline constexpr guest_word<u32> game_start_param{0x487FC0};  // the tail starts with 'J'
+inline constexpr guest_word<u32> game_thread_handle{0x487A00};
+inline constexpr guest_word<u32> game_thread_id{0x48776C};
+inline constexpr guest_word<u32> stream_thread_handle{0x487F8C};
+inline constexpr guest_word<u32> stream_thread_id{0x4879F0};
+inline constexpr guest_word<u32> frame_timer_id{0x4626BC};
+inline constexpr guest_word<u32> start_time{0x4875A4};
+inline constexpr guest_word<u32> debug_print_enabled{0x4879F4};
+inline constexpr guest_word<u32> fps_display_enabled{0x487EE4};
+inline constexpr guest_word<u32> fps_frame_count{0x487A90};
+inline constexpr guest_word<u32> aux_window_shown{0x487BC0};
+inline constexpr guest_word<u32> aux_window{0x48750C};
+inline constexpr guest_array<char, 260> help_file_path{0x487DE0};
+inline constexpr guest_word<u32> desktop_values_changed{0x4626C0};
+inline constexpr guest_word<u32> saved_screen_saver_active{0x454FE8};
+inline constexpr guest_word<u32> joystick_present{0x454FC4};
+inline constexpr guest_word<u32> joystick_half_range_x{0x487BC4};
+inline constexpr guest_word<u32> joystick_half_range_y{0x487BC8};
+inline constexpr guest_word<u32> joystick_dead_zone_x{0x487C58};
+inline constexpr guest_word<u32> joystick_dead_zone_y{0x487C54};
+
+// Texts of the game data.
+inline constexpr u32 aux_class_name = 0x454F9C;
+// The desktop key below HKEY_CURRENT_USER whose two values the game replaces while it runs.
+inline constexpr u32 desktop_key_path = 0x455058;
+inline constexpr u32 desktop_value_name_1 = 0x45503C;
+inline constexpr u32 desktop_value_name_2 = 0x455020;
+inline constexpr u32 desktop_old_value_1 = 0x454FEC;  // 4 bytes each
+inline constexpr u32 desktop_old_value_2 = 0x454FF0;
+inline constexpr u32 desktop_new_value = 0x454FF4;
+inline constexpr guest_word<u32> desktop_value_length{0x454FFC};
+
+// UI string buffers of the entry.
+inline constexpr u32 ui_main_title = 0x487C60;        // string 1, 128 bytes
+inline constexpr u32 ui_main_class_name = 0x487CE0;   // string 2, 128 bytes
+inline constexpr u32 ui_timer_failure = 0x487B40;     // string 6
+inline constexpr u32 ui_graphics_failure = 0x487BD0;  // string 17
+
+// Words of other parts of the platform layer read here.
+inline constexpr guest_word<u32> error_box_kind{0x487F74};  // not 0 while an error box is up
+inline constexpr guest_word<u32> movie_window{0x451794};    // not 0 while a movie is open
+
+// Private messages of the main window.
+inline constexpr u32 kMsgHideCursor = 0x658;
+inline constexpr u32 kMsgFullScreen = 0x65A;
+
+// --- routines -----------------------------------------------------------------------------
+// WinMain: runs the start-up order and the message loop; returns only when another instance
+// was found (the loop's end shuts the process down).
+u32 app_main(u32 instance, u32 previous, u32 command_tail, u32 show_command);
+// One pass of the message loop; 0 once WM_QUIT arrived. `message` is a guest MSG.
+u32 app_message_step(u32 message);
+
+// The game thread's start routine.
+u32 app_game_thread(u32 param);
+// UI thread: stop the game at its next frame end (or pause the movie), and let it go on.
+void app_pause_game();
+void app_resume_game();
+// The guest entry address of app_resume_game, by which the host knows it.
+inline constexpr u32 kAppResumeGameEntry = 0x405240;
+
+// Routines of the platform layer that this round does not build yet (named stand-ins).
+u32 app_window_proc(u32 window, u32 message, u32 wparam, u32 lparam);
+u32 app_aux_window_proc(u32 window, u32 message, u32 wparam, u32 lparam);
+void app_load_ui_strings();
+void app_error_box(u32 kind, u32 text);
+[[noreturn]] void app_shutdown();
+void movie_pause();
+void movie_resume();

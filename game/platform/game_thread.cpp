@@ -1,0 +1,58 @@
+// The game thread's start routine and the UI thread's half of the pause handshake.
+#include "game/flow/flow.h"
+#include "game/platform/app.h"
+#include "game/platform/display.h"
+#include "game/platform/sound.h"
+#include "game/routine_addresses.h"
+#include "runtime/recomp.h"
+
+namespace {
+
+constexpr u32 kFrameRows = 240;
+constexpr u32 kFrameRowBytes = 640;
+constexpr u32 kVideoMemoryPitch = 2048;
+
+}  // namespace
+
+u32 app_game_thread(u32) {
+  // The game starts once the UI thread enters its message loop, or at once on a quit request.
+  while (game_active == 0 && game_quit_request == 0) win32_call<"Sleep">(0);
+  return game_main(game_start_param);
+}
+RECOMP_STDCALL(routine_address::app_game_thread, app_game_thread);
+
+void app_pause_game() {
+  if (game_active == 0 || error_box_kind != 0) return;
+  if (movie_window != 0) {
+    movie_pause();
+    if (display_mode == 2) display_set_mode(1);
+    game_active = 0;
+    return;
+  }
+  if (game_pause_wait() == 0) return;  // this game mode allows no pause
+  stream_pause();
+  if (display_mode == 2) display_set_mode(1);
+  game_active = 0;
+}
+
+void app_resume_game() {
+  // On a GPU-owned picture the host clears it itself and the game skips its own clearing.
+  const bool host_cleared = tov_graphics_native_operation(kAppResumeGameEntry) == 1;
+  if (!host_cleared) tov_graphics_cpu_access();
+  if (game_active != 0) return;
+  if (movie_window == 0) {
+    const u32 frame = video_memory_base;
+    if (!host_cleared) {
+      for (u32 row = 0; row < kFrameRows; ++row)
+        guest_fill(frame + row * kVideoMemoryPitch, 0, kFrameRowBytes);
+    }
+    if (display_mode == 1) display_set_mode(2);
+    stream_pause_request = 0;
+    game_pause_release();
+  } else {
+    if (display_mode == 1) display_set_mode(2);
+    movie_resume();
+  }
+  game_active = 1;
+}
+RECOMP_CDECL(kAppResumeGameEntry, app_resume_game);

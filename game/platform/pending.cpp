@@ -1,0 +1,77 @@
+// Routines of the platform layer that later work builds: named stand-ins, each saying so
+// once. Those whose caller needs a result answer what lets the run go on.
+#include "game/platform/app.h"
+#include "game/platform/crt.h"
+#include "game/platform/display.h"
+#include "game/platform/input.h"
+#include "game/platform/sound.h"
+#include "game/platform/stand_in.h"
+#include "game/routine_addresses.h"
+#include "runtime/recomp.h"
+
+namespace {
+constexpr u32 kWmDestroy = 0x0002;
+}
+
+// Until the window procedure exists, closing the window still ends the run: WM_DESTROY
+// posts WM_QUIT and everything else gets the default handling.
+u32 app_window_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
+  GAME_STAND_IN("the main window procedure (app_window_proc)");
+  if (message == kWmDestroy) {
+    win32_call<"PostQuitMessage">(0);
+    return 0;
+  }
+  return win32_call<"DefWindowProcA">(window, message, wparam, lparam);
+}
+RECOMP_STDCALL(routine_address::app_window_proc, app_window_proc);
+
+u32 app_aux_window_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
+  GAME_STAND_IN("the auxiliary window procedure (app_aux_window_proc)");
+  return win32_call<"DefWindowProcA">(window, message, wparam, lparam);
+}
+RECOMP_STDCALL(routine_address::app_aux_window_proc, app_aux_window_proc);
+
+void timer_tick(u32, u32, u32, u32, u32) { GAME_STAND_IN("the multimedia-timer tick (timer_tick)"); }
+RECOMP_STDCALL(routine_address::timer_tick, timer_tick);
+
+u32 stream_thread(u32) {
+  GAME_STAND_IN("the sound-stream thread (stream_thread)");
+  return 0;
+}
+RECOMP_STDCALL(routine_address::stream_thread, stream_thread);
+
+u32 input_read_controls(u32) {
+  GAME_STAND_IN("control reading (input_read_controls)");
+  return 0;
+}
+
+void app_load_ui_strings() { GAME_STAND_IN("the UI string pool (app_load_ui_strings)"); }
+
+void app_error_box(u32 kind, u32 text) {
+  GAME_STAND_IN("the game's error boxes (app_error_box)");
+  std::fprintf(stderr, "[tov] error box %u: %s\n", kind, text ? guest_str(text) : "");
+}
+
+// Ends the run as the orderly shutdown would, without its clean-up.
+void app_shutdown() {
+  GAME_STAND_IN("the orderly shutdown (app_shutdown)");
+  crt_exit(0);
+}
+
+void movie_pause() { GAME_STAND_IN("movie playback (movie_pause)"); }
+void movie_resume() { GAME_STAND_IN("movie playback (movie_resume)"); }
+
+// The graphics creation hook records the pixel format and always succeeds.
+u32 display_create() {
+  GAME_STAND_IN("display creation (display_create)");
+  return 1;
+}
+void display_palette_setup() { GAME_STAND_IN("the palette set-up (display_palette_setup)"); }
+void display_set_mode(u32) { GAME_STAND_IN("display modes (display_set_mode)"); }
+void display_show_paused() { GAME_STAND_IN("the pause banner (display_show_paused)"); }
+
+void sound_load_bank() { GAME_STAND_IN("the sound-effect bank (sound_load_bank)"); }
+void stream_pause() { GAME_STAND_IN("streamed sound (stream_pause)"); }
+
+u32 tov_graphics_native_operation(u32) { return 0; }
+void tov_graphics_cpu_access() {}

@@ -1,0 +1,12 @@
+// The sound side of the platform layer as far as the entry and the pause handshake meet it.
+#pragma once
+
+#include "runtime/guest_mem.h"
+#include "runtime/types.h"
+
+inline constexpr guest_word<u32> stream_pause_request{0x48A03C};
+
+// Not built yet (named stand-ins).
+void sound_load_bank();
+u32 stream_thread(u32 param);
+void stream_pause();

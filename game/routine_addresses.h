@@ -1,0 +1,27 @@
+// Stand-in guest addresses of game routines that must be reachable by address (window and
+// timer procedures handed to Windows, thread start routines) but whose true entry address is
+// not known. They lie in [0x0F000000, 0x10000000): above any part of the game image and below
+// the window where guest memory is placed, so no guest code or data can ever sit there.
+// Each is a stand-in; giving a routine its true address is a one-line change here, and no
+// other file spells these numbers. Routines whose true address is known are registered at it
+// beside their function instead.
+#pragma once
+
+#include "runtime/types.h"
+
+namespace routine_address {
+
+inline constexpr u32 kStandInBase = 0x0F000000;
+inline constexpr u32 kStandInEnd = 0x10000000;
+
+// The n-th stand-in address (16 bytes apart, like entry points of real code).
+constexpr u32 stand_in(u32 n) { return kStandInBase + 16 * n; }
+constexpr bool is_stand_in(u32 va) { return va >= kStandInBase && va < kStandInEnd; }
+
+inline constexpr u32 app_window_proc = stand_in(1);      // stand-in
+inline constexpr u32 app_aux_window_proc = stand_in(2);  // stand-in
+inline constexpr u32 app_game_thread = stand_in(3);      // stand-in
+inline constexpr u32 stream_thread = stand_in(4);        // stand-in
+inline constexpr u32 timer_tick = stand_in(5);           // stand-in
+
+}  // namespace routine_address

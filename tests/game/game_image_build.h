@@ -1,0 +1,56 @@
+// A game-shaped executable built by the i686 mingw-w64 toolchain: the game's data section at
+// 0x454000-0x4A4000 with chosen texts at chosen guest addresses, a string table, a menu
+// resource 101 and a kernel32 import. Its code is never run.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "fixtures/pe_build.h"
+
+namespace game_test {
+
+inline constexpr u32 kDataStart = 0x454000;
+inline constexpr u32 kDataEnd = 0x4A4000;
+
+struct game_image_spec {
+  std::map<u32, std::string> texts;    // guest address -> zero-terminated text
+  std::map<u32, std::string> strings;  // string table id -> text
+};
+
+// The image's path in dir, or "" after a test failure.
+inline std::string build_game_image(const std::string& dir, const game_image_spec& spec) {
+  std::string c =
+      "__declspec(dllimport) unsigned __stdcall GetTickCount(void);\n"
+      "__attribute__((section(\".tovdata\"))) unsigned char tov_data[" +
+      std::to_string(kDataEnd - kDataStart) + "] = {1";
+  for (const auto& [addr, text] : spec.texts) {
+    c += ",\n[" + std::to_string(addr - kDataStart) + "] = ";
+    for (char ch : text) c += std::to_string(static_cast<unsigned char>(ch)) + ",";
+    c += "0";
+  }
+  c += "};\nint __cdecl tov_entry(void) { return (int)GetTickCount() + tov_data[0]; }\n";
+  std::string rc = "STRINGTABLE\nBEGIN\n";
+  for (const auto& [id, text] : spec.strings) rc += "  " + std::to_string(id) + " \"" + text + "\"\n";
+  rc += "END\n101 MENU\nBEGIN\n  POPUP \"&Game\"\n  BEGIN\n    MENUITEM \"E&xit\", 40001\n  END\nEND\n";
+  const std::string c_path = dir + "/game_image.c", rc_path = dir + "/game_image.rc";
+  for (const auto& [path, body] : {std::pair{c_path, c}, std::pair{rc_path, rc}}) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return "";
+    std::fputs(body.c_str(), f);
+    std::fclose(f);
+  }
+  const std::string fixtures = std::string(TOV_SOURCE_DIR) + "/tests/fixtures/";
+  const std::string lib = dir + "/libkernel32.a", res = dir + "/game_image_res.o", out = dir + "/TOV.exe";
+  if (!tov_test::run_tool({"i686-w64-mingw32-dlltool", "-k", "-d", fixtures + "kernel32.def", "-l", lib}))
+    return "";
+  if (!tov_test::run_tool({"i686-w64-mingw32-windres", rc_path, "-O", "coff", "-o", res})) return "";
+  if (!tov_test::run_tool({"i686-w64-mingw32-gcc", "-nostdlib", "-O1", "-fno-asynchronous-unwind-tables",
+                           "-Wl,-e,_tov_entry", "-Wl,--image-base,0x400000",
+                           "-Wl,--section-start=.tovdata=0x454000", c_path, res, lib, "-o", out}))
+    return "";
+  return out;
+}
+
+}  // namespace game_test
