@@ -393,10 +393,6 @@ TEST_F(Screen, AnAdoptedWindowKeepsInputAndDisplayDutiesOnly) {
   EXPECT_EQ(st.src_w, 320);
   testing::internal::CaptureStderr();
   EXPECT_EQ(tov_screen_menu_open(nullptr, 0, 0, 0, nullptr), 0);
-  tov_screen_event f12{};
-  f12.kind = TOV_SCREEN_EV_KEY;
-  f12.down = 1;
-  f12.scancode = 69;
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.scancode = SDL_SCANCODE_F12;
@@ -410,6 +406,27 @@ TEST_F(Screen, AnAdoptedWindowKeepsInputAndDisplayDutiesOnly) {
   EXPECT_STREQ(hle_screen_settings(nullptr, nullptr), "sharp");
   tov_renderer_shutdown();  // the adopted window is left to its creator
   SDL_DestroyWindow(static_cast<SDL_Window*>(device));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tov_test;
+
+int show_game_cursor() { return 1; }
+
+TEST_F(Screen, TheHostCursorIsHiddenUnlessTheHookAsksForTheGamesOne) {
+  open_window();
+  testing::internal::CaptureStderr();
+  hle_screen_pump();  // opening hid it: nothing to say
+  hle_screen_cursor_hook = show_game_cursor;
+  hle_screen_pump();  // no image for the guest's cursor: the system arrow
+  hle_screen_pump();
+  hle_screen_cursor_hook = nullptr;
+  hle_screen_pump();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[screen] cursor: the system arrow\n[screen] cursor: drawn by the game\n");
 }
 
 }  // namespace
