@@ -1,13 +1,14 @@
 // Import-shim rows of DirectSound, in table order: a row's place fixes its index and
 // pseudo address, so rows are replaced in place and never moved.
+#include "hle/dsound.h"
 #include "runtime/hle.h"
 
 // clang-format off
 const tov_hle_export win32hle_dsound[] = {
-    HLE_PENDING("dsound.dll#1"),
-    HLE_PENDING("DirectSoundCreate"),
-    HLE_PENDING("dsound.dll#2"),
-    HLE_PENDING("DirectSoundEnumerateA"),
+    HLE_EXPORT("dsound.dll#1", 12, s_DirectSoundCreate),
+    HLE_EXPORT("DirectSoundCreate", 12, s_DirectSoundCreate),
+    HLE_EXPORT("dsound.dll#2", 8, s_DirectSoundEnumerateA),
+    HLE_EXPORT("DirectSoundEnumerateA", 8, s_DirectSoundEnumerateA),
     HLE_TABLE_END,
 };
 // clang-format on

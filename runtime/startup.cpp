@@ -11,6 +11,7 @@
 #include "frontend/identity.h"
 #include "graphics/render_size.h"
 #include "graphics/renderer.h"
+#include "hle/dsound.h"
 #include "hle/screen_standin.h"
 #include "platform/filesystem.h"
 #include "platform/screen.h"
@@ -391,6 +392,7 @@ void recomp_host_init() {
       win32hle_storage,  win32hle_advapi32,     win32hle_dsound,
   };
   for (const tov_hle_export* t : tables) win32hle_register(t);
+  hle_dsound_register_com();
 }
 
 int recomp_host_main(int argc, char** argv) {

@@ -399,6 +399,58 @@ struct JOYCAPSA {
 static_assert(sizeof(JOYCAPSA) == 404);
 static_assert(offsetof(JOYCAPSA, wXmin) == 36 && offsetof(JOYCAPSA, wYmax) == 48);
 
+struct TIMECAPS {
+  u32 wPeriodMin;
+  u32 wPeriodMax;
+};
+static_assert(sizeof(TIMECAPS) == 8);
+
+struct WAVEHDR {
+  u32 lpData;
+  u32 dwBufferLength;
+  u32 dwBytesRecorded;
+  u32 dwUser;
+  u32 dwFlags;
+  u32 dwLoops;
+  u32 lpNext;
+  u32 reserved;
+};
+static_assert(sizeof(WAVEHDR) == 32 && offsetof(WAVEHDR, dwFlags) == 16);
+
+struct DSBUFFERDESC {
+  u32 dwSize;
+  u32 dwFlags;
+  u32 dwBufferBytes;
+  u32 dwReserved;
+  u32 lpwfxFormat;
+};
+static_assert(sizeof(DSBUFFERDESC) == 20);
+
+struct DSCAPS {
+  u32 dwSize;
+  u32 dwFlags;
+  u32 dwMinSecondarySampleRate;
+  u32 dwMaxSecondarySampleRate;
+  u32 dwPrimaryBuffers;
+  u32 dwMaxHwMixingAllBuffers;
+  u32 dwMaxHwMixingStaticBuffers;
+  u32 dwMaxHwMixingStreamingBuffers;
+  u32 dwFreeHwMixingAllBuffers;
+  u32 dwFreeHwMixingStaticBuffers;
+  u32 dwFreeHwMixingStreamingBuffers;
+  u32 rest[13];
+};
+static_assert(sizeof(DSCAPS) == 96 && offsetof(DSCAPS, dwFreeHwMixingStreamingBuffers) == 40);
+
+struct DSBCAPS {
+  u32 dwSize;
+  u32 dwFlags;
+  u32 dwBufferBytes;
+  u32 dwUnlockTransferRate;
+  u32 dwPlayCpuOverhead;
+};
+static_assert(sizeof(DSBCAPS) == 20);
+
 // --- ole32 and storage ------------------------------------------------------------------------
 
 #pragma pack(pop)

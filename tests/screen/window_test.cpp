@@ -70,11 +70,14 @@ class Screen : public ::testing::Test {
  protected:
   void SetUp() override {
     tov_reset_all();
+    hle_screen_key_hook = nullptr;  // the host input's hooks are not the screen's to reset
+    tov_input_key_filter = nullptr;
     g_rec = {};
     hle_screen_set_clock(fake_clock);
   }
   void TearDown() override {
     tov_renderer_shutdown();
+    hle_screen_key_hook = nullptr;
     tov_reset_all();
   }
 
