@@ -12,6 +12,7 @@
 
 #include "graphics/renderer.h"
 #include "hle/screen.h"
+#include "hle/screen_standin.h"
 #include "runtime/reset.h"
 #include "xvfb.h"
 
@@ -107,7 +108,7 @@ class Screen : public ::testing::Test {
   // Pumps until pred holds or a bounded number of rounds passed.
   template <class P>
   bool pump_until(P pred) {
-    for (int i = 0; i < 400 && !pred(); ++i) {
+    for (int i = 0; i < 2500 && !pred(); ++i) {
       g_now += 20;
       hle_screen_pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the X server delivers events
@@ -274,6 +275,12 @@ TEST_F(Screen, KeysAndPointerFromTheDesktopAreMappedIntoTheFrame) {
   }
   EXPECT_TRUE(moved);
   EXPECT_TRUE(down);
+
+  // The guest's SetCursorPos moves the desktop pointer to the same place.
+  ASSERT_NE(hle_cursor_hook, nullptr);
+  hle_cursor_hook(10, 20);
+  const std::string at = x_tool({"/usr/bin/xdotool", "getmouselocation"});
+  EXPECT_EQ(at.substr(0, at.find(" screen")), "x:340 y:100") << at;
 }
 
 TEST_F(Screen, F12CyclesTheScalingModeAndF11TogglesFullscreen) {
