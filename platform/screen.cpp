@@ -216,14 +216,16 @@ int tov_screen_sdl_open(const char* title, int fullscreen) {
   g_win = static_cast<SDL_Window*>(
       tov_app_window(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960, flags));
   if (!g_win) {
-    std::fprintf(stderr, "[screen] window: %s\n", SDL_GetError());
+    std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError());
+    std::fprintf(stderr, "[screen] window: %s\n", g_error);
     return -1;
   }
   g_external_window = 0;
   g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!g_ren) g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_SOFTWARE);
   if (!g_ren) {
-    std::fprintf(stderr, "[screen] renderer: %s\n", SDL_GetError());
+    std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError());
+    std::fprintf(stderr, "[screen] renderer: %s\n", g_error);
     SDL_DestroyWindow(g_win);
     g_win = nullptr;
     return -1;

@@ -440,3 +440,25 @@ TEST_F(Screen, TheHostCursorIsHiddenUnlessTheHookAsksForTheGamesOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Screen, AScreenThatCannotOpenFailsTheRendererWithSdlsReason) {
+  const char* was = std::getenv("SDL_VIDEODRIVER");
+  const std::string keep = was ? was : "";
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(tov_renderer_init(tov_renderer_backend_get(), 0), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (was)
+    setenv("SDL_VIDEODRIVER", keep.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
+  EXPECT_EQ(std::string(tov_renderer_error()).rfind("SDL screen initialization failed: ", 0), 0u)
+      << tov_renderer_error();
+  EXPECT_GT(std::strlen(tov_renderer_error()), std::strlen("SDL screen initialization failed: "));
+  EXPECT_EQ(err.rfind("[screen] SDL: ", 0), 0u) << err;
+  EXPECT_FALSE(hle_screen_state_get().open);
+}
+
+}  // namespace
