@@ -4,7 +4,7 @@
 #include "graphics/renderer.h"
 #include "hle/gdi.h"
 #include "hle/screen.h"
-#include "hle/screen_standin.h"
+#include "hle/user32.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "hle/gdi.h"
 #include "hle/screen_standin.h"
+#include "hle/user32.h"
 #include "runtime/hle.h"
 #include "runtime/kernel32_thread.h"  // hle_exit
 #include "runtime/reset.h"

@@ -12,7 +12,7 @@
 #include "graphics/render_size.h"
 #include "graphics/renderer.h"
 #include "hle/dsound.h"
-#include "hle/screen_standin.h"
+#include "hle/user32.h"
 #include "platform/filesystem.h"
 #include "platform/screen.h"
 #include "runtime/advapi32.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -13,7 +14,14 @@
 #include "graphics/renderer.h"
 #include "hle/screen.h"
 #include "hle/screen_standin.h"
+#include "hle/user32.h"
+#include "hle/user32_api.h"
+#include "runtime/machine.h"
+#include "runtime/memory.h"
+#include "runtime/recomp.h"
 #include "runtime/reset.h"
+#include "runtime/startup.h"
+#include "runtime/win32_records.h"
 #include "xvfb.h"
 
 namespace {
@@ -459,6 +467,93 @@ TEST_F(Screen, AScreenThatCannotOpenFailsTheRendererWithSdlsReason) {
   EXPECT_GT(std::strlen(tov_renderer_error()), std::strlen("SDL screen initialization failed: "));
   EXPECT_EQ(err.rfind("[screen] SDL: ", 0), 0u) << err;
   EXPECT_FALSE(hle_screen_state_get().open);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tov_test;
+
+// The game's window procedure, recording every call.
+constexpr u32 kGameProc = 0x00432000;
+std::vector<std::array<u32, 4>> g_proc_calls;
+
+u32 t_game_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  g_proc_calls.push_back({hwnd, message, wParam, lParam});
+  return u_DefWindowProcA(hwnd, message, wParam, lParam);
+}
+RECOMP_STDCALL(kGameProc, t_game_proc);
+
+u32 guest_text(const char* s) {
+  const u32 a = hle_alloc_guest(static_cast<u32>(std::strlen(s) + 1));
+  guest_copy_in(a, s, std::strlen(s) + 1);
+  return a;
+}
+
+TEST_F(Screen, TheGamesWindowProcedureReceivesTheDesktopsKeysAndPointer) {
+  hle_mem_init();
+  tov_reset_all();
+  recomp_host_init();
+  g_proc_calls.clear();
+  open_window();
+  fill_screen();
+  ASSERT_TRUE(hle_screen_scale("integer"));
+  present();
+
+  mach_enter();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = kGameProc;
+  wc.lpszClassName = guest_text("TovGame");
+  const u32 at = hle_alloc_guest(sizeof wc);
+  guest_write(at, wc);
+  ASSERT_NE(u_RegisterClassA(at), 0u);
+  const u32 hwnd = u_CreateWindowExA(0, guest_text("TovGame"), 0, 0x90000000u /* popup, visible */, 0, 0, kW,
+                                     kH, 0, 0, 0, 0);
+  ASSERT_NE(hwnd, 0u);
+  u_SetFocus(hwnd);
+  mach_leave();
+  g_proc_calls.clear();
+
+  x({"windowfocus", "--sync", window});
+  // The game's own loop: PeekMessageA runs the screen's pump when the queue is empty.
+  const u32 msg = [] {
+    mach_enter();
+    const u32 m = hle_alloc_guest(sizeof(MSG));
+    mach_leave();
+    return m;
+  }();
+  auto run_until = [msg](u32 message, u32 lParam) {
+    for (int i = 0; i < 2500; ++i) {
+      for (const auto& c : g_proc_calls)
+        if (c[1] == message && (lParam == ~0u || c[3] == lParam)) return true;
+      mach_enter();
+      while (u_PeekMessageA(msg, 0, 0, 0, 1)) u_DispatchMessageA(msg);
+      mach_leave();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the X server delivers events
+    }
+    return false;
+  };
+  const u32 at_100_50 = 50u << 16 | 100u;
+  x({"key", "a"});
+  EXPECT_TRUE(run_until(0x101, ~0u));
+  x({"mousemove", "--window", window, "--sync", "520", "160"});  // game pixel (100, 50)
+  EXPECT_TRUE(run_until(0x200, at_100_50));
+  x({"click", "3"});
+  EXPECT_TRUE(run_until(0x205, ~0u));
+  std::vector<std::array<u32, 4>> input;
+  for (const auto& c : g_proc_calls)
+    if ((c[1] >= 0x100 && c[1] <= 0x101) || (c[1] >= 0x200 && c[1] <= 0x205)) input.push_back(c);
+  EXPECT_NE(std::find(input.begin(), input.end(), std::array<u32, 4>{hwnd, 0x100, 0x41, 0x001E0001}),
+            input.end());
+  EXPECT_NE(std::find(input.begin(), input.end(), std::array<u32, 4>{hwnd, 0x101, 0x41, 0xC01E0001}),
+            input.end());
+  EXPECT_NE(std::find(input.begin(), input.end(), std::array<u32, 4>{hwnd, 0x200, 0, at_100_50}),
+            input.end());
+  EXPECT_NE(std::find(input.begin(), input.end(), std::array<u32, 4>{hwnd, 0x204, 0x02, at_100_50}),
+            input.end());
+  EXPECT_NE(std::find(input.begin(), input.end(), std::array<u32, 4>{hwnd, 0x205, 0, at_100_50}),
+            input.end());
 }
 
 }  // namespace
