@@ -3,7 +3,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_storage[] = {
+HLE_TABLE(win32hle_storage) = {
     HLE_PENDING("StgCreateDocfile"),
     HLE_PENDING("StgOpenStorage"),
     HLE_PENDING("OleSaveToStream"),

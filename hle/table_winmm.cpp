@@ -4,7 +4,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_winmm[] = {
+HLE_TABLE(win32hle_winmm) = {
     HLE_PENDING("mmioStringToFOURCCA"),
     HLE_PENDING("mmioOpenA"),
     HLE_PENDING("mmioClose"),

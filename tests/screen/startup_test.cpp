@@ -1,5 +1,5 @@
 // Start-up opens the game window (or, headless, none) before it calls the game's entry point.
-#include "runtime/startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/startup.h"
 #include "graphics/renderer.h"
 #include "hle/screen.h"
 #include "hle/screen_standin.h"
@@ -20,7 +21,6 @@
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
-#include "runtime/startup.h"
 #include "runtime/win32_records.h"
 #include "xvfb.h"
 
