@@ -1,6 +1,7 @@
 // Import-shim rows of winmm, in table order: a row's place fixes its index and
 // pseudo address, so rows are replaced in place and never moved.
 #include "hle/winmm.h"
+#include "hle/winmm_joystick.h"
 #include "runtime/hle.h"
 
 // clang-format off
@@ -23,10 +24,10 @@ HLE_TABLE(win32hle_winmm) = {
     HLE_EXPORT("timeGetDevCaps", 8, m_timeGetDevCaps),
     HLE_EXPORT("timeSetEvent", 20, m_timeSetEvent),
     HLE_EXPORT("timeKillEvent", 4, m_timeKillEvent),
-    HLE_PENDING("joyGetNumDevs"),
-    HLE_PENDING("joyGetDevCapsA"),
-    HLE_PENDING("joyGetPos"),
-    HLE_PENDING("joyGetPosEx"),
+    HLE_EXPORT("joyGetNumDevs", 0, m_joyGetNumDevs),
+    HLE_EXPORT("joyGetDevCapsA", 12, m_joyGetDevCapsA),
+    HLE_EXPORT("joyGetPos", 8, m_joyGetPos),
+    HLE_EXPORT("joyGetPosEx", 8, m_joyGetPosEx),
     HLE_EXPORT("waveOutOpen", 24, m_waveOutOpen),
     HLE_EXPORT("waveOutWrite", 12, m_waveOutWrite),
     HLE_EXPORT("waveOutPrepareHeader", 12, m_waveOutPrepareHeader),
