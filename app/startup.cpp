@@ -16,7 +16,7 @@
 #include "hle/movie.h"
 #include "hle/platform_shims.h"
 #include "hle/screen.h"
-#include "hle/screen_standin.h"
+#include "hle/user32.h"
 #include "platform/filesystem.h"
 #include "platform/screen.h"
 #include "runtime/advapi32.h"

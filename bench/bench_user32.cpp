@@ -15,7 +15,7 @@
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
-#include "runtime/startup.h"
+#include "app/startup.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 #include <cstdio>
 
 #include "graphics/renderer.h"
+#include "hle/gdi.h"
 #include "hle/screen.h"
-#include "hle/screen_standin.h"
+#include "hle/user32.h"
 
 namespace {
 

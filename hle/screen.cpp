@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hle/gdi.h"
 #include "hle/screen_standin.h"
+#include "hle/user32.h"
 #include "runtime/hle.h"
 #include "runtime/kernel32_thread.h"  // hle_exit
 #include "runtime/reset.h"
@@ -56,21 +58,6 @@ void tell_settings(int display) {
 }
 
 void force_present() { g_shown_seq = -1; }
-
-// F11 and Alt+Return: through the saved display mode when there are preferences.
-void toggle_fullscreen() {
-  if (prefs_valid()) {
-    char msg[256];
-    if (tov_video_display(g_fullscreen ? 0 : 1, msg, sizeof msg) != 0)
-      std::fprintf(stderr, "[video] %s\n", msg);
-  } else {
-    g_fullscreen = !g_fullscreen;
-    tov_screen_sdl_set_display(g_fullscreen ? 1 : 0);
-    force_present();
-    tell_settings(-1);
-  }
-  tov_screen_menu_close();
-}
 
 void present() {
   if (have_window() && !on_video_thread()) return;
@@ -144,6 +131,7 @@ void update_cursor() {
   if (tov_screen_menu_depth() > 0) {
     if (g_cur.shown != 1) tov_screen_sdl_cursor_system();
     g_cur.shown = 1;
+    g_cur.was_handle = ~0u;  // the game's cursor is made again after the menu
     return;
   }
   if (!hle_screen_cursor_hook || !hle_screen_cursor_hook()) {
@@ -175,7 +163,7 @@ constexpr int kScancodeReturn = 40, kScancodeF11 = 68, kScancodeF12 = 69;
 
 void handle_key(const tov_screen_event& ev) {
   if ((ev.scancode == kScancodeReturn && ev.alt) || ev.scancode == kScancodeF11) {
-    if (ev.down) toggle_fullscreen();
+    if (ev.down) hle_screen_fullscreen(!g_fullscreen);
     return;
   }
   if (hle_screen_key_hook && hle_screen_key_hook(ev.scancode, ev.down)) return;

@@ -216,14 +216,16 @@ int tov_screen_sdl_open(const char* title, int fullscreen) {
   g_win = static_cast<SDL_Window*>(
       tov_app_window(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960, flags));
   if (!g_win) {
-    std::fprintf(stderr, "[screen] window: %s\n", SDL_GetError());
+    std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError());
+    std::fprintf(stderr, "[screen] window: %s\n", g_error);
     return -1;
   }
   g_external_window = 0;
   g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!g_ren) g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_SOFTWARE);
   if (!g_ren) {
-    std::fprintf(stderr, "[screen] renderer: %s\n", SDL_GetError());
+    std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError());
+    std::fprintf(stderr, "[screen] renderer: %s\n", g_error);
     SDL_DestroyWindow(g_win);
     g_win = nullptr;
     return -1;
@@ -356,12 +358,16 @@ void tov_screen_sdl_cursor_system() {
   SDL_ShowCursor(SDL_ENABLE);
 }
 
-int tov_screen_sdl_cursor_image(const u8* and_mask, const u8* xor_mask, int hot_x, int hot_y) {
-  u8 data[128], mask[128];
+void tov_screen_cursor_bits(const u8* and_mask, const u8* xor_mask, u8 data[128], u8 mask[128]) {
   for (int i = 0; i < 128; ++i) {
     data[i] = static_cast<u8>(~(and_mask[i] ^ xor_mask[i]));
     mask[i] = static_cast<u8>(~and_mask[i]);
   }
+}
+
+int tov_screen_sdl_cursor_image(const u8* and_mask, const u8* xor_mask, int hot_x, int hot_y) {
+  u8 data[128], mask[128];
+  tov_screen_cursor_bits(and_mask, xor_mask, data, mask);
   SDL_Cursor* c = SDL_CreateCursor(data, mask, 32, 32, hot_x, hot_y);
   if (!c) return 0;
   SDL_SetCursor(c);

@@ -84,6 +84,9 @@ void tov_screen_sdl_pointer(int* x, int* y);
 void tov_screen_sdl_warp(int x, int y);
 // Host cursor: hidden, the system arrow, or a 32 x 32 image from AND and XOR masks (32 rows of
 // 4 bytes, most significant bit leftmost); the image form returns 0 when SDL refused it.
+// SDL's cursor bits from Windows masks: data = NOT (AND XOR XOR), mask = NOT AND (AND 0/XOR 0
+// black, 0/1 white, 1/0 transparent, 1/1 inverted).
+void tov_screen_cursor_bits(const u8* and_mask, const u8* xor_mask, u8 data[128], u8 mask[128]);
 void tov_screen_sdl_cursor_hidden();
 void tov_screen_sdl_cursor_system();
 int tov_screen_sdl_cursor_image(const u8* and_mask, const u8* xor_mask, int hot_x, int hot_y);

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/screen.h"
-#include "platform/screen_standin.h"
+#include "platform/font.h"
 
 SDL_Renderer* tov_screen_sdl_renderer_handle();
 

@@ -2,6 +2,8 @@
 // pointer mapping and the key table.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/screen.h"
 
 namespace {
@@ -115,6 +117,25 @@ TEST(KeyCodes, Table) {
     EXPECT_EQ(vk, r.vk) << "scancode " << r.scancode;
     EXPECT_EQ(scan, r.scan) << "scancode " << r.scancode;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CursorBits, WindowsMasksToSdlBits) {
+  u8 and_mask[128], xor_mask[128], data[128], mask[128];
+  // All-ones AND with zero XOR: fully transparent (data 0, mask 0).
+  std::memset(and_mask, 0xFF, 128);
+  std::memset(xor_mask, 0, 128);
+  tov_screen_cursor_bits(and_mask, xor_mask, data, mask);
+  for (int i = 0; i < 128; ++i) ASSERT_EQ(data[i] | mask[i], 0) << i;
+  // One byte holding the four combinations twice: AND 0011 0011, XOR 0101 0101.
+  and_mask[0] = 0x33;
+  xor_mask[0] = 0x55;
+  tov_screen_cursor_bits(and_mask, xor_mask, data, mask);
+  EXPECT_EQ(data[0], 0x99);  // black (0/0) and inverted (1/1) set data
+  EXPECT_EQ(mask[0], 0xCC);  // black and white are opaque
 }
 
 }  // namespace

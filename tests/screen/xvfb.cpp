@@ -1,6 +1,8 @@
 #include "xvfb.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,12 @@ std::string xvfb_display() {
   if (pid < 0) return "";
   if (pid == 0) {
     close(fds[0]);
+    // The server ends with this process (also after _exit) and holds none of its output pipes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
     const std::string fd = std::to_string(fds[1]);
     execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
           "tcp", "-noreset", static_cast<char*>(nullptr));
@@ -53,6 +61,8 @@ std::string xvfb_display() {
   g_display = ":" + number;
   setenv("DISPLAY", g_display.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
+  // SDL's own renderer converts RGB565 exactly; the server's software GL loses a green step.
+  setenv("SDL_RENDER_DRIVER", "software", 1);
   return g_display;
 }
 

@@ -1,0 +1,109 @@
+// Start-up opens the game window (or, headless, none) before it calls the game's entry point.
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fixtures/pe_build.h"
+#include "frontend/identity.h"
+#include "frontend/sha256.h"
+#include "hle/screen.h"
+#include "runtime/recomp.h"
+#include "runtime/services.h"
+#include "support/guest.h"
+#include "support/process.h"
+#include "xvfb.h"
+
+namespace {
+
+using namespace tov_test;
+
+std::string g_digest;
+
+// What the game's entry point found when start-up called it.
+struct seen {
+  int called = 0, window = 0, video = 0;
+  std::string x_window;
+} g_seen;
+
+u32 fixture_entry() {
+  g_seen.called = 1;
+  g_seen.window = tov_screen_sdl_has_window();
+  g_seen.video = tov_screen_sdl_video_ready();
+  if (g_seen.window) g_seen.x_window = x_window_of_class("org.tovrecomp.app");
+  return 5;
+}
+
+class StartupWindow : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    g_seen = {};
+    ASSERT_EQ(tov_host_working_directory(cwd, sizeof cwd), 0);
+    exe = build_tov_image(dir.path);
+    ASSERT_FALSE(exe.empty());
+    const std::string bytes = read_file(exe);
+    tov_sha256 c;
+    u8 d[32];
+    char hex[65];
+    tov_sha256_init(&c);
+    tov_sha256_update(&c, bytes.data(), bytes.size());
+    tov_sha256_final(&c, d);
+    tov_sha256_hex(d, hex);
+    g_digest = hex;
+    game_entry = recomp_set_entry_routine({&recomp_cdecl<fixture_entry, 0>, "fixture_entry"});
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+  }
+  void TearDown() override {
+    tov_host_enter_directory(cwd);
+    recomp_set_entry_routine(game_entry);
+    GuestTest::TearDown();
+  }
+  int run(std::vector<std::string> args) {
+    g_startup = tov_startup_settings{};
+    args.insert(args.begin(), "tov");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return tov_main(static_cast<int>(args.size()), argv.data());
+  }
+  temp_dir dir;
+  std::string exe;
+  recomp_entry_routine game_entry{};
+  char cwd[4096] = {};
+};
+
+TEST_F(StartupWindow, DataOpensTheGameWindowBeforeTheGameRuns) {
+  ASSERT_FALSE(xvfb_display().empty());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path}), 5);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(g_seen.called) << err;
+  EXPECT_TRUE(g_seen.window);
+  EXPECT_FALSE(g_seen.x_window.empty());
+  EXPECT_NE(err.find("[screen] x11, renderer "), std::string::npos) << err;
+  EXPECT_NE(err.find("[renderer] selected software packet backend"), std::string::npos) << err;
+  EXPECT_FALSE(tov_screen_sdl_has_window());  // closed again when the entry point returned
+}
+
+TEST_F(StartupWindow, HeadlessOpensNoWindowAndNoVideo) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path, "--headless"}), 5);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(g_seen.called) << err;
+  EXPECT_FALSE(g_seen.window);
+  EXPECT_FALSE(g_seen.video);
+  EXPECT_EQ(err.find("[screen]"), std::string::npos) << err;
+}
+
+}  // namespace
+
+// The fixture image is this program's supported executable.
+const tov_release& tov_release_values() {
+  static tov_release r;
+  r = {g_digest.c_str(), nullptr, 0};
+  return r;
+}
