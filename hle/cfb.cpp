@@ -56,13 +56,13 @@ struct image {
   }
   // A chain's sectors, appended whole; it ends at ENDOFCHAIN, a number outside the FAT or the
   // file, or a sector it passed before (a loop).
-  std::vector<u8> chain(u32 first) const {
+  std::vector<u8> chain(u32 first, u64 max = ~0ull) const {
     std::vector<u8> out;
     if (seen.size() != sectors) seen.assign(sectors, 0);
     ++walk;
     for (u32 s = first, n = 0; s != kEndOfChain && s < fat.size() && inside(s) && n < kChainLimit;
          s = fat[s], ++n) {
-      if (seen[s] == walk) break;
+      if (seen[s] == walk || out.size() >= max) break;
       seen[s] = walk;
       out.resize(out.size() + sector);
       copy_sector(s, out.data() + out.size() - sector);
@@ -190,6 +190,7 @@ tov_storage_node* tov_cfb_read(const u8* bytes, u64 size) {
   }
   if (ents[0].type != kStorageKindRoot) return nullptr;
   const std::vector<u8> mini = im.chain(ents[0].start);
+  u64 large_left = im.sectors * im.sector, mini_left = mini.size();
 
   for (u32 i = 0; i < count; ++i) {
     const u32 type = ents[i].type;
@@ -208,14 +209,24 @@ tov_storage_node* tov_cfb_read(const u8* bytes, u64 size) {
 
     // A stream's size must be covered by its chain: a false size is refused rather than
     // allocated.
+    // Streams cannot hold more, together, than the file's sectors and its mini stream: files
+    // whose streams share sectors are refused before they cost more memory than the file.
     const u32 sz = ents[i].size;
+    std::vector<u8> chain;
+    if (sz >= cutoff) {
+      if (sz > large_left) return fail();
+      large_left -= sz;
+      chain = im.chain(ents[i].start, sz);
+      if (chain.size() < sz) return fail();
+    } else {
+      if (sz > mini_left) return fail();
+      mini_left -= sz;
+    }
     n->data = static_cast<u8*>(std::malloc(sz));
     if (n->data == nullptr) return fail();
     n->size = n->capacity = sz;
     if (sz >= cutoff) {
-      const std::vector<u8> data = im.chain(ents[i].start);
-      if (data.size() < sz) return fail();
-      std::memcpy(n->data, data.data(), sz);
+      std::memcpy(n->data, chain.data(), sz);
     } else {
       u32 done = 0;
       ++mini_walk;
