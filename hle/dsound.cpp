@@ -154,6 +154,23 @@ u32 install(tov_dsound_buffer* b) {
   return 0;
 }
 
+// Gains, the lowest free slot and the object written to out; with no free slot everything
+// made for the buffer is taken back and out is 0.
+u32 finish_buffer(tov_dsound_buffer* b, u32 out) {
+  compute_gains(b);
+  u32 object;
+  {
+    tov_mutex_guard guard(&g_mix);
+    object = install(b);
+  }
+  wr32(out, object);
+  if (object != 0) return kS_OK;
+  tov_audio_voice_destroy(b->voice);
+  drop_samples(b);
+  std::free(b);
+  return kE_INVALIDARG;
+}
+
 bool pcm_format_ok(u32 tag, u32 channels, u32 bits) {
   return tag == 1 && (bits == 8 || bits == 16) && channels >= 1 && channels <= 2;
 }
@@ -254,20 +271,7 @@ u32 d_CreateSoundBuffer(u32 self, u32 desc_va, u32 out, u32 outer) {
     return kDSERR_NODRIVER;
   }
   *b = r;
-  compute_gains(b);
-  u32 object;
-  {
-    tov_mutex_guard guard(&g_mix);
-    object = install(b);
-  }
-  if (object == 0) {
-    tov_audio_voice_destroy(b->voice);
-    drop_samples(b);
-    std::free(b);
-    return kE_INVALIDARG;
-  }
-  wr32(out, object);
-  return kS_OK;
+  return finish_buffer(b, out);
 }
 
 u32 d_GetCaps(u32 self, u32 caps) {
@@ -306,21 +310,7 @@ u32 d_DuplicateSoundBuffer(u32 self, u32 source, u32 out) {
     std::free(b);
     return kDSERR_NODRIVER;
   }
-  compute_gains(b);
-  u32 object;
-  {
-    tov_mutex_guard guard(&g_mix);
-    object = install(b);
-  }
-  if (object == 0) {
-    tov_audio_voice_destroy(b->voice);
-    drop_samples(b);
-    std::free(b);
-    wr32(out, 0);
-    return kE_INVALIDARG;
-  }
-  wr32(out, object);
-  return kS_OK;
+  return finish_buffer(b, out);
 }
 
 u32 d_SetCooperativeLevel(u32, u32, u32) { return kS_OK; }

@@ -269,13 +269,21 @@ u32 open_element(u32 self, u32 name, u32 kind, u32 out) {
 
 // --- files ----------------------------------------------------------------------------------
 
-u32 s_StgCreateDocfile(u32 name, u32 mode, u32 reserved, u32 out) {
+namespace {
+// The checks both file functions start with: the guest name narrowed and an empty file record.
+u32 begin_file(u32 name, u32 out, char (&guest)[kHlePathMax], tov_storage_file** f) {
   if (name == 0 || out == 0) return kSTG_E_INVALIDPOINTER;
   wr32(out, 0);
-  char guest[kHlePathMax];
   if (!narrow_path(name, guest, sizeof guest)) return kSTG_E_INVALIDPOINTER;
-  auto* f = static_cast<tov_storage_file*>(std::calloc(1, sizeof(tov_storage_file)));
-  if (f == nullptr) return kSTG_E_INSUFFICIENTMEMORY;
+  *f = static_cast<tov_storage_file*>(std::calloc(1, sizeof(tov_storage_file)));
+  return *f ? kS_OK : kSTG_E_INSUFFICIENTMEMORY;
+}
+}  // namespace
+
+u32 s_StgCreateDocfile(u32 name, u32 mode, u32 reserved, u32 out) {
+  char guest[kHlePathMax];
+  tov_storage_file* f = nullptr;
+  if (const u32 hr = begin_file(name, out, guest, &f); hr != kS_OK) return hr;
   hle_host_path_for_write(guest, f->path, sizeof f->path, 0);
   tov_file_status st{};
   if (tov_path_stat(f->path, &st) == 0 && !(mode & kStgmCreate)) {
@@ -305,12 +313,9 @@ u32 s_StgCreateDocfile(u32 name, u32 mode, u32 reserved, u32 out) {
 }
 
 u32 s_StgOpenStorage(u32 name, u32 priority, u32 mode, u32 exclude, u32 reserved, u32 out) {
-  if (name == 0 || out == 0) return kSTG_E_INVALIDPOINTER;
-  wr32(out, 0);
   char guest[kHlePathMax];
-  if (!narrow_path(name, guest, sizeof guest)) return kSTG_E_INVALIDPOINTER;
-  auto* f = static_cast<tov_storage_file*>(std::calloc(1, sizeof(tov_storage_file)));
-  if (f == nullptr) return kSTG_E_INSUFFICIENTMEMORY;
+  tov_storage_file* f = nullptr;
+  if (const u32 hr = begin_file(name, out, guest, &f); hr != kS_OK) return hr;
   f->writable = (mode & 3) != 0;
   if (f->writable)
     hle_host_path_for_write(guest, f->path, sizeof f->path, 1);

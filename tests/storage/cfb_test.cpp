@@ -165,6 +165,15 @@ std::vector<u8> sample_file() {
 
 tov_storage_node* read(const std::vector<u8>& f) { return tov_cfb_read(f.data(), f.size()); }
 
+// Every element of the sample tree by path.
+std::map<std::string, std::string> sample_elements() {
+  tree t;
+  sample_tree(t.root);
+  std::map<std::string, std::string> all;
+  flatten(t.root, "", &all);
+  return all;
+}
+
 void put32(std::vector<u8>& f, size_t at, u32 v) {
   for (int i = 0; i < 4; ++i) f[at + i] = static_cast<u8>(v >> (8 * i));
 }
@@ -221,11 +230,8 @@ TEST(CompoundReader, DamagedChainsTreesAndSizesAreRefusedOrCut) {
   put32(cycle, entry_at(f, child) + 68, child);
   tov_storage_node* root = read(cycle);
   ASSERT_NE(root, nullptr);
-  std::map<std::string, std::string> got, all;
+  std::map<std::string, std::string> got, all = sample_elements();
   flatten(root, "", &got);
-  tree t;
-  sample_tree(t.root);
-  flatten(t.root, "", &all);
   EXPECT_FALSE(got.empty());
   for (const auto& [name, bytes] : got) EXPECT_TRUE(all.count(name) && all[name] == bytes) << name;
   tov_storage_tree_release(root);
@@ -322,11 +328,8 @@ TEST(CompoundReader, ReadsBackWhatItWrote) {
   const std::vector<u8> f = sample_file();
   tov_storage_node* root = read(f);
   ASSERT_NE(root, nullptr);
-  std::map<std::string, std::string> a, b;
+  std::map<std::string, std::string> a, b = sample_elements();
   flatten(root, "", &a);
-  tree t;
-  sample_tree(t.root);
-  flatten(t.root, "", &b);
   EXPECT_EQ(a, b);
   std::vector<u8> again;
   ASSERT_TRUE(tov_cfb_build(root, &again));

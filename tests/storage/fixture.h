@@ -15,6 +15,7 @@
 #include "runtime/hle_path.h"
 #include "runtime/recomp.h"
 #include "runtime/startup.h"
+#include "support/com.h"
 #include "support/guest.h"
 #include "support/process.h"
 
@@ -63,27 +64,8 @@ inline std::string pattern(size_t n, u32 seed) {
   return s;
 }
 
-class StorageTest : public tov_test::GuestTest {
+class StorageTest : public tov_test::EmulationTest {
  protected:
-  void SetUp() override {
-    GuestTest::SetUp();
-    recomp_host_init();
-    mach_enter();
-  }
-  void TearDown() override {
-    mach_leave();
-    GuestTest::TearDown();
-  }
-  static u32 call(u32 object, u32 slot, std::vector<u32> args = {}) {
-    args.insert(args.begin(), object);
-    return hle_call_guest(hle_com_method(object, slot), static_cast<u32>(args.size()), args.data());
-  }
-  static u32 cells(u32 bytes) { return hle_alloc_guest(bytes); }
-  static u32 wide(const std::string& s) {
-    const u32 a = hle_alloc_guest(2 * static_cast<u32>(s.size()) + 2);
-    for (size_t i = 0; i < s.size(); ++i) wr16(a + 2 * static_cast<u32>(i), static_cast<u8>(s[i]));
-    return a;
-  }
   // The guest DOS name of a file in the temporary folder, as a UTF-16 guest string.
   u32 guest_name(const std::string& rel) const {
     std::string s = dir.file(rel);
