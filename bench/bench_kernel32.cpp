@@ -1,6 +1,7 @@
 // The emulated HeapAlloc/HeapFree pair as the guest calls it (through its table row) and the
 // lstr string functions on guest strings.
 #include <benchmark/benchmark.h>
+#include <strings.h>
 
 #include <cstring>
 #include <string>
@@ -104,5 +105,28 @@ void BM_lstrcmpiA(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(k_lstrcmpiA(a, b));
 }
 BENCHMARK(BM_lstrcmpiA);
+
+// The C library's compares of the same guest strings.
+void BM_strcmp(benchmark::State& state) {
+  const char* a = guest_str(guest_string("Software\\Dorizavov\\Games\\TOV"));
+  const char* b = guest_str(guest_string("Software\\Dorizavov\\Games\\TOX"));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(std::strcmp(a, b));
+  }
+}
+BENCHMARK(BM_strcmp);
+
+void BM_strcasecmp(benchmark::State& state) {
+  const char* a = guest_str(guest_string("Software\\Dorizavov\\Games\\TOV"));
+  const char* b = guest_str(guest_string("SOFTWARE\\DORIZAVOV\\GAMES\\TOX"));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(strcasecmp(a, b));
+  }
+}
+BENCHMARK(BM_strcasecmp);
 
 }  // namespace

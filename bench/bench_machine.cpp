@@ -1,6 +1,8 @@
 // Machine entry costs and the hand-over of the machine between two host threads.
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "runtime/machine.h"
@@ -70,5 +72,35 @@ void BM_MachineHandOver(benchmark::State& state) {
   state.SetItemsProcessed(2 * state.iterations());
 }
 BENCHMARK(BM_MachineHandOver)->UseRealTime();
+
+// The same token passed back and forth with a mutex and a condition variable.
+void BM_CondVarPingPong(benchmark::State& state) {
+  std::mutex m;
+  std::condition_variable cv;
+  int token = 0;
+  bool done = false;
+  std::thread partner([&] {
+    std::unique_lock<std::mutex> l(m);
+    for (;;) {
+      cv.wait(l, [&] { return token == 1 || done; });
+      if (done) break;
+      token = 0;
+      cv.notify_all();
+    }
+  });
+  {
+    std::unique_lock<std::mutex> l(m);
+    for (auto _ : state) {
+      token = 1;
+      cv.notify_all();
+      cv.wait(l, [&] { return token == 0; });
+    }
+    done = true;
+    cv.notify_all();
+  }
+  partner.join();
+  state.SetItemsProcessed(2 * state.iterations());
+}
+BENCHMARK(BM_CondVarPingPong)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The executable digest against sha256sum on the same 64 MiB file, in the same run; wall-clock
-// time, since sha256sum runs in a child process.
+// SHA-256: 2 MiB in memory beside OpenSSL's EVP digest, and the executable digest against
+// sha256sum on the same 64 MiB file, in the same run; wall-clock time for the file, since
+// sha256sum runs in a child process.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +65,49 @@ std::string sha256sum_digest(const std::string& path) {
   pclose(p);
   return std::string(out, got);
 }
+
+const std::string& memory_sample() {
+  static const std::string data = [] {
+    std::string d(2u << 20, '\0');
+    std::mt19937_64 rng(2);
+    for (size_t i = 0; i < d.size(); i += 8) {
+      const u64 v = rng();
+      std::memcpy(d.data() + i, &v, 8);
+    }
+    return d;
+  }();
+  return data;
+}
+
+void BM_Sha256Memory(benchmark::State& state) {
+  const std::string& data = memory_sample();
+  u8 d[32];
+  for (auto _ : state) {
+    tov_sha256 c;
+    tov_sha256_init(&c);
+    tov_sha256_update(&c, data.data(), data.size());
+    tov_sha256_final(&c, d);
+    benchmark::DoNotOptimize(d);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_Sha256Memory)->Unit(benchmark::kMicrosecond);
+
+void BM_Sha256Memory_OpenSSL(benchmark::State& state) {
+  const std::string& data = memory_sample();
+  unsigned char d[32];
+  unsigned int len = 0;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  for (auto _ : state) {
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    EVP_DigestUpdate(ctx, data.data(), data.size());
+    EVP_DigestFinal_ex(ctx, d, &len);
+    benchmark::DoNotOptimize(d);
+  }
+  EVP_MD_CTX_free(ctx);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_Sha256Memory_OpenSSL)->Unit(benchmark::kMicrosecond);
 
 void BM_TovSha256File(benchmark::State& state) {
   const std::string& path = sample_file();

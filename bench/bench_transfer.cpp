@@ -1,5 +1,5 @@
 // Guest transfers: an indirect call into a recompiled function, a shim call round trip and a
-// host-to-guest call.
+// host-to-guest call, beside a direct call of the same function.
 #include <benchmark/benchmark.h>
 
 #include "runtime/hle.h"
@@ -36,6 +36,21 @@ u32 setup() {
   }();
   return shim;
 }
+
+// The baseline of every transfer: the game function called directly, not inlined.
+__attribute__((noinline)) u32 direct_add(u32 a, u32 b) {
+  benchmark::ClobberMemory();
+  return a + b;
+}
+
+void BM_DirectCall(benchmark::State& state) {
+  u32 x = 0;
+  for (auto _ : state) {
+    x = direct_add(x, 1);
+    benchmark::DoNotOptimize(x);
+  }
+}
+BENCHMARK(BM_DirectCall);
 
 void BM_IndirectCallRecompiled(benchmark::State& state) {
   setup();

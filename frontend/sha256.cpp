@@ -1,6 +1,11 @@
 #include "frontend/sha256.h"
 
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define TOV_SHA256_X86 1
+#endif
 
 namespace {
 
@@ -50,7 +55,76 @@ void compress(u32 s[8], const u8* p) {
   s[7] += h;
 }
 
+void compress_portable(u32 s[8], const u8* p, u64 blocks) {
+  for (; blocks != 0; --blocks, p += 64) compress(s, p);
+}
+
+#if TOV_SHA256_X86
+// The processor's SHA-256 rounds: the state lives as ABEF and CDGH, four rounds per group of
+// message words, the schedule kept in four vectors.
+__attribute__((target("sha,sse4.1,ssse3"))) void compress_sha_ni(u32 s[8], const u8* p, u64 blocks) {
+  const __m128i swap = _mm_set_epi64x(0x0c0d0e0f08090a0bll, 0x0405060700010203ll);
+  __m128i t = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&s[0])), 0xB1);     // CDAB
+  __m128i cdgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&s[4])), 0x1B);  // EFGH
+  __m128i abef = _mm_alignr_epi8(t, cdgh, 8);
+  cdgh = _mm_blend_epi16(cdgh, t, 0xF0);
+  for (; blocks != 0; --blocks, p += 64) {
+    const __m128i abef_in = abef, cdgh_in = cdgh;
+    __m128i m[4];
+#pragma GCC unroll 16
+    for (int g = 0; g < 16; ++g) {
+      if (g < 4) m[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * g)), swap);
+      __m128i k = _mm_add_epi32(m[g % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * g])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+      if (g >= 3 && g <= 14) {
+        __m128i& next = m[(g + 1) % 4];
+        next = _mm_add_epi32(next, _mm_alignr_epi8(m[g % 4], m[(g + 3) % 4], 4));
+        next = _mm_sha256msg2_epu32(next, m[g % 4]);
+      }
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(k, 0x0E));
+      if (g >= 1 && g <= 12) m[(g + 3) % 4] = _mm_sha256msg1_epu32(m[(g + 3) % 4], m[g % 4]);
+    }
+    abef = _mm_add_epi32(abef, abef_in);
+    cdgh = _mm_add_epi32(cdgh, cdgh_in);
+  }
+  t = _mm_shuffle_epi32(abef, 0x1B);                                                    // FEBA
+  cdgh = _mm_shuffle_epi32(cdgh, 0xB1);                                                 // DCHG
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&s[0]), _mm_blend_epi16(t, cdgh, 0xF0));  // DCBA
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&s[4]), _mm_alignr_epi8(cdgh, t, 8));     // HGFE
+}
+
+bool has_sha_ni() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19);
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return ssse3 && sse41 && (b & (1u << 29));
+}
+#endif
+
+using blocks_fn = void (*)(u32[8], const u8*, u64);
+
+// Chosen once, by what the processor offers.
+blocks_fn pick_blocks() {
+#if TOV_SHA256_X86
+  if (has_sha_ni()) return &compress_sha_ni;
+#endif
+  return &compress_portable;
+}
+
+blocks_fn g_sha256_blocks = pick_blocks();
+
 }  // namespace
+
+void tov_sha256_use_portable(int on) { g_sha256_blocks = on ? &compress_portable : pick_blocks(); }
+
+int tov_sha256_uses_extensions() {
+#if TOV_SHA256_X86
+  return g_sha256_blocks == &compress_sha_ni;
+#else
+  return 0;
+#endif
+}
 
 void tov_sha256_init(tov_sha256* c) {
   static constexpr u32 kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -70,10 +144,14 @@ void tov_sha256_update(tov_sha256* c, const void* bytes, u64 count) {
     p += take;
     count -= take;
     if (c->fill < 64) return;
-    compress(c->state, c->block);
+    g_sha256_blocks(c->state, c->block, 1);
     c->fill = 0;
   }
-  for (; count >= 64; p += 64, count -= 64) compress(c->state, p);
+  if (count >= 64) {
+    g_sha256_blocks(c->state, p, count / 64);
+    p += count & ~u64{63};
+    count &= 63;
+  }
   if (count) {
     std::memcpy(c->block, p, count);
     c->fill = static_cast<u32>(count);
@@ -85,12 +163,12 @@ void tov_sha256_final(tov_sha256* c, u8 digest[32]) {
   c->block[c->fill++] = 0x80;
   if (c->fill > 56) {
     std::memset(c->block + c->fill, 0, 64 - c->fill);
-    compress(c->state, c->block);
+    g_sha256_blocks(c->state, c->block, 1);
     c->fill = 0;
   }
   std::memset(c->block + c->fill, 0, 56 - c->fill);
   for (int i = 0; i < 8; ++i) c->block[56 + i] = static_cast<u8>(bits >> (56 - 8 * i));
-  compress(c->state, c->block);
+  g_sha256_blocks(c->state, c->block, 1);
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<u8>(c->state[i] >> (24 - 8 * j));
   c->fill = 0;

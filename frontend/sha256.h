@@ -13,5 +13,9 @@ struct tov_sha256 {
 void tov_sha256_init(tov_sha256* c);
 void tov_sha256_update(tov_sha256* c, const void* bytes, u64 count);
 void tov_sha256_final(tov_sha256* c, u8 digest[32]);
+// The block function is the processor's SHA instructions where it has them, else portable code.
+// Tests: force the portable one (1) or choose again (0); whether the instructions are in use.
+void tov_sha256_use_portable(int on);
+int tov_sha256_uses_extensions();
 // 64 lower-case hexadecimal digits and a terminating NUL.
 void tov_sha256_hex(const u8 digest[32], char out[65]);

@@ -65,6 +65,8 @@ void tov_mutex_unlock(tov_mutex_cell* cell) { pthread_mutex_unlock(cell_lock(cel
 
 void tov_runtime_machine_lock() { pthread_mutex_lock(&g_machine_mutex); }
 
+bool tov_runtime_machine_try_lock() { return pthread_mutex_trylock(&g_machine_mutex) == 0; }
+
 void tov_runtime_machine_unlock() { pthread_mutex_unlock(&g_machine_mutex); }
 
 int tov_runtime_spin_limit() { return 1000; }

@@ -20,6 +20,8 @@ struct tov_mutex_guard {
 
 // The machine lock and the hand-over's spin limit.
 void tov_runtime_machine_lock();
+// Takes the lock only when it is free at once; true when taken.
+bool tov_runtime_machine_try_lock();
 void tov_runtime_machine_unlock();
 int tov_runtime_spin_limit();
 

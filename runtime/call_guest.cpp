@@ -2,23 +2,24 @@
 #include "runtime/recomp.h"
 
 u32 hle_call_guest(u32 target, u32 count, const u32* args) {
-  mach_enter();
-  tov_register_file saved;
-  regs_save(&saved);
+  tov_call_frame frame;
+  mach_call_begin(&frame);
 
-  tov_host_fn fn = recomp_lookup(target);
-  if (fn == nullptr) fn = recomp_lookup_import(target);
+  // No routine lies in the shim window, so a shim address skips the dispatch lookup.
+  tov_host_fn fn = target - kShimBase < 16 * kShimMax ? recomp_lookup_import(target) : recomp_lookup(target);
   if (fn == nullptr) hle_fatal("no lifted function at 0x%08X", target);
   if (count != 0 && args == nullptr)
     hle_fatal("guest call of 0x%08X with %u arguments and no array", target, count);
 
-  for (u32 i = count; i > 0; --i) guest_push(args[i - 1]);
-  guest_push(kReturnMarker);
+  // The marker, then the first argument above it: the stack pointer moves once.
+  const u32 sp = g_esp - 4 - 4 * count;
+  wr32(sp, kReturnMarker);
+  for (u32 i = 0; i < count; ++i) wr32(sp + 4 + 4 * i, args[i]);
+  g_esp = sp;
   fn();
   const u32 result = g_eax;
 
   // The callee's convention does not matter: every register returns to the caller's view.
-  regs_load(&saved);
-  mach_leave();
+  mach_call_end(&frame);
   return result;
 }

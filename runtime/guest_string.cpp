@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/runtime.h"
 #include "runtime/guest_mem.h"
@@ -60,8 +63,6 @@ int host_format(char* buf, const char* spec, T value) {
   return std::snprintf(buf, kConvBuffer, spec, value);
 }
 #pragma GCC diagnostic pop
-
-u32 to_lower_ascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 }  // namespace
 
@@ -225,17 +226,80 @@ char* tov_string_duplicate(const char* s) {
   return p;
 }
 
-int tov_string_compare_case_n(const char* a, const char* b, u64 n) {
-  for (u64 i = 0; i < n; ++i) {
-    const u32 ca = to_lower_ascii(static_cast<unsigned char>(a[i]));
-    const u32 cb = to_lower_ascii(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);
-    if (ca == 0) return 0;
+namespace {
+
+// A-Z to a-z; every other byte to itself.
+struct fold_table {
+  u8 to[256];
+  constexpr fold_table() : to() {
+    for (int c = 0; c < 256; ++c) to[c] = static_cast<u8>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
   }
-  return 0;
+};
+constexpr fold_table kFold;
+
+// Sixteen bytes from p stay inside p's page, so they are readable when p is: the compares read
+// whole blocks past the end of a string only there.
+inline bool block_fits(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16; }
+
+#if defined(__SSE2__)
+// A-Z to a-z in each byte (bytes above 0x7F are negative as signed bytes and stay).
+inline __m128i fold_block(__m128i v) {
+  const __m128i upper =
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+  return _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+}
+#endif
+
+// At most n bytes, sixteen at a time where both blocks lie in their pages. A block read may
+// pass the string's NUL inside the page, which the address checker cannot tell from an
+// overrun; the bytes past the NUL never decide a result.
+template <bool Fold>
+__attribute__((no_sanitize("address"))) int compare_strings(const u8* a, const u8* b, u64 n) {
+  for (;;) {
+    if (n == 0) return 0;
+#if defined(__SSE2__)
+    if (block_fits(a) && block_fits(b)) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+      __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+      if (Fold) x = fold_block(x), y = fold_block(y);  // a fold keeps 0 as 0
+      // The first byte that differs or ends the first string decides.
+      const __m128i zero = _mm_setzero_si128();
+      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+      const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)));
+      const unsigned stop = (~same & 0xFFFF) | nul;
+      if (stop == 0) {
+        if (n <= 16) return 0;
+        a += 16, b += 16, n -= 16;
+        continue;
+      }
+      const unsigned k = static_cast<unsigned>(__builtin_ctz(stop));
+      if (k >= n) return 0;
+      return Fold ? kFold.to[a[k]] - kFold.to[b[k]] : a[k] - b[k];
+    }
+#endif
+    const int ca = Fold ? kFold.to[*a] : *a;
+    const int cb = Fold ? kFold.to[*b] : *b;
+    if (ca != cb) return ca - cb;
+    if (ca == 0) return 0;
+    ++a, ++b, --n;
+  }
 }
 
-int tov_string_compare_case(const char* a, const char* b) { return tov_string_compare_case_n(a, b, ~0ull); }
+const u8* bytes_of(const char* s) { return reinterpret_cast<const u8*>(s); }
+
+}  // namespace
+
+int tov_string_compare_case_n(const char* a, const char* b, u64 n) {
+  return compare_strings<true>(bytes_of(a), bytes_of(b), n);
+}
+
+int tov_string_compare_case(const char* a, const char* b) {
+  return compare_strings<true>(bytes_of(a), bytes_of(b), ~0ull);
+}
+
+int tov_string_compare(const char* a, const char* b) {
+  return compare_strings<false>(bytes_of(a), bytes_of(b), ~0ull);
+}
 
 void tov_call_once(u32* state, void (*init)()) {
   std::atomic_ref<u32> word(*state);

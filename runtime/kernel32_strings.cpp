@@ -81,10 +81,7 @@ u32 k_lstrcatA(u32 destination, u32 source) {
 }
 
 i32 k_lstrcmpA(u32 string1, u32 string2) {
-  const auto* a = reinterpret_cast<const u8*>(str_or_empty(string1));
-  const auto* b = reinterpret_cast<const u8*>(str_or_empty(string2));
-  while (*a && *a == *b) ++a, ++b;
-  return static_cast<i32>(*a) - static_cast<i32>(*b);
+  return tov_string_compare(str_or_empty(string1), str_or_empty(string2));
 }
 
 i32 k_lstrcmpiA(u32 string1, u32 string2) {

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/runtime.h"
 #include "runtime/hle.h"
@@ -41,10 +44,15 @@ i32 waiters() { return std::atomic_ref<i32>(g_waiters).load(std::memory_order_re
 u32 owner_gen() { return std::atomic_ref<u32>(g_owner_gen).load(std::memory_order_relaxed); }
 
 void take_lock() {
-  std::atomic_ref<i32>(g_waiters).fetch_add(1);
-  tov_runtime_machine_lock();
-  std::atomic_ref<i32>(g_waiters).fetch_sub(1);
-  std::atomic_ref<u32>(g_owner_gen).fetch_add(1);
+  // A thread that finds the lock free never waits, so no owner needs to see it as a waiter.
+  if (!tov_runtime_machine_try_lock()) {
+    std::atomic_ref<i32>(g_waiters).fetch_add(1);
+    tov_runtime_machine_lock();
+    std::atomic_ref<i32>(g_waiters).fetch_sub(1);
+  }
+  // Only the lock's owner writes the generation, so the lock orders these increments; the
+  // atomic store keeps the unlocked readers' loads whole.
+  std::atomic_ref<u32>(g_owner_gen).store(owner_gen() + 1, std::memory_order_relaxed);
 }
 
 // After a release: give a waiting thread the chance to take the machine before retaking it.
@@ -53,6 +61,21 @@ void retake() {
   for (int i = 0; i < limit && waiters() != 0 && owner_gen() == g_block_gen; ++i) tov_runtime_yield();
   take_lock();
   regs_load(&g_ms.regs);
+}
+
+// One register file into another. The compilers' string-move copy of this size costs as much as
+// the rest of a host-to-guest call, so it moves 16-byte pieces.
+inline void copy_regs(tov_register_file* dst, const tov_register_file* src) {
+#if defined(__SSE2__)
+  static_assert(sizeof(tov_register_file) % 16 == 0);
+  auto* d = reinterpret_cast<char*>(dst);
+  const auto* s = reinterpret_cast<const char*>(src);
+  for (size_t i = 0; i < sizeof *dst; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+#else
+  std::memcpy(dst, src, sizeof *dst);
+#endif
 }
 
 void make_thread_state() {
@@ -155,6 +178,7 @@ void mach_leave() {
 void hle_block_begin() {
   if (g_ms.depth == 0) return;
   regs_save(&g_ms.regs);
+  ++g_ms.parks;
   g_block_gen = owner_gen();
   tov_runtime_machine_unlock();
 }
@@ -168,6 +192,7 @@ void hle_yield() {
   if (waiters() == 0 || g_ms.depth == 0) return;
   const u32 g = owner_gen();
   regs_save(&g_ms.regs);
+  ++g_ms.parks;
   g_block_gen = g;
   tov_runtime_machine_unlock();
   const int limit = tov_runtime_spin_limit();
@@ -176,3 +201,29 @@ void hle_yield() {
 }
 
 int hle_debug_waiters() { return waiters(); }
+
+void mach_call_begin(tov_call_frame* f) {
+  f->outermost = g_ms.depth == 0;
+  if (!f->outermost) {
+    ++g_ms.depth;
+    regs_save(&f->regs);
+    return;
+  }
+  mach_enter();
+  // The live registers are the machine block's; one block copy keeps them.
+  copy_regs(&f->regs, &g_ms.regs);
+  f->parks = g_ms.parks;
+}
+
+void mach_call_end(const tov_call_frame* f) {
+  if (!f->outermost) {
+    regs_load(&f->regs);
+    --g_ms.depth;
+    return;
+  }
+  // Restoring the live registers and saving them again leaves in the machine block what it held
+  // on entry: it still does unless a block or yield inside the call saved over it.
+  if (g_ms.parks != f->parks) copy_regs(&g_ms.regs, &f->regs);
+  --g_ms.depth;
+  tov_runtime_machine_unlock();
+}

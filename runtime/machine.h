@@ -16,11 +16,12 @@ struct tov_register_file {
   u32 mxcsr;
   u16 cs, ds, es, fs, gs, ss;
   const char* cur_import;
-  double st[8];
+  // 16-byte aligned so that copies of whole files and of these arrays line up.
+  alignas(16) double st[8];
   u32 fp_top;
   u16 fpu_cw;
-  u8 mm[8][8];
-  u8 xmm[8][16];
+  alignas(16) u8 mm[8][8];
+  alignas(16) u8 xmm[8][16];
 };
 
 // The live register file.
@@ -43,6 +44,7 @@ struct tov_machine_thread {
   tov_register_file regs;
   int depth;        // mach_enter calls not yet matched by a leave
   int stack_ready;  // guest stack and thread block made
+  u32 parks;        // times a block or yield saved the live registers into regs
 };
 
 extern constinit thread_local tov_machine_thread g_ms;
@@ -63,6 +65,17 @@ void hle_block_begin();
 void hle_block_end();
 void hle_yield();
 int hle_debug_waiters();
+
+// The machine side of a host-to-guest call. Begin enters the machine and keeps in the frame
+// what the call must give back; end puts the caller's registers back and leaves as mach_leave
+// would.
+struct tov_call_frame {
+  tov_register_file regs;
+  u32 parks;
+  bool outermost;  // the call took the machine
+};
+void mach_call_begin(tov_call_frame* f);
+void mach_call_end(const tov_call_frame* f);
 
 // RAII bracket for a blocking host operation inside an emulated function.
 struct hle_blocking {

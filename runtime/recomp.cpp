@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "runtime/dispatch_index.h"
 #include "runtime/reset.h"
 
 u32 g_icall_trace[128];
@@ -34,6 +35,7 @@ std::vector<tov_dispatch_entry>& table() {
   return *t;
 }
 
+tov_dispatch_index g_index;
 bool g_table_stale = true;
 
 recomp_entry_routine g_entry_routine{nullptr, nullptr};
@@ -53,8 +55,12 @@ void build_table() {
   if (g_entry_placed) regs.push_back(g_entry_place);
   std::stable_sort(regs.begin(), regs.end(),
                    [](const registration& a, const registration& b) { return a.entry.va < b.entry.va; });
-  for (size_t i = 1; i < regs.size(); ++i) {
-    if (regs[i].entry.va == regs[i - 1].entry.va)
+  for (size_t i = 0; i < regs.size(); ++i) {
+    // The lookup takes these as empty and as shims; no routine may live there.
+    const u32 va = regs[i].entry.va;
+    if (va == 0 || va - kShimBase < 16 * kShimMax)
+      hle_fatal("recompiled function %s at reserved address 0x%08X", regs[i].name, va);
+    if (i > 0 && va == regs[i - 1].entry.va)
       hle_fatal("two recompiled functions at 0x%08X: %s and %s", regs[i].entry.va, regs[i - 1].name,
                 regs[i].name);
   }
@@ -62,6 +68,7 @@ void build_table() {
   t.clear();
   t.reserve(regs.size());
   for (const registration& r : regs) t.push_back(r.entry);
+  tov_dispatch_index_build(&g_index, t.data(), static_cast<u32>(t.size()));
   g_table_stale = false;
 }
 
@@ -78,9 +85,12 @@ inline void record_transfer(u32 target) {
   ++g_icall_count;
 }
 
+inline bool in_shim_window(u32 va) { return va - kShimBase < 16 * kShimMax; }
+
 inline tov_host_fn resolve_transfer(u32 target) {
   tov_host_fn fn = recomp_lookup_manual(target);
-  if (fn == nullptr) fn = recomp_lookup(target);
+  // No routine lies in the shim window, so a shim address skips the dispatch lookup.
+  if (fn == nullptr && !in_shim_window(target)) fn = recomp_lookup(target);
   if (fn == nullptr) fn = tov_lookup_import(target);
   return fn;
 }
@@ -111,18 +121,8 @@ const tov_dispatch_entry* recomp_dispatch_table() { return current_table().data(
 u32 recomp_dispatch_count() { return static_cast<u32>(current_table().size()); }
 
 tov_host_fn recomp_lookup(u32 va) {
-  const std::vector<tov_dispatch_entry>& t = current_table();
-  const tov_dispatch_entry* e = t.data();
-  u32 lo = 0, hi = static_cast<u32>(t.size());
-  while (lo < hi) {
-    const u32 mid = lo + (hi - lo) / 2;
-    if (e[mid].va == va) return e[mid].fn;
-    if (e[mid].va < va)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return nullptr;
+  if (g_table_stale) build_table();
+  return g_index.find(va);
 }
 
 tov_host_fn recomp_lookup_manual(u32) { return nullptr; }
@@ -135,7 +135,10 @@ tov_host_fn tov_lookup_import(u32 va) {
   std::abort();
 }
 
-u32 recomp_icall_stacked(u32 target) {
+namespace {
+
+// Both forms of the indirect call share this body, inlined into each.
+__attribute__((always_inline)) inline u32 icall(u32 target) {
   record_transfer(target);
   tov_host_fn fn = resolve_transfer(target);
   if (fn == nullptr) {
@@ -150,10 +153,21 @@ u32 recomp_icall_stacked(u32 target) {
   return g_eax;
 }
 
+}  // namespace
+
+u32 recomp_icall_stacked(u32 target) { return icall(target); }
+
 u32 recomp_icall(u32 target, std::initializer_list<u32> args) {
   const u32 esp = g_esp;
-  for (auto it = args.end(); it != args.begin();) guest_push(*--it);
-  const u32 result = recomp_icall_stacked(target);
+  // The first argument ends lowest; the stack pointer moves once.
+  const u32 sp = esp - 4 * static_cast<u32>(args.size());
+  u32 at = sp;
+  for (const u32 a : args) {
+    wr32(at, a);
+    at += 4;
+  }
+  g_esp = sp;
+  const u32 result = icall(target);
   g_esp = esp;
   return result;
 }

@@ -24,7 +24,26 @@ std::string hex_of(const std::string& data, size_t piece) {
   return hex;
 }
 
-TEST(Sha256, PublishedVectors) {
+// Each test runs the block function the processor offers and then the portable one, forced.
+class Sha256 : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { tov_sha256_use_portable(GetParam()); }
+  void TearDown() override { tov_sha256_use_portable(0); }
+};
+INSTANTIATE_TEST_SUITE_P(BlockFunction, Sha256, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? "Portable" : "Chosen";
+                         });
+
+TEST_P(Sha256, ChoosesTheProcessorInstructionsOnlyWhenNotForced) {
+  if (GetParam()) EXPECT_FALSE(tov_sha256_uses_extensions());
+  // Whether the chosen one is the processor's depends on the machine; say which ran.
+  else
+    std::printf("[sha256] processor SHA instructions %s\n",
+                tov_sha256_uses_extensions() ? "in use" : "not present");
+}
+
+TEST_P(Sha256, PublishedVectors) {
   EXPECT_EQ(hex_of("", 1), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(hex_of("abc", 1), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(hex_of("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", 5),
@@ -35,7 +54,7 @@ TEST(Sha256, PublishedVectors) {
 
 // Sizes around the block and padding boundaries, fed in pieces of several sizes, judged by
 // sha256sum on the same bytes.
-TEST(Sha256, AgreesWithSha256sum) {
+TEST_P(Sha256, AgreesWithSha256sum) {
   temp_dir t;
   std::mt19937 rng(7);
   const std::string tool = find_tool("sha256sum");

@@ -1,6 +1,7 @@
 // Host-to-guest calls and calls of emulated functions by name.
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "fixture.h"
@@ -56,6 +57,15 @@ u32 t_nested(u32 x) {
   return inner == 321 && g_ebx == 0x0B0B0B0B && g_esi == x ? x + 1 : 0;
 }
 RECOMP_STDCALL(0x421030, t_nested);
+
+// Releases the machine in the middle, as a blocking emulated function does, and then clobbers.
+u32 t_block_then_clobber(u32 a) {
+  g_ebx = 0x51515151;
+  { hle_blocking released; }
+  clobber_registers();
+  return a + 1;
+}
+RECOMP_STDCALL(0x421060, t_block_then_clobber);
 
 // Calls an emulated function by name, the way game code does.
 u32 t_calls_by_name(u32 a) { return win32_call<"test.Add3">(a, 0, 1); }
@@ -198,6 +208,28 @@ TEST_F(CallGuestOutside, LeavesTheThreadOutsideWithTheLockReleased) {
   for (int i = 0; i < 10000 && !entered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(entered) << "the machine lock was kept";
   other.join();
+}
+
+// The thread's registers come back as they were before the call, whether or not the callee
+// released the machine in between.
+TEST_F(CallGuestOutside, ThreadRegistersAreAsBeforeTheCall) {
+  for (u32 target : {0x421000u, 0x421060u}) {
+    SCOPED_TRACE(target);
+    mach_enter();
+    g_ebx = 0x77;
+    g_cur_func = 0x4CAFE0;
+    g_st[0] = 1.25;
+    tov_register_file before, after;
+    std::memset(&before, 0, sizeof before);  // padding too, for the byte comparison
+    std::memset(&after, 0, sizeof after);
+    regs_save(&before);
+    mach_leave();
+    hle_call_guest(target, {1, 2, 3});
+    mach_enter();
+    regs_save(&after);
+    mach_leave();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  }
 }
 
 }  // namespace

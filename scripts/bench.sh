@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds the optimised tree and runs the benchmarks (each 5 times), then prints every hot path
+# beside its baseline: the medians of both and their ratio, all from this one run. Timings are
+# wall-clock, so a baseline that runs in a child process (sha256sum) is compared fairly.
+# TOV_JOBS limits the build's parallel jobs; TOV_BENCH_FILTER (a regular expression) runs only
+# the benchmarks it matches; extra arguments go to the benchmark program.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/deps.sh" test
+jobs=${TOV_JOBS:-$(nproc)}
+dir="$root/build/bench"
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOV_TESTS=OFF -DTOV_BENCH=ON >/dev/null
+cmake --build "$dir" --target tov_bench -j "$jobs" >&2
+
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$dir/bench/tov_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_filter="${TOV_BENCH_FILTER:-.}" --benchmark_out="$out" --benchmark_out_format=json "$@" >&2
+
+# Reads the pairs below from standard input and the results from the JSON file.
+report='
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+median = {r["run_name"]: (r["real_time"], r["time_unit"]) for r in runs if r.get("aggregate_name") == "median"}
+scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+def show(ns):
+    for unit, f in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= f:
+            return "%.3g %s" % (ns / f, unit)
+    return "%.3g ns" % ns
+print("%-34s %10s  %-34s %10s %8s  %s" % ("hot path", "median", "baseline", "median", "ratio", "goal"))
+missed = 0
+for line in sys.stdin:
+    if not line.strip():
+        continue
+    hot, base, goal = [f.strip() for f in line.split("|")]
+    if hot not in median or base not in median:
+        print("%-34s %10s  %-34s %10s" % (hot, "-" if hot not in median else "", base, "-" if base not in median else ""))
+        continue
+    h = median[hot][0] * scale[median[hot][1]]
+    b = median[base][0] * scale[median[base][1]]
+    ratio = h / b
+    verdict = ""
+    if goal:
+        ok = ratio <= float(goal)
+        missed += not ok
+        verdict = "<= %s %s" % (goal, "met" if ok else "MISSED")
+    print("%-34s %10s  %-34s %10s %7.2fx  %s" % (hot, show(h), base, show(b), ratio, verdict))
+print("%d goal(s) missed" % missed if missed else "every stated goal met")
+'
+# Hot path | its baseline | goal for the ratio (empty: none stated).
+python3 -c "$report" "$out" <<'PAIRS'
+BM_IndirectCallRecompiled          | BM_DirectCall                  | 5
+BM_ShimCallRoundTrip               | BM_DirectCall                  | 8
+BM_CallGuestFromOutside            | BM_DirectCall                  | 25
+BM_CallGuestNested                 | BM_DirectCall                  | 25
+BM_Sha256Memory                    | BM_Sha256Memory_OpenSSL        | 1.25
+BM_TovSha256File/real_time         | BM_Sha256sumFile/real_time     | 0.5
+BM_lstrcmpiA                       | BM_strcasecmp                  | 3
+BM_lstrcmpA                        | BM_strcmp                      | 3
+BM_MachineHandOver/real_time       | BM_CondVarPingPong/real_time   | 2
+BM_RegistryLoad/5000               | BM_RegistryLoad_Plain/5000     |
+BM_RegistryLoad/40000              | BM_RegistryLoad_Plain/40000    |
+BM_RegQueryValueExA                | BM_RegQueryValueExA_Map        |
+BM_RegSetValueExA                  | BM_RegSetValueExA_Rewrite      |
+BM_GetPrivateProfileStringA        | BM_GetPrivateProfileString_Scan |
+BM_ReadFile64K                     | BM_read64K                     |
+BM_FindFiles/500                   | BM_readdir/500                 |
+BM_PathMap/50                      | BM_stat/50                     |
+BM_PathMap/1000                    | BM_stat/1000                   |
+BM_PathMap/5000                    | BM_stat/5000                   |
+BM_HandleAllocClose                | BM_HandleAllocClose_FreeList   |
+BM_EnterLeaveCriticalSection       | BM_MutexLockUnlock             |
+BM_InterlockedIncrement            | BM_AtomicIncrement             |
+BM_InterlockedCompareExchange      | BM_AtomicCompareExchange       |
+BM_BootAndBind200                  | BM_BootAndBind200_Plain        |
+PAIRS
