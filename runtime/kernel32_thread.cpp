@@ -22,6 +22,10 @@ i32 g_next_tid = 256;
 int g_exit_once = 0;
 u8 g_tls_used[kTlsSlots];
 
+// Finished guest threads by id ((id - 256) / 4); ids beyond the table count as running.
+constexpr int kEndedIds = 4096;
+u8 g_ended[kEndedIds];
+
 thread_local int g_tid = 0;
 thread_local u32 g_tls[kTlsSlots];
 thread_local tov_thread_object* g_self = nullptr;
@@ -32,6 +36,8 @@ tov_thread_object* thread_obj(u32 handle) {
 
 void mark_done(tov_thread_object* t, u32 code) {
   t->exit_code = code;
+  const int slot = (t->tid - 256) / 4;
+  if (slot >= 0 && slot < kEndedIds) __atomic_store_n(&g_ended[slot], 1, __ATOMIC_RELEASE);
   __atomic_exchange_n(&t->done, 1, __ATOMIC_SEQ_CST);
 }
 
@@ -59,6 +65,11 @@ int hle_thread_id() {
 int hle_thread_done(u32 handle) {
   const tov_thread_object* t = thread_obj(handle);
   return t && __atomic_load_n(&t->done, __ATOMIC_ACQUIRE) ? 1 : 0;
+}
+
+int hle_thread_id_ended(int tid) {
+  const int slot = (tid - 256) / 4;
+  return slot >= 0 && slot < kEndedIds && __atomic_load_n(&g_ended[slot], __ATOMIC_ACQUIRE) ? 1 : 0;
 }
 
 void hle_exit(u32 code) {

@@ -24,6 +24,8 @@ void hle_thread_id_adopt(int id);
 int hle_thread_id();
 // 1 when `handle` is a thread handle whose thread has finished.
 int hle_thread_done(u32 handle);
+// 1 when `tid` is the id of a guest thread started by CreateThread that has finished.
+int hle_thread_id_ended(int tid);
 
 // Ends the process: the exit hook runs once (the first call), the standard streams are flushed.
 [[noreturn]] void hle_exit(u32 code);

@@ -249,6 +249,56 @@ struct PAINTSTRUCT {
 static_assert(sizeof(PAINTSTRUCT) == 64);
 static_assert(offsetof(PAINTSTRUCT, rcPaint) == 8 && offsetof(PAINTSTRUCT, fRestore) == 24);
 
+struct WNDCLASSEXA {
+  u32 cbSize;
+  u32 style;
+  u32 lpfnWndProc;
+  i32 cbClsExtra;
+  i32 cbWndExtra;
+  u32 hInstance;
+  u32 hIcon;
+  u32 hCursor;
+  u32 hbrBackground;
+  u32 lpszMenuName;
+  u32 lpszClassName;
+  u32 hIconSm;
+};
+static_assert(sizeof(WNDCLASSEXA) == 48);
+static_assert(offsetof(WNDCLASSEXA, lpfnWndProc) == 8 && offsetof(WNDCLASSEXA, lpszClassName) == 40);
+
+// The CBT hook's record of a window being created.
+struct CBT_CREATEWNDA {
+  u32 lpcs;  // CREATESTRUCTA
+  u32 hwndInsertAfter;
+};
+static_assert(sizeof(CBT_CREATEWNDA) == 8);
+
+struct MEASUREITEMSTRUCT {
+  u32 CtlType;
+  u32 CtlID;
+  u32 itemID;
+  u32 itemWidth;
+  u32 itemHeight;
+  u32 itemData;
+};
+static_assert(sizeof(MEASUREITEMSTRUCT) == 24);
+static_assert(offsetof(MEASUREITEMSTRUCT, itemHeight) == 16);
+
+struct MSGBOXPARAMSA {
+  u32 cbSize;
+  u32 hwndOwner;
+  u32 hInstance;
+  u32 lpszText;
+  u32 lpszCaption;
+  u32 dwStyle;
+  u32 lpszIcon;
+  u32 dwContextHelpId;
+  u32 lpfnMsgBoxCallback;
+  u32 dwLanguageId;
+};
+static_assert(sizeof(MSGBOXPARAMSA) == 40);
+static_assert(offsetof(MSGBOXPARAMSA, lpszText) == 12 && offsetof(MSGBOXPARAMSA, lpszCaption) == 16);
+
 struct WINDOWPLACEMENT {
   u32 length;
   u32 flags;

@@ -8,14 +8,13 @@
 #include "game/platform/settings.h"
 #include "game/platform/sound.h"
 #include "game/routine_addresses.h"
+#include "runtime/advapi32.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 
 namespace {
 
-constexpr u32 kHkeyCurrentUser = 0x80000001;
-constexpr u32 kRegSz = 1;
 constexpr u32 kClassStyle = 0x1023;  // CS_VREDRAW | CS_HREDRAW | CS_OWNDC | CS_BYTEALIGNCLIENT
 constexpr u32 kOverlappedWindow = 0xCF0000;
 constexpr u32 kIconResource = 108;
@@ -69,7 +68,7 @@ void replace_desktop_values() {
   const u32 mark = hle_scratch_mark();
   const u32 key_out = hle_scratch(4);
   wr32(key_out, 0);
-  if (win32_call<"RegOpenKeyA">(kHkeyCurrentUser, desktop_key_path, key_out) == 0) {
+  if (win32_call<"RegOpenKeyA">(kRegCurrentUser, desktop_key_path, key_out) == 0) {
     const u32 key = rd32(key_out);
     const u32 length = desktop_value_length.addr;
     win32_call<"RegQueryValueExA">(key, desktop_value_name_1, 0, 0, desktop_old_value_1, length);
@@ -78,7 +77,7 @@ void replace_desktop_values() {
                                  desktop_value_length.get());
     win32_call<"RegSetValueExA">(key, desktop_value_name_2, 0, kRegSz, desktop_new_value,
                                  desktop_value_length.get());
-    win32_call<"RegFlushKey">(kHkeyCurrentUser);
+    win32_call<"RegFlushKey">(kRegCurrentUser);
     win32_call<"RegCloseKey">(key);
     desktop_values_changed = 1;
   }

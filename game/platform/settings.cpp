@@ -4,16 +4,13 @@
 
 #include "game/platform/app.h"
 #include "game/platform/crt.h"
+#include "runtime/advapi32.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 
 namespace {
 
-constexpr u32 kHkeyCurrentUser = 0x80000001;
-constexpr u32 kHkeyLocalMachine = 0x80000002;
-constexpr u32 kRegSz = 1;
-constexpr u32 kRegDword = 4;
 constexpr u32 kOverlappedWindow = 0xCF0000;
 constexpr u32 kVersionTextSize = 64;
 constexpr u32 kDialogTextSize = 24;
@@ -38,7 +35,7 @@ constexpr u32 name_fullscreen = 0x4558A8;
 constexpr u32 version_format = 0x455990;
 
 u32 settings_root() {
-  return (win32_call<"GetVersion">() & 0x80000000u) ? kHkeyLocalMachine : kHkeyCurrentUser;
+  return (win32_call<"GetVersion">() & 0x80000000u) ? kRegLocalMachine : kRegCurrentUser;
 }
 
 // Scratch space for one call's records; released when it goes out of scope.

@@ -41,16 +41,6 @@ std::string hex32(u32 v) {
   return s;
 }
 
-// A regular expression matching the text literally.
-std::string literal(const std::string& text) {
-  std::string re;
-  for (char c : text) {
-    if (std::strchr(".[]{}()\\*+?|^$", c)) re += '\\';
-    re += c;
-  }
-  return re;
-}
-
 // Runs the start-up sequence in this process and exits with its status.
 [[noreturn]] void run_tov(std::vector<std::string> args) {
   g_startup = tov_startup_settings{};
@@ -90,7 +80,7 @@ TEST_F(Boot, CheckBootsARealExecutable) {
       std::to_string(recomp_dispatch_count() + (recomp_get_entry_routine().fn ? 1 : 0)) +
       " statically recompiled functions; original x86 is never executed\n";
   EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(0),
-              "^" + literal(lines) + "$");
+              "^" + regex_literal(lines) + "$");
 }
 
 TEST_F(Boot, ExecutableNameIsFoundWhateverItsCase) {
@@ -98,7 +88,7 @@ TEST_F(Boot, ExecutableNameIsFoundWhateverItsCase) {
   ASSERT_FALSE(exe.empty());
   ASSERT_EQ(rename(exe.c_str(), game_->file("tov.EXE").c_str()), 0);
   EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(0),
-              literal("[host] tov.EXE booted: entry "));
+              regex_literal("[host] tov.EXE booted: entry "));
 }
 
 // Without its last section the image ends below the start-up argument at 0x454FD0, which the
@@ -118,7 +108,7 @@ TEST_F(Boot, ImageEndingBeforeTheStartArgument) {
   game_->write("TOV.exe", b);
   g_accepted_sha256 = sha256sum(exe);
   EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(0),
-              literal("[pe] TOV.exe mapped at 0x00400000, span 0x10000\n"));
+              regex_literal("[pe] TOV.exe mapped at 0x00400000, span 0x10000\n"));
 }
 
 TEST_F(Boot, UnknownImportEndsAStrictBootWith2) {
@@ -130,7 +120,8 @@ TEST_F(Boot, UnknownImportEndsAStrictBootWith2) {
       "[pe] bound 6 imports, 1 unresolved\n"
       "[host] TOV.exe booted: entry " +
       hex32(image_entry_address(exe)) + ", 1 unresolved imports\n";
-  EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(2), "^" + literal(lines));
+  EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(2),
+              "^" + regex_literal(lines));
 }
 
 TEST_F(Boot, PermissiveBootOfTheSameImage) {

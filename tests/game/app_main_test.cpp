@@ -9,14 +9,17 @@
 
 #include "game/flow/flow.h"
 #include "game/platform/app.h"
+#include "game/platform/display.h"
 #include "game/routine_addresses.h"
 #include "game_fixture.h"
 #include "runtime/win32_records.h"
+#include "support/process.h"
 
 namespace {
 
 using namespace game_test;
 using tov_test::game_image;
+using tov_test::regex_literal;
 using tov_test::shim_call;
 using tov_test::virtual_clock;
 
@@ -30,16 +33,6 @@ std::string describe(const shim_call& c) {
   std::string s = c.name + "(";
   for (size_t i = 0; i < c.args.size(); ++i) s += (i ? "," : "") + hex(c.args[i]);
   return s + ")";
-}
-
-// A regular expression matching the text literally.
-std::string literal(const std::string& text) {
-  std::string re;
-  for (char c : text) {
-    if (std::strchr(".[]{}()\\*+?|^$", c)) re += '\\';
-    re += c;
-  }
-  return re;
 }
 
 class AppMain : public tov_test::GameTest {
@@ -81,7 +74,12 @@ class AppMain : public tov_test::GameTest {
     return 0xC000 + static_cast<u32>(classes.size());
   });
   d.watch("LoadStringA", 4);
-  d.answer("GetMessageA", 4, 0);
+  // The flag as the message loop finds it.
+  static u32 active_at_loop = 0;
+  d.replace("GetMessageA", 4, [](const std::vector<u32>&) {
+    active_at_loop = game_active;
+    return 0u;
+  });
   d.replace("ExitProcess", 1, [&d](const std::vector<u32>& a) -> u32 {
     std::string out;
     size_t next_class = 0;
@@ -96,7 +94,7 @@ class AppMain : public tov_test::GameTest {
         out += describe(c) + "\n";
       }
     }
-    out += "game_active=" + std::to_string(game_active.get()) + "\n";
+    out += "game_active=" + std::to_string(active_at_loop) + "\n";
     std::fputs(out.c_str(), stderr);
     std::fflush(stderr);
     _exit(static_cast<int>(a[0]));
@@ -128,12 +126,12 @@ TEST_F(AppMain, StartUpOrderFirstRun) {
   // First run: nothing stored, so the default full-screen flag (1) posts 0x65A too.
   const std::string head = expected_run(true);
   EXPECT_EXIT(run_entry_and_report(doubles_, true), testing::ExitedWithCode(0),
-              literal(head) + "[^\n]*\\)\nExitProcess\\(0\\)\ngame_active=1\n");
+              regex_literal(head) + "[^\n]*\\)\nExitProcess\\(0\\)\ngame_active=1\n");
 }
 
 TEST_F(AppMain, WithoutFullScreenAtExitOnlyTheCursorIsPosted) {
   const std::string head = expected_run(false);
-  EXPECT_EXIT(run_entry_and_report(doubles_, false), testing::ExitedWithCode(0), literal(head));
+  EXPECT_EXIT(run_entry_and_report(doubles_, false), testing::ExitedWithCode(0), regex_literal(head));
 }
 
 TEST_F(AppMain, AnotherInstanceIsBroughtForwardAndNothingIsCreated) {
@@ -179,6 +177,96 @@ TEST_F(AppMain, TailStartingWithJSetsTheStartParameter) {
   });
   EXPECT_EXIT(app_main(0x400000, 0, text("Jump"), 10), testing::ExitedWithCode(0), "start_param=1\n");
   EXPECT_EXIT(app_main(0x400000, 0, text("jump"), 10), testing::ExitedWithCode(0), "start_param=0\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppMain, MessageLoopHandlesAltKeysByDisplayState) {
+  struct loop_case {
+    u32 message;
+    u32 switching, mode;
+    bool dispatched, paused;
+  };
+  const loop_case cases[] = {
+      {0x104, 1, 2, false, false},  // Alt during a display switch: dropped
+      {0x105, 1, 0, false, false},
+      {0x104, 0, 2, true, true},  // Alt in display mode 2: pause first, then dispatch
+      {0x105, 0, 2, true, false},
+      {0x104, 0, 1, true, false},
+      {0x100, 1, 2, true, false},  // other keys are not looked at
+  };
+  const u32 msg = scratch(sizeof(MSG));
+  for (const loop_case& c : cases) {
+    doubles_.replace("GetMessageA", 4, [&](const std::vector<u32>& a) {
+      guest_rec<MSG>(a[0])->message = c.message;
+      return 1u;
+    });
+    doubles_.clear();
+    display_switching = c.switching;
+    display_mode = c.mode;
+    game_active = 1;
+    movie_window = 0x10030;  // a pause then only clears the flag
+    EXPECT_EQ(app_message_step(msg), 1u);
+    EXPECT_EQ(doubles_.calls_of("DispatchMessageA").size(), c.dispatched ? 1u : 0u) << std::hex << c.message;
+    EXPECT_EQ(game_active, c.paused ? 0u : 1u) << std::hex << c.message;
+    EXPECT_EQ(doubles_.calls_of("TranslateMessage").size(), 1u);
+  }
+  doubles_.answer("GetMessageA", 4, 0);
+  EXPECT_EQ(app_message_step(msg), 0u);  // WM_QUIT ends the loop
+  doubles_.answer("GetMessageA", 4, 0xFFFFFFFFu);
+  EXPECT_EQ(app_message_step(msg), 1u);  // -1 goes on
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppMain, JoystickStepAndTheStartParameter) {
+  struct joystick_case {
+    bool joystick;
+    const char* tail;
+    const char* expect;
+  };
+  // A stored setting of -1 ("none") shows whether the step kept it or forced it.
+  const joystick_case cases[] = {
+      {false, "J", "present=0 id=-1\n"},
+      {true, "", "present=1 id=-1 half=7FFF,3FFF dead=3332,1999\n"},
+      {true, "J", "present=1 id=0 half=7FFF,3FFF dead=3332,1999\n"},
+  };
+  for (const joystick_case& c : cases) {
+    doubles_.replace("RegQueryValueExA", 6, [](const std::vector<u32>& a) -> u32 {
+      if (std::strcmp(guest_str(a[1]), "Joy") != 0) return 2;
+      wr32(a[3], 4);
+      wr32(a[4], 0xFFFFFFFFu);
+      wr32(a[5], 4);
+      return 0;
+    });
+    doubles_.answer("joyGetNumDevs", 0, c.joystick ? 1 : 0);
+    doubles_.replace("joyGetDevCapsA", 3, [](const std::vector<u32>& a) {
+      JOYCAPSA* caps = guest_rec<JOYCAPSA>(a[1]);
+      caps->wXmin = 1;
+      caps->wXmax = 0xFFFF;
+      caps->wYmin = 0x1000;
+      caps->wYmax = 0x8FFF;
+      return 0u;
+    });
+    doubles_.answer("joyGetPos", 2, 0);
+    // The timer step follows the joystick step: report there and stop.
+    doubles_.replace("timeBeginPeriod", 1, [](const std::vector<u32>&) -> u32 {
+      if (joystick_present)
+        std::fprintf(stderr, "present=1 id=%d half=%X,%X dead=%X,%X\n", static_cast<i32>(rd32(0x455018)),
+                     joystick_half_range_x.get(), joystick_half_range_y.get(), joystick_dead_zone_x.get(),
+                     joystick_dead_zone_y.get());
+      else
+        std::fprintf(stderr, "present=0 id=%d\n", static_cast<i32>(rd32(0x455018)));
+      std::fflush(stderr);
+      _exit(0);
+    });
+    EXPECT_EXIT(app_main(0x400000, 0, text(c.tail), 10), testing::ExitedWithCode(0), regex_literal(c.expect))
+        << c.tail;
+  }
 }
 
 }  // namespace

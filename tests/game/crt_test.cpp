@@ -51,7 +51,8 @@ TEST_F(Crt, RandIsTheRuntimesLinearCongruentialGenerator) {
 TEST_F(Crt, ToLowerFoldsOnlyAsciiCapitals) {
   EXPECT_EQ(crt_tolower('A'), 'a');
   EXPECT_EQ(crt_tolower('Z'), 'z');
-  for (int c : {int{'@'}, int{'['}, int{'a'}, int{'z'}, int{'0'}, 0xC0, 0, -1}) EXPECT_EQ(crt_tolower(c), c) << c;
+  for (int c : {int{'@'}, int{'['}, int{'a'}, int{'z'}, int{'0'}, 0xC0, 0, -1})
+    EXPECT_EQ(crt_tolower(c), c) << c;
 }
 
 TEST_F(Crt, AtofReadsTheDecimalPrefix) {

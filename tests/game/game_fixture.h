@@ -3,6 +3,7 @@
 // window system, GDI and the multimedia functions.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "game/platform/settings.h"
@@ -90,5 +91,19 @@ inline void window_doubles(shim_doubles& d, u32 screen_w = 640, u32 screen_h = 4
   d.answer("TranslateMessage", 1, 0);
   d.answer("DispatchMessageA", 1, 0);
 }
+
+// A test with a fake image (headers only) and the virtual clock behind the time functions.
+class ClockedTest : public tov_test::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    image_ = std::make_unique<tov_test::game_image>();
+    clock_ = std::make_unique<tov_test::virtual_clock>(doubles_);
+  }
+  // Made in SetUp, on the fresh address space and shim table.
+  std::unique_ptr<tov_test::game_image> image_;
+  shim_doubles doubles_;
+  std::unique_ptr<tov_test::virtual_clock> clock_;
+};
 
 }  // namespace game_test

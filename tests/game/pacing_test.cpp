@@ -4,24 +4,11 @@
 #include <memory>
 
 #include "game/platform/display.h"
-#include "support/game_kit.h"
+#include "game_fixture.h"
 
 namespace {
 
-using tov_test::shim_doubles;
-using tov_test::virtual_clock;
-
-class Pacing : public tov_test::GameTest {
- protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    image_ = std::make_unique<tov_test::game_image>();
-    clock_ = std::make_unique<virtual_clock>(doubles_);
-  }
-  std::unique_ptr<tov_test::game_image> image_;
-  shim_doubles doubles_;
-  std::unique_ptr<virtual_clock> clock_;
-};
+class Pacing : public game_test::ClockedTest {};
 
 TEST_F(Pacing, FirstFrameStartsTheSchedule) {
   EXPECT_EQ(display_pace_frame(), 1u);

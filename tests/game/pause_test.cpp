@@ -11,13 +11,10 @@
 #include "game/platform/app.h"
 #include "game/platform/display.h"
 #include "game/platform/sound.h"
+#include "game_fixture.h"
 #include "runtime/recomp.h"
-#include "support/game_kit.h"
 
 namespace {
-
-using tov_test::shim_doubles;
-using tov_test::virtual_clock;
 
 constexpr u32 kFrameLoop = 0x0E100000;  // test thread routine
 std::atomic<u32> g_frames{0};
@@ -37,12 +34,10 @@ u32 frame_loop(u32) {
 }
 RECOMP_STDCALL(kFrameLoop, frame_loop);
 
-class Pause : public tov_test::GameTest {
+class Pause : public game_test::ClockedTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    image_ = std::make_unique<tov_test::game_image>();
-    clock_ = std::make_unique<virtual_clock>(doubles_);
+    ClockedTest::SetUp();
     g_frames = 0;
     game_mode = 2;
     game_active = 1;
@@ -53,7 +48,7 @@ class Pause : public tov_test::GameTest {
       EXPECT_EQ(win32_call<"WaitForSingleObject">(thread_, 10000), 0u) << "game thread did not end";
       win32_call<"CloseHandle">(thread_);
     }
-    GameTest::TearDown();
+    ClockedTest::TearDown();
   }
   void start_game_thread() {
     thread_ = win32_call<"CreateThread">(0, 0, kFrameLoop, 0, 0, 0);
@@ -69,9 +64,6 @@ class Pause : public tov_test::GameTest {
       win32_call<"Sleep">(0);
     }
   }
-  std::unique_ptr<tov_test::game_image> image_;
-  shim_doubles doubles_;
-  std::unique_ptr<virtual_clock> clock_;
   u32 thread_ = 0;
 };
 

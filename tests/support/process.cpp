@@ -125,4 +125,13 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+std::string regex_literal(const std::string& text) {
+  std::string re;
+  for (char c : text) {
+    if (std::strchr(".[]{}()\\*+?|^$", c)) re += '\\';
+    re += c;
+  }
+  return re;
+}
+
 }  // namespace tov_test

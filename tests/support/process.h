@@ -39,4 +39,7 @@ struct temp_dir {
 
 std::string read_file(const std::string& path);
 
+// A regular expression (of death tests) matching the text literally.
+std::string regex_literal(const std::string& text);
+
 }  // namespace tov_test
