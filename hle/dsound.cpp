@@ -175,19 +175,20 @@ bool pcm_format_ok(u32 tag, u32 channels, u32 bits) {
   return tag == 1 && (bits == 8 || bits == 16) && channels >= 1 && channels <= 2;
 }
 
-u32 make_directsound(u32* out) {
+// A DirectSound object written to the guest cell `out`.
+u32 make_directsound(u32 out) {
   if (!tov_audio_open()) {
-    *out = 0;
+    wr32(out, 0);
     return kDSERR_NODRIVER;
   }
   const u32 object = build_tables() ? hle_com_new(g_ds_vtable, sizeof(tov_com_object)) : 0;
-  *out = object;
+  wr32(out, object);
   return object ? kS_OK : kE_OUTOFMEMORY;
 }
 
 u32 ds_create(const GUID*, u32* ppv) {
   if (ppv == nullptr) return kE_INVALIDARG;
-  return make_directsound(ppv);
+  return make_directsound(guest_addr(ppv));  // the cell may be unaligned: stored byte-wise
 }
 
 }  // namespace
@@ -200,10 +201,7 @@ void hle_dsound_register_com() {
 
 u32 s_DirectSoundCreate(u32 guid, u32 out, u32 outer) {
   if (out == 0) return kE_INVALIDARG;
-  u32 object = 0;
-  const u32 hr = make_directsound(&object);
-  wr32(out, object);
-  return hr;
+  return make_directsound(out);
 }
 
 u32 s_DirectSoundEnumerateA(u32 callback, u32 context) {

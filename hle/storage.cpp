@@ -341,6 +341,7 @@ u32 s_StgOpenStorage(u32 name, u32 priority, u32 mode, u32 exclude, u32 reserved
 }
 
 u32 s_OleSaveToStream(u32 persist, u32 stream) {
+  if (stream == 0) return kE_INVALIDARG;
   const u32 mark = hle_scratch_mark();
   const u32 clsid = hle_scratch(16);
   u32 hr = kS_OK;
@@ -353,6 +354,7 @@ u32 s_OleSaveToStream(u32 persist, u32 stream) {
 
 u32 s_OleLoadFromStream(u32 stream, u32 iid, u32 out) {
   if (out) wr32(out, 0);
+  if (stream == 0 || out == 0) return kE_INVALIDARG;
   const u32 mark = hle_scratch_mark();
   const u32 clsid = hle_scratch(16);
   const u32 cell = hle_scratch(4);
