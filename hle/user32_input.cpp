@@ -222,12 +222,7 @@ u32 u_GetKeyNameTextA(u32 lParam, u32 buffer, i32 size) {
     one[0] = scan < 55 ? kKeyChars[scan] : 0;
     name = one;
   }
-  u32 n = static_cast<u32>(std::strlen(name));
-  if (n > static_cast<u32>(size) - 1) n = static_cast<u32>(size) - 1;
-  if (!guest_span_ok(buffer, n + 1)) return 0;
-  guest_copy_in(buffer, name, n);
-  wr8(buffer + n, 0);
-  return n;
+  return user_copy_cut(buffer, static_cast<u32>(size), name);
 }
 
 // --- focus, capture, activation -----------------------------------------------------------------

@@ -96,6 +96,10 @@ bool user_visible_chain(const tov_user_window* w);
 // Sum of x and y over the window and its live ancestors.
 void user_screen_origin(const tov_user_window* w, i32* x, i32* y);
 
+// Copies s cut to a guest buffer of `size` bytes (terminator included); the characters copied,
+// 0 for a size of 0 or a buffer outside guest memory.
+u32 user_copy_cut(u32 buffer, u32 size, const char* s);
+
 // Window management (windows module).
 u32 create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 w, i32 h, u32 parent,
                   u32 menu, u32 instance, u32 param);

@@ -277,6 +277,16 @@ void user_screen_origin(const tov_user_window* w, i32* x, i32* y) {
   *y = sy;
 }
 
+u32 user_copy_cut(u32 buffer, u32 size, const char* s) {
+  if (size == 0) return 0;
+  u32 n = static_cast<u32>(std::strlen(s));
+  if (n > size - 1) n = size - 1;
+  if (!guest_span_ok(buffer, n + 1)) return 0;
+  guest_copy_in(buffer, s, n);
+  wr8(buffer + n, 0);
+  return n;
+}
+
 // List and combo items belong to the controls, which keep none yet.
 void user_free_items(tov_user_window* w) {
   w->items = nullptr;
@@ -395,15 +405,8 @@ u32 def_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case WM_SETTEXT:
       copy_name(w->text, sizeof w->text, lParam ? guest_str(lParam) : "");
       return 1;
-    case WM_GETTEXT: {
-      if (wParam == 0) return 0;
-      u32 n = static_cast<u32>(std::strlen(w->text));
-      if (n > wParam - 1) n = wParam - 1;
-      if (!guest_span_ok(lParam, n + 1)) return 0;
-      guest_copy_in(lParam, w->text, n);
-      wr8(lParam + n, 0);
-      return n;
-    }
+    case WM_GETTEXT:
+      return user_copy_cut(lParam, wParam, w->text);
     case WM_GETTEXTLENGTH:
       return static_cast<u32>(std::strlen(w->text));
     case WM_PAINT:
@@ -508,13 +511,7 @@ u32 u_GetClassInfoA(u32 instance, u32 cls, u32 wndclass) {
 u32 u_GetClassNameA(u32 hwnd, u32 buffer, i32 size) {
   const tov_user_window* w = user_window(hwnd);
   if (!w || size <= 0) return 0;
-  const char* name = g_cls[w->cls].name;
-  u32 n = static_cast<u32>(std::strlen(name));
-  if (n > static_cast<u32>(size) - 1) n = static_cast<u32>(size) - 1;
-  if (!guest_span_ok(buffer, n + 1)) return 0;
-  guest_copy_in(buffer, name, n);
-  wr8(buffer + n, 0);
-  return n;
+  return user_copy_cut(buffer, static_cast<u32>(size), g_cls[w->cls].name);
 }
 
 // --- windows --------------------------------------------------------------------------------

@@ -449,6 +449,54 @@ struct JOYCAPSA {
 static_assert(sizeof(JOYCAPSA) == 404);
 static_assert(offsetof(JOYCAPSA, wXmin) == 36 && offsetof(JOYCAPSA, wYmax) == 48);
 
+// MCI parameter blocks of the digital-video device (every field 32-bit).
+struct MCI_OPEN_PARMSA {
+  u32 dwCallback;
+  u32 wDeviceID;
+  u32 lpstrDeviceType;
+  u32 lpstrElementName;
+  u32 lpstrAlias;
+  u32 dwStyle;  // with MCI_DGV_OPEN_WS
+  u32 hWndParent;
+};
+static_assert(sizeof(MCI_OPEN_PARMSA) == 28 && offsetof(MCI_OPEN_PARMSA, lpstrElementName) == 12 &&
+              offsetof(MCI_OPEN_PARMSA, hWndParent) == 24);
+struct MCI_STATUS_PARMS {
+  u32 dwCallback;
+  u32 dwReturn;
+  u32 dwItem;
+  u32 dwTrack;
+};
+static_assert(sizeof(MCI_STATUS_PARMS) == 16 && offsetof(MCI_STATUS_PARMS, dwItem) == 8);
+struct MCI_SET_PARMS {
+  u32 dwCallback;
+  u32 dwTimeFormat;
+  u32 dwAudio;
+};
+static_assert(sizeof(MCI_SET_PARMS) == 12 && offsetof(MCI_SET_PARMS, dwTimeFormat) == 4);
+struct MCI_GENERIC_PARMS {
+  u32 dwCallback;
+};
+struct MCI_DGV_WINDOW_PARMSA {
+  u32 dwCallback;
+  u32 hWnd;
+  u32 nCmdShow;
+  u32 lpstrText;
+};
+static_assert(sizeof(MCI_DGV_WINDOW_PARMSA) == 16 && offsetof(MCI_DGV_WINDOW_PARMSA, nCmdShow) == 8);
+struct MCI_PLAY_PARMS {
+  u32 dwCallback;
+  u32 dwFrom;
+  u32 dwTo;
+};
+static_assert(sizeof(MCI_PLAY_PARMS) == 12);
+// MCI_PUT and MCI_WHERE: the rectangle's right and bottom carry width and height.
+struct MCI_DGV_RECT_PARMS {
+  u32 dwCallback;
+  RECT rc;
+};
+static_assert(sizeof(MCI_DGV_RECT_PARMS) == 20 && offsetof(MCI_DGV_RECT_PARMS, rc) == 4);
+
 struct TIMECAPS {
   u32 wPeriodMin;
   u32 wPeriodMax;

@@ -5,6 +5,12 @@
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
+// The platform layer's error boxes, UI strings, movies and shutdown, which the entry uses.
+#include "game/platform/error_box.h"
+#include "game/platform/movie.h"
+#include "game/platform/shutdown.h"
+#include "game/platform/ui_strings.h"
+
 // --- words of the entry and the UI thread -------------------------------------------------
 inline constexpr guest_word<u32> app_instance{0x487F90};
 inline constexpr guest_word<u32> main_window{0x4875A0};
@@ -17,7 +23,6 @@ inline constexpr guest_word<u32> stream_thread_handle{0x487F8C};
 inline constexpr guest_word<u32> stream_thread_id{0x4879F0};
 inline constexpr guest_word<u32> frame_timer_id{0x4626BC};
 inline constexpr guest_word<u32> start_time{0x4875A4};
-inline constexpr guest_word<u32> debug_print_enabled{0x4879F4};
 inline constexpr guest_word<u32> fps_display_enabled{0x487EE4};
 inline constexpr guest_word<u32> fps_frame_count{0x487A90};
 inline constexpr guest_word<u32> aux_window_shown{0x487BC0};
@@ -48,10 +53,6 @@ inline constexpr u32 ui_main_class_name = 0x487CE0;   // string 2, 128 bytes
 inline constexpr u32 ui_timer_failure = 0x487B40;     // string 6
 inline constexpr u32 ui_graphics_failure = 0x487BD0;  // string 17
 
-// Words of other parts of the platform layer read here.
-inline constexpr guest_word<u32> error_box_kind{0x487F74};  // not 0 while an error box is up
-inline constexpr guest_word<u32> movie_window{0x451794};    // not 0 while a movie is open
-
 // Private messages of the main window.
 inline constexpr u32 kMsgHideCursor = 0x658;
 inline constexpr u32 kMsgFullScreen = 0x65A;
@@ -74,8 +75,3 @@ inline constexpr u32 kAppResumeGameEntry = 0x405240;
 // Routines of the platform layer that this round does not build yet (named stand-ins).
 u32 app_window_proc(u32 window, u32 message, u32 wparam, u32 lparam);
 u32 app_aux_window_proc(u32 window, u32 message, u32 wparam, u32 lparam);
-void app_load_ui_strings();
-void app_error_box(u32 kind, u32 text);
-[[noreturn]] void app_shutdown();
-void movie_pause();
-void movie_resume();

@@ -180,7 +180,7 @@ u32 app_message_step(u32 message) {
 u32 app_main(u32 instance, u32 previous, u32 command_tail, u32 show_command) {
   app_instance = instance;
   game_active = 0;
-  dc_previous_font = 0;
+  dc_previous_bitmap = 0;
   desktop_values_changed = 0;
   aux_window = 0;
   main_window = 0;

@@ -11,7 +11,18 @@ inline constexpr guest_word<u32> display_mode{0x45103C};
 inline constexpr guest_word<u32> display_switching{0x451040};
 inline constexpr guest_word<u32> video_memory_base{0x487F70};  // first 240 rows: the frame
 inline constexpr guest_word<u32> banner_on_screen{0x4A295C};
-inline constexpr guest_word<u32> dc_previous_font{0x4870D0};
+// The palette set-up's drawing objects, released at shutdown.
+inline constexpr guest_word<u32> main_window_dc{0x487F7C};
+inline constexpr guest_word<u32> game_palette{0x455474};
+inline constexpr guest_word<u32> display_pixel_format{0x454FC8};
+inline constexpr guest_word<u32> video_memory_section{0x45547C};
+inline constexpr guest_word<u32> video_memory_dc{0x47F0C8};
+inline constexpr guest_word<u32> video_memory_bitmap_8{0x47F0C4};
+inline constexpr guest_word<u32> video_memory_bitmap_555{0x4870D4};
+inline constexpr guest_word<u32> video_memory_bitmap_565{0x487508};
+inline constexpr guest_word<u32> dc_previous_bitmap{0x4870D0};
+inline constexpr guest_word<u32> dc_previous_font{0x487A94};
+inline constexpr guest_word<u32> video_memory_font{0x487AB8};
 
 inline constexpr u32 kFramePeriodMs = 33;
 inline constexpr i32 kCatchUpLimitMs = 333;  // this late or more: the schedule restarts
@@ -30,4 +41,7 @@ void tov_graphics_cpu_access();
 u32 display_create();
 void display_palette_setup();
 void display_set_mode(u32 mode);
+// Fills the guest RECT with the client area of the current display mode.
+void display_window_rect(u32 rect);
+void display_destroy();
 void display_show_paused();

@@ -8,6 +8,7 @@
 #include "game/platform/stand_in.h"
 #include "game/routine_addresses.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_records.h"
 
 namespace {
 constexpr u32 kWmDestroy = 0x0002;
@@ -45,22 +46,6 @@ u32 input_read_controls(u32) {
   return 0;
 }
 
-void app_load_ui_strings() { GAME_STAND_IN("the UI string pool (app_load_ui_strings)"); }
-
-void app_error_box(u32 kind, u32 text) {
-  GAME_STAND_IN("the game's error boxes (app_error_box)");
-  std::fprintf(stderr, "[tov] error box %u: %s\n", kind, text ? guest_str(text) : "");
-}
-
-// Ends the run as the orderly shutdown would, without its clean-up.
-void app_shutdown() {
-  GAME_STAND_IN("the orderly shutdown (app_shutdown)");
-  crt_exit(0);
-}
-
-void movie_pause() { GAME_STAND_IN("movie playback (movie_pause)"); }
-void movie_resume() { GAME_STAND_IN("movie playback (movie_resume)"); }
-
 // The graphics creation hook records the pixel format and always succeeds.
 u32 display_create() {
   GAME_STAND_IN("display creation (display_create)");
@@ -68,10 +53,20 @@ u32 display_create() {
 }
 void display_palette_setup() { GAME_STAND_IN("the palette set-up (display_palette_setup)"); }
 void display_set_mode(u32) { GAME_STAND_IN("display modes (display_set_mode)"); }
+// Until display modes exist the client area is the game's own 320x240 picture.
+void display_window_rect(u32 rect) {
+  GAME_STAND_IN("display modes (display_window_rect)");
+  guest_write(rect, RECT{0, 0, 320, 240});
+}
+void display_destroy() { GAME_STAND_IN("display destruction (display_destroy)"); }
+void aux_window_destroy() { GAME_STAND_IN("the auxiliary window (aux_window_destroy)"); }
+// The host's save menu is not built: no close request is ever noted.
+int tov_save_take_close_request() { return 0; }
 void display_show_paused() { GAME_STAND_IN("the pause banner (display_show_paused)"); }
 
 void sound_load_bank() { GAME_STAND_IN("the sound-effect bank (sound_load_bank)"); }
 void stream_pause() { GAME_STAND_IN("streamed sound (stream_pause)"); }
+void sound_free_bank() { GAME_STAND_IN("the sound-effect bank (sound_free_bank)"); }
 
 u32 tov_graphics_native_operation(u32) { return 0; }
 void tov_graphics_cpu_access() {}

@@ -5,8 +5,10 @@
 #include "runtime/types.h"
 
 inline constexpr guest_word<u32> stream_pause_request{0x48A03C};
+inline constexpr guest_word<u32> stream_quit{0x48A048};  // the sound-stream thread ends when 1
 
 // Not built yet (named stand-ins).
 void sound_load_bank();
 u32 stream_thread(u32 param);
 void stream_pause();
+void sound_free_bank();

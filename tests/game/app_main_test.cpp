@@ -112,6 +112,9 @@ std::string expected_run(bool with_fullscreen_post) {
   s += "CreateWindowExA(0,487CE0,487C60,CF0000,A0,78,140,E0,0,0,400000,0)\n";
   for (const char* id : {"9C4E", "9C4B", "9C45", "9C43", "9C47"})
     s += "DeleteMenu(1D0001," + std::string(id) + ",0)\n";
+  for (u32 id :
+       {20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 41, 42})  // the UI string pool
+    s += "LoadStringA(" + std::to_string(id) + ")\n";
   s += "timeBeginPeriod(11)\n";
   s += "timeSetEvent(11,11," + hex(routine_address::timer_tick) + ",0,1)\n";
   s += "CreateThread(0,0," + hex(routine_address::app_game_thread) + ",0,0,48776C)\n";

@@ -90,6 +90,32 @@ inline void window_doubles(shim_doubles& d, u32 screen_w = 640, u32 screen_h = 4
   d.answer("PostMessageA", 4, 1);
   d.answer("TranslateMessage", 1, 0);
   d.answer("DispatchMessageA", 1, 0);
+  // The shutdown's calls.
+  d.answer("WinHelpA", 4, 0);
+  d.answer("timeKillEvent", 1, 0);
+  d.answer("timeEndPeriod", 1, 0);
+  d.answer("SelectObject", 2, 0);
+  d.answer("DeleteObject", 1, 1);
+  d.answer("DeleteDC", 1, 1);
+  d.answer("DestroyWindow", 1, 1);
+  d.answer("TerminateThread", 2, 0);
+  d.answer("MessageBoxA", 4, 1);
+  d.answer("GetActiveWindow", 0, 0);
+  d.answer("GetForegroundWindow", 0, kWindow);
+  d.answer("MoveWindow", 6, 1);
+  d.answer("GetClientRect", 2, 1);
+  d.answer("BitBlt", 9, 1);
+  d.answer("IsWindow", 1, 0);
+  d.answer("SelectPalette", 3, 0);
+  d.answer("RealizePalette", 1, 0);
+  d.answer("mciGetErrorStringA", 3, 0);
+  d.answer("mciSendCommandA", 4, 0);
+  d.replace("wvsprintfA", 3, [](const std::vector<u32>& a) {
+    char out[1024];
+    const u32 n = hle_guest_format(out, sizeof out, guest_str(a[1]), a[2]);
+    guest_copy_in(a[0], out, n + 1);
+    return n;
+  });
 }
 
 // A test with a fake image (headers only) and the virtual clock behind the time functions.

@@ -117,9 +117,14 @@ TEST_F(Pause, ErrorBoxOrMovieDoNotTouchThePauseState) {
   EXPECT_EQ(game_active, 1u);
   error_box_kind = 0;
   movie_window = 0x10030;
+  doubles_.answer("mciSendCommandA", 4, 0);
   app_pause_game();
   EXPECT_EQ(game_active, 0u);
   EXPECT_EQ(pause_state, 0u);
+  // The movie is paused instead of the game.
+  ASSERT_EQ(doubles_.calls_of("mciSendCommandA").size(), 1u);
+  EXPECT_EQ(doubles_.calls_of("mciSendCommandA")[0].args[1], 0x809u);
+  EXPECT_EQ(movie_paused, 1u);
 }
 
 TEST_F(Pause, ResumeWhileRunningChangesNothing) {

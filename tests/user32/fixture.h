@@ -45,8 +45,20 @@ extern u32 g_enum_stop_at;
 // The CREATESTRUCTA of the last WM_NCCREATE and the lpcs of the last CBT_CREATEWND.
 extern CREATESTRUCTA g_last_create;
 extern u32 g_cbt_lpcs;
+// WM_MEASUREITEM records the procedure was given; it answers g_measure_height, then one more
+// for each later request.
+extern std::vector<MEASUREITEMSTRUCT> g_measured;
+extern u32 g_measure_height;
 
 void register_tables();
+
+// The window manager's clock in tests: starts where a test puts it and moves only when told.
+inline u32 g_now = 0;
+inline u32 fake_clock() { return g_now; }
+inline void use_fake_clock(u32 start) {
+  g_now = start;
+  hle_user_set_clock(&fake_clock);
+}
 
 class User32Test : public tov_test::GuestTest {
  protected:
@@ -61,6 +73,8 @@ class User32Test : public tov_test::GuestTest {
     g_answer_message = 0xFFFFFFFF;
     g_cbt_answer = 0;
     g_enum_stop_at = 0;
+    g_measured.clear();
+    g_measure_height = 20;
     mach_enter();
   }
   void TearDown() override {

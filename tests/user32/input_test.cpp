@@ -1,5 +1,7 @@
 // Key translation, key state, host key and mouse injection, the hit test, capture and the
 // other input-state services.
+#include <algorithm>
+
 #include "fixture.h"
 
 namespace user32_test {
@@ -232,6 +234,24 @@ TEST_F(Input, HostPopSeesQuitOnce) {
   EXPECT_EQ(hle_msg_pop(&m, &w, &l), 1);
   EXPECT_EQ((std::vector<u32>{m, w, l}), (std::vector<u32>{WM_QUIT, 9, 0}));
   EXPECT_EQ(hle_msg_pop(&m, &w, &l), 0);
+}
+
+TEST_F(Input, QueueDumpListsTheOldestEntries) {
+  test_class();
+  const u32 h = make(0, 0, 0, 0, 1, 1, 0);
+  u_SetFocus(h);
+  u_PostMessageA(h, 0x400, 1, 2);
+  u_PostMessageA(0x1FFF0, 0x401, 3, 4);
+  for (u32 i = 0; i < 20; ++i) u_PostMessageA(0, 0x402, i, 0);
+  u_PostQuitMessage(0);
+  testing::internal::CaptureStderr();
+  hle_queue_dump();
+  const std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out.substr(0, out.find('\n', out.find('\n', out.find('\n') + 1) + 1) + 1),
+            "[user32] 22 queued, quit 1, focus 10010 capture 00000 active 00000\n"
+            "  10010 TestWnd#0 <- 0400 00000001 00000002\n"
+            "  1FFF0 ?#0 <- 0401 00000003 00000004\n");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 17);
 }
 
 TEST_F(Input, FocusCaptureAndActivation) {

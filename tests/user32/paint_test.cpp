@@ -4,15 +4,11 @@
 namespace user32_test {
 namespace {
 
-u32 g_now = 0;
-u32 fake_clock() { return g_now; }
-
 class Paint : public User32Test {
  protected:
   void SetUp() override {
     User32Test::SetUp();
-    g_now = 5000;
-    hle_user_set_clock(&fake_clock);
+    use_fake_clock(5000);
     test_class();
     rect_at = hle_alloc_guest(sizeof(RECT));
     msg = new_msg();

@@ -10,15 +10,11 @@
 namespace user32_test {
 namespace {
 
-u32 g_now = 1000;
-u32 fake_clock() { return g_now; }
-
 class Queue : public User32Test {
  protected:
   void SetUp() override {
     User32Test::SetUp();
-    g_now = 1000;
-    hle_user_set_clock(&fake_clock);
+    use_fake_clock(1000);
   }
   // PeekMessageA with the given filter: the message number, or 0 for nothing.
   u32 peek(u32 hwnd = 0, u32 first = 0, u32 last = 0, u32 flags = 1) {
@@ -58,7 +54,7 @@ TEST_F(Queue, Filters) {
   const u32 a = 0x10010, a_kid = 0x10020, b = 0x10030;
   auto fresh = [&] {
     hle_user32_reset();
-    hle_user_set_clock(&fake_clock);
+    use_fake_clock(1000);
     test_class();
     ASSERT_EQ(make(WS_VISIBLE), a);
     ASSERT_EQ(child(a, 0, 0, 10, 10, WS_VISIBLE), a_kid);

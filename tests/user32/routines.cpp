@@ -13,6 +13,8 @@ u32 g_cbt_answer = 0;
 u32 g_enum_stop_at = 0;
 CREATESTRUCTA g_last_create;
 u32 g_cbt_lpcs = 0;
+std::vector<MEASUREITEMSTRUCT> g_measured;
+u32 g_measure_height = 20;
 
 // Once per test: the reset between tests empties the shim table.
 void register_tables() { recomp_host_init(); }
@@ -23,6 +25,13 @@ namespace {
 u32 t_record_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   g_calls.push_back({hwnd, message, wParam, lParam});
   if (message == WM_NCCREATE) g_last_create = guest_read<CREATESTRUCTA>(lParam);
+  if (message == WM_MEASUREITEM) {
+    // Answer as a parent does: the height goes into the record, after noting what was asked.
+    auto* m = guest_rec<MEASUREITEMSTRUCT>(lParam);
+    g_measured.push_back(*m);
+    m->itemHeight = g_measure_height + static_cast<u32>(g_measured.size()) - 1;
+    return 1;
+  }
   if (message == g_answer_message) return g_answer_value;
   return win32_call<"DefWindowProcA">(hwnd, message, wParam, lParam);
 }

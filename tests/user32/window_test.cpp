@@ -180,6 +180,61 @@ TEST_F(Windows, WindowLongs) {
   EXPECT_EQ(u_GetParent(kid), h);
 }
 
+TEST_F(Windows, DialogLongsAndTheirIndexes) {
+  test_class();
+  const u32 h = make();
+  g_win[1].kind = TOV_KIND_DIALOG;              // a dialog's own procedure is not needed for its longs
+  EXPECT_EQ(u_SetWindowLongA(h, 4, 0xD0), 0u);  // DWL_DLGPROC
+  EXPECT_EQ(u_SetWindowLongA(h, 0, 0x11), 0u);  // DWL_MSGRESULT
+  EXPECT_EQ(u_SetWindowLongA(h, 8, 0x22), 0u);  // DWL_USER
+  EXPECT_EQ(u_GetWindowLongA(h, 4), 0xD0u);
+  EXPECT_EQ(u_GetWindowLongA(h, 0), 0x11u);
+  EXPECT_EQ(u_GetWindowLongA(h, 8), 0x22u);
+  EXPECT_EQ(u_GetWindowLongA(h, 6), 0x22u);  // every other index up to 8 is DWL_USER
+  EXPECT_EQ(u_GetWindowLongA(h, 12), 0u);    // beyond: the extra bytes
+  EXPECT_EQ(u_GetWindowLongA(h, 128), 0u);
+}
+
+// The list and combo procedures are the controls' own; the recorder stands in for them so
+// that creation's measuring steps can be seen.
+TEST_F(Windows, OwnerDrawListsAskTheirParentForItemHeights) {
+  test_class();
+  const u32 parent = make();
+  u32 probe = hle_alloc_guest(sizeof(WNDCLASSA));
+  u_GetClassInfoA(0, 0x83, probe);  // registers the built-in classes
+  for (u32 i = 0; i < g_ncls; ++i)
+    if (g_cls[i].kind == TOV_KIND_LISTBOX || g_cls[i].kind == TOV_KIND_COMBOBOX) g_cls[i].proc = kRecordProc;
+
+  const u32 list = u_CreateWindowExA(0, gstr("ListBox"), 0, WS_CHILD | 0x10, 0, 0, 80, 60, parent, 5, 0, 0);
+  ASSERT_NE(list, 0u);
+  ASSERT_EQ(g_measured.size(), 1u);
+  EXPECT_EQ((std::vector<u32>{g_measured[0].CtlType, g_measured[0].CtlID, g_measured[0].itemID,
+                              g_measured[0].itemWidth, g_measured[0].itemHeight}),
+            (std::vector<u32>{2, 5, 0, 80, 13}));
+  const tov_user_window* l = &g_win[(list - 0x10000) >> 4];
+  EXPECT_EQ(l->control.item_height, 20);
+  EXPECT_EQ(l->h, 60);
+
+  g_measured.clear();
+  const u32 combo =
+      u_CreateWindowExA(0, gstr("ComboBox"), 0, WS_CHILD | 0x10 | 2, 0, 0, 90, 200, parent, 6, 0, 0);
+  ASSERT_EQ(g_measured.size(), 2u);
+  EXPECT_EQ((std::vector<u32>{g_measured[0].CtlType, g_measured[0].itemID, g_measured[0].itemHeight}),
+            (std::vector<u32>{3, 0xFFFFFFFF, 11}));
+  EXPECT_EQ((std::vector<u32>{g_measured[1].CtlType, g_measured[1].itemID, g_measured[1].itemHeight}),
+            (std::vector<u32>{3, 0, 17}));
+  const tov_user_window* c = &g_win[(combo - 0x10000) >> 4];
+  EXPECT_EQ(c->combo_field_h, 26);  // the answer + 6
+  EXPECT_EQ(c->control.item_height, 21);
+  EXPECT_EQ(c->h, 30);  // a drop-down combo is its field plus 4
+  EXPECT_EQ(c->combo_drop_h, 200);
+
+  // Sizing a drop-down combo keeps its height; a larger height becomes the dropped height.
+  u_MoveWindow(combo, 0, 0, 90, 300, 1);
+  EXPECT_EQ(c->h, 30);
+  EXPECT_EQ(c->combo_drop_h, 300);
+}
+
 TEST_F(Windows, ZOrderQueries) {
   test_class();
   const u32 p = make(WS_VISIBLE, 0, 0, 0, 100, 100);
