@@ -4,6 +4,7 @@
 
 #include "hle/gdi_blit.h"
 #include "hle/gdi_internal.h"
+#include "hle/user32_api.h"
 #include "runtime/hle.h"
 #include "runtime/reset.h"
 
@@ -29,20 +30,6 @@ window_surface g_win;
 u32 g_win_seq;
 
 constexpr u32 kWhiteBrush = 0, kBlackPen = 7;
-
-// Stand-in for user32's system colours until its core lands (same values).
-u32 sys_colour(i32 index) {
-  switch (index) {
-    case 5:
-      return 0xFFFFFF;
-    case 8:
-      return 0;
-    case 1:
-      return 0x808000;
-    default:
-      return 0xC0C0C0;
-  }
-}
 
 void point_at_window(tov_gdi_dc* dc) {
   dc->store.pixels = g_win.pixels;
@@ -348,7 +335,7 @@ u32 g_GetSysColorBrush(i32 index) {
   if (index < 0 || index >= 32) return 0;
   u32& h = g_syscolour_brush[index];
   if (!gdi_obj(h, kBrush)) {
-    h = make_brush(sys_colour(index), 0);
+    h = make_brush(u_GetSysColor(index), 0);
     mark_permanent(h);
   }
   return h;

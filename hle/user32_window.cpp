@@ -319,7 +319,8 @@ u32 create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 
   r->kind = c.kind;
   r->instance = instance;
   r->thread = static_cast<u32>(hle_thread_id());
-  r->created_seq = r->z = static_cast<i32>(++g_seq);
+  r->created_seq = ++g_seq;
+  r->z = static_cast<i32>(r->created_seq);
   if (style & WS_CHILD) {
     r->parent = parent;
     r->id = menu;

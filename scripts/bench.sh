@@ -74,4 +74,6 @@ BM_EnterLeaveCriticalSection       | BM_MutexLockUnlock             |
 BM_InterlockedIncrement            | BM_AtomicIncrement             |
 BM_InterlockedCompareExchange      | BM_AtomicCompareExchange       |
 BM_BootAndBind200                  | BM_BootAndBind200_Plain        |
+BM_PostGetMessage                  | BM_PlainQueuePushPop           |
+BM_CrossThreadSend/real_time       | BM_PlainCrossThreadCall/real_time |
 PAIRS

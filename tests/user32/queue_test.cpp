@@ -264,6 +264,40 @@ TEST_F(Queue, CrossThreadSendIsDeliveredByTheOwnersRetrieval) {
   EXPECT_EQ(g_calls.back(), (call{h, 0x400, 3, 4}));
 }
 
+// Each waiting sender keeps delivering the sends addressed to it, so neither waits for ever.
+TEST_F(Queue, TwoThreadsSendingToEachOtherBothFinish) {
+  test_class();
+  const u32 a = make();
+  const u32 name = gstr("TestWnd");
+  g_answer_message = 0x400;
+  g_answer_value = 0x55;
+  std::atomic<u32> b{0}, b_result{0};
+  std::atomic<bool> go{false}, b_done{false};
+  std::thread other([&] {
+    b = hle_create_window(0, name, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    while (!go.load()) std::this_thread::yield();
+    b_result = hle_send(a, 0x400, 1, 0);
+    b_done = true;
+  });
+  while (b.load() == 0) {
+    hle_block_begin();
+    hle_block_end();
+  }
+  go = true;
+  EXPECT_EQ(u_SendMessageA(b, 0x400, 2, 0), 0x55u);
+  const u32 m = new_msg();
+  while (!b_done.load()) {
+    u_PeekMessageA(m, 0, 0, 0, 1);
+    hle_block_begin();
+    hle_block_end();
+  }
+  hle_block_begin();
+  other.join();
+  hle_block_end();
+  EXPECT_EQ(b_result.load(), 0x55u);
+  EXPECT_EQ(got({0x400}).size(), 2u);
+}
+
 constexpr u32 kMakeWindowThread = 0x00431100;
 u32 g_thread_window = 0;
 u32 t_make_window_thread(u32 param) {

@@ -1,0 +1,764 @@
+// The packet rasterizer: one display packet, read in place, drawn into a raster target on the
+// CPU, as coverage spans for a packet-GPU device, or as a polygon for a GPU-owned target. It
+// reproduces the console-style drawing of the game and adds what the host needs: targets of
+// any render size, fixed screens fitted into a viewport, backdrops repeated over the target,
+// HUD items at an integer scale and the clip of the widened world view.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "graphics/display_packet.h"
+#include "graphics/raster.h"
+#include "graphics/renderer.h"
+#include "graphics/video_memory.h"
+
+namespace {
+
+constexpr size_t kPacketErrorSize = 256;
+constexpr size_t kErrorSize = 512;
+
+struct vertex {
+  i64 x, y;
+  i64 u, v;
+};
+
+struct decoded {
+  u8 code;  // full code byte
+  u8 kind;  // code & 0xFD
+  bool semi, textured, quad, fill;
+  u8 red, green, blue;
+  u32 page, clut;
+  vertex v[4];
+};
+
+struct clip_box {
+  i64 left, top, right, bottom;
+};
+
+// What a textured CPU pixel needs: the prepared CLUT or the depth-2 sprite modulation.
+struct shading {
+  const u8* vram;
+  const u8* table;
+  u32 page, depth;
+  u32 rgb;  // red | green << 8 | blue << 16
+  u16 clut[256];
+  bool modulate15;  // depth-2 opaque sprite whose colour bytes all differ from 128
+  bool semi;
+  bool sprite15;  // depth-2 sprite: blends only when semi, never modulated when semi
+};
+
+void rect_vertices(decoded* d, i64 x, i64 y, i64 w, i64 h, i64 u, i64 v) {
+  d->v[0] = {x, y, u, v};
+  d->v[1] = {x + w, y, u + w, v};
+  d->v[2] = {x, y + h, u, v + h};
+  d->v[3] = {x + w, y + h, u + w, v + h};
+}
+
+bool is_fill(const decoded& d, const tov_raster_state* st, i64 w, i64 h) {
+  if (d.kind != kPacketRect || d.v[0].x != 0 || w != 320) return false;
+  const i64 y = d.v[0].y, ay = st->area_y;
+  return (y == ay && h == 240) || (y == ay + 8 && h == 224);
+}
+
+// Reads the packet; false when it draws nothing.
+bool decode(const display_packet* p, const tov_raster_state* st, decoded* d) {
+  d->code = p->code;
+  d->kind = packet_kind(p->code);
+  d->semi = packet_semi(p->code);
+  d->red = p->red;
+  d->green = p->green;
+  d->blue = p->blue;
+  d->quad = d->fill = false;
+  d->page = d->clut = 0;
+  i64 w = 0, h = 0;
+  switch (d->kind) {
+    case kPacketQuad: {
+      const auto* q = reinterpret_cast<const quad_packet*>(p);
+      auto wide = [](u8 t) -> i64 { return t ? t : 256; };
+      d->v[0] = {q->x0, q->y0, q->u0, q->v0};
+      d->v[1] = {q->x1, q->y1, wide(q->u1), q->v1};
+      d->v[2] = {q->x2, q->y2, q->u2, wide(q->v2)};
+      d->v[3] = {q->x3, q->y3, wide(q->u3), wide(q->v3)};
+      d->page = q->page;
+      d->clut = q->palette;
+      d->quad = d->textured = true;
+      break;
+    }
+    case kPacketSprite: {
+      const auto* s = reinterpret_cast<const sprite_packet*>(p);
+      w = s->width;
+      h = s->height;
+      if (w < 1 || h <= 0) return false;
+      rect_vertices(d, s->x, s->y, w, h, s->u, s->v);
+      d->page = st->page;
+      d->clut = s->palette;
+      d->textured = true;
+      break;
+    }
+    case kPacketRect: {
+      const auto* r = reinterpret_cast<const rect_packet*>(p);
+      w = r->width;
+      h = r->height;
+      if (w < 1 || h <= 0) return false;
+      rect_vertices(d, r->x, r->y, w, h, 0, 0);
+      d->textured = false;
+      break;
+    }
+    case kPacketSquare1:
+    case kPacketSquare8:
+    case kPacketSquare16: {
+      const auto* s = reinterpret_cast<const square_packet*>(p);
+      w = h = square_packet_size(d->kind);
+      rect_vertices(d, s->x, s->y, w, h, 0, 0);
+      d->textured = false;
+      break;
+    }
+    default:
+      return false;
+  }
+  if (d->textured && vram_page_depth(d->page) == kDepthNone) return false;
+  d->fill = is_fill(*d, st, w, h);
+  return true;
+}
+
+inline i64 floor_div(i64 a, i64 b) {
+  i64 q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+// A double that is known to be small, as an integer truncated toward zero.
+inline i64 trunc_int(double x) {
+  if (!(x > -1.0e15 && x < 1.0e15)) return 0;
+  return static_cast<i64>(x);
+}
+
+// --- CPU pixels ------------------------------------------------------------------------
+
+// How a non-zero texel is written: as it is, blended when marked, or modulated (a depth-2
+// opaque sprite whose colour bytes all differ from 128; never blended).
+enum : int { kWriteOpaque = 0, kWriteSemi = 1, kWriteModulate = 2 };
+
+inline int write_mode(const shading& sh) {
+  if (sh.sprite15 && !sh.semi) return sh.modulate15 ? kWriteModulate : kWriteOpaque;
+  return sh.semi ? kWriteSemi : kWriteOpaque;
+}
+
+// Byte offset of texel row vv of the page.
+inline u32 texel_row(const shading& sh, u32 vv) {
+  return ((vv << 11) | ((sh.page & 15) << 7) | ((sh.page >> 4) & 1) << 19) & kVramByteMask;
+}
+
+template <u32 Depth>
+inline u16 fetch(const shading& sh, u32 row, u32 uu) {
+  if constexpr (Depth == kDepth4) {
+    const u8 b = sh.vram[row | (uu >> 1)];
+    return sh.clut[(uu & 1) ? b >> 4 : b & 15];
+  } else if constexpr (Depth == kDepth8) {
+    return sh.clut[sh.vram[(row + uu) & kVramByteMask]];
+  } else {
+    return vram_load16(sh.vram, row + 2 * uu);
+  }
+}
+
+inline u16 texel(const shading& sh, i64 u, i64 v) {
+  const u32 uu = static_cast<u32>(u) & 255, row = texel_row(sh, static_cast<u32>(v) & 255);
+  switch (sh.depth) {
+    case kDepth4:
+      return fetch<kDepth4>(sh, row, uu);
+    case kDepth8:
+      return fetch<kDepth8>(sh, row, uu);
+    default:
+      return fetch<kDepth15>(sh, row, uu);
+  }
+}
+
+template <int Mode>
+inline void put(u16& d, u16 tex, const shading& sh) {
+  if constexpr (Mode == kWriteOpaque) {
+    d = tex;
+  } else if constexpr (Mode == kWriteSemi) {
+    d = (tex & 0x8000) ? vram_blend(d, tex) : tex;
+  } else {
+    d = vram_modulate(sh.table, sh.rgb, tex, false);
+  }
+}
+
+// The colour a non-zero texel is written with, and whether it blends.
+inline u16 texel_colour(const shading& sh, u16 tex, bool* blend) {
+  const int mode = write_mode(sh);
+  *blend = mode == kWriteSemi && (tex & 0x8000);
+  return mode == kWriteModulate ? vram_modulate(sh.table, sh.rgb, tex, false) : tex;
+}
+
+inline void write_run(u16* d, i64 n, u16 colour, bool semi) {
+  if (!semi) {
+    std::fill_n(d, n, colour);
+    return;
+  }
+  const u16 c = (colour >> 1) & 0x3DEF;
+  for (i64 i = 0; i < n; ++i) d[i] = static_cast<u16>(((d[i] >> 1) & 0x3DEF) + c);
+}
+
+// count reference pixels from (x, y) in one colour.
+void span(tov_raster_target* t, const tov_raster_state* st, i64 x, i64 y, i64 count, u16 colour, bool semi) {
+  t->mirrors_display = 0;
+  t->dirty = 1;
+  i64 c0, c1, r0, r1;
+  const tov_raster_viewport& vp = t->viewport;
+  if (vp.width) {
+    r0 = vp.y + y * vp.height / 224;
+    r1 = vp.y + (y + 1) * vp.height / 224;
+    c0 = vp.x + x * vp.width / 320;
+    c1 = vp.x + (x + count) * vp.width / 320;
+  } else if (st->hud_scale) {
+    const i64 s = st->hud_scale;
+    c0 = std::max<i64>(0, st->hud_x + s * x);
+    c1 = std::min<i64>(t->width, st->hud_x + s * (x + count));
+    r0 = std::max<i64>(0, s * y);
+    r1 = std::min<i64>(t->height, s * y + s);
+  } else {
+    c0 = x;
+    c1 = x + count;
+    r0 = y;
+    r1 = y + 1;
+  }
+  if (c1 <= c0) return;
+  for (i64 r = r0; r < r1; ++r) write_run(t->pixels + r * t->width + c0, c1 - c0, colour, semi);
+}
+
+// Row loops for targets written directly (no viewport, no HUD scale), one instance per depth
+// and write mode so that the inner loops carry no decisions.
+
+// Column c takes texel column ((u + (c - c0) du) >> 16).
+template <u32 Depth, int Mode>
+void row_stepped(u16* d, const shading& sh, i64 c0, i64 c1, i64 u, i64 du, u32 row) {
+  for (i64 c = c0; c < c1; ++c, u += du) {
+    const u16 tex = fetch<Depth>(sh, row, static_cast<u32>(u >> 16) & 255);
+    if (tex) put<Mode>(d[c], tex, sh);
+  }
+}
+
+// Whole-texel steps from texel column iu: consecutive texels, wrapping at the page's 256.
+template <u32 Depth, int Mode>
+void row_whole(u16* d, const shading& sh, i64 c0, i64 c1, u32 iu, u32 row) {
+  for (i64 c = c0; c < c1; iu = 0) {
+    const i64 n = std::min<i64>(c1 - c, 256 - iu);
+    u16* o = d + c;
+    c += n;
+    // Opaque runs that stay inside video memory read it through a pointer; the select form
+    // lets the compiler vectorise the 15-bit copy.
+    if constexpr (Mode == kWriteOpaque && Depth == kDepth15) {
+      if (row + 2 * (iu + n) <= kVramBytes) {
+        const u8* __restrict s = sh.vram + row + 2 * iu;
+        u16* __restrict out = o;
+        for (i64 i = 0; i < n; ++i) {
+          const u16 p = static_cast<u16>(s[2 * i] | s[2 * i + 1] << 8);
+          out[i] = p ? p : out[i];
+        }
+        continue;
+      }
+    }
+    if constexpr (Mode == kWriteOpaque && Depth == kDepth8) {
+      if (row + iu + n <= kVramBytes) {
+        const u8* __restrict s = sh.vram + row + iu;
+        for (i64 i = 0; i < n; ++i) {
+          const u16 p = sh.clut[s[i]];
+          o[i] = p ? p : o[i];
+        }
+        continue;
+      }
+    }
+    // 4-bit texels two to a byte (the row never leaves its 128-byte page row).
+    if constexpr (Mode == kWriteOpaque && Depth == kDepth4) {
+      const u8* s = sh.vram + row;
+      i64 i = 0;
+      if (iu & 1) {
+        const u16 p = sh.clut[s[iu >> 1] >> 4];
+        if (p) o[0] = p;
+        i = 1;
+      }
+      for (; i + 1 < n; i += 2) {
+        const u8 b = s[(iu + static_cast<u32>(i)) >> 1];
+        const u16 lo = sh.clut[b & 15], hi = sh.clut[b >> 4];
+        o[i] = lo ? lo : o[i];
+        o[i + 1] = hi ? hi : o[i + 1];
+      }
+      if (i < n) {
+        const u16 p = sh.clut[s[(iu + static_cast<u32>(i)) >> 1] & 15];
+        if (p) o[i] = p;
+      }
+      continue;
+    }
+    for (i64 i = 0; i < n; ++i) {
+      const u16 tex = fetch<Depth>(sh, row, iu + static_cast<u32>(i));
+      if (tex) put<Mode>(o[i], tex, sh);
+    }
+  }
+}
+
+template <u32 Depth, int Mode>
+void row_direct_as(u16* d, const shading& sh, i64 c0, i64 c1, i64 u, i64 du, u32 row) {
+  if (du == 65536)
+    row_whole<Depth, Mode>(d, sh, c0, c1, static_cast<u32>(u >> 16) & 255, row);
+  else
+    row_stepped<Depth, Mode>(d, sh, c0, c1, u, du, row);
+}
+
+template <u32 Depth>
+void row_direct_depth(u16* d, const shading& sh, i64 c0, i64 c1, i64 u, i64 du, u32 row) {
+  switch (write_mode(sh)) {
+    case kWriteOpaque:
+      return row_direct_as<Depth, kWriteOpaque>(d, sh, c0, c1, u, du, row);
+    case kWriteSemi:
+      return row_direct_as<Depth, kWriteSemi>(d, sh, c0, c1, u, du, row);
+    default:
+      return row_direct_as<Depth, kWriteModulate>(d, sh, c0, c1, u, du, row);
+  }
+}
+
+// A textured row on the CPU: column c takes texel ((u + (c - c0) du) >> 16, iv). Through a
+// viewport or a HUD scale, runs of one texel column go to span() as one write.
+void cpu_row(tov_raster_target* t, const tov_raster_state* st, const shading& sh, i64 r, i64 c0, i64 c1,
+             i64 u, i64 du, i64 iv) {
+  if (!t->viewport.width && !st->hud_scale) {
+    t->mirrors_display = 0;
+    t->dirty = 1;
+    u16* d = t->pixels + r * t->width;
+    const u32 row = texel_row(sh, static_cast<u32>(iv) & 255);
+    switch (sh.depth) {
+      case kDepth4:
+        return row_direct_depth<kDepth4>(d, sh, c0, c1, u, du, row);
+      case kDepth8:
+        return row_direct_depth<kDepth8>(d, sh, c0, c1, u, du, row);
+      default:
+        return row_direct_depth<kDepth15>(d, sh, c0, c1, u, du, row);
+    }
+  }
+  i64 c = c0;
+  while (c < c1) {
+    const i64 iu = u >> 16;
+    i64 n = 1;
+    while (c + n < c1 && ((u + n * du) >> 16) == iu) ++n;
+    const u16 tex = texel(sh, iu, iv);
+    if (tex) {
+      bool blend;
+      const u16 col = texel_colour(sh, tex, &blend);
+      span(t, st, c, r, n, col, blend);
+    }
+    c += n;
+    u += n * du;
+  }
+}
+
+// One scan line of the general path, in runs of one texel: u and v are evaluated afresh at
+// each run's first pixel centre.
+struct scan_row {
+  i64 c0, c1;
+  double ul, vl, xl, dudx, dvdx;
+  double u_at(i64 c) const { return ul + (static_cast<double>(c) + 0.5 - xl) * dudx; }
+  double v_at(i64 c) const { return vl + (static_cast<double>(c) + 0.5 - xl) * dvdx; }
+  // Pixels from c that take the texel of c.
+  i64 run(i64 c, double uc, i64 iu, bool still) const {
+    if (still) return c1 - c;
+    if (dvdx == 0.0 && dudx > 0.0) {
+      const double steps = std::ceil((static_cast<double>(iu) + 1.0 - uc) / dudx);
+      return steps > 1.0 ? (steps < static_cast<double>(c1 - c) ? static_cast<i64>(steps) : c1 - c) : 1;
+    }
+    return 1;
+  }
+};
+
+template <u32 Depth, int Mode>
+void scan_direct_as(u16* d, const shading& sh, const scan_row& s) {
+  const bool still = s.dudx == 0.0 && s.dvdx == 0.0;
+  for (i64 c = s.c0; c < s.c1;) {
+    const double uc = s.u_at(c), vc = s.v_at(c);
+    const i64 iu = trunc_int(uc), iv = trunc_int(vc);
+    const i64 n = std::min(s.run(c, uc, iu, still), s.c1 - c);
+    const u16 tex = fetch<Depth>(sh, texel_row(sh, static_cast<u32>(iv) & 255), static_cast<u32>(iu) & 255);
+    if (tex) {
+      for (i64 i = 0; i < n; ++i) put<Mode>(d[c + i], tex, sh);
+    } else if (still) {
+      break;
+    }
+    c += n;
+  }
+}
+
+template <u32 Depth>
+void scan_direct_depth(u16* d, const shading& sh, const scan_row& s) {
+  switch (write_mode(sh)) {
+    case kWriteOpaque:
+      return scan_direct_as<Depth, kWriteOpaque>(d, sh, s);
+    case kWriteSemi:
+      return scan_direct_as<Depth, kWriteSemi>(d, sh, s);
+    default:
+      return scan_direct_as<Depth, kWriteModulate>(d, sh, s);
+  }
+}
+
+void scan_direct(u16* d, const shading& sh, const scan_row& s) {
+  switch (sh.depth) {
+    case kDepth4:
+      return scan_direct_depth<kDepth4>(d, sh, s);
+    case kDepth8:
+      return scan_direct_depth<kDepth8>(d, sh, s);
+    default:
+      return scan_direct_depth<kDepth15>(d, sh, s);
+  }
+}
+
+// --- the packet ------------------------------------------------------------------------
+
+struct context {
+  tov_raster_target* t;
+  const tov_raster_state* st;
+  decoded d;
+  clip_box clip;  // target space
+  i64 ref_w, ref_h;
+  u16 flat;
+  bool device;  // a coverage device draws the spans
+  shading* sh;
+};
+
+void affine(context& k) {
+  const vertex* v = k.d.v;
+  if (v[1].x == v[0].x || v[2].y == v[0].y) return;
+  const bool flip_x = v[1].x < v[0].x, flip_y = v[3].y < v[0].y;
+  const i64 du = ((v[3].u - v[0].u) * 65536) / std::abs(v[0].x - v[1].x);
+  const i64 dv = ((v[3].v - v[0].v) * 65536) / std::abs(v[3].y - v[0].y);
+  const i64 bx0 = std::max(std::min(v[0].x, v[1].x), k.clip.left);
+  const i64 bx1 = std::min(std::max(v[0].x, v[1].x), k.clip.right);
+  const i64 by0 = std::max(std::min(v[0].y, v[3].y), k.clip.top);
+  const i64 by1 = std::min(std::max(v[0].y, v[3].y), k.clip.bottom);
+  if (bx0 >= bx1 || by0 >= by1) return;
+  const i64 u_first =
+      flip_x ? (v[0].u + 1) * 65536 + (v[0].x - bx0 - 1) * du : v[0].u * 65536 + (bx0 - v[0].x) * du;
+  const i64 u_step = flip_x ? -du : du;
+  auto texel_row = [&](i64 r) {
+    return flip_y ? v[0].v + 1 + floor_div(dv * (v[0].y - 1 - r), 65536)
+                  : v[0].v + floor_div(dv * (r - v[0].y), 65536);
+  };
+  if (k.device) {
+    if (!flip_y && dv == 65536 &&
+        gpu_rectangle(k.t, k.st, static_cast<int>(bx0), static_cast<int>(by0), static_cast<int>(bx1 - bx0),
+                      static_cast<int>(by1 - by0), 1, static_cast<double>(u_first),
+                      static_cast<double>((by0 + v[0].v - v[0].y) * 65536), static_cast<double>(u_step),
+                      65536))
+      return;
+    for (i64 r = by0; r < by1; ++r)
+      gpu_span(k.t, k.st, static_cast<int>(bx0), static_cast<int>(r), static_cast<int>(bx1 - bx0), 1,
+               static_cast<double>(u_first), static_cast<double>(texel_row(r) * 65536),
+               static_cast<double>(u_step));
+    return;
+  }
+  for (i64 r = by0; r < by1; ++r) cpu_row(k.t, k.st, *k.sh, r, bx0, bx1, u_first, u_step, texel_row(r));
+}
+
+void general(context& k) {
+  const vertex* v = k.d.v;
+  double ymin = static_cast<double>(v[0].y), ymax = ymin;
+  for (int i = 1; i < 4; ++i) {
+    ymin = std::min(ymin, static_cast<double>(v[i].y));
+    ymax = std::max(ymax, static_cast<double>(v[i].y));
+  }
+  const i64 r0 = std::max<i64>(static_cast<i64>(std::ceil(ymin - 0.5)), k.clip.top);
+  const i64 r1 = std::min<i64>(static_cast<i64>(std::ceil(ymax - 0.5)), k.clip.bottom);
+  static constexpr int kEdges[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+  const bool sprite = k.d.kind == kPacketSprite;
+  for (i64 r = r0; r < r1; ++r) {
+    const double yc = static_cast<double>(r) + 0.5;
+    double xs[2], us[2], vs[2];
+    int n = 0;
+    for (const auto& e : kEdges) {
+      const vertex& a = v[e[0]];
+      const vertex& b = v[e[1]];
+      const double ya = static_cast<double>(a.y), yb = static_cast<double>(b.y);
+      if (!(std::min(ya, yb) <= yc && yc < std::max(ya, yb))) continue;
+      if (n == 2) {
+        n = 3;
+        break;
+      }
+      const double tt = (yc - ya) / (yb - ya);
+      xs[n] = static_cast<double>(a.x) + tt * static_cast<double>(b.x - a.x);
+      us[n] = static_cast<double>(a.u) + tt * static_cast<double>(b.u - a.u);
+      vs[n] = static_cast<double>(a.v) + tt * static_cast<double>(b.v - a.v);
+      ++n;
+    }
+    if (n != 2) continue;
+    if (xs[1] < xs[0]) {
+      std::swap(xs[0], xs[1]);
+      std::swap(us[0], us[1]);
+      std::swap(vs[0], vs[1]);
+    }
+    const double xl = xs[0], xr = xs[1];
+    const i64 c0 = std::max<i64>(static_cast<i64>(std::ceil(xl - 0.5)), k.clip.left);
+    const i64 c1 = std::min<i64>(static_cast<i64>(std::ceil(xr - 0.5)), k.clip.right);
+    if (c0 >= c1) continue;
+    if (!k.d.textured) {
+      if (k.device)
+        gpu_span(k.t, k.st, static_cast<int>(c0), static_cast<int>(r), static_cast<int>(c1 - c0), 0, 0, 0, 0);
+      else
+        span(k.t, k.st, c0, r, c1 - c0, k.flat, k.d.semi);
+      continue;
+    }
+    const scan_row row = {c0, c1, us[0], vs[0], xl, (us[1] - us[0]) / (xr - xl), (vs[1] - vs[0]) / (xr - xl)};
+    const double dudx = row.dudx, dvdx = row.dvdx;
+    if (k.device && sprite && dudx == 1.0 && dvdx == 0.0) {
+      gpu_span(k.t, k.st, static_cast<int>(c0), static_cast<int>(r), static_cast<int>(c1 - c0), 1,
+               static_cast<double>(trunc_int(row.u_at(c0)) * 65536),
+               static_cast<double>(trunc_int(row.v_at(c0)) * 65536), 65536);
+      continue;
+    }
+    const bool direct = !k.device && !k.t->viewport.width && !k.st->hud_scale;
+    // Whole-texel steps from an exact start: the texel of column c is iu0 + (c - c0).
+    if (direct && dudx == 1.0 && dvdx == 0.0 && xl == std::floor(xl) && us[0] == std::floor(us[0]) &&
+        row.u_at(c0) > 0) {
+      cpu_row(k.t, k.st, *k.sh, r, c0, c1, trunc_int(row.u_at(c0)) * 65536, 65536, trunc_int(row.v_at(c0)));
+      continue;
+    }
+    if (direct) {
+      k.t->mirrors_display = 0;
+      k.t->dirty = 1;
+      scan_direct(k.t->pixels + r * k.t->width, *k.sh, row);
+      continue;
+    }
+    const bool still = dudx == 0.0 && dvdx == 0.0;
+    for (i64 c = c0; c < c1;) {
+      const double uc = row.u_at(c), vc = row.v_at(c);
+      const i64 iu = trunc_int(uc), iv = trunc_int(vc);
+      const i64 run = std::min(row.run(c, uc, iu, still), c1 - c);
+      if (k.device) {
+        gpu_span(k.t, k.st, static_cast<int>(c), static_cast<int>(r), static_cast<int>(run), 0,
+                 static_cast<double>(iu), static_cast<double>(iv), 0);
+      } else {
+        const u16 tex = texel(*k.sh, iu, iv);
+        if (!tex) {
+          if (still) break;
+        } else {
+          bool blend;
+          const u16 col = texel_colour(*k.sh, tex, &blend);
+          span(k.t, k.st, c, r, run, col, blend);
+        }
+      }
+      c += run;
+    }
+  }
+}
+
+void polygon(context& k) {
+  tov_raster_target* t = k.t;
+  const tov_raster_state* st = k.st;
+  float verts[16];
+  i64 cl = k.clip.left, ct = k.clip.top, cr = k.clip.right, cb = k.clip.bottom;
+  const i64 s = st->hud_scale;
+  i64 ax = 0, ay = 0;
+  if (!s && t->viewport.width) {
+    ax = t->viewport.x;
+    ay = t->viewport.y;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const vertex& v = k.d.v[i];
+    verts[i * 4 + 0] = static_cast<float>(s ? s * v.x + st->hud_x : v.x + ax);
+    verts[i * 4 + 1] = static_cast<float>(s ? s * v.y : v.y + ay);
+    verts[i * 4 + 2] = static_cast<float>(v.u);
+    verts[i * 4 + 3] = static_cast<float>(v.v);
+  }
+  if (s) {
+    cl = s * cl + st->hud_x;
+    cr = s * cr + st->hud_x;
+    ct *= s;
+    cb *= s;
+  } else {
+    cl += ax;
+    cr += ax;
+    ct += ay;
+    cb += ay;
+  }
+  cl = std::clamp<i64>(cl, 0, t->width);
+  cr = std::clamp<i64>(cr, 0, t->width);
+  ct = std::clamp<i64>(ct, 0, t->height);
+  cb = std::clamp<i64>(cb, 0, t->height);
+  char error[kErrorSize] = "";
+  if (t->ops->native->polygon(t->device, verts, static_cast<int>(cl), static_cast<int>(ct),
+                              static_cast<int>(cr), static_cast<int>(cb), &t->snapshot, error,
+                              sizeof error) != 0)
+    gpu_fail(error);
+  t->device_newer = 1;
+  t->dirty = 1;
+}
+
+void coverage_rect(context& k) {
+  const vertex* v = k.d.v;
+  const i64 L = std::max(k.clip.left, v[0].x), T = std::max(k.clip.top, v[0].y);
+  const i64 R = std::min(v[3].x, k.clip.right), B = std::min(v[3].y, k.clip.bottom);
+  const int mode = k.d.textured ? 1 : 0;
+  const double u = k.d.textured ? static_cast<double>((v[0].u + L - v[0].x) * 65536) : 0;
+  const double du = k.d.textured ? 65536 : 0;
+  const double row_step = k.d.textured ? 65536 : 0;
+  if (R <= L || B <= T) return;
+  if (gpu_rectangle(k.t, k.st, static_cast<int>(L), static_cast<int>(T), static_cast<int>(R - L),
+                    static_cast<int>(B - T), mode, u,
+                    k.d.textured ? static_cast<double>((T + v[0].v - v[0].y) * 65536) : 0, du, row_step))
+    return;
+  for (i64 r = T; r < B; ++r)
+    gpu_span(k.t, k.st, static_cast<int>(L), static_cast<int>(r), static_cast<int>(R - L), mode, u,
+             k.d.textured ? static_cast<double>((r + v[0].v - v[0].y) * 65536) : 0, du);
+}
+
+// Sprites, rectangles and tiles on the CPU. Their corners are whole pixels and their texels
+// step by one per pixel, so the scan-line fill of the general path reduces to this box: the
+// pixel centres of rows y0'..y3' - 1 and columns x0'..x3' - 1, texel (u0 + c - x0', v0 + r - y0').
+void cpu_rect(context& k) {
+  const vertex* v = k.d.v;
+  const i64 L = std::max(k.clip.left, v[0].x), T = std::max(k.clip.top, v[0].y);
+  const i64 R = std::min(v[3].x, k.clip.right), B = std::min(v[3].y, k.clip.bottom);
+  if (R <= L || B <= T) return;
+  for (i64 r = T; r < B; ++r) {
+    if (k.d.textured)
+      cpu_row(k.t, k.st, *k.sh, r, L, R, (v[0].u + L - v[0].x) * 65536, 65536, v[0].v + r - v[0].y);
+    else
+      span(k.t, k.st, L, r, R - L, k.flat, k.d.semi);
+  }
+}
+
+void raster_packet(tov_raster_target* t, const display_packet* p, const tov_raster_state* st, i64 ox,
+                   i64 oy) {
+  const tov_packet_gpu_native_ops* native = t->ops ? t->ops->native : nullptr;
+  if (native && native->packet) {
+    char error[kPacketErrorSize] = "";
+    const int rc =
+        native->packet(t->device, p, st, static_cast<int>(ox), static_cast<int>(oy), error, sizeof error);
+    if (rc < 0) gpu_fail(error);
+    if (rc > 0) {
+      t->device_newer = 1;
+      t->dirty = 1;
+      return;
+    }
+  }
+  t->viewport.width = 0;
+  context k;
+  k.t = t;
+  k.st = st;
+  k.ref_w = st->hud_scale ? 320 : t->width;
+  k.ref_h = st->hud_scale ? 224 : t->height;
+  if (!decode(p, st, &k.d)) return;
+  decoded& d = k.d;
+  const i64 ay = st->area_y;
+  if (d.fill && st->screen_kind == kScreenWorld) {
+    const i64 h = d.v[0].y == ay ? k.ref_h + 16 : k.ref_h;
+    rect_vertices(&d, 0, d.v[0].y, k.ref_w, h, 0, 0);
+    d.fill = false;
+  }
+  if (st->screen_kind == kScreenFixed && !d.fill && !st->hud_scale) {
+    tov_renderer_rect f;
+    tov_renderer_fit(&f, static_cast<u32>(t->width), static_cast<u32>(t->height), 320, 224);
+    t->viewport = {f.x, f.y, f.width, f.height};
+    k.ref_w = 320;
+    k.ref_h = 224;
+  }
+  k.flat = vram_flat_colour(d.red, d.green, d.blue);
+  const u32 rgb = d.red | d.green << 8 | d.blue << 16;
+  k.device = t->ops && !native;
+  shading sh;
+  k.sh = &sh;
+  if (t->ops) {
+    t->snapshot = {d.page, d.textured ? d.clut : 0, d.code, rgb, st->video_memory, st->modulation_table};
+  } else if (d.textured) {
+    sh.vram = st->video_memory;
+    sh.table = st->modulation_table;
+    sh.page = d.page;
+    sh.rgb = rgb;
+    sh.depth = vram_page_depth(d.page);
+    sh.semi = d.semi;
+    sh.sprite15 = d.kind == kPacketSprite && sh.depth == kDepth15;
+    sh.modulate15 = sh.sprite15 && d.red != 128 && d.green != 128 && d.blue != 128;
+    if (sh.depth <= kDepth8) {
+      const int n = sh.depth == kDepth4 ? 16 : 256;
+      for (int i = 0; i < n; ++i) {
+        const u16 c = vram_load16(sh.vram, d.clut * 32 + 2 * i);
+        sh.clut[i] = vram_modulate(sh.table, rgb, c, true);
+      }
+    }
+  }
+  // Clip in area space.
+  const i64 cx0 = st->clip_x0, cx1 = st->clip_x1, cy0 = st->clip_y0 - ay, cy1 = st->clip_y1 - ay;
+  clip_box c;
+  c.left = std::max<i64>(0, cx0);
+  c.right = cx1 == 320 ? k.ref_w : std::min(cx1, k.ref_w);
+  c.top = std::max<i64>(8, cy0);
+  c.bottom = (cy1 == 232 || cy1 == 240) ? k.ref_h + 8 : std::min(cy1, k.ref_h + 8);
+  if (st->screen_kind == kScreenBackdrop && !d.fill) {
+    c.bottom = std::min<i64>(cy1, 232);
+    c.right = std::min<i64>(cx1, 320);
+  } else if (st->screen_kind == kScreenWorld) {
+    if (st->world_clip_on && !st->hud_scale) {
+      c.left = std::max<i64>(c.left, st->world_clip_x0);
+      c.top = std::max<i64>(c.top, st->world_clip_y0);
+      c.right = std::min<i64>(c.right, st->world_clip_x1);
+      c.bottom = std::min<i64>(c.bottom, st->world_clip_y1);
+    }
+  } else if (d.fill) {
+    const i64 wd = t->width, hd = t->height;
+    for (vertex& v : d.v) {
+      v.x = floor_div((v.x * wd * 65536) / 320, 65536);
+      v.y = ay + 8 + floor_div(((v.y - ay - 8) * hd * 65536) / 224, 65536);
+    }
+    c.left = std::max<i64>(0, wd * cx0 / 320);
+    c.right = std::min<i64>(wd, wd * cx1 / 320);
+    c.top = std::max<i64>(8, 8 + (cy0 - 8) * hd / 224);
+    c.bottom = std::min<i64>(hd + 8, 8 + (cy1 - 8) * hd / 224);
+  }
+  if (c.left >= c.right || c.top >= c.bottom) return;
+  // Target space.
+  for (vertex& v : d.v) {
+    v.x += ox;
+    v.y += oy - ay - 8;
+  }
+  k.clip.left = c.left + ox;
+  k.clip.right = std::min(k.ref_w, ox + c.right);
+  k.clip.top = oy + c.top - 8;
+  k.clip.bottom = std::min(k.ref_h, oy + c.bottom - 8);
+  if (native) {
+    polygon(k);
+    return;
+  }
+  if (k.device && !d.quad) {
+    const vertex* v = d.v;
+    if (!d.textured || (v[3].x - v[0].x == v[3].u - v[0].u && v[3].y - v[0].y == v[3].v - v[0].v)) {
+      coverage_rect(k);
+      return;
+    }
+    general(k);
+    return;
+  }
+  if (!d.quad) {
+    cpu_rect(k);
+    return;
+  }
+  const vertex* v = d.v;
+  if (v[0].x == v[2].x && v[1].x == v[3].x && v[0].y == v[1].y && v[2].y == v[3].y)
+    affine(k);
+  else
+    general(k);
+}
+
+}  // namespace
+
+void tov_raster_packet(tov_raster_target* t, const display_packet* p, const tov_raster_state* st) {
+  t->span_count = 0;
+  decoded d;
+  if (st->screen_kind == kScreenBackdrop && decode(p, st, &d) && !d.fill) {
+    for (i64 oy = 0; oy < t->height; oy += 224)
+      for (i64 ox = 0; ox < t->width; ox += 320) raster_packet(t, p, st, ox, oy);
+  } else {
+    raster_packet(t, p, st, 0, 0);
+  }
+  gpu_submit(t);
+  const tov_packet_gpu_native_ops* native = t->ops ? t->ops->native : nullptr;
+  if (native && native->packet) {
+    char error[kPacketErrorSize] = "";
+    if (native->packet(t->device, nullptr, st, 0, 0, error, sizeof error) < 0) gpu_fail(error);
+  }
+}
