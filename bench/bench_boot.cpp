@@ -25,8 +25,9 @@ void put32(std::vector<u8>& b, size_t at, u32 v) { std::memcpy(b.data() + at, &v
 // The names of the first 200 kernel32 rows, as an image imports them.
 std::vector<std::string> import_names() {
   std::vector<std::string> names;
-  for (const tov_hle_export* t : {win32hle_kernel32, win32hle_kernel32_ext, win32hle_kernel32_crt})
-    for (const tov_hle_export* e = t; e->name && names.size() < kImports; ++e) names.push_back(e->name);
+  for (const char* table : {"win32hle_kernel32", "win32hle_kernel32_ext", "win32hle_kernel32_crt"})
+    for (const tov_hle_export* e = hle_table(table); e->name && names.size() < kImports; ++e)
+      names.push_back(e->name);
   return names;
 }
 
@@ -87,9 +88,9 @@ std::vector<u8> build_image(const std::vector<std::string>& names) {
 void register_kernel32() {
   hle_mem_init();
   if (hle_resolve("GetVersion") != 0) return;  // registered by another benchmark
-  win32hle_register(win32hle_kernel32);
-  win32hle_register(win32hle_kernel32_ext);
-  win32hle_register(win32hle_kernel32_crt);
+  win32hle_register(hle_table("win32hle_kernel32"));
+  win32hle_register(hle_table("win32hle_kernel32_ext"));
+  win32hle_register(hle_table("win32hle_kernel32_crt"));
 }
 
 // The loader reports each map and bind on standard error; those lines are not measured here.

@@ -14,7 +14,7 @@
 namespace {
 
 tov_host_fn row(const char* name) {
-  for (const tov_hle_export* e = win32hle_kernel32; e->name; ++e) {
+  for (const tov_hle_export* e = hle_table("win32hle_kernel32"); e->name; ++e) {
     if (std::strcmp(e->name, name) == 0) return e->fn;
   }
   return nullptr;

@@ -2,6 +2,7 @@
 // host-to-guest call, beside a direct call of the same function.
 #include <benchmark/benchmark.h>
 
+#include "app/startup.h"
 #include "runtime/hle.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
@@ -24,12 +25,7 @@ void b_filler() {}
 u32 setup() {
   static const u32 shim = [] {
     hle_mem_init();
-    static const tov_hle_export* const libraries[] = {
-        win32hle_kernel32, win32hle_kernel32_ext, win32hle_kernel32_crt, win32hle_module, win32hle_gdidc,
-        win32hle_gdi32,    win32hle_user32,       win32hle_winmm,        win32hle_lz32,   win32hle_ole32,
-        win32hle_storage,  win32hle_advapi32,     win32hle_dsound,
-    };
-    for (const tov_hle_export* t : libraries) win32hle_register(t);
+    recomp_host_init();
     win32hle_register(bench_shims);
     for (u32 i = 1; i < 1988; ++i) new recomp_registrar(0x401000 + 0x28 * i, &b_filler, "b_filler");
     return hle_resolve("bench.Xor");

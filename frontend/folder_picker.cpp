@@ -1,18 +1,10 @@
 #include "frontend/folder_picker.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/filesystem.h"
 #include "platform/message_box.h"
-
-extern char** environ;
+#include "platform/spawn.h"
 
 namespace {
 
@@ -37,43 +29,6 @@ int fail(char* message, u64 size, const char* reason) {
   return -1;
 }
 
-// Runs the chooser with its output in out. -2 when it is not installed; else its exit status
-// (-1 when it did not exit normally or its output did not fit).
-int run_chooser(const chooser& c, char* out, u64 size) {
-  int pipe_fd[2];
-  if (pipe2(pipe_fd, O_CLOEXEC) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], 1);
-  pid_t pid = -1;
-  const int spawned =
-      posix_spawnp(&pid, c.name, &actions, nullptr, const_cast<char* const*>(c.argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  tov_file_close(pipe_fd[1]);
-  if (spawned != 0) {
-    tov_file_close(pipe_fd[0]);
-    return spawned == ENOENT ? -2 : -1;
-  }
-  u64 n = 0;
-  bool overflow = false;
-  for (;;) {
-    char piece[1024];
-    const i64 got = tov_file_read(pipe_fd[0], piece, sizeof piece);
-    if (got < 0 && tov_fs_error() == TOV_FS_INTERRUPTED) continue;
-    if (got <= 0) break;
-    if (n + static_cast<u64>(got) >= size) overflow = true;
-    if (!overflow) std::memcpy(out + n, piece, static_cast<size_t>(got));
-    if (!overflow) n += static_cast<u64>(got);
-  }
-  tov_file_close(pipe_fd[0]);
-  out[n] = '\0';
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || overflow) return -1;
-  return WEXITSTATUS(status);
-}
-
 }  // namespace
 
 int tov_pick_game_folder(char* path, u64 path_size, char* message, u64 size) {
@@ -81,7 +36,7 @@ int tov_pick_game_folder(char* path, u64 path_size, char* message, u64 size) {
           kTitle, "Select the folder with the installation of the PC version of Tov from VAK.") != 1)
     return 1;
   for (const chooser& c : kChoosers) {
-    const int status = run_chooser(c, path, path_size);
+    const int status = tov_spawn_capture(c.argv, path, path_size);
     if (status == -2) continue;
     if (status == 1) return 1;
     size_t n = std::strlen(path);

@@ -4,7 +4,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_dsound[] = {
+HLE_TABLE(win32hle_dsound) = {
     HLE_EXPORT("dsound.dll#1", 12, s_DirectSoundCreate),
     HLE_EXPORT("DirectSoundCreate", 12, s_DirectSoundCreate),
     HLE_EXPORT("dsound.dll#2", 8, s_DirectSoundEnumerateA),

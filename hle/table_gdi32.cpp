@@ -4,7 +4,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_gdi32[] = {
+HLE_TABLE(win32hle_gdi32) = {
     HLE_EXPORT("GetDeviceCaps", 8, g_GetDeviceCaps),
     HLE_EXPORT("CreateDIBSection", 24, g_CreateDIBSection),
     HLE_EXPORT("StretchDIBits", 52, g_StretchDIBits),

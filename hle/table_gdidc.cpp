@@ -4,7 +4,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_gdidc[] = {
+HLE_TABLE(win32hle_gdidc) = {
     HLE_EXPORT("GetSysColorBrush", 4, g_GetSysColorBrush),
     HLE_EXPORT("GetObjectA", 12, g_GetObjectA),
     HLE_EXPORT("CreateSolidBrush", 4, g_CreateSolidBrush),

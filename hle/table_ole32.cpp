@@ -3,7 +3,7 @@
 #include "hle/com.h"
 
 // clang-format off
-const tov_hle_export win32hle_ole32[] = {
+HLE_TABLE(win32hle_ole32) = {
     HLE_EXPORT("CoCreateGuid", 4, o_CoCreateGuid),
     HLE_EXPORT("CoCreateInstance", 20, o_CoCreateInstance),
     HLE_EXPORT("OleInitialize", 4, o_OleInitialize),

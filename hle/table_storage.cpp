@@ -4,7 +4,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_storage[] = {
+HLE_TABLE(win32hle_storage) = {
     HLE_EXPORT("StgCreateDocfile", 16, s_StgCreateDocfile),
     HLE_EXPORT("StgOpenStorage", 24, s_StgOpenStorage),
     HLE_EXPORT("OleSaveToStream", 8, s_OleSaveToStream),

@@ -4,7 +4,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_user32[] = {
+HLE_TABLE(win32hle_user32) = {
     HLE_PENDING("RegisterWindowMessageA"),
     HLE_EXPORT("SetMessageQueue", 4, u_SetMessageQueue),
     HLE_EXPORT("SetWindowsHookExA", 16, u_SetWindowsHookExA),

@@ -5,7 +5,7 @@
 #include "runtime/hle.h"
 
 // clang-format off
-const tov_hle_export win32hle_winmm[] = {
+HLE_TABLE(win32hle_winmm) = {
     HLE_EXPORT("mmioStringToFOURCCA", 8, m_mmioStringToFOURCCA),
     HLE_EXPORT("mmioOpenA", 12, m_mmioOpenA),
     HLE_EXPORT("mmioClose", 8, m_mmioClose),

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fatal.h"
 #include "platform/runtime.h"
-#include "runtime/hle.h"
 
 struct tov_audio_voice {
   tov_audio_voice* next;
@@ -96,7 +96,7 @@ tov_audio_voice* voice_create_locked(const void* samples, u32 frames, u32 rate, 
 void voice_destroy_locked(tov_audio_voice* v) {
   tov_audio_voice** at = &voices;
   while (*at && *at != v) at = &(*at)->next;
-  if (*at == nullptr) hle_fatal("destroying unknown audio voice");
+  if (*at == nullptr) tov_platform_fatal("destroying unknown audio voice");
   *at = v->next;
   tov_native_voice_destroy(v->native);
   std::free(v->pcm);
@@ -215,7 +215,7 @@ void tov_audio_voice_destroy(tov_audio_voice* voice) {
 
 void tov_audio_voice_update(tov_audio_voice* v, u32 first, const void* samples, u32 frames) {
   if (first > v->frames || frames > v->frames - first || (samples == nullptr && frames > 0))
-    hle_fatal("invalid PCM update");
+    tov_platform_fatal("invalid PCM update");
   if (frames == 0) return;
   tov_mutex_guard guard(&audio_lock);
   std::memcpy(v->pcm + static_cast<u64>(first) * v->bytes_per_frame, samples,
@@ -280,7 +280,7 @@ int tov_audio_stream_write(int slot, const i16* samples, int frames) {
   tov_mutex_guard guard(&audio_lock);
   tov_audio_stream* s = open_stream(slot);
   if (s == nullptr || frames < 0 || (samples == nullptr && frames > 0))
-    hle_fatal("invalid audio stream write");
+    tov_platform_fatal("invalid audio stream write");
   stream_poll(*s);
   tov_audio_voice* v = s->voice;
   const u64 room = kAudioStreamFrames - (s->written - s->cleared) - 1;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/audio_native.h"
-#include "runtime/types.h"
+#include "platform/types.h"
 
 struct tov_audio_voice;
 

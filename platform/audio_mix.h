@@ -2,7 +2,7 @@
 // device consumed and sums them, resampled, into signed 16-bit stereo.
 #pragma once
 
-#include "runtime/types.h"
+#include "platform/types.h"
 
 struct tov_mix_voice {
   const i16* pcm;  // frames x channels samples

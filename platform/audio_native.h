@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/audio_mix.h"
-#include "runtime/types.h"
+#include "platform/types.h"
 
 // The output device: open(rate in/out, pull) -> 1 when open; pull(out, frames) mixes.
 struct tov_audio_backend {

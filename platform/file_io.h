@@ -2,7 +2,7 @@
 // with the error number set; tov_fs_error (platform/filesystem.h) classifies it.
 #pragma once
 
-#include "runtime/types.h"
+#include "platform/types.h"
 
 // Bits of tov_file_open's flags. Without TOV_OPEN_WRITE a file is opened for reading only.
 enum tov_open_flags : int {

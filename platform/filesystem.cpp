@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/hle.h"
+#include "platform/fatal.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ tov_directory* tov_directory_open(const char* path) {
   DIR* d = opendir(path);
   if (!d) return nullptr;
   auto* listing = static_cast<tov_directory*>(std::calloc(1, sizeof(tov_directory)));
-  if (!listing) hle_fatal("cannot allocate directory iterator");
+  if (!listing) tov_platform_fatal("cannot allocate directory iterator");
   listing->handle = d;
   return listing;
 }
@@ -156,7 +156,7 @@ std::FILE* tov_fs_replace_begin(const char* target, char** temporary) {
   *temporary = nullptr;
   const size_t size = std::strlen(target) + 40;
   char* name = static_cast<char*>(std::malloc(size));
-  if (!name) hle_fatal("cannot allocate atomic replacement path");
+  if (!name) tov_platform_fatal("cannot allocate atomic replacement path");
   int fd = -1;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const unsigned seq = g_replace_sequence.fetch_add(1);

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/file_io.h"
-#include "runtime/types.h"
+#include "platform/types.h"
 
 enum tov_fs_error_code : int {
   TOV_FS_OTHER = 0,

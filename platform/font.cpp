@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/hle.h"
+#include "platform/fatal.h"
 
 struct tov_font_handle {
   TTF_Font* ttf;
@@ -79,7 +79,7 @@ tov_font_handle* tov_font_open(const char* path, const void* data, size_t size, 
     return nullptr;
   }
   auto* h = static_cast<tov_font_handle*>(std::malloc(sizeof(tov_font_handle)));
-  if (!h) hle_fatal("cannot allocate font handle");
+  if (!h) tov_platform_fatal("cannot allocate font handle");
   h->ttf = f;
   return h;
 }
@@ -118,15 +118,15 @@ u8* tov_font_coverage(tov_font_handle* font, const char* text, int length, int m
     std::fprintf(stderr, "[font] cannot measure text: %s\n", SDL_GetError());
     return nullptr;
   }
-  if (tw < 0 || th < 0 || n < 0) hle_fatal("invalid font coverage size");
+  if (tw < 0 || th < 0 || n < 0) tov_platform_fatal("invalid font coverage size");
   if (bold) {
-    if (tw > INT_MAX - n - 1) hle_fatal("invalid font coverage size");
+    if (tw > INT_MAX - n - 1) tov_platform_fatal("invalid font coverage size");
     tw += n + 1;
   }
   const u64 bytes = static_cast<u64>(tw) * static_cast<u64>(th) + 1;
-  if (bytes > SIZE_MAX / 2) hle_fatal("font coverage exceeds address space");
+  if (bytes > SIZE_MAX / 2) tov_platform_fatal("font coverage exceeds address space");
   u8* mask = static_cast<u8*>(std::calloc(static_cast<size_t>(bytes), 1));
-  if (!mask) hle_fatal("cannot allocate font coverage");
+  if (!mask) tov_platform_fatal("cannot allocate font coverage");
   *w = tw;
   *h = th;
   if (n == 0 || tw == 0 || th == 0) return mask;

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "runtime/types.h"
+#include "platform/types.h"
 
 struct tov_font_handle;
 

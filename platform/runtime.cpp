@@ -13,7 +13,7 @@
 #include <ctime>
 #include <new>
 
-#include "runtime/hle.h"
+#include "platform/fatal.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ pthread_mutex_t* cell_lock(tov_mutex_cell* cell) {
   void* cur = word.load(std::memory_order_acquire);
   if (cur) return static_cast<pthread_mutex_t*>(cur);
   auto* fresh = static_cast<pthread_mutex_t*>(std::malloc(sizeof(pthread_mutex_t)));
-  if (!fresh || pthread_mutex_init(fresh, nullptr) != 0) hle_fatal("cannot allocate host mutex");
+  if (!fresh || pthread_mutex_init(fresh, nullptr) != 0) tov_platform_fatal("cannot allocate host mutex");
   void* expected = nullptr;
   if (word.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
     return fresh;
@@ -117,31 +117,25 @@ int tov_runtime_executable_path(char* buf, u64 size) {
 
 void tov_runtime_realtime(u64* seconds, i32* nanoseconds) {
   timespec ts;
-  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) hle_fatal("cannot read host wall clock");
+  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) tov_platform_fatal("cannot read host wall clock");
   // Same resolution as the Windows system time: 100-ns units since 1601.
   const u64 units = (static_cast<u64>(ts.tv_sec) + 11644473600ull) * 10000000ull + ts.tv_nsec / 100;
   *seconds = units / 10000000ull - 11644473600ull;
   *nanoseconds = static_cast<i32>((units % 10000000ull) * 100);
 }
 
-void tov_runtime_calendar(i64 unix_seconds, int local, struct tm* out) {
+void tov_runtime_calendar(i64 unix_seconds, int local, tov_calendar* out) {
   const time_t t = static_cast<time_t>(unix_seconds);
-  const struct tm* r = local ? localtime_r(&t, out) : gmtime_r(&t, out);
-  if (!r) hle_fatal("calendar conversion failed for %lld", static_cast<long long>(unix_seconds));
-}
-
-i64 tov_runtime_utc_seconds(const struct tm* fields) {
-  struct tm copy = *fields;
-  errno = 0;
-  const time_t t = timegm(&copy);
-  if (t == static_cast<time_t>(-1) && errno != 0) hle_fatal("UTC conversion failed");
-  return static_cast<i64>(t);
+  struct tm tm {};
+  const struct tm* r = local ? localtime_r(&t, &tm) : gmtime_r(&t, &tm);
+  if (!r) tov_platform_fatal("calendar conversion failed for %lld", static_cast<long long>(unix_seconds));
+  *out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday};
 }
 
 int tov_runtime_timezone_bias() {
   const time_t now = time(nullptr);
   struct tm lt;
-  if (now == static_cast<time_t>(-1) || !localtime_r(&now, &lt)) hle_fatal("cannot determine host time zone");
+  if (now == static_cast<time_t>(-1) || !localtime_r(&now, &lt)) tov_platform_fatal("cannot determine host time zone");
   // tm_gmtoff already includes the daylight-saving offset when it is in effect.
   return static_cast<int>(lt.tm_gmtoff);
 }
@@ -150,7 +144,7 @@ void tov_runtime_yield() { sched_yield(); }
 
 u64 tov_runtime_time_us() {
   timespec ts;
-  if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) hle_fatal("cannot read host monotonic clock");
+  if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) tov_platform_fatal("cannot read host monotonic clock");
   return static_cast<u64>(ts.tv_sec) * 1000000ull + static_cast<u64>(ts.tv_nsec) / 1000ull;
 }
 

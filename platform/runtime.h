@@ -1,9 +1,7 @@
 // Host runtime primitives: the only place above which nothing calls POSIX threads or clocks.
 #pragma once
 
-#include <ctime>
-
-#include "runtime/types.h"
+#include "platform/types.h"
 
 // A mutex cell: a zero-initialised pointer-sized word; the host lock is made on first use.
 using tov_mutex_cell = void*;
@@ -32,8 +30,11 @@ int tov_runtime_process_id();
 int tov_runtime_executable_path(char* buf, u64 size);
 
 void tov_runtime_realtime(u64* seconds, i32* nanoseconds);
-void tov_runtime_calendar(i64 unix_seconds, int local, struct tm* out);
-i64 tov_runtime_utc_seconds(const struct tm* fields);
+// Calendar fields of a host time: the full year, month 1..12, day 1..31, day of week 0 = Sunday.
+struct tov_calendar {
+  i32 year, month, day, hour, minute, second, day_of_week;
+};
+void tov_runtime_calendar(i64 unix_seconds, int local, tov_calendar* out);
 int tov_runtime_timezone_bias();
 
 void tov_runtime_yield();

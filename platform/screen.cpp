@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/hle.h"
+#include "platform/fatal.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct cursor_state {
 u32* grow(u32** buf, size_t* cap, size_t n) {
   if (*cap < n) {
     u32* p = static_cast<u32*>(std::realloc(*buf, n * sizeof(u32)));
-    if (!p) hle_fatal("cannot allocate %zu screen buffer words", n);
+    if (!p) tov_platform_fatal("cannot allocate %zu screen buffer words", n);
     *buf = p;
     *cap = n;
   }
@@ -74,14 +74,14 @@ void drop_renderer() {
 }
 
 void check(int rc, const char* what) {
-  if (rc != 0) hle_fatal("%s: %s", what, SDL_GetError());
+  if (rc != 0) tov_platform_fatal("%s: %s", what, SDL_GetError());
 }
 
 SDL_Texture* target_texture(SDL_Texture** t, int w, int h, int* have_w, int* have_h) {
   if (*t && *have_w == w && *have_h == h) return *t;
   drop_texture(t);
   *t = SDL_CreateTexture(g_ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!*t) hle_fatal("SDL framebuffer texture: %s", SDL_GetError());
+  if (!*t) tov_platform_fatal("SDL framebuffer texture: %s", SDL_GetError());
   *have_w = w;
   *have_h = h;
   return *t;
@@ -92,7 +92,7 @@ SDL_Texture* frame_texture(int w, int h, u32 fmt) {
   if (g_tex && g_tex_w == w && g_tex_h == h && g_tex_fmt == fmt) return g_tex;
   drop_texture(&g_tex);
   g_tex = SDL_CreateTexture(g_ren, fmt, SDL_TEXTUREACCESS_STREAMING, w, h);
-  if (!g_tex) hle_fatal("SDL framebuffer texture: %s", SDL_GetError());
+  if (!g_tex) tov_platform_fatal("SDL framebuffer texture: %s", SDL_GetError());
   g_tex_w = w;
   g_tex_h = h;
   g_tex_fmt = fmt;
@@ -137,7 +137,7 @@ void draw_overlay(int k, int w, int h, int cx, int cy, int cw, int ch, const SDL
   if (!g_ov_tex || g_ov_tw != tw || g_ov_th != th) {
     drop_texture(&g_ov_tex);
     g_ov_tex = SDL_CreateTexture(g_ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
-    if (!g_ov_tex) hle_fatal("SDL framebuffer texture: %s", SDL_GetError());
+    if (!g_ov_tex) tov_platform_fatal("SDL framebuffer texture: %s", SDL_GetError());
     SDL_SetTextureBlendMode(g_ov_tex, SDL_BLENDMODE_BLEND);
     g_ov_tw = tw;
     g_ov_th = th;

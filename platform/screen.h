@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "runtime/types.h"
+#include "platform/types.h"
 
 // --- scaling modes and geometry (pure) ------------------------------------------------------
 enum tov_screen_mode : int {

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/hle.h"
+#include "platform/fatal.h"
 
 namespace {
 
@@ -72,11 +72,11 @@ int tov_vm_replace(void* address, u64 size, int commit) {
 void tov_vm_release(void* address, u64 size) {
   const u64 len = round_pages(size);
   if (len == 0) return;
-  if (munmap(address, len) != 0) hle_fatal("cannot release host reservation (%d)", errno);
+  if (munmap(address, len) != 0) tov_platform_fatal("cannot release host reservation (%d)", errno);
 }
 
 void tov_vm_discard(void* address, u64 size) {
-  if (tov_vm_replace(address, size, 1) != 0) hle_fatal("cannot discard host pages (%d)", errno);
+  if (tov_vm_replace(address, size, 1) != 0) tov_platform_fatal("cannot discard host pages (%d)", errno);
 }
 
 u32 tov_vm_page_size() { return static_cast<u32>(page_size()); }

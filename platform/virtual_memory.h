@@ -1,7 +1,7 @@
 // Host virtual-memory layer under the guest address space.
 #pragma once
 
-#include "runtime/types.h"
+#include "platform/types.h"
 
 void* tov_vm_reserve(void* address, u64 size, int commit, int exact);
 int tov_vm_replace(void* address, u64 size, int commit);

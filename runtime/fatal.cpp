@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/fatal.h"
 #include "runtime/hle.h"
 
 void hle_fatal(const char* fmt, ...) {
@@ -14,3 +15,9 @@ void hle_fatal(const char* fmt, ...) {
   std::fflush(stderr);
   std::abort();
 }
+
+namespace {
+// The platform layer's fatal errors end the same way as the emulation's.
+[[noreturn]] void platform_fatal(const char* message) { hle_fatal("%s", message); }
+[[maybe_unused]] const bool g_platform_fatal_installed = (tov_platform_set_fatal(platform_fatal), true);
+}  // namespace

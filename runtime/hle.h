@@ -62,20 +62,19 @@ tov_host_fn recomp_lookup_import(u32 va);
 void shim_entry();
 void hle_unimplemented();
 
-// The 13 library tables, registered in this order by recomp_host_init.
-extern const tov_hle_export win32hle_kernel32[];
-extern const tov_hle_export win32hle_kernel32_ext[];
-extern const tov_hle_export win32hle_kernel32_crt[];
-extern const tov_hle_export win32hle_module[];
-extern const tov_hle_export win32hle_gdidc[];
-extern const tov_hle_export win32hle_gdi32[];
-extern const tov_hle_export win32hle_user32[];
-extern const tov_hle_export win32hle_winmm[];
-extern const tov_hle_export win32hle_lz32[];
-extern const tov_hle_export win32hle_ole32[];
-extern const tov_hle_export win32hle_storage[];
-extern const tov_hle_export win32hle_advapi32[];
-extern const tov_hle_export win32hle_dsound[];
+// A library table registers itself by name where its rows are written:
+//     HLE_TABLE(win32hle_user32) = { HLE_EXPORT(...), ..., HLE_TABLE_END };
+// The program's start-up registers the tables in the import-shim table in its own fixed order
+// (recomp_host_init); hle_table finds one by name (null when the program has none of that name).
+struct tov_hle_table_registrar {
+  tov_hle_table_registrar(const char* name, const tov_hle_export* rows);
+};
+const tov_hle_export* hle_table(const char* name);
+
+#define HLE_TABLE(table)                                                          \
+  extern const tov_hle_export table[];                                            \
+  static const tov_hle_table_registrar TOV_CAT(table, _registrar){#table, table}; \
+  const tov_hle_export table[]
 
 // --- typed adapters ------------------------------------------------------------------------
 namespace hle_detail {

@@ -2,13 +2,13 @@
 // imports, and run its entry point through the host-to-guest call.
 #include <cstdio>
 
+#include "runtime/boot.h"
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
 #include "runtime/module.h"
 #include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
-#include "runtime/startup.h"
 
 int g_booted = 0;
 

@@ -1,10 +1,8 @@
 #include "runtime/input.h"
 
-#include <SDL.h>
-
-#include <cstdio>
 #include <cstring>
 
+#include "platform/controller.h"
 #include "platform/runtime.h"
 
 int (*hle_screen_key_hook)(int scancode, int down) = nullptr;
@@ -22,38 +20,18 @@ int g_headless_mode = 0;
 // The thread allowed to poll, told apart by the address of its own thread-local marker.
 thread_local char t_thread_marker;
 const char* g_owner = nullptr;
-SDL_GameController* g_controller = nullptr;
 u32 g_last_scan = 0;
 
 constexpr u32 kScanIntervalMs = 1000;
 
 struct builtin_key {
-  SDL_Scancode scancode;
+  int scancode;
   int input;
 };
 constexpr builtin_key kBuiltinKeys[] = {
-    {SDL_SCANCODE_LEFT, 0}, {SDL_SCANCODE_RIGHT, 1}, {SDL_SCANCODE_UP, 2},
-    {SDL_SCANCODE_DOWN, 3}, {SDL_SCANCODE_X, 4},     {SDL_SCANCODE_Z, 5},
-    {SDL_SCANCODE_C, 6},    {SDL_SCANCODE_V, 7},     {SDL_SCANCODE_ESCAPE, 8},
-};
-
-struct pad_button {
-  SDL_GameControllerButton button;
-  u32 bit;
-};
-constexpr pad_button kPadButtons[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, TOV_PAD_LEFT},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, TOV_PAD_RIGHT},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, TOV_PAD_UP},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, TOV_PAD_DOWN},
-    {SDL_CONTROLLER_BUTTON_A, TOV_PAD_A},
-    {SDL_CONTROLLER_BUTTON_B, TOV_PAD_B},
-    {SDL_CONTROLLER_BUTTON_X, TOV_PAD_X},
-    {SDL_CONTROLLER_BUTTON_Y, TOV_PAD_Y},
-    {SDL_CONTROLLER_BUTTON_START, TOV_PAD_START},
-    {SDL_CONTROLLER_BUTTON_BACK, TOV_PAD_BACK},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, TOV_PAD_LEFT_SHOULDER},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, TOV_PAD_RIGHT_SHOULDER},
+    {TOV_SCANCODE_LEFT, 0}, {TOV_SCANCODE_RIGHT, 1}, {TOV_SCANCODE_UP, 2},
+    {TOV_SCANCODE_DOWN, 3}, {TOV_SCANCODE_X, 4},     {TOV_SCANCODE_Z, 5},
+    {TOV_SCANCODE_C, 6},    {TOV_SCANCODE_V, 7},     {TOV_SCANCODE_ESCAPE, 8},
 };
 
 // Virtual keys the game reads by default: swallowed when bound to nothing.
@@ -83,29 +61,10 @@ void clear_keys() {
   std::memset(g_captured_keys, 0, sizeof g_captured_keys);
 }
 
-void scan_for_controller() {
-  const int n = SDL_NumJoysticks();
-  for (int i = 0; i < n; ++i) {
-    if (!SDL_IsGameController(i)) continue;
-    SDL_GameController* c = SDL_GameControllerOpen(i);
-    if (!c) {
-      std::fprintf(stderr, "[gamepad] cannot open controller %d: %s\n", i, SDL_GetError());
-      continue;
-    }
-    const char* name = SDL_GameControllerName(c);
-    std::fprintf(stderr, "[gamepad] connected: %s\n", name ? name : "");
-    g_controller = c;
-    return;
-  }
-}
-
 }  // namespace
 
 int tov_host_input_init(int headless) {
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-    std::fprintf(stderr, "[gamepad] cannot initialize controllers: %s\n", SDL_GetError());
-    return -1;
-  }
+  if (tov_controller_init() != 0) return -1;
   g_owner = &t_thread_marker;
   g_headless_mode = headless;
   g_last_scan = now_ms() - kScanIntervalMs;  // the first poll scans at once
@@ -153,8 +112,8 @@ int keyboard_event(int scancode, int down) {
     return is_game_default_key(vk) ? 1 : 0;
   }
 
-  if (tov_input_key_filter && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_SPACE))
-    return tov_input_key_filter(down, scancode == SDL_SCANCODE_RETURN ? 13 : 32, 0) != 0;
+  if (tov_input_key_filter && (scancode == TOV_SCANCODE_RETURN || scancode == TOV_SCANCODE_SPACE))
+    return tov_input_key_filter(down, scancode == TOV_SCANCODE_RETURN ? 13 : 32, 0) != 0;
   for (const builtin_key& b : kBuiltinKeys) {
     if (b.scancode == scancode) {
       gamepad_key(b.input, down);
@@ -166,37 +125,28 @@ int keyboard_event(int scancode, int down) {
 
 int tov_host_input_poll(tov_pad_state* out) {
   if (!g_owner || g_owner != &t_thread_marker) return 0;
-  SDL_GameControllerUpdate();
   const u32 now = now_ms();
-  u32 just_disconnected = 0;
-  if (g_controller && !SDL_GameControllerGetAttached(g_controller)) {
-    std::fprintf(stderr, "[gamepad] disconnected\n");
-    SDL_GameControllerClose(g_controller);
-    g_controller = nullptr;
-    g_last_scan = now - kScanIntervalMs;
-    just_disconnected = 1;
-  }
-  if (!g_controller && now - g_last_scan >= kScanIntervalMs) {
+  const u32 just_disconnected = tov_controller_refresh() ? 1 : 0;
+  if (just_disconnected) g_last_scan = now - kScanIntervalMs;
+  tov_controller_state pad;
+  if (!tov_controller_read(&pad) && now - g_last_scan >= kScanIntervalMs) {
     g_last_scan = now;
-    scan_for_controller();
+    tov_controller_scan();
   }
 
   *out = {};
   if (g_headless_mode) {
     out->focused = 1;
-  } else if (SDL_GetKeyboardFocus()) {
+  } else if (tov_keyboard_focused()) {
     out->focused = 1;
   } else {
     clear_keys();  // keys held while the window lost focus are forgotten
   }
-  out->connected = g_controller ? 1 : 0;
+  out->connected = static_cast<u32>(tov_controller_read(&pad));
   out->just_disconnected = just_disconnected;
-  if (g_controller) {
-    out->stick_x = SDL_GameControllerGetAxis(g_controller, SDL_CONTROLLER_AXIS_LEFTX);
-    out->stick_y = SDL_GameControllerGetAxis(g_controller, SDL_CONTROLLER_AXIS_LEFTY);
-    for (const pad_button& b : kPadButtons)
-      if (SDL_GameControllerGetButton(g_controller, b.button)) out->buttons |= b.bit;
-  }
+  out->buttons = pad.buttons;
+  out->stick_x = pad.stick_x;
+  out->stick_y = pad.stick_y;
   return 1;
 }
 
@@ -208,9 +158,7 @@ int tov_host_input_key(int down, u32 virtual_key, u32 scan_code) {
 }
 
 void tov_host_input_shutdown() {
-  if (g_controller) SDL_GameControllerClose(g_controller);
-  g_controller = nullptr;
   g_owner = nullptr;
   if (hle_screen_key_hook == keyboard_event) hle_screen_key_hook = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  tov_controller_shutdown();
 }

@@ -3,29 +3,14 @@
 // keys are injected into the emulated window system.
 #pragma once
 
+#include "platform/controller.h"
 #include "runtime/types.h"
 
 inline constexpr int kInputScancodes = 512;
 inline constexpr int kLogicalInputs = 9;  // left, right, up, down, X, Z, C, V, Escape
 
-// Bits of tov_pad_state::buttons.
-enum tov_pad_button : u32 {
-  TOV_PAD_LEFT = 1,
-  TOV_PAD_RIGHT = 2,
-  TOV_PAD_UP = 4,
-  TOV_PAD_DOWN = 8,
-  TOV_PAD_A = 16,
-  TOV_PAD_B = 32,
-  TOV_PAD_X = 64,
-  TOV_PAD_Y = 128,
-  TOV_PAD_START = 256,
-  TOV_PAD_BACK = 512,
-  TOV_PAD_LEFT_SHOULDER = 1024,
-  TOV_PAD_RIGHT_SHOULDER = 2048,
-};
-
 struct tov_pad_state {
-  u32 buttons;
+  u32 buttons;  // tov_pad_button bits
   i16 stick_x;  // left stick, horizontal
   i16 stick_y;  // left stick, vertical
   u32 focused;
@@ -34,7 +19,7 @@ struct tov_pad_state {
 };
 
 // Called by the screen's event pump for every host key press and release (SDL scancode)
-// before anything else sees it; non-zero consumes the key. Null when no hook is installed.
+// (a tov_scancode number) before anything else sees it; non-zero consumes the key. Null when no hook is installed.
 extern int (*hle_screen_key_hook)(int scancode, int down);
 // Set by the save menu while it owns the keys; non-zero consumes the key.
 extern int (*tov_input_key_filter)(int down, u32 virtual_key, u32 scan_code);

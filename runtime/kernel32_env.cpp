@@ -4,12 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "platform/runtime.h"
 #include "runtime/guest_string.h"
 #include "runtime/hle.h"
 #include "runtime/kernel32_locale.h"
+#include "runtime/kernel32_time.h"
 #include "runtime/memory.h"
 #include "runtime/reset.h"
 #include "runtime/win32_errors.h"
@@ -69,24 +69,7 @@ u32 write_cut(u32 buffer, u32 size, const char* text) {
 
 // --- date and time pictures -------------------------------------------------------------------
 
-struct calendar_time {
-  u32 year, month, day_of_week, day, hour, minute, second;
-};
-
-calendar_time read_time(u32 record) {
-  if (record) {
-    return {rd16(record),     rd16(record + 2),  rd16(record + 4), rd16(record + 6),
-            rd16(record + 8), rd16(record + 10), rd16(record + 12)};
-  }
-  u64 seconds = 0;
-  i32 nanoseconds = 0;
-  tov_runtime_realtime(&seconds, &nanoseconds);
-  struct tm tm {};
-  tov_runtime_calendar(static_cast<i64>(seconds), 1, &tm);
-  return {static_cast<u32>(tm.tm_year + 1900), static_cast<u32>(tm.tm_mon + 1), static_cast<u32>(tm.tm_wday),
-          static_cast<u32>(tm.tm_mday),        static_cast<u32>(tm.tm_hour),    static_cast<u32>(tm.tm_min),
-          static_cast<u32>(tm.tm_sec)};
-}
+SYSTEMTIME read_time(u32 record) { return record ? guest_read<SYSTEMTIME>(record) : hle_local_now(); }
 
 // Text of at most 255 characters; what does not fit is dropped.
 struct picture_text {
@@ -104,7 +87,7 @@ struct picture_text {
   void name(const char* full, size_t run) { add(full, run == 3 ? 3 : std::strlen(full)); }
 };
 
-void format_picture(const char* pic, const calendar_time& t, picture_text& out) {
+void format_picture(const char* pic, const SYSTEMTIME& t, picture_text& out) {
   size_t i = 0;
   while (pic[i]) {
     const char c = pic[i];
@@ -117,28 +100,28 @@ void format_picture(const char* pic, const calendar_time& t, picture_text& out) 
     }
     size_t run = 1;
     while (pic[i + run] == c) ++run;
-    const u32 hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
+    const u32 hour12 = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
     switch (c) {
       case 'd':
         if (run <= 2) {
-          out.number(t.day, run == 2);
+          out.number(t.wDay, run == 2);
         } else {
-          out.name(g_day[(t.day_of_week + 6) % 7], run);
+          out.name(g_day[(t.wDayOfWeek + 6) % 7], run);
         }
         break;
       case 'M':
         if (run <= 2) {
-          out.number(t.month, run == 2);
+          out.number(t.wMonth, run == 2);
         } else {
-          out.name(g_mon[(t.month + 11) % 12], run);
+          out.name(g_mon[(t.wMonth + 11) % 12], run);
         }
         break;
       case 'y':
         if (run <= 2) {
-          out.number(t.year % 100, true);
+          out.number(t.wYear % 100, true);
         } else {
           char b[16];
-          std::snprintf(b, sizeof b, "%04u", t.year);
+          std::snprintf(b, sizeof b, "%04u", t.wYear);
           out.add(b);
         }
         break;
@@ -146,12 +129,12 @@ void format_picture(const char* pic, const calendar_time& t, picture_text& out) 
       case 'H':
       case 'm':
       case 's': {
-        const u32 v = c == 'h' ? hour12 : c == 'H' ? t.hour : c == 'm' ? t.minute : t.second;
+        const u32 v = c == 'h' ? hour12 : c == 'H' ? t.wHour : c == 'm' ? t.wMinute : t.wSecond;
         out.number(v, run == 2);
         break;
       }
       case 't':
-        out.add(t.hour < 12 ? "AM" : "PM", run == 1 ? 1 : 2);
+        out.add(t.wHour < 12 ? "AM" : "PM", run == 1 ? 1 : 2);
         break;
       default:
         out.add(pic + i, run);
@@ -163,7 +146,7 @@ void format_picture(const char* pic, const calendar_time& t, picture_text& out) 
 }
 
 u32 format_time(u32 record, u32 picture, const char* default_picture, u32 buffer, i32 size) {
-  const calendar_time t = read_time(record);
+  const SYSTEMTIME t = read_time(record);
   picture_text out;
   format_picture(picture ? guest_str(picture) : default_picture, t, out);
   const i32 needed = static_cast<i32>(out.n) + 1;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
 #include "platform/file_io.h"
 #include "platform/filesystem.h"
@@ -43,24 +42,13 @@ void civil_from_days(i64 z, i64* y, u32* m, u32* d) {
   *y = yoe + era * 400 + (*m <= 2);
 }
 
-u64 read_filetime(u32 a) { return a ? (static_cast<u64>(rd32(a + 4)) << 32) | rd32(a) : 0; }
-
-void write_filetime(u32 a, u64 v) {
-  wr32(a, static_cast<u32>(v));
-  wr32(a + 4, static_cast<u32>(v >> 32));
+u64 read_filetime(u32 a) {
+  if (!a) return 0;
+  const FILETIME t = guest_read<FILETIME>(a);
+  return (static_cast<u64>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
-void write_systemtime(u32 a, const tov_calendar_fields& f) {
-  const u32 v[8] = {f.year, f.month, f.day_of_week, f.day, f.hour, f.minute, f.second, f.millisecond};
-  for (int i = 0; i < 8; ++i) wr16(a + 2 * i, static_cast<u16>(v[i]));
-}
-
-tov_calendar_fields read_systemtime(u32 a) {
-  tov_calendar_fields f;
-  u32* v[8] = {&f.year, &f.month, &f.day_of_week, &f.day, &f.hour, &f.minute, &f.second, &f.millisecond};
-  for (int i = 0; i < 8; ++i) *v[i] = rd16(a + 2 * i);
-  return f;
-}
+void write_filetime(u32 a, u64 v) { guest_write(a, FILETIME{static_cast<u32>(v), static_cast<u32>(v >> 32)}); }
 
 u64 now_filetime() {
   u64 seconds = 0;
@@ -80,32 +68,35 @@ void copy_cut(u32 dst, u32 size, const char* text) {
 
 }  // namespace
 
-int hle_filetime_to_fields(u64 units, tov_calendar_fields* out) {
+int hle_filetime_to_fields(u64 units, SYSTEMTIME* out) {
   if (units > kFileTimeMax) return 0;
   const i64 seconds = static_cast<i64>(units / kFileTimeUnitsPerSecond);
   const i64 days = seconds / kSecondsPerDay;
   const i64 rest = seconds % kSecondsPerDay;
   i64 year;
-  civil_from_days(days - kDays1601To1970, &year, &out->month, &out->day);
-  out->year = static_cast<u32>(year);
-  out->day_of_week = static_cast<u32>((days + 1) % 7);  // 1601-01-01 was a Monday
-  out->hour = static_cast<u32>(rest / 3600);
-  out->minute = static_cast<u32>(rest / 60 % 60);
-  out->second = static_cast<u32>(rest % 60);
-  out->millisecond = static_cast<u32>(units % kFileTimeUnitsPerSecond / 10000);
+  u32 month, day;
+  civil_from_days(days - kDays1601To1970, &year, &month, &day);
+  out->wYear = static_cast<u16>(year);
+  out->wMonth = static_cast<u16>(month);
+  out->wDay = static_cast<u16>(day);
+  out->wDayOfWeek = static_cast<u16>((days + 1) % 7);  // 1601-01-01 was a Monday
+  out->wHour = static_cast<u16>(rest / 3600);
+  out->wMinute = static_cast<u16>(rest / 60 % 60);
+  out->wSecond = static_cast<u16>(rest % 60);
+  out->wMilliseconds = static_cast<u16>(units % kFileTimeUnitsPerSecond / 10000);
   return 1;
 }
 
-int hle_fields_to_filetime(const tov_calendar_fields* in, u64* units) {
+int hle_fields_to_filetime(const SYSTEMTIME* in, u64* units) {
   // Months first (as the C library's timegm does), then everything else as a count.
-  const i64 m0 = static_cast<i64>(in->month) - 1;
-  const i64 year = static_cast<i64>(in->year) + (m0 >= 0 ? m0 / 12 : (m0 - 11) / 12);
-  const u32 month = static_cast<u32>(m0 - (year - in->year) * 12) + 1;
-  const i64 days = days_from_civil(year, month, 1) + static_cast<i64>(in->day) - 1;
-  const i64 seconds = (days * kSecondsPerDay + static_cast<i64>(in->hour) * 3600 +
-                       static_cast<i64>(in->minute) * 60 + in->second) +
+  const i64 m0 = static_cast<i64>(in->wMonth) - 1;
+  const i64 year = static_cast<i64>(in->wYear) + (m0 >= 0 ? m0 / 12 : (m0 - 11) / 12);
+  const u32 month = static_cast<u32>(m0 - (year - in->wYear) * 12) + 1;
+  const i64 days = days_from_civil(year, month, 1) + static_cast<i64>(in->wDay) - 1;
+  const i64 seconds = (days * kSecondsPerDay + static_cast<i64>(in->wHour) * 3600 +
+                       static_cast<i64>(in->wMinute) * 60 + in->wSecond) +
                       kSeconds1601To1970;
-  const u64 fraction = static_cast<u64>(in->millisecond) * 10000;
+  const u64 fraction = static_cast<u64>(in->wMilliseconds) * 10000;
   if (seconds < 0 || static_cast<u64>(seconds) > (kFileTimeMax - fraction) / kFileTimeUnitsPerSecond)
     return 0;
   *units = static_cast<u64>(seconds) * kFileTimeUnitsPerSecond + fraction;
@@ -125,34 +116,35 @@ u32 k_GetSystemTimeAsFileTime(u32 time) {
   return 0;
 }
 
+SYSTEMTIME hle_local_now() {
+  u64 seconds = 0;
+  i32 nanoseconds = 0;
+  tov_runtime_realtime(&seconds, &nanoseconds);
+  tov_calendar c;
+  tov_runtime_calendar(static_cast<i64>(seconds), 1, &c);
+  return {static_cast<u16>(c.year),   static_cast<u16>(c.month),  static_cast<u16>(c.day_of_week),
+          static_cast<u16>(c.day),    static_cast<u16>(c.hour),   static_cast<u16>(c.minute),
+          static_cast<u16>(c.second), static_cast<u16>(nanoseconds / 1000000)};
+}
+
 u32 k_GetSystemTime(u32 time) {
-  tov_calendar_fields f;
-  if (time && hle_filetime_to_fields(now_filetime(), &f)) write_systemtime(time, f);
+  SYSTEMTIME f;
+  if (time && hle_filetime_to_fields(now_filetime(), &f)) guest_write(time, f);
   return 0;
 }
 
 u32 k_GetLocalTime(u32 time) {
-  if (!time) return 0;
-  u64 seconds = 0;
-  i32 nanoseconds = 0;
-  tov_runtime_realtime(&seconds, &nanoseconds);
-  struct tm t;
-  tov_runtime_calendar(static_cast<i64>(seconds), 1, &t);
-  const tov_calendar_fields f{static_cast<u32>(t.tm_year + 1900), static_cast<u32>(t.tm_mon + 1),
-                              static_cast<u32>(t.tm_wday),        static_cast<u32>(t.tm_mday),
-                              static_cast<u32>(t.tm_hour),        static_cast<u32>(t.tm_min),
-                              static_cast<u32>(t.tm_sec),         static_cast<u32>(nanoseconds / 1000000)};
-  write_systemtime(time, f);
+  if (time) guest_write(time, hle_local_now());
   return 0;
 }
 
 u32 k_FileTimeToSystemTime(u32 file_time, u32 system_time) {
-  tov_calendar_fields f;
+  SYSTEMTIME f;
   if (!system_time || !hle_filetime_to_fields(read_filetime(file_time), &f)) {
     hle_set_last_error(kErrorInvalidParameter);
     return 0;
   }
-  write_systemtime(system_time, f);
+  guest_write(system_time, f);
   return 1;
 }
 
@@ -162,7 +154,7 @@ u32 k_SystemTimeToFileTime(u32 system_time, u32 file_time) {
     hle_set_last_error(kErrorInvalidParameter);
     return 0;
   }
-  const tov_calendar_fields f = read_systemtime(system_time);
+  const SYSTEMTIME f = guest_read<SYSTEMTIME>(system_time);
   if (!hle_fields_to_filetime(&f, &units)) {
     hle_set_last_error(kErrorInvalidParameter);
     return 0;
@@ -188,9 +180,14 @@ i32 k_CompareFileTime(u32 a, u32 b) {
 }
 
 u32 k_DosDateTimeToFileTime(u32 date, u32 time, u32 file_time) {
-  const tov_calendar_fields f{
-      ((date >> 9) & 0x7F) + 1980, (date >> 5) & 0x0F, 0, date & 0x1F, (time >> 11) & 0x1F,
-      (time >> 5) & 0x3F,          (time & 0x1F) * 2,  0};
+  const SYSTEMTIME f{static_cast<u16>(((date >> 9) & 0x7F) + 1980),
+                     static_cast<u16>((date >> 5) & 0x0F),
+                     0,
+                     static_cast<u16>(date & 0x1F),
+                     static_cast<u16>((time >> 11) & 0x1F),
+                     static_cast<u16>((time >> 5) & 0x3F),
+                     static_cast<u16>((time & 0x1F) * 2),
+                     0};
   u64 units = 0;
   hle_fields_to_filetime(&f, &units);  // DOS fields always land inside the FILETIME range
   if (file_time) write_filetime(file_time, units);
@@ -198,14 +195,14 @@ u32 k_DosDateTimeToFileTime(u32 date, u32 time, u32 file_time) {
 }
 
 u32 k_FileTimeToDosDateTime(u32 file_time, u32 date, u32 time) {
-  tov_calendar_fields f;
+  SYSTEMTIME f;
   // DOS dates cover 1980 to 2107; anything else has no DOS form.
-  if (!hle_filetime_to_fields(read_filetime(file_time), &f) || f.year < 1980 || f.year > 2107) {
+  if (!hle_filetime_to_fields(read_filetime(file_time), &f) || f.wYear < 1980 || f.wYear > 2107) {
     hle_set_last_error(kErrorInvalidParameter);
     return 0;
   }
-  if (date) wr16(date, static_cast<u16>(((f.year - 1980) << 9) + (f.month << 5) + f.day));
-  if (time) wr16(time, static_cast<u16>((f.hour << 11) + (f.minute << 5) + f.second / 2));
+  if (date) wr16(date, static_cast<u16>(((f.wYear - 1980) << 9) + (f.wMonth << 5) + f.wDay));
+  if (time) wr16(time, static_cast<u16>((f.wHour << 11) + (f.wMinute << 5) + f.wSecond / 2));
   return 1;
 }
 

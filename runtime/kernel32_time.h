@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/types.h"
+#include "runtime/win32_records.h"
 
 // 100 ns units between 1601-01-01 and 1970-01-01 (UTC).
 inline constexpr u64 kFileTimeUnixEpoch = 116444736000000000ull;
@@ -10,17 +11,14 @@ inline constexpr u64 kFileTimeUnitsPerSecond = 10000000ull;
 // The largest FILETIME the calendar functions accept (Windows refuses the top bit).
 inline constexpr u64 kFileTimeMax = 0x7FFFFFFFFFFFFFFFull;
 
-// Calendar fields of a UTC time, with SYSTEMTIME's meaning (month 1..12, day of week 0 = Sunday).
-struct tov_calendar_fields {
-  u32 year, month, day_of_week, day, hour, minute, second, millisecond;
-};
-
 // FILETIME units to UTC calendar fields; 0 when the value is above kFileTimeMax.
-int hle_filetime_to_fields(u64 units, tov_calendar_fields* out);
+int hle_filetime_to_fields(u64 units, SYSTEMTIME* out);
 // UTC fields to FILETIME units; out-of-range fields are normalised (month 13 is January of the
-// next year, day 0 the last day of the month before, ...). day_of_week is ignored. 0 when the
+// next year, day 0 the last day of the month before, ...). wDayOfWeek is ignored. 0 when the
 // normalised time lies outside 1601 .. kFileTimeMax.
-int hle_fields_to_filetime(const tov_calendar_fields* in, u64* units);
+int hle_fields_to_filetime(const SYSTEMTIME* in, u64* units);
+// The host's local time now, as GetLocalTime answers it.
+SYSTEMTIME hle_local_now();
 // Unix seconds and nanoseconds to FILETIME units (0 before 1601).
 u64 hle_filetime_from_unix(i64 seconds, u64 nanoseconds);
 

@@ -2,16 +2,8 @@
 // the screen saver, the current directory, the settings path, screenshots and WAV loading.
 #pragma once
 
+#include "platform/wave.h"
 #include "runtime/types.h"
-
-// A loaded WAV as signed 16-bit little-endian samples, channels interleaved; the caller frees
-// `samples` with std::free.
-struct tov_wave_pcm {
-  i16* samples;
-  u32 frames;
-  u32 channels;  // 1 or 2
-  u32 rate;      // the file's own rate
-};
 
 // Installs the crash handler for segmentation faults, aborts and floating-point faults. It
 // prints the running guest function and import and the latest transfers, then ends the
@@ -33,4 +25,6 @@ int tov_host_settings_path(char* buffer, u64 size);
 // Saves an RGB565 picture as a BMP file; 0, or -1 after "[tov] cannot save screenshot %s: %s".
 int tov_host_screenshot(const char* path, const u16* pixels, int width, int height, int pitch);
 // Exactly one of path and memory; 0, or -1 after an "[audio]" message.
-int tov_host_load_wave(const char* path, const void* memory, u64 size, tov_wave_pcm* out);
+inline int tov_host_load_wave(const char* path, const void* memory, u64 size, tov_wave_pcm* out) {
+  return tov_wave_load(path, memory, size, out);
+}

@@ -44,6 +44,28 @@ void shims_reset() {
 }  // namespace
 TOV_ON_RESET(shims_reset);
 
+namespace {
+struct named_table {
+  const char* name;
+  const tov_hle_export* rows;
+};
+constexpr u32 kMaxTables = 64;
+// Constant-initialised, so registrations of any translation unit find it ready.
+constinit named_table g_tables[kMaxTables] = {};
+constinit u32 g_table_n = 0;
+}  // namespace
+
+tov_hle_table_registrar::tov_hle_table_registrar(const char* name, const tov_hle_export* rows) {
+  if (g_table_n == kMaxTables) hle_fatal("too many library tables");
+  g_tables[g_table_n++] = {name, rows};
+}
+
+const tov_hle_export* hle_table(const char* name) {
+  for (u32 i = 0; i < g_table_n; ++i)
+    if (std::strcmp(g_tables[i].name, name) == 0) return g_tables[i].rows;
+  return nullptr;
+}
+
 int win32hle_register(const tov_hle_export* table) {
   if (table == nullptr) return 0;
   int added = 0;

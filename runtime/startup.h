@@ -1,6 +1,8 @@
-// The program entry's start-up sequence and the stand-alone boot operations.
+// The start-up settings of the running program, read by every layer (the harness reads its
+// deadline and screenshot here); the program's start-up (app/startup.h) fills them.
 #pragma once
 
+#include "runtime/boot.h"
 #include "runtime/types.h"
 
 // Packet renderers, in the order stored in the options.
@@ -44,23 +46,3 @@ struct tov_startup_settings {
 
 // The settings of the running program (the harness reads its deadline and screenshot here).
 extern tov_startup_settings g_startup;
-
-// Returned by the option parser and by start-up steps when the run goes on.
-inline constexpr int kStartupContinue = -1;
-
-// Parses and validates the arguments into *s (which must hold the defaults). Returns
-// kStartupContinue, or the exit status after the usage text or a message.
-int tov_startup_parse(int argc, char** argv, tov_startup_settings* s);
-
-// The renderer and render size stored in the options (-1 and width 0 when none is stored)
-// replace the defaults unless the command line chose them.
-void tov_startup_apply_stored(tov_startup_settings* s, int stored_kind, int stored_width, int stored_height);
-
-int tov_main(int argc, char** argv);
-
-void recomp_host_init();
-int recomp_host_boot(const char* path);
-int recomp_host_boot_permissive(const char* path);
-u32 recomp_host_entry();
-u32 recomp_host_run();
-int recomp_host_main(int argc, char** argv);

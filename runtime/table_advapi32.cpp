@@ -5,7 +5,7 @@
 #include "runtime/shell_version.h"
 
 // clang-format off
-const tov_hle_export win32hle_advapi32[] = {
+HLE_TABLE(win32hle_advapi32) = {
     HLE_EXPORT("RegOpenKeyExA", 20, r_RegOpenKeyExA),
     HLE_EXPORT("RegOpenKeyA", 12, r_RegOpenKeyA),
     HLE_EXPORT("RegCreateKeyA", 12, r_RegCreateKeyA),

@@ -8,7 +8,7 @@
 #include "runtime/kernel32_thread.h"
 
 // clang-format off
-const tov_hle_export win32hle_kernel32[] = {
+HLE_TABLE(win32hle_kernel32) = {
     HLE_EXPORT("GetProcessVersion", 4, k_GetProcessVersion),
     HLE_EXPORT("GlobalFlags", 4, k_GlobalFlags),
     HLE_EXPORT("DuplicateHandle", 28, k_DuplicateHandle),

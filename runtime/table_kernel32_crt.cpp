@@ -8,7 +8,7 @@
 #include "runtime/kernel32_thread.h"
 
 // clang-format off
-const tov_hle_export win32hle_kernel32_crt[] = {
+HLE_TABLE(win32hle_kernel32_crt) = {
     HLE_EXPORT("GetStdHandle", 4, k_GetStdHandle),
     HLE_EXPORT("SetStdHandle", 8, k_SetStdHandle),
     HLE_EXPORT("SetHandleCount", 4, k_SetHandleCount),

@@ -6,7 +6,7 @@
 #include "runtime/kernel32_time.h"
 
 // clang-format off
-const tov_hle_export win32hle_kernel32_ext[] = {
+HLE_TABLE(win32hle_kernel32_ext) = {
     HLE_EXPORT("GetProcessAffinityMask", 12, k_GetProcessAffinityMask),
     HLE_EXPORT("SetProcessAffinityMask", 8, k_SetProcessAffinityMask),
     HLE_EXPORT("CreateToolhelp32Snapshot", 8, k_CreateToolhelp32Snapshot),

@@ -4,7 +4,7 @@
 #include "runtime/lz32.h"
 
 // clang-format off
-const tov_hle_export win32hle_lz32[] = {
+HLE_TABLE(win32hle_lz32) = {
     HLE_EXPORT("LZOpenFileA", 12, z_LZOpenFileA),
     HLE_EXPORT("LZRead", 12, z_LZRead),
     HLE_EXPORT("LZSeek", 12, z_LZSeek),

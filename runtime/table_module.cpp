@@ -4,7 +4,7 @@
 #include "runtime/module.h"
 
 // clang-format off
-const tov_hle_export win32hle_module[] = {
+HLE_TABLE(win32hle_module) = {
     HLE_EXPORT("GetModuleHandleA", 4, k_GetModuleHandleA),
     HLE_EXPORT("GetModuleFileNameA", 12, k_GetModuleFileNameA),
     HLE_EXPORT("LoadLibraryA", 4, k_LoadLibraryA),

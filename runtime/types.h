@@ -1,20 +1,4 @@
-// Fixed-width integer names used throughout the runtime and the game code.
+// The fixed-width integer names live with the platform layer, the lowest one.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-using u8 = std::uint8_t;
-using u16 = std::uint16_t;
-using u32 = std::uint32_t;
-using u64 = std::uint64_t;
-using i8 = std::int8_t;
-using i16 = std::int16_t;
-using i32 = std::int32_t;
-using i64 = std::int64_t;
-
-// A host function without arguments: recompiled functions, shim bodies, dispatch adapters.
-using tov_host_fn = void (*)();
-
-#define TOV_CAT_(a, b) a##b
-#define TOV_CAT(a, b) TOV_CAT_(a, b)
+#include "platform/types.h"

@@ -6,6 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh" test
 jobs=${TOV_JOBS:-$(nproc)}
+bash "$root/scripts/check_includes.sh"
 
 build_and_test() {
   local dir=$1

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "fixtures/pe_build.h"
 #include "frontend/identity.h"
 #include "runtime/hle.h"
 #include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
-#include "runtime/startup.h"
 #include "support/guest.h"
 #include "support/process.h"
 

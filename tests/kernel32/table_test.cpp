@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "k32_fixture.h"
+#include "support/tables.h"
 
 namespace {
 

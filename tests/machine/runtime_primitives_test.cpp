@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/runtime.h"
@@ -108,25 +109,29 @@ TEST(RuntimePrimitives, WallClockAndCalendar) {
   EXPECT_LT(ns, 1000000000);
   EXPECT_EQ(ns % 100, 0);  // 100-ns resolution, as the Windows system time
 
-  struct tm t;
-  tov_runtime_calendar(951782400, 0, &t);  // 2000-02-29 00:00:00 UTC
-  EXPECT_EQ(t.tm_year, 100);
-  EXPECT_EQ(t.tm_mon, 1);
-  EXPECT_EQ(t.tm_mday, 29);
-  EXPECT_EQ(tov_runtime_utc_seconds(&t), 951782400);
-  t.tm_sec = 59, t.tm_min = 59, t.tm_hour = 23, t.tm_mday = 31, t.tm_mon = 11, t.tm_year = 69;
-  EXPECT_EQ(tov_runtime_utc_seconds(&t), -1);  // a real second, not the error value
+  tov_calendar t;
+  tov_runtime_calendar(951782400, 0, &t);  // 2000-02-29 00:00:00 UTC, a Tuesday
+  EXPECT_EQ(t.year, 2000);
+  EXPECT_EQ(t.month, 2);
+  EXPECT_EQ(t.day, 29);
+  EXPECT_EQ(t.day_of_week, 2);
+  EXPECT_EQ(t.hour + t.minute + t.second, 0);
+  tov_runtime_calendar(-1, 0, &t);  // a real second before 1970, not an error
+  EXPECT_EQ(t.year, 1969);
+  EXPECT_EQ(t.second, 59);
 
+  // The local fields of a time are the UTC fields of that time moved by the bias.
   const i64 now = static_cast<i64>(time(nullptr));
-  struct tm local;
+  tov_calendar local, shifted;
   tov_runtime_calendar(now, 1, &local);
-  struct tm utc_fields = local;
-  EXPECT_EQ(tov_runtime_utc_seconds(&utc_fields) - now, tov_runtime_timezone_bias());
+  tov_runtime_calendar(now + tov_runtime_timezone_bias(), 0, &shifted);
+  EXPECT_EQ(std::tie(local.year, local.month, local.day, local.hour, local.minute, local.second),
+            std::tie(shifted.year, shifted.month, shifted.day, shifted.hour, shifted.minute, shifted.second));
 }
 
 TEST(RuntimePrimitives, CalendarFailureIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  struct tm t;
+  tov_calendar t;
   EXPECT_DEATH(tov_runtime_calendar(INT64_MAX, 0, &t),
                "\\[win32hle\\] FATAL: calendar conversion failed for 9223372036854775807");
 }

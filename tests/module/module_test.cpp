@@ -19,6 +19,7 @@
 #include "runtime/recomp.h"
 #include "support/guest.h"
 #include "support/process.h"
+#include "support/tables.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "runtime/pe_loader.h"
 #include "support/guest.h"
 #include "support/process.h"
+#include "support/tables.h"
 
 namespace {
 

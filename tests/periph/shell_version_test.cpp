@@ -12,6 +12,7 @@
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "support/guest.h"
+#include "support/tables.h"
 
 namespace {
 

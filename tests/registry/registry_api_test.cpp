@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "runtime/handles.h"
 #include "runtime/recomp.h"
+#include "support/tables.h"
 
 // Detached keys are never freed by design; held here so the leak checker does not flag them.
 tov_reg_key* g_detached_keys[2];

@@ -7,6 +7,7 @@
 #include "runtime/hle.h"
 #include "runtime/recomp.h"
 #include "support/guest.h"
+#include "support/tables.h"
 
 namespace shims_test {
 

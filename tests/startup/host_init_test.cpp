@@ -3,8 +3,9 @@
 
 #include <cstring>
 
+#include "app/startup.h"
 #include "runtime/hle.h"
-#include "runtime/startup.h"
+#include "support/tables.h"
 
 namespace {
 

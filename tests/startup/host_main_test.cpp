@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "fixtures/pe_build.h"
 #include "runtime/module.h"
 #include "runtime/recomp.h"
-#include "runtime/startup.h"
 #include "support/guest.h"
 #include "support/process.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/startup.h"
 #include "graphics/render_size.h"
-#include "runtime/startup.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <utility>
 
+#include "app/startup.h"
 #include "platform/runtime.h"
 #include "runtime/advapi32.h"
 #include "runtime/hle.h"
