@@ -23,5 +23,10 @@ inline constexpr u32 app_aux_window_proc = stand_in(2);  // stand-in
 inline constexpr u32 app_game_thread = stand_in(3);      // stand-in
 inline constexpr u32 stream_thread = stand_in(4);        // stand-in
 inline constexpr u32 timer_tick = stand_in(5);           // stand-in
+// The pad readers, reached through the game's reader table.
+inline constexpr u32 pad_reader_controls = stand_in(6);  // stand-in
+inline constexpr u32 pad_reader_external = stand_in(7);  // stand-in
+// The eight readers that answer 0: pad_reader_idle(1) .. pad_reader_idle(8).
+constexpr u32 pad_reader_idle(u32 n) { return stand_in(7 + n); }  // stand-ins
 
 }  // namespace routine_address

@@ -47,9 +47,11 @@ inline constexpr u16 vram_palette_word(u32 x, u32 y) {
   return static_cast<u16>((y << 6) | ((x >> 4) & 0x3F));
 }
 
+// The 16-bit word at a byte offset, wrapped at 1 MB (the host is little-endian, like the guest).
 inline u16 vram_load16(const u8* vram, u32 offset) {
-  offset &= kVramWordMask;
-  return static_cast<u16>(vram[offset] | vram[offset + 1] << 8);
+  u16 v;
+  std::memcpy(&v, vram + (offset & kVramWordMask), 2);
+  return v;
 }
 
 // Flat colour from colour bytes: BGR555, bit 15 clear.

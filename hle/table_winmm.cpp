@@ -2,6 +2,7 @@
 // pseudo address, so rows are replaced in place and never moved.
 #include "hle/mmio.h"
 #include "hle/winmm.h"
+#include "hle/winmm_joystick.h"
 #include "runtime/hle.h"
 
 // clang-format off
@@ -24,10 +25,10 @@ HLE_TABLE(win32hle_winmm) = {
     HLE_EXPORT("timeGetDevCaps", 8, m_timeGetDevCaps),
     HLE_EXPORT("timeSetEvent", 20, m_timeSetEvent),
     HLE_EXPORT("timeKillEvent", 4, m_timeKillEvent),
-    HLE_PENDING("joyGetNumDevs"),
-    HLE_PENDING("joyGetDevCapsA"),
-    HLE_PENDING("joyGetPos"),
-    HLE_PENDING("joyGetPosEx"),
+    HLE_EXPORT("joyGetNumDevs", 0, m_joyGetNumDevs),
+    HLE_EXPORT("joyGetDevCapsA", 12, m_joyGetDevCapsA),
+    HLE_EXPORT("joyGetPos", 8, m_joyGetPos),
+    HLE_EXPORT("joyGetPosEx", 8, m_joyGetPosEx),
     HLE_EXPORT("waveOutOpen", 24, m_waveOutOpen),
     HLE_EXPORT("waveOutWrite", 12, m_waveOutWrite),
     HLE_EXPORT("waveOutPrepareHeader", 12, m_waveOutPrepareHeader),

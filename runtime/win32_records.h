@@ -449,6 +449,18 @@ struct JOYCAPSA {
 static_assert(sizeof(JOYCAPSA) == 404);
 static_assert(offsetof(JOYCAPSA, wXmin) == 36 && offsetof(JOYCAPSA, wYmax) == 48);
 
+struct JOYINFOEX {
+  u32 dwSize;
+  u32 dwFlags;
+  u32 dwXpos, dwYpos, dwZpos, dwRpos, dwUpos, dwVpos;
+  u32 dwButtons;
+  u32 dwButtonNumber;
+  u32 dwPOV;
+  u32 dwReserved1, dwReserved2;
+};
+static_assert(sizeof(JOYINFOEX) == 52 && offsetof(JOYINFOEX, dwYpos) == 12 &&
+              offsetof(JOYINFOEX, dwButtons) == 32);
+
 // MCI parameter blocks of the digital-video device (every field 32-bit).
 struct MCI_OPEN_PARMSA {
   u32 dwCallback;

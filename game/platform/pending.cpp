@@ -32,19 +32,11 @@ u32 app_aux_window_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
 }
 RECOMP_STDCALL(routine_address::app_aux_window_proc, app_aux_window_proc);
 
-void timer_tick(u32, u32, u32, u32, u32) { GAME_STAND_IN("the multimedia-timer tick (timer_tick)"); }
-RECOMP_STDCALL(routine_address::timer_tick, timer_tick);
-
 u32 stream_thread(u32) {
   GAME_STAND_IN("the sound-stream thread (stream_thread)");
   return 0;
 }
 RECOMP_STDCALL(routine_address::stream_thread, stream_thread);
-
-u32 input_read_controls(u32) {
-  GAME_STAND_IN("control reading (input_read_controls)");
-  return 0;
-}
 
 // The graphics creation hook records the pixel format and always succeeds.
 u32 display_create() {
