@@ -54,6 +54,32 @@ TEST(RasterSpans, ScaledViewportTurnsFixedPointRunsIntoTexelBlocks) {
   EXPECT_EQ(t->spans[0].count, 10);
 }
 
+TEST(RasterSpans, RectangleFastPathOnlyForDevicesThatAskForIt) {
+  world w;
+  target_ptr t(64, 64);
+  const tov_raster_state st = w.state();
+  EXPECT_EQ(gpu_rectangle(t.t, &st, 2, 3, 10, 5, 1, 0, 0, 65536, 65536), 0);  // no device
+  tov_packet_gpu_ops ops = *tov_packet_gpu_software();
+  ops.rectangle_fast_path = 1;
+  ASSERT_EQ(tov_raster_enable_gpu(t.t, &ops), 0);
+  EXPECT_EQ(gpu_rectangle(t.t, &st, 2, 3, 10, 5, 1, 7 * 65536, 9 * 65536, 65536, 65536), 1);
+  ASSERT_EQ(t->span_count, 1u);  // one span standing for five rows
+  EXPECT_EQ(t->spans[0].x, 2);
+  EXPECT_EQ(t->spans[0].y, 3);
+  EXPECT_EQ(t->spans[0].count, 10);
+  EXPECT_EQ(t->spans[0].reserved0, 5);
+  EXPECT_EQ(t->spans[0].reserved1, 65536);
+  EXPECT_EQ(gpu_rectangle(t.t, &st, 2, 3, 0, 5, 1, 0, 0, 65536, 65536), 1);  // empty: handled, nothing
+  EXPECT_EQ(t->span_count, 1u);
+  t->viewport = {0, 16, 640, 448};  // a scaled viewport goes row by row
+  EXPECT_EQ(gpu_rectangle(t.t, &st, 2, 3, 10, 5, 1, 0, 0, 65536, 65536), 0);
+  tov_raster_state hud = st;
+  hud.hud_scale = 2;
+  t->viewport = {};
+  EXPECT_EQ(gpu_rectangle(t.t, &hud, 2, 3, 10, 5, 1, 0, 0, 65536, 65536), 0);
+  t->span_count = 0;
+}
+
 TEST(RasterTarget, CreateRefusesInvalidSizes) {
   EXPECT_EQ(tov_raster_create(0, 10), nullptr);
   EXPECT_EQ(tov_raster_create(8193, 1), nullptr);
