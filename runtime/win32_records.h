@@ -249,6 +249,14 @@ struct PAINTSTRUCT {
 static_assert(sizeof(PAINTSTRUCT) == 64);
 static_assert(offsetof(PAINTSTRUCT, rcPaint) == 8 && offsetof(PAINTSTRUCT, fRestore) == 24);
 
+struct WINDOWPOS {
+  u32 hwnd;
+  u32 hwndInsertAfter;
+  i32 x, y, cx, cy;
+  u32 flags;
+};
+static_assert(sizeof(WINDOWPOS) == 28 && offsetof(WINDOWPOS, x) == 8 && offsetof(WINDOWPOS, cx) == 16);
+
 struct WNDCLASSEXA {
   u32 cbSize;
   u32 style;

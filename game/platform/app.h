@@ -74,4 +74,12 @@ inline constexpr u32 kAppResumeGameEntry = 0x405240;
 
 // Routines of the platform layer that this round does not build yet (named stand-ins).
 u32 app_window_proc(u32 window, u32 message, u32 wparam, u32 lparam);
+inline constexpr guest_word<u32> app_active_state{0x454FBC};  // wParam of the last WM_ACTIVATEAPP
+// The window procedure's jump tables for 0x101..0x106 and the private messages 0x658..0x65B.
+inline constexpr u32 window_proc_key_table = 0x404200;
+inline constexpr u32 window_proc_private_table = 0x404218;
+// Not built yet (named stand-ins).
+u32 app_menu_command(u32 window, u32 message, u32 wparam, u32 lparam);
+void typed_word_feed(u32 key);
+u32 app_launch_associated(u32 check_only);
 u32 app_aux_window_proc(u32 window, u32 message, u32 wparam, u32 lparam);

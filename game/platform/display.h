@@ -44,4 +44,6 @@ void display_set_mode(u32 mode);
 // Fills the guest RECT with the client area of the current display mode.
 void display_window_rect(u32 rect);
 void display_destroy();
+void display_size_window(u32 client_width, u32 client_height);
+void display_flush();
 void display_show_paused();

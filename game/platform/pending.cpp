@@ -14,18 +14,6 @@ namespace {
 constexpr u32 kWmDestroy = 0x0002;
 }
 
-// Until the window procedure exists, closing the window still ends the run: WM_DESTROY
-// posts WM_QUIT and everything else gets the default handling.
-u32 app_window_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
-  GAME_STAND_IN("the main window procedure (app_window_proc)");
-  if (message == kWmDestroy) {
-    win32_call<"PostQuitMessage">(0);
-    return 0;
-  }
-  return win32_call<"DefWindowProcA">(window, message, wparam, lparam);
-}
-RECOMP_STDCALL(routine_address::app_window_proc, app_window_proc);
-
 u32 app_aux_window_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
   GAME_STAND_IN("the auxiliary window procedure (app_aux_window_proc)");
   return win32_call<"DefWindowProcA">(window, message, wparam, lparam);
@@ -45,6 +33,19 @@ u32 display_create() {
 }
 void display_palette_setup() { GAME_STAND_IN("the palette set-up (display_palette_setup)"); }
 void display_set_mode(u32) { GAME_STAND_IN("display modes (display_set_mode)"); }
+void display_size_window(u32, u32) { GAME_STAND_IN("window sizing (display_size_window)"); }
+void display_flush() { GAME_STAND_IN("the frame flush (display_flush)"); }
+u32 app_menu_command(u32, u32, u32, u32) {
+  GAME_STAND_IN("the menu commands (app_menu_command)");
+  return 0;
+}
+void typed_word_feed(u32) { GAME_STAND_IN("the typed-word detector (typed_word_feed)"); }
+// Checking for an associated program answers that there is none.
+u32 app_launch_associated(u32) {
+  GAME_STAND_IN("the external programs (app_launch_associated)");
+  return 0;
+}
+void sound_set_app_active(u32) { GAME_STAND_IN("the sound system (sound_set_app_active)"); }
 // Until display modes exist the client area is the game's own 320x240 picture.
 void display_window_rect(u32 rect) {
   GAME_STAND_IN("display modes (display_window_rect)");

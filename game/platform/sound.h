@@ -12,3 +12,4 @@ void sound_load_bank();
 u32 stream_thread(u32 param);
 void stream_pause();
 void sound_free_bank();
+void sound_set_app_active(u32 active);

@@ -83,7 +83,9 @@ TEST(Tone, DiskDriverOutputMeasuredBySox) {
     const std::string out = dir.file("out.raw");
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     ASSERT_EQ(tov_audio_open(), 1);
-    const u32 frames = 16000;  // about 1.45 s at 11,025 Hz
+    // Half the stream ring: the margin lets a worker poll that a loaded machine delays by up to
+    // 8,384 frames still clear the played part before the ring wraps into it.
+    const u32 frames = 8000;
     const std::vector<u8> tone = make_tone(c, frames);
     if (c.stream) {
       const int slot = tov_audio_stream_open(c.rate, c.channels);

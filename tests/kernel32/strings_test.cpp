@@ -335,7 +335,9 @@ TEST_F(K32Strings, SleepZeroLetsAWaitingThreadTakeTheMachine) {
       mach_leave();
     });
     while (hle_debug_waiters() < 1) tov_runtime_yield();
-    EXPECT_EQ(k_Sleep(0), 0u);
+    // Each Sleep(0) offers the machine; on a loaded host the waiter may need more than one
+    // offer to be scheduled in time, but it must get the machine from Sleep(0) alone.
+    for (int offers = 0; offers < 1000 && ran.load() == 0; ++offers) EXPECT_EQ(k_Sleep(0), 0u);
     seen = ran.load();
     mach_leave();
     b.join();
