@@ -114,6 +114,7 @@ u32 hle_gdi_dib_section(u32 bmi, void** bits) {
 }
 
 int hle_gdi_dib_delete(u32 handle) {
+  if (gdi_obj(handle, kBitmap)) return 0;  // its object still draws from it: DeleteObject frees both
   for (u32 i = 0; i < g_dib_n; ++i) {
     tov_gdi_dib_section& e = g_dibs[i];
     if (e.handle != handle || !e.store) continue;

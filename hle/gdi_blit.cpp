@@ -130,6 +130,25 @@ constexpr std::array<std::array<gdi_span_fn, kFormats>, kFormats> table_of(std::
 }
 constexpr auto kSpans = table_of(std::make_index_sequence<kFormats>{});
 
+// 8-bit indices through a table of prepared destination values (16 or 32 bits).
+template <int Bytes>
+void mapped_span(u8* drow, i32 dx, const u8* srow, i32 sx, i32 n, const gdi_store& s, const gdi_store&) {
+  const u32* map = s.colours;
+  u8* out = drow + Bytes * static_cast<intptr_t>(dx);
+  const u8* in = srow + sx;
+  for (i32 i = 0; i < n; ++i) {
+    if constexpr (Bytes == 2) {
+      const u16 v = static_cast<u16>(map[in[i]]);
+      std::memcpy(out + 2 * i, &v, 2);
+    } else {
+      std::memcpy(out + 4 * static_cast<intptr_t>(i), &map[in[i]], 4);
+    }
+  }
+}
+
+// Below this many pixels preparing the 256 values costs more than it saves.
+constexpr i64 kMapMinPixels = 2048;
+
 // Stretched columns and rows: source index of destination index i (truncating division).
 inline i64 stretch_index(i64 s0, i64 i, i64 sn, i64 dn) { return sn == dn ? s0 + i : s0 + (i * sn) / dn; }
 
@@ -179,7 +198,21 @@ bool gdi_blt(tov_gdi_dc* dst, i32 dx, i32 dy, i32 dw, i32 dh, const gdi_store& s
     i1 = std::min<i64>(i1, static_cast<i64>(s.height) - sy);
   }
   if (i0 >= i1 || j0 >= j1) return false;
-  const gdi_span_fn span = gdi_span_for(s, d);
+  gdi_span_fn span = gdi_span_for(s, d);
+  // Large copies from 8-bit indices convert each of the 256 values once.
+  u32 map[256];
+  gdi_store mapped = s;
+  if (s.bpp == 8 && (d.bpp == 16 || d.bpp == 32) && (i1 - i0) * (j1 - j0) >= kMapMinPixels) {
+    u8 one[4];
+    for (u32 v = 0; v < 256; ++v) {
+      const u8 index = static_cast<u8>(v);
+      span(one, 0, &index, 0, 1, s, d);
+      map[v] = d.bpp == 16 ? static_cast<u32>(one[0] | one[1] << 8) : gdi_get(d, one, 0);
+    }
+    mapped.colours = map;
+    span = d.bpp == 16 ? &mapped_span<2> : &mapped_span<4>;
+  }
+  const gdi_store& src = mapped;
   // Overlapping rows of one store are copied from the far end first.
   const bool reverse = d.pixels == s.pixels && dy > sy;
   bool drawn = false;
@@ -188,15 +221,15 @@ bool gdi_blt(tov_gdi_dc* dst, i32 dx, i32 dy, i32 dw, i32 dh, const gdi_store& s
     const i64 srow = stretch_index(sy, i, sh, dh);
     if (srow < 0 || srow >= s.height) continue;
     u8* drow = gdi_row(d, static_cast<i32>(dy + i));
-    const u8* sp = gdi_row(s, static_cast<i32>(srow));
+    const u8* sp = gdi_row(src, static_cast<i32>(srow));
     if (straight) {
-      span(drow, static_cast<i32>(dx + j0), sp, static_cast<i32>(sx + j0), static_cast<i32>(j1 - j0), s, d);
+      span(drow, static_cast<i32>(dx + j0), sp, static_cast<i32>(sx + j0), static_cast<i32>(j1 - j0), src, d);
       drawn = true;
     } else {
       for (i64 j = j0; j < j1; ++j) {
         const i64 scol = stretch_index(sx, j, sw, dw);
         if (scol < 0 || scol >= s.width) continue;
-        span(drow, static_cast<i32>(dx + j), sp, static_cast<i32>(scol), 1, s, d);
+        span(drow, static_cast<i32>(dx + j), sp, static_cast<i32>(scol), 1, src, d);
         drawn = true;
       }
     }

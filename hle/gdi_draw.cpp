@@ -23,16 +23,16 @@ void blt(tov_gdi_dc* dst, i32 dx, i32 dy, i32 dw, i32 dh, const tov_gdi_dc* src,
 bool has_store(const tov_gdi_dc* dc) { return dc && dc->store.pixels; }
 
 // Logical rectangle to device pixels, normalised, then filled.
-void fill_logical(tov_gdi_dc* dc, i32 l, i32 t, i32 r, i32 b, u32 colour) {
-  i64 x0 = static_cast<i64>(l) + dc->vp_x - dc->win_x, x1 = static_cast<i64>(r) + dc->vp_x - dc->win_x;
-  i64 y0 = static_cast<i64>(t) + dc->vp_y - dc->win_y, y1 = static_cast<i64>(b) + dc->vp_y - dc->win_y;
+void fill_logical(tov_gdi_dc* dc, i64 l, i64 t, i64 r, i64 b, u32 colour) {
+  i64 x0 = l + dc->vp_x - dc->win_x, x1 = r + dc->vp_x - dc->win_x;
+  i64 y0 = t + dc->vp_y - dc->win_y, y1 = b + dc->vp_y - dc->win_y;
   if (x0 > x1) std::swap(x0, x1);
   if (y0 > y1) std::swap(y0, y1);
   const auto cut = [](i64 v) { return static_cast<i32>(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); };
   gdi_fill_device(dc, cut(x0), cut(y0), cut(x1), cut(y1), colour);
 }
 
-void frame_logical(tov_gdi_dc* dc, i32 l, i32 t, i32 r, i32 b, u32 colour) {
+void frame_logical(tov_gdi_dc* dc, i64 l, i64 t, i64 r, i64 b, u32 colour) {
   fill_logical(dc, l, t, r, t + 1, colour);
   fill_logical(dc, l, b - 1, r, b, colour);
   fill_logical(dc, l, t, l + 1, b, colour);
@@ -107,8 +107,7 @@ i32 g_PatBlt(u32 hdc, i32 x, i32 y, i32 w, i32 h, u32 rop) {
   } else if (rop != 0x00FF0062) {
     if (const tov_gdi_object* br = gdi_obj(dc->brush, kBrush)) colour = br->colour;
   }
-  fill_logical(dc, x, y, static_cast<i32>(static_cast<i64>(x) + w), static_cast<i32>(static_cast<i64>(y) + h),
-               colour);
+  fill_logical(dc, x, y, static_cast<i64>(x) + w, static_cast<i64>(y) + h, colour);
   return 1;
 }
 
@@ -136,7 +135,10 @@ i32 g_Rectangle(u32 hdc, i32 l, i32 t, i32 r, i32 b) {
   tov_gdi_dc* dc = gdi_dc(hdc);
   if (!has_store(dc)) return 1;
   const tov_gdi_object* br = gdi_obj(dc->brush, kBrush);
-  if (!br || br->style != kHollow) fill_logical(dc, l + 1, t + 1, r - 1, b - 1, br ? br->colour : 0xFFFFFF);
+  if (!br || br->style != kHollow) {
+    fill_logical(dc, static_cast<i64>(l) + 1, static_cast<i64>(t) + 1, static_cast<i64>(r) - 1,
+                 static_cast<i64>(b) - 1, br ? br->colour : 0xFFFFFF);
+  }
   const tov_gdi_object* pen = gdi_obj(dc->pen, kPen);
   if (!pen || pen->style != kPenNull) frame_logical(dc, l, t, r, b, pen ? pen->colour : 0);
   return 1;
@@ -177,7 +179,26 @@ i32 g_LineTo(u32 hdc, i32 x, i32 y) {
     const bool y_box = std::max(y0, y1) < ymin || std::min(y0, y1) > ymax;
     if (!x_box && !y_box) {
       gdi_window_drawn(dc);
+      // Skip the steps before the line reaches the visible range on its major axis: after k
+      // major steps the minor axis has moved floor((2 k minor + major) / (2 major)) times.
+      const bool x_major = ddx >= -ddy;
+      const i64 major = x_major ? ddx : -ddy, minor = x_major ? -ddy : ddx;
+      i64& p_major = x_major ? x0 : y0;
+      i64& p_minor = x_major ? y0 : x0;
+      const i64 s_major = x_major ? stx : sty, s_minor = x_major ? sty : stx;
+      const i64 lo = x_major ? xmin : ymin, hi = x_major ? xmax : ymax;
+      i64 k = s_major > 0 ? lo - p_major : p_major - hi;
+      k = std::clamp<i64>(k, 0, major);
       i64 err = ddx + ddy;
+      if (k > 0) {
+        using wide = unsigned __int128;
+        const i64 moved =
+            static_cast<i64>((wide(2) * wide(minor) * wide(k) + wide(major)) / (wide(2) * wide(major)));
+        p_major += s_major * k;
+        p_minor += s_minor * moved;
+        const i64 n = x_major ? k : moved, m = x_major ? moved : k;  // x steps, y steps
+        err = ddx * (1 + m) + ddy * (1 + n);
+      }
       for (;;) {
         if (x0 >= xmin && x0 <= xmax && y0 >= ymin && y0 <= ymax) {
           gdi_put(s, gdi_row(s, static_cast<i32>(y0 + oy)), static_cast<i32>(x0 + ox), v);

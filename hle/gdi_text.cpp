@@ -106,14 +106,9 @@ const font_file* cached_file(const char* path) {
     set_str(f.path, path);
     return &f;
   }
-  // A full cache still serves: the oldest entry makes room.
-  font_file& f = g_font_files[0];
-  void* bytes = tov_font_read_file(path, &f.size);
-  if (!bytes) return nullptr;
-  tov_font_file_free(f.bytes);
-  f.bytes = bytes;
-  set_str(f.path, path);
-  return &f;
+  // Open fonts read from these bytes, so a full cache keeps them all.
+  std::fprintf(stderr, "[gdi] font file cache is full: %s is not opened\n", path);
+  return nullptr;
 }
 
 u32 be16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }

@@ -407,9 +407,10 @@ i32 g_DeleteObject(u32 h) {
     for (saved_dc& s : g_saved) {
       if (s.used && s.dc.bitmap == h) s.used = 0;
     }
-    if (!o->owned) hle_gdi_dib_delete(h);
   }
+  const bool dib = o->kind == kBitmap && !o->owned;
   gdi_free_object(o);
+  if (dib) hle_gdi_dib_delete(h);
   return 1;
 }
 

@@ -76,4 +76,7 @@ BM_InterlockedCompareExchange      | BM_AtomicCompareExchange       |
 BM_BootAndBind200                  | BM_BootAndBind200_Plain        |
 BM_PostGetMessage                  | BM_PlainQueuePushPop           |
 BM_CrossThreadSend/real_time       | BM_PlainCrossThreadCall/real_time |
+BM_BitBlt16                        | BM_BitBlt16_memcpy             | 1.5
+BM_StretchDIBits8to16              | BM_StretchDIBits8to16_sdl      | 1.5
+BM_TextOutA40                      | BM_TextOutA40_ttf              | 4
 PAIRS

@@ -1,6 +1,9 @@
 // The blit conversion table, fills, frames, lines and pixels: every pixel checked, guards intact.
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "fixture.h"
@@ -136,6 +139,28 @@ TEST_F(Blit, ConversionTableEveryPixel) {
         ASSERT_TRUE(dst.store.guards_intact());
         ASSERT_TRUE(src.store.guards_intact());
       }
+    }
+  }
+}
+
+// Large copies from 8 bits convert through prepared values: the same pixels as the rules.
+TEST_F(Blit, LargeIndexedCopiesFollowTheSameRules) {
+  for (int si : {2, 3}) {
+    for (int di : {4, 5, 7}) {
+      const format& sf = kFormats[si];
+      const format& df = kFormats[di];
+      SCOPED_TRACE(std::string(sf.name) + " to " + df.name);
+      surface src(sf, 64, 40), dst(df, 70, 40);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x) src.store.set(x, y, static_cast<u32>(x * 31 + y * 7) & 255);
+      g_BitBlt(dst.dc, 3, 0, 64, 40, src.dc, 0, 0, 0xCC0020);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 70; ++x) {
+          const u32 want =
+              x < 3 || x >= 67 ? 0 : expected(sf, df, src.store.at(x - 3, y), src.table.data(), nullptr);
+          ASSERT_EQ(dst.store.at(x, y), want) << x << "," << y;
+        }
+      EXPECT_TRUE(dst.store.guards_intact());
     }
   }
 }
@@ -325,6 +350,42 @@ TEST_F(Blit, LinesAndPixels) {
   g_SetPixel(dc, 0, 0, 0x0000FF);  // origins apply when setting, not when reading
   EXPECT_EQ(g_GetPixel(dc, 1, 1), 0xFF0000u);
   EXPECT_TRUE(s.guards_intact());
+}
+
+// Lines far outside the store: the same pixels as plotting every point of the line.
+TEST_F(Blit, LongLinesPlotTheirVisiblePointsOnly) {
+  std::mt19937 rng(7);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 300; ++i) {
+    guarded_store s(7, 5, 8);
+    const u32 dc = s.dc();
+    g_SelectObject(dc, g_CreatePen(0, 1, 0xFF0000));
+    const int r = i < 150 ? 20 : 4000;
+    const int x0 = pick(-r, r), y0 = pick(-r, r), x1 = pick(-r, r), y1 = pick(-r, r);
+    g_MoveToEx(dc, x0, y0, 0);
+    g_LineTo(dc, x1, y1);
+    guarded_store want(7, 5, 8);
+    int x = x0, y = y0;
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0), sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    for (int err = dx + dy;;) {
+      if (x >= 0 && x < 7 && y >= 0 && y < 5) want.set(x, y, 0xFF);
+      if (x == x1 && y == y1) break;
+      const int e2 = 2 * err;
+      if (e2 >= dy) err += dy, x += sx;
+      if (e2 <= dx) err += dx, y += sy;
+    }
+    ASSERT_EQ(picture(s), picture(want)) << x0 << "," << y0 << " to " << x1 << "," << y1;
+  }
+  // The whole range of coordinates, without walking it.
+  guarded_store s(4, 2, 8);
+  const u32 dc = s.dc();
+  g_SelectObject(dc, g_CreatePen(0, 1, 0xFF0000));
+  g_MoveToEx(dc, INT_MIN, 0, 0);
+  g_LineTo(dc, INT_MAX, 1);
+  EXPECT_EQ(picture(s), "....\n####\n");
+  g_MoveToEx(dc, 2, INT_MAX, 0);
+  g_LineTo(dc, 2, INT_MIN);
+  EXPECT_EQ(picture(s), "..#.\n####\n");
 }
 
 TEST_F(Blit, BitmapsCopyTheirBits) {
