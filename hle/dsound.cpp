@@ -154,23 +154,41 @@ u32 install(tov_dsound_buffer* b) {
   return 0;
 }
 
+// Gains, the lowest free slot and the object written to out; with no free slot everything
+// made for the buffer is taken back and out is 0.
+u32 finish_buffer(tov_dsound_buffer* b, u32 out) {
+  compute_gains(b);
+  u32 object;
+  {
+    tov_mutex_guard guard(&g_mix);
+    object = install(b);
+  }
+  wr32(out, object);
+  if (object != 0) return kS_OK;
+  tov_audio_voice_destroy(b->voice);
+  drop_samples(b);
+  std::free(b);
+  return kE_INVALIDARG;
+}
+
 bool pcm_format_ok(u32 tag, u32 channels, u32 bits) {
   return tag == 1 && (bits == 8 || bits == 16) && channels >= 1 && channels <= 2;
 }
 
-u32 make_directsound(u32* out) {
+// A DirectSound object written to the guest cell `out`.
+u32 make_directsound(u32 out) {
   if (!tov_audio_open()) {
-    *out = 0;
+    wr32(out, 0);
     return kDSERR_NODRIVER;
   }
   const u32 object = build_tables() ? hle_com_new(g_ds_vtable, sizeof(tov_com_object)) : 0;
-  *out = object;
+  wr32(out, object);
   return object ? kS_OK : kE_OUTOFMEMORY;
 }
 
 u32 ds_create(const GUID*, u32* ppv) {
   if (ppv == nullptr) return kE_INVALIDARG;
-  return make_directsound(ppv);
+  return make_directsound(guest_addr(ppv));  // the cell may be unaligned: stored byte-wise
 }
 
 }  // namespace
@@ -183,10 +201,7 @@ void hle_dsound_register_com() {
 
 u32 s_DirectSoundCreate(u32 guid, u32 out, u32 outer) {
   if (out == 0) return kE_INVALIDARG;
-  u32 object = 0;
-  const u32 hr = make_directsound(&object);
-  wr32(out, object);
-  return hr;
+  return make_directsound(out);
 }
 
 u32 s_DirectSoundEnumerateA(u32 callback, u32 context) {
@@ -254,20 +269,7 @@ u32 d_CreateSoundBuffer(u32 self, u32 desc_va, u32 out, u32 outer) {
     return kDSERR_NODRIVER;
   }
   *b = r;
-  compute_gains(b);
-  u32 object;
-  {
-    tov_mutex_guard guard(&g_mix);
-    object = install(b);
-  }
-  if (object == 0) {
-    tov_audio_voice_destroy(b->voice);
-    drop_samples(b);
-    std::free(b);
-    return kE_INVALIDARG;
-  }
-  wr32(out, object);
-  return kS_OK;
+  return finish_buffer(b, out);
 }
 
 u32 d_GetCaps(u32 self, u32 caps) {
@@ -306,21 +308,7 @@ u32 d_DuplicateSoundBuffer(u32 self, u32 source, u32 out) {
     std::free(b);
     return kDSERR_NODRIVER;
   }
-  compute_gains(b);
-  u32 object;
-  {
-    tov_mutex_guard guard(&g_mix);
-    object = install(b);
-  }
-  if (object == 0) {
-    tov_audio_voice_destroy(b->voice);
-    drop_samples(b);
-    std::free(b);
-    wr32(out, 0);
-    return kE_INVALIDARG;
-  }
-  wr32(out, object);
-  return kS_OK;
+  return finish_buffer(b, out);
 }
 
 u32 d_SetCooperativeLevel(u32, u32, u32) { return kS_OK; }

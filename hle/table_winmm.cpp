@@ -1,23 +1,24 @@
 // Import-shim rows of winmm, in table order: a row's place fixes its index and
 // pseudo address, so rows are replaced in place and never moved.
+#include "hle/mmio.h"
 #include "hle/winmm.h"
 #include "hle/winmm_joystick.h"
 #include "runtime/hle.h"
 
 // clang-format off
 HLE_TABLE(win32hle_winmm) = {
-    HLE_PENDING("mmioStringToFOURCCA"),
-    HLE_PENDING("mmioOpenA"),
-    HLE_PENDING("mmioClose"),
-    HLE_PENDING("mmioRead"),
-    HLE_PENDING("mmioWrite"),
-    HLE_PENDING("mmioSeek"),
-    HLE_PENDING("mmioDescend"),
-    HLE_PENDING("mmioAscend"),
-    HLE_PENDING("mmioGetInfo"),
-    HLE_PENDING("mmioSetInfo"),
-    HLE_PENDING("mmioAdvance"),
-    HLE_PENDING("mmioSetBuffer"),
+    HLE_EXPORT("mmioStringToFOURCCA", 8, m_mmioStringToFOURCCA),
+    HLE_EXPORT("mmioOpenA", 12, m_mmioOpenA),
+    HLE_EXPORT("mmioClose", 8, m_mmioClose),
+    HLE_EXPORT("mmioRead", 12, m_mmioRead),
+    HLE_EXPORT("mmioWrite", 12, m_mmioWrite),
+    HLE_EXPORT("mmioSeek", 12, m_mmioSeek),
+    HLE_EXPORT("mmioDescend", 16, m_mmioDescend),
+    HLE_EXPORT("mmioAscend", 12, m_mmioAscend),
+    HLE_EXPORT("mmioGetInfo", 12, m_mmioGetInfo),
+    HLE_EXPORT("mmioSetInfo", 12, m_mmioSetInfo),
+    HLE_EXPORT("mmioAdvance", 12, m_mmioAdvance),
+    HLE_EXPORT("mmioSetBuffer", 16, m_mmioSetBuffer),
     HLE_EXPORT("timeGetTime", 0, m_timeGetTime),
     HLE_EXPORT("timeBeginPeriod", 4, m_timeBeginPeriod),
     HLE_EXPORT("timeEndPeriod", 4, m_timeEndPeriod),

@@ -599,6 +599,54 @@ struct DSBCAPS {
 };
 static_assert(sizeof(DSBCAPS) == 20);
 
+struct MMIOINFO {
+  u32 dwFlags;
+  u32 fccIOProc;
+  u32 pIOProc;
+  u32 wErrorRet;
+  u32 htask;
+  u32 cchBuffer;
+  u32 pchBuffer;
+  u32 pchNext;
+  u32 pchEndRead;
+  u32 pchEndWrite;
+  u32 lBufOffset;
+  u32 lDiskOffset;
+  u32 adwInfo[3];
+  u32 dwReserved1;
+  u32 dwReserved2;
+  u32 hmmio;
+};
+static_assert(sizeof(MMIOINFO) == 72);
+static_assert(offsetof(MMIOINFO, cchBuffer) == 20 && offsetof(MMIOINFO, lDiskOffset) == 44 &&
+              offsetof(MMIOINFO, hmmio) == 68);
+
+struct MMCKINFO {
+  u32 ckid;
+  u32 cksize;
+  u32 fccType;
+  u32 dwDataOffset;
+  u32 dwFlags;
+};
+static_assert(sizeof(MMCKINFO) == 20 && offsetof(MMCKINFO, dwDataOffset) == 12);
+
 // --- ole32 and storage ------------------------------------------------------------------------
+
+struct STATSTG {
+  u32 pwcsName;
+  u32 type;
+  u64 cbSize;
+  FILETIME mtime;
+  FILETIME ctime;
+  FILETIME atime;
+  u32 grfMode;
+  u32 grfLocksSupported;
+  GUID clsid;
+  u32 grfStateBits;
+  u32 reserved;
+};
+static_assert(sizeof(STATSTG) == 72);
+static_assert(offsetof(STATSTG, cbSize) == 8 && offsetof(STATSTG, grfMode) == 40 &&
+              offsetof(STATSTG, clsid) == 48 && offsetof(STATSTG, grfStateBits) == 64);
 
 #pragma pack(pop)
