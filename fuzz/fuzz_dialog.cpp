@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     }
   }
   hle_dialog_free(&t);
-  std::memset(g_menu, 0, sizeof g_menu);
+  for (tov_user_menu& m : g_menu) m.used = 0;
   const u32 top = hle_menu_parse(bytes.data(), static_cast<u32>(size));
   if (top != 0 && !g_menu[top - 0x4D450000u].used) std::abort();
   for (const tov_user_menu& m : g_menu)

@@ -31,63 +31,52 @@ constexpr u64 kModalSleepUs = 1000;
 constexpr u32 kIndirectProbe = 1u << 20;  // bytes of guest memory an indirect template may span
 
 // --- the template ---------------------------------------------------------------------------------
-struct reader {
-  const u8* data;
-  u32 size;
-  u32 pos = 0;
-
-  bool need(u32 n) const { return pos <= size && size - pos >= n; }
-  bool u16_at(u16* v) {
-    if (!need(2)) return false;
-    std::memcpy(v, data + pos, 2);
-    pos += 2;
+// 0xFFFF + ordinal, or a text (units of 256 or more as '?').
+bool text_or_ordinal(tov_template_reader& r, char* out, u32 cap, u32* ordinal) {
+  *ordinal = 0;
+  out[0] = '\0';
+  if (!r.need(2)) return false;
+  if (r.data[r.pos] == 0xFF && r.data[r.pos + 1] == 0xFF) {
+    u16 v;
+    r.pos += 2;
+    if (!r.u16_at(&v)) return false;
+    *ordinal = v;
     return true;
   }
-  bool u32_at(u32* v) {
-    if (!need(4)) return false;
-    std::memcpy(v, data + pos, 4);
-    pos += 4;
-    return true;
-  }
-  bool skip(u32 n) {
-    if (!need(n)) return false;
-    pos += n;
-    return true;
-  }
-  bool align4() { return skip((4 - (pos & 3)) & 3); }
-  // A zero-terminated UTF-16 text; units of 256 or more become '?', the rest is cut at cap - 1.
-  bool text(char* out, u32 cap) {
-    u32 n = 0;
-    for (;;) {
-      u16 c;
-      if (!u16_at(&c)) return false;
-      if (c == 0) break;
-      if (n + 1 < cap) out[n++] = c < 256 ? static_cast<char>(c) : '?';
-    }
-    out[n] = '\0';
-    return true;
-  }
-  // 0xFFFF + ordinal, or a text.
-  bool text_or_ordinal(char* out, u32 cap, u32* ordinal) {
-    *ordinal = 0;
-    out[0] = '\0';
-    if (!need(2)) return false;
-    if (data[pos] == 0xFF && data[pos + 1] == 0xFF) {
-      u16 v;
-      pos += 2;
-      if (!u16_at(&v)) return false;
-      *ordinal = v;
-      return true;
-    }
-    return text(out, cap);
-  }
-};
+  return r.text(out, cap, true);
+}
 
 }  // namespace
 
+bool tov_template_reader::u16_at(u16* v) {
+  if (!need(2)) return false;
+  std::memcpy(v, data + pos, 2);
+  pos += 2;
+  return true;
+}
+
+bool tov_template_reader::u32_at(u32* v) {
+  if (!need(4)) return false;
+  std::memcpy(v, data + pos, 4);
+  pos += 4;
+  return true;
+}
+
+bool tov_template_reader::text(char* out, u32 cap, bool wide_as_question) {
+  u32 n = 0;
+  for (;;) {
+    u16 c;
+    if (!u16_at(&c)) return false;
+    if (c == 0) break;
+    if (n + 1 < cap) out[n++] = wide_as_question && c >= 256 ? '?' : static_cast<char>(c & 0xFF);
+  }
+  out[n] = '\0';
+  return true;
+}
+
 int hle_dialog_parse(const u8* data, u32 size, tov_dialog_template* t) {
   *t = tov_dialog_template{};
-  reader r{data, size};
+  tov_template_reader r{data, size};
   u16 w0 = 0, w1 = 0;
   if (size < 4) return -1;
   std::memcpy(&w0, data, 2);
@@ -108,12 +97,12 @@ int hle_dialog_parse(const u8* data, u32 size, tov_dialog_template* t) {
   t->cy = static_cast<i16>(geometry[3]);
   char menu[64], face[64];
   u32 menu_id, title_id;
-  if (!r.text_or_ordinal(menu, sizeof menu, &menu_id) ||
-      !r.text_or_ordinal(t->cls, sizeof t->cls, &t->class_atom) ||
-      !r.text_or_ordinal(t->title, sizeof t->title, &title_id))
+  if (!text_or_ordinal(r, menu, sizeof menu, &menu_id) ||
+      !text_or_ordinal(r, t->cls, sizeof t->cls, &t->class_atom) ||
+      !text_or_ordinal(r, t->title, sizeof t->title, &title_id))
     return -1;
   if (t->style & DS_SETFONT) {
-    if (!r.skip(t->extended ? 6 : 2) || !r.text(face, sizeof face)) return -1;
+    if (!r.skip(t->extended ? 6 : 2) || !r.text(face, sizeof face, true)) return -1;
   }
   t->count = count;
   t->items = static_cast<tov_dialog_item*>(std::calloc(count ? count : 1, sizeof(tov_dialog_item)));
@@ -140,8 +129,8 @@ int hle_dialog_parse(const u8* data, u32 size, tov_dialog_template* t) {
       it.id = id;
     }
     u16 extra;
-    if (!r.text_or_ordinal(it.cls, sizeof it.cls, &it.class_atom) ||
-        !r.text_or_ordinal(it.title, sizeof it.title, &it.title_ordinal) || !r.u16_at(&extra))
+    if (!text_or_ordinal(r, it.cls, sizeof it.cls, &it.class_atom) ||
+        !text_or_ordinal(r, it.title, sizeof it.title, &it.title_ordinal) || !r.u16_at(&extra))
       return -1;
     it.data_offset = r.pos - 2;
     it.data_size = extra;
@@ -266,7 +255,10 @@ void after_resource(u32 dialog, u32 id) {
 
 u32 dialog_indirect(u32 instance, u32 tmpl, u32 parent, u32 proc, u32 param, bool force) {
   const u32 dialog = create_dialog(instance, tmpl, readable_from(tmpl), parent, proc, param, force);
-  if (const u32 id = hle_dialog_resource_id(0); id != 0 && dialog != 0) after_resource(dialog, id);
+  // The hook hears of it when the template is the dialog resource FindResourceA found last.
+  u32 size = 0;
+  if (const u32 id = hle_dialog_resource_id(0); id != 0 && dialog != 0 && find_dialog(0, id, &size) == tmpl)
+    after_resource(dialog, id);
   return dialog;
 }
 

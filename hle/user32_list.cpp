@@ -232,7 +232,6 @@ u32 list_msg(tov_user_window* w, u32 message, u32 wParam, u32 lParam, int* handl
       if (hit >= 0) {
         sel = hit;
         user_flag_whole(w);
-        set_combo_text(w);
       }
       return static_cast<u32>(hit);
     }

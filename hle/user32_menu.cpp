@@ -104,31 +104,10 @@ u32 add_item(u32 menu, u32 flags, u32 id_or_submenu, u32 text) {
 }
 
 // --- the menu template ---------------------------------------------------------------------------
-struct template_reader {
-  const u8* data;
-  u32 size;
-  u32 pos;
-  u32 created[kUserMenus];  // menus made by this load, freed again when it fails
-  u32 ncreated;
-
-  bool u16_at(u16* out) {
-    if (pos > size || size - pos < 2) return false;
-    std::memcpy(out, data + pos, 2);
-    pos += 2;
-    return true;
-  }
-  // A zero-terminated UTF-16 text; the low byte of each character, at most 63 kept.
-  bool text(char* out, u32 cap) {
-    u32 n = 0;
-    for (;;) {
-      u16 c;
-      if (!u16_at(&c)) return false;
-      if (c == 0) break;
-      if (n + 1 < cap) out[n++] = static_cast<char>(c & 0xFF);
-    }
-    out[n] = '\0';
-    return true;
-  }
+// The template's bytes and the menus made by this load (freed again when it fails).
+struct template_reader : tov_template_reader {
+  u32 created[kUserMenus];
+  u32 ncreated = 0;
 };
 
 // Reads one list into a new menu (0 when no slot was free); false on a malformed template.
@@ -141,7 +120,7 @@ bool parse_list(template_reader& r, u32* handle, int depth) {
     if (!r.u16_at(&flags)) return false;
     if (!(flags & MF_POPUP) && !r.u16_at(&id)) return false;
     char text[64];
-    if (!r.text(text, sizeof text)) return false;
+    if (!r.text(text, sizeof text, false)) return false;
     u32 submenu = 0;
     if ((flags & MF_POPUP) && !parse_list(r, &submenu, depth + 1)) return false;
     tov_user_menu* m = menu_of(*handle);
@@ -163,7 +142,9 @@ TOV_ON_RESET(menu_reset);
 }  // namespace
 
 u32 hle_menu_parse(const u8* data, u32 size) {
-  template_reader r{data, size, 0, {}, 0};
+  template_reader r;
+  r.data = data;
+  r.size = size;
   u16 version, header;
   if (!r.u16_at(&version) || !r.u16_at(&header) || version != 0) return 0;
   u32 top = 0;

@@ -109,6 +109,27 @@ u32 list_msg(tov_user_window* w, u32 message, u32 wParam, u32 lParam, int* handl
 // Inserts one item (text null: empty) and returns its position (-1 when out of memory).
 i32 item_add(tov_user_window* w, i32 position, const char* text, u32 data, bool sorted);
 
+// --- resource templates ----------------------------------------------------------------------
+// Little-endian reads from a template's bytes; every read stays inside them.
+struct tov_template_reader {
+  const u8* data;
+  u32 size;
+  u32 pos = 0;
+
+  bool need(u32 n) const { return pos <= size && size - pos >= n; }
+  bool skip(u32 n) {
+    if (!need(n)) return false;
+    pos += n;
+    return true;
+  }
+  bool u16_at(u16* v);
+  bool u32_at(u32* v);
+  bool align4() { return skip((4 - (pos & 3)) & 3); }
+  // A zero-terminated UTF-16 text cut to cap - 1 characters (the rest is read and dropped):
+  // the low byte of each unit, or with `wide_as_question` '?' for units of 256 or more.
+  bool text(char* out, u32 cap, bool wide_as_question);
+};
+
 // --- menus -------------------------------------------------------------------------------------
 inline constexpr u32 kUserMenus = 256;
 inline constexpr u32 kUserMenuItems = 128;
