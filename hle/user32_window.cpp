@@ -7,6 +7,7 @@
 
 #include "hle/user32_api.h"
 #include "hle/user32_internal.h"
+#include "hle/user32_periph.h"
 #include "runtime/guest_string.h"
 #include "runtime/hle.h"
 #include "runtime/kernel32_thread.h"
@@ -36,17 +37,17 @@ bool g_builtins = false;
 
 // Procedures of the built-in classes, reached by the guest as shims.
 const tov_hle_export win32hle_user32_classes[] = {
-    HLE_PENDING("hle.Dialog"),
-    HLE_PENDING("hle.Button"),
-    HLE_PENDING("hle.Static"),
-    HLE_PENDING("hle.Edit"),
-    HLE_PENDING("hle.ListBox"),
-    HLE_PENDING("hle.ComboBox"),
-    HLE_PENDING("hle.Trackbar"),
-    HLE_PENDING("hle.Progress"),
-    HLE_PENDING("hle.Hotkey"),
-    HLE_PENDING("hle.ListView"),
-    HLE_PENDING("hle.MDIClient"),
+    HLE_EXPORT("hle.Dialog", 16, p_Dialog),
+    HLE_EXPORT("hle.Button", 16, p_Button),
+    HLE_EXPORT("hle.Static", 16, p_Static),
+    HLE_EXPORT("hle.Edit", 16, p_Edit),
+    HLE_EXPORT("hle.ListBox", 16, p_ListBox),
+    HLE_EXPORT("hle.ComboBox", 16, p_ComboBox),
+    HLE_EXPORT("hle.Trackbar", 16, p_Trackbar),
+    HLE_EXPORT("hle.Progress", 16, p_Progress),
+    HLE_EXPORT("hle.Hotkey", 16, p_Hotkey),
+    HLE_EXPORT("hle.ListView", 16, p_ListView),
+    HLE_EXPORT("hle.MDIClient", 16, p_MDIClient),
     HLE_EXPORT("hle.DefWindowProc", 16, p_DefWindowProc),
     HLE_TABLE_END,
 };
@@ -285,12 +286,6 @@ u32 user_copy_cut(u32 buffer, u32 size, const char* s) {
   guest_copy_in(buffer, s, n);
   wr8(buffer + n, 0);
   return n;
-}
-
-// List and combo items belong to the controls, which keep none yet.
-void user_free_items(tov_user_window* w) {
-  w->items = nullptr;
-  w->item_count = w->item_capacity = 0;
 }
 
 // --- creation and destruction ---------------------------------------------------------------
@@ -849,6 +844,7 @@ u32 u_GetWindowContextHelpId(u32 hwnd) { return 0; }
 
 // --- reset ------------------------------------------------------------------------------------
 void user_windows_reset() {
+  for (tov_user_window& w : g_win) user_free_items(&w);
   std::memset(g_win, 0, sizeof g_win);
   std::memset(g_cls, 0, sizeof g_cls);
   g_ncls = 0;

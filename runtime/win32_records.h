@@ -328,6 +328,36 @@ struct WINDOWPLACEMENT {
 static_assert(sizeof(WINDOWPLACEMENT) == 44);
 static_assert(offsetof(WINDOWPLACEMENT, showCmd) == 8 && offsetof(WINDOWPLACEMENT, rcNormalPosition) == 28);
 
+// The parent's order to draw one item of an owner-drawn control.
+struct DRAWITEMSTRUCT {
+  u32 CtlType;
+  u32 CtlID;
+  u32 itemID;
+  u32 itemAction;
+  u32 itemState;
+  u32 hwndItem;
+  u32 hDC;
+  RECT rcItem;
+  u32 itemData;
+};
+static_assert(sizeof(DRAWITEMSTRUCT) == 48);
+static_assert(offsetof(DRAWITEMSTRUCT, hwndItem) == 20 && offsetof(DRAWITEMSTRUCT, rcItem) == 28 &&
+              offsetof(DRAWITEMSTRUCT, itemData) == 44);
+
+struct MDICREATESTRUCTA {
+  u32 szClass;
+  u32 szTitle;
+  u32 hOwner;
+  i32 x;
+  i32 y;
+  i32 cx;
+  i32 cy;
+  u32 style;
+  u32 lParam;
+};
+static_assert(sizeof(MDICREATESTRUCTA) == 36);
+static_assert(offsetof(MDICREATESTRUCTA, x) == 12 && offsetof(MDICREATESTRUCTA, lParam) == 32);
+
 // --- gdi32 ------------------------------------------------------------------------------------
 
 struct RGBQUAD {

@@ -48,6 +48,8 @@ extern u32 g_cbt_lpcs;
 // WM_MEASUREITEM records the procedure was given; it answers g_measure_height, then one more
 // for each later request.
 extern std::vector<MEASUREITEMSTRUCT> g_measured;
+// The DRAWITEMSTRUCT records of WM_DRAWITEM, in order.
+extern std::vector<DRAWITEMSTRUCT> g_drawn;
 extern u32 g_measure_height;
 
 void register_tables();
@@ -74,6 +76,7 @@ class User32Test : public tov_test::GuestTest {
     g_cbt_answer = 0;
     g_enum_stop_at = 0;
     g_measured.clear();
+    g_drawn.clear();
     g_measure_height = 20;
     mach_enter();
   }

@@ -1,7 +1,5 @@
 // The platform shims: their table's place, window placement, radio buttons, the DIB maker,
 // the fatal requests, and sndPlaySoundA over a stream slot with WAV files that sox writes.
-#include "hle/audio_stream.h"
-#include "hle/gdi.h"
 #include "hle/platform_shims.h"
 
 #include <atomic>
@@ -9,6 +7,8 @@
 #include <thread>
 
 #include "fixture.h"
+#include "hle/audio_stream.h"
+#include "hle/gdi.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"
 #include "runtime/hle.h"

@@ -14,6 +14,7 @@ u32 g_enum_stop_at = 0;
 CREATESTRUCTA g_last_create;
 u32 g_cbt_lpcs = 0;
 std::vector<MEASUREITEMSTRUCT> g_measured;
+std::vector<DRAWITEMSTRUCT> g_drawn;
 u32 g_measure_height = 20;
 
 // Once per test: the reset between tests empties the shim table.
@@ -32,6 +33,7 @@ u32 t_record_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     m->itemHeight = g_measure_height + static_cast<u32>(g_measured.size()) - 1;
     return 1;
   }
+  if (message == 0x2B) g_drawn.push_back(guest_read<DRAWITEMSTRUCT>(lParam));  // WM_DRAWITEM
   if (message == g_answer_message) return g_answer_value;
   return win32_call<"DefWindowProcA">(hwnd, message, wParam, lParam);
 }
