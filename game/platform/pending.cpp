@@ -4,7 +4,6 @@
 #include "game/platform/crt.h"
 #include "game/platform/display.h"
 #include "game/platform/input.h"
-#include "game/platform/sound.h"
 #include "game/platform/stand_in.h"
 #include "game/routine_addresses.h"
 #include "runtime/recomp.h"
@@ -19,12 +18,6 @@ u32 app_aux_window_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
   return win32_call<"DefWindowProcA">(window, message, wparam, lparam);
 }
 RECOMP_STDCALL(routine_address::app_aux_window_proc, app_aux_window_proc);
-
-u32 stream_thread(u32) {
-  GAME_STAND_IN("the sound-stream thread (stream_thread)");
-  return 0;
-}
-RECOMP_STDCALL(routine_address::stream_thread, stream_thread);
 
 // The graphics creation hook records the pixel format and always succeeds.
 u32 display_create() {
@@ -45,7 +38,6 @@ u32 app_launch_associated(u32) {
   GAME_STAND_IN("the external programs (app_launch_associated)");
   return 0;
 }
-void sound_set_app_active(u32) { GAME_STAND_IN("the sound system (sound_set_app_active)"); }
 // Until display modes exist the client area is the game's own 320x240 picture.
 void display_window_rect(u32 rect) {
   GAME_STAND_IN("display modes (display_window_rect)");
@@ -56,10 +48,6 @@ void aux_window_destroy() { GAME_STAND_IN("the auxiliary window (aux_window_dest
 // The host's save menu is not built: no close request is ever noted.
 int tov_save_take_close_request() { return 0; }
 void display_show_paused() { GAME_STAND_IN("the pause banner (display_show_paused)"); }
-
-void sound_load_bank() { GAME_STAND_IN("the sound-effect bank (sound_load_bank)"); }
-void stream_pause() { GAME_STAND_IN("streamed sound (stream_pause)"); }
-void sound_free_bank() { GAME_STAND_IN("the sound-effect bank (sound_free_bank)"); }
 
 u32 tov_graphics_native_operation(u32) { return 0; }
 void tov_graphics_cpu_access() {}
