@@ -2,6 +2,8 @@
 // host-to-guest call, beside a direct call of the same function.
 #include <benchmark/benchmark.h>
 
+#include <set>
+
 #include "app/startup.h"
 #include "runtime/hle.h"
 #include "runtime/memory.h"
@@ -10,7 +12,13 @@
 namespace {
 
 u32 b_add(u32 a, u32 b) { return a + b; }
-RECOMP_CDECL(0x401000, b_add);
+
+// The game's own routines are linked in, so b_add takes the first of these addresses that
+// none of them holds.
+constexpr u32 kCandidates[] = {0x44F5E1, 0x44F0D3, 0x44A0B5, 0x4400A7};
+constexpr tov_host_fn kAdapters[] = {
+    &recomp_cdecl<b_add, kCandidates[0]>, &recomp_cdecl<b_add, kCandidates[1]>,
+    &recomp_cdecl<b_add, kCandidates[2]>, &recomp_cdecl<b_add, kCandidates[3]>};
 
 u32 b_shim(u32 a, u32 b) { return a ^ b; }
 
@@ -19,18 +27,34 @@ const tov_hle_export bench_shims[] = {
     HLE_TABLE_END,
 };
 
-// A table the size of the game's, so the binary search does its real number of probes.
+// A table the size of the game's, so the lookup works on its real number of entries.
 void b_filler() {}
 
-u32 setup() {
-  static const u32 shim = [] {
+struct transfer_targets {
+  u32 routine;  // b_add
+  u32 shim;     // bench.Xor
+};
+
+const transfer_targets& setup() {
+  static const transfer_targets targets = [] {
     hle_mem_init();
     recomp_host_init();
     win32hle_register(bench_shims);
-    for (u32 i = 1; i < 1988; ++i) new recomp_registrar(0x401000 + 0x28 * i, &b_filler, "b_filler");
-    return hle_resolve("bench.Xor");
+    std::set<u32> taken;
+    for (u32 i = 0; i < recomp_dispatch_count(); ++i) taken.insert(recomp_dispatch_table()[i].va);
+    u32 routine = 0;
+    for (u32 i = 0; i < 4 && routine == 0; ++i) {
+      if (taken.count(kCandidates[i])) continue;
+      routine = kCandidates[i];
+      new recomp_registrar(routine, kAdapters[i], "b_add");
+      taken.insert(routine);
+    }
+    if (routine == 0) hle_fatal("every benchmark address holds a game routine");
+    for (u32 va = 0x401001; taken.size() < 1988; va += 0x28)
+      if (taken.insert(va).second) new recomp_registrar(va, &b_filler, "b_filler");
+    return transfer_targets{routine, hle_resolve("bench.Xor")};
   }();
-  return shim;
+  return targets;
 }
 
 // The baseline of every transfer: the game function called directly, not inlined.
@@ -49,11 +73,11 @@ void BM_DirectCall(benchmark::State& state) {
 BENCHMARK(BM_DirectCall);
 
 void BM_IndirectCallRecompiled(benchmark::State& state) {
-  setup();
+  const u32 target = setup().routine;
   mach_enter();
   u32 x = 0;
   for (auto _ : state) {
-    x = recomp_icall(0x401000, {x, 1});
+    x = recomp_icall(target, {x, 1});
     benchmark::DoNotOptimize(x);
   }
   mach_leave();
@@ -61,7 +85,7 @@ void BM_IndirectCallRecompiled(benchmark::State& state) {
 BENCHMARK(BM_IndirectCallRecompiled);
 
 void BM_ShimCallRoundTrip(benchmark::State& state) {
-  const u32 shim = setup();
+  const u32 shim = setup().shim;
   mach_enter();
   u32 x = 0;
   for (auto _ : state) {
@@ -73,21 +97,21 @@ void BM_ShimCallRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_ShimCallRoundTrip);
 
 void BM_CallGuestFromOutside(benchmark::State& state) {
-  setup();
+  const u32 target = setup().routine;
   u32 x = 0;
   for (auto _ : state) {
-    x = hle_call_guest(0x401000, {x, 1});
+    x = hle_call_guest(target, {x, 1});
     benchmark::DoNotOptimize(x);
   }
 }
 BENCHMARK(BM_CallGuestFromOutside);
 
 void BM_CallGuestNested(benchmark::State& state) {
-  setup();
+  const u32 target = setup().routine;
   mach_enter();
   u32 x = 0;
   for (auto _ : state) {
-    x = hle_call_guest(0x401000, {x, 1});
+    x = hle_call_guest(target, {x, 1});
     benchmark::DoNotOptimize(x);
   }
   mach_leave();

@@ -28,6 +28,9 @@ u8 g_xmm[8][16] = {};
 
 constinit thread_local tov_machine_thread g_ms = {};
 constinit thread_local u32 g_block_gen = 0;
+// The outermost host-to-guest call of this thread while its caller's registers are still only
+// in the machine block; a block or yield keeps them in the frame before saving over them.
+constinit thread_local tov_call_frame* g_open_frame = nullptr;
 
 i32 g_waiters = 0;
 u32 g_owner_gen = 0;
@@ -63,8 +66,8 @@ void retake() {
   regs_load(&g_ms.regs);
 }
 
-// One register file into another. The compilers' string-move copy of this size costs as much as
-// the rest of a host-to-guest call, so it moves 16-byte pieces.
+// One register file into another, in 16-byte pieces: the string-move copy compilers pick for
+// this size is slow to start.
 inline void copy_regs(tov_register_file* dst, const tov_register_file* src) {
 #if defined(__SSE2__)
   static_assert(sizeof(tov_register_file) % 16 == 0);
@@ -76,6 +79,17 @@ inline void copy_regs(tov_register_file* dst, const tov_register_file* src) {
 #else
   std::memcpy(dst, src, sizeof *dst);
 #endif
+}
+
+// Saves the live registers into the machine block when a blocking call or a yield releases the
+// machine inside a call.
+void park_regs() {
+  if (tov_call_frame* f = g_open_frame) {
+    copy_regs(&f->regs, &g_ms.regs);
+    f->kept = true;
+    g_open_frame = nullptr;
+  }
+  regs_save(&g_ms.regs);
 }
 
 void make_thread_state() {
@@ -177,8 +191,7 @@ void mach_leave() {
 
 void hle_block_begin() {
   if (g_ms.depth == 0) return;
-  regs_save(&g_ms.regs);
-  ++g_ms.parks;
+  park_regs();
   g_block_gen = owner_gen();
   tov_runtime_machine_unlock();
 }
@@ -191,8 +204,7 @@ void hle_block_end() {
 void hle_yield() {
   if (waiters() == 0 || g_ms.depth == 0) return;
   const u32 g = owner_gen();
-  regs_save(&g_ms.regs);
-  ++g_ms.parks;
+  park_regs();
   g_block_gen = g;
   tov_runtime_machine_unlock();
   const int limit = tov_runtime_spin_limit();
@@ -210,9 +222,10 @@ void mach_call_begin(tov_call_frame* f) {
     return;
   }
   mach_enter();
-  // The live registers are the machine block's; one block copy keeps them.
-  copy_regs(&f->regs, &g_ms.regs);
-  f->parks = g_ms.parks;
+  // The caller's registers are the machine block's; they are copied only if something is about
+  // to save over them.
+  f->kept = false;
+  g_open_frame = f;
 }
 
 void mach_call_end(const tov_call_frame* f) {
@@ -223,7 +236,8 @@ void mach_call_end(const tov_call_frame* f) {
   }
   // Restoring the live registers and saving them again leaves in the machine block what it held
   // on entry: it still does unless a block or yield inside the call saved over it.
-  if (g_ms.parks != f->parks) copy_regs(&g_ms.regs, &f->regs);
+  g_open_frame = nullptr;
+  if (f->kept) copy_regs(&g_ms.regs, &f->regs);
   --g_ms.depth;
   tov_runtime_machine_unlock();
 }

@@ -44,7 +44,6 @@ struct tov_machine_thread {
   tov_register_file regs;
   int depth;        // mach_enter calls not yet matched by a leave
   int stack_ready;  // guest stack and thread block made
-  u32 parks;        // times a block or yield saved the live registers into regs
 };
 
 extern constinit thread_local tov_machine_thread g_ms;
@@ -71,8 +70,8 @@ int hle_debug_waiters();
 // would.
 struct tov_call_frame {
   tov_register_file regs;
-  u32 parks;
   bool outermost;  // the call took the machine
+  bool kept;       // outermost: regs holds the machine block as it was on entry
 };
 void mach_call_begin(tov_call_frame* f);
 void mach_call_end(const tov_call_frame* f);

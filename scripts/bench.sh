@@ -14,6 +14,10 @@ cmake --build "$dir" --target tov_bench -j "$jobs" >&2
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
+# The benchmarks' folders go below the build tree: path mapping reads every folder on the way,
+# and a busy shared /tmp would be measured with them.
+export TMPDIR="$dir/tmp"
+mkdir -p "$TMPDIR"
 "$dir/bench/tov_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_filter="${TOV_BENCH_FILTER:-.}" --benchmark_out="$out" --benchmark_out_format=json "$@" >&2
 

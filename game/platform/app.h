@@ -52,6 +52,8 @@ inline constexpr u32 ui_main_title = 0x487C60;        // string 1, 128 bytes
 inline constexpr u32 ui_main_class_name = 0x487CE0;   // string 2, 128 bytes
 inline constexpr u32 ui_timer_failure = 0x487B40;     // string 6
 inline constexpr u32 ui_graphics_failure = 0x487BD0;  // string 17
+inline constexpr u32 ui_out_of_memory = 0x487D60;     // string 19
+inline constexpr u32 ui_file_error = 0x487A10;        // string 36
 
 // Private messages of the main window.
 inline constexpr u32 kMsgHideCursor = 0x658;

@@ -48,11 +48,9 @@ void app_error_box(u32 kind, u32 format, std::initializer_list<u32> args) {
   }
 }
 
-void app_error_box_retry(u32 attempt, u32 format, std::initializer_list<u32> args) {
+void app_error_box_retry(u32 attempt, const char* what, u32 format, std::initializer_list<u32> args) {
   if (attempt >= kErrorBoxRetries) {
-    format_text(format, args);
-    std::fprintf(stderr, "[tov] giving up after %u retries: %s\n", kErrorBoxRetries,
-                 guest_str(error_box_text));
+    std::fprintf(stderr, "[tov] giving up after %u retries: %s\n", kErrorBoxRetries, what);
     hle_exit(1);
   }
   app_error_box(kErrorBoxRetry, format, args);

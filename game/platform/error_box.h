@@ -23,5 +23,5 @@ void app_error_box(u32 kind, u32 format, std::initializer_list<u32> args = {});
 // then the program ends with status 1 and one line saying what failed.
 inline constexpr u32 kErrorBoxRetries = 3;
 // The retry box for the `attempt`-th failure (0 first) of an operation: shows the box, and
-// past kErrorBoxRetries ends the program with the formatted text.
-void app_error_box_retry(u32 attempt, u32 format, std::initializer_list<u32> args = {});
+// past kErrorBoxRetries ends the program with a line naming `what` failed.
+void app_error_box_retry(u32 attempt, const char* what, u32 format, std::initializer_list<u32> args = {});

@@ -140,10 +140,10 @@ TEST_F(Ending, FatalBoxParksTheSoundStreamThread) {
 TEST_F(Ending, ARetryThatKeepsFailingEndsTheProgram) {
   const u32 format = text("cannot read %s");
   for (u32 attempt = 0; attempt < kErrorBoxRetries; ++attempt)
-    app_error_box_retry(attempt, format, {text("TOV.SFX")});
+    app_error_box_retry(attempt, "reading TOV.SFX", format, {text("TOV.SFX")});
   EXPECT_EQ(doubles_.calls_of("MessageBoxA").size(), 3u);
-  EXPECT_EXIT(app_error_box_retry(kErrorBoxRetries, format, {text("TOV.SFX")}), testing::ExitedWithCode(1),
-              "giving up after 3 retries: cannot read TOV.SFX");
+  EXPECT_EXIT(app_error_box_retry(kErrorBoxRetries, "reading TOV.SFX", format, {text("TOV.SFX")}),
+              testing::ExitedWithCode(1), "giving up after 3 retries: reading TOV.SFX");
 }
 
 // --- movie requests ---------------------------------------------------------------------------
