@@ -4,12 +4,7 @@
 #include <cstdio>
 
 #include "game/flow/flow.h"
-#if __has_include("game/platform/files.h")
 #include "game/platform/files.h"
-#define TOV_HAVE_DATA_FILES 1
-#else
-#include "game/platform/stand_in.h"
-#endif
 #include "game/platform/sound.h"
 #include "game/platform/ui_strings.h"
 #include "runtime/memory.h"
@@ -26,6 +21,7 @@ constexpr u32 kThinnedThere = 122;
 constexpr u32 kThinnedThereEvery = 3;
 constexpr i32 kInaudible = -4999;
 constexpr u32 kPlayingBit = 1;
+constexpr u32 kBadEntryLines = 4;  // a broken bank says why in a few lines, then counts
 
 // Counts a request of a thinned effect; true on every `every`-th.
 bool thinned_pass(guest_word<u32> counter, u32 every) {
@@ -51,12 +47,9 @@ bool playable(u32 index) { return index < kEffectCount && effect_sample_table.ge
 
 }  // namespace
 
-#if !TOV_HAVE_DATA_FILES
-// Until the game's data-file layer is in this build the bank stays unloaded.
-void sound_load_bank() { GAME_STAND_IN("the game's data files (sound_load_bank)"); }
-#else
 void sound_load_bank() {
   const u32 file = file_open(effect_bank_name);
+  if (file == 0) return;  // the file table is full (said by the file layer)
   const u32 size = file_size(file);
   const u32 block = win32_call<"GlobalAlloc">(0, size);
   effect_bank_memory = block;
@@ -65,18 +58,21 @@ void sound_load_bank() {
   // The sizes come from the game's table, not the file: a sample that would reach past the
   // bank's end (or has no bytes) is left out of the sample table.
   u64 offset = 0;
+  u32 bad = 0;
   for (u32 i = 0; i < kEffectCount; ++i) {
     const u32 bytes = effect_size_table.get(i);
     const bool fits = block != 0 && bytes != 0 && offset + bytes <= size;
     effect_sample_table.set(i, fits ? block + static_cast<u32>(offset) : 0);
-    if (!fits && block != 0)
+    if (!fits && ++bad <= kBadEntryLines)
       std::fprintf(stderr,
                    "[sound] %s: effect %u (%u bytes at offset %llu) does not fit the %u-byte bank; skipped\n",
                    guest_str(effect_bank_name), i, bytes, static_cast<unsigned long long>(offset), size);
     offset += bytes;
   }
+  if (bad > kBadEntryLines)
+    std::fprintf(stderr, "[sound] %s: %u more effects skipped\n", guest_str(effect_bank_name),
+                 bad - kBadEntryLines);
 }
-#endif
 
 void sound_free_bank() {
   if (effect_bank_memory != 0) win32_call<"GlobalFree">(effect_bank_memory.get());

@@ -118,6 +118,14 @@ inline void window_doubles(shim_doubles& d, u32 screen_w = 640, u32 screen_h = 4
   });
 }
 
+// The effect bank that the entry loads, as an empty file.
+inline void effect_bank_doubles(shim_doubles& d) {
+  d.answer("CreateFileA", 7, 0x7A0000F0);
+  d.answer("GetFileSize", 2, 0);
+  d.answer("ReadFile", 5, 1);
+  d.answer("CloseHandle", 1, 1);
+}
+
 // A test with a fake image (headers only) and the virtual clock behind the time functions.
 class ClockedTest : public tov_test::GameTest {
  protected:

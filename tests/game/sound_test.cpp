@@ -325,6 +325,39 @@ TEST_F(Stream, PlayedOnceDrainsThenEndsAndABadLoopEndsTheTrack) {
   EXPECT_NE(music_buffer, 0u);
 }
 
+TEST_F(Stream, BankSamplesFollowTheSizesAndBadSizesAreRefused) {
+  image_->str(effect_bank_name, "SFX\\tov.sfx");
+  std::vector<u8> bank(2890);  // entry 280 starts at 2,790
+  for (size_t i = 0; i < bank.size(); ++i) bank[i] = static_cast<u8>(i * 7);
+  files_.files["SFX\\tov.sfx"] = bank;
+  for (u32 i = 0; i < kEffectCount; ++i) effect_size_table.set(i, 10);
+  effect_size_table.set(3, 0);      // no bytes
+  effect_size_table.set(280, 101);  // one byte past the bank's end
+  sound_load_bank();
+  const u32 block = effect_bank_memory;
+  ASSERT_NE(block, 0u);
+  EXPECT_EQ(effect_sample_table.get(1), block + 10);
+  EXPECT_EQ(effect_sample_table.get(279), block + 2780);
+  EXPECT_EQ(effect_sample_table.get(3), 0u);
+  EXPECT_EQ(effect_sample_table.get(280), 0u);
+  EXPECT_EQ(files_.open_count, 0);
+
+  effects_enabled = 1;
+  effects_attenuation = 0;
+  for (const u32 id : {64u + 3, 64u + 280}) {
+    sound_play_effect(id, 0, 0, 128, 0, 0);
+    EXPECT_EQ(effect_slot, 0u) << id << " was played";
+  }
+  sound_play_effect(64 + 1, 0, 0, 128, 0, 0);
+  ASSERT_EQ(effect_slot, 1u);
+  const sound_lock l = sound_lock_buffer(effect_buffers.get(0), 0, 10);
+  ASSERT_EQ(l.n1, 10u);
+  EXPECT_EQ(std::vector<u8>(guest_host(l.p1), guest_host(l.p1) + 10),
+            std::vector<u8>(bank.begin() + 10, bank.begin() + 20));
+  sound_free_bank();
+  EXPECT_EQ(effect_bank_memory, 0u);
+}
+
 TEST_F(Stream, VoiceClipPlaysOnceAndBadClipsAreSkipped) {
   files_.files["VFX\\TOV050.VFX"] = std::vector<u8>(3000, 0x90);
   files_.files["VFX\\TOV051.VFX"] = {};
