@@ -14,6 +14,7 @@
 #include "graphics/renderer.h"
 #include "hle/dsound.h"
 #include "hle/movie.h"
+#include "hle/platform_shims.h"
 #include "hle/screen.h"
 #include "hle/screen_standin.h"
 #include "platform/filesystem.h"
@@ -258,8 +259,7 @@ int step_diagnostics(startup_run& r) {
 int step_shim_tables(startup_run& r) {
   win32hle_trace = r.s->trace;
   recomp_host_init();
-  // The platform shims complete the table once their module exists; until then their
-  // imports stay unresolved (a strict boot reports them).
+  tov_register_platform_shims();
   tov_movie_register(r.s->skip_movies);
   return kStartupContinue;
 }
@@ -334,6 +334,7 @@ int step_video(startup_run& r) {
 int step_gamepad(startup_run& r) { return r.s->headless ? kStartupContinue : step_missing("the gamepad"); }
 
 void pump_monitor() {
+  tov_platform_pump();
   hle_screen_pump();
   tov_movie_pump();
 }

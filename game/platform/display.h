@@ -32,18 +32,55 @@ inline constexpr i32 kDrawLimitMs = 33;      // this late or more: the frame is 
 u32 display_pace_frame();
 u32 timer_get_ticks();
 
-// Host graphics hooks. (Local stand-ins until the graphics hooks land: no picture is
-// GPU-owned, so the host never performs a routine itself.)
+// Host graphics hooks (named stand-ins until the host's graphics hooks are built: no picture is
+// GPU-owned, so the host never performs a routine itself).
 u32 tov_graphics_native_operation(u32 routine_entry);
 void tov_graphics_cpu_access();
+u32 tov_graphics_format();
+u32 tov_graphics_create();
+void tov_graphics_destroy();
+u32 tov_graphics_resolution(u32 code, u32 depth_request);
+void tov_graphics_flush();
+[[noreturn]] void tov_graphics_forbidden();
+void tov_graphics_pause_begin();
+void tov_graphics_pause_end();
+// Makes the stand-in refuse one known resolution code as well (tests; 0xFFFFFFFF: none).
+void tov_graphics_standin_refuse(u32 code);
 
-// Not built yet (named stand-ins).
+inline constexpr guest_word<u32> display_resolution{0x451038};
+inline constexpr guest_word<u32> created_pixel_format{0x49FB8C};
+inline constexpr u32 saved_window_placement = 0x49FB60;
+// resolution codes: the hexadecimal digits of width and height
+inline constexpr u32 kResolution320 = 0x320240, kResolution640 = 0x640480;
+
+// The display layer's entries to the host.
+u32 display_query_format();
 u32 display_create();
-void display_palette_setup();
-void display_set_mode(u32 mode);
+void display_destroy();
+u32 display_set_resolution(u32 code, u32 depth_request);
+// Display modes: 0 windowed, 1 full screen 640x480 with menu, 2 full screen 320x240.
+u32 display_go_fullscreen(u32 code, u32 remove_menu, u32 depth_request);
 // Fills the guest RECT with the client area of the current display mode.
 void display_window_rect(u32 rect);
-void display_destroy();
+void display_set_mode(u32 mode);
 void display_size_window(u32 client_width, u32 client_height);
+
+// Palette set-up and frame hooks.
+inline constexpr u32 palette_record = 0x455070;  // LOGPALETTE with 256 entries from 0x455074
+inline constexpr u32 bitmap_info = 0x4870E0;     // BITMAPINFO: header and 256 colours from 0x487108
+inline constexpr guest_word<u32> graphics_video_memory{0x4A33AC};  // the graphics library's copy
+inline constexpr u32 kFrameRows = 240, kFrameRowBytes = 640, kVideoRowBytes = 2048;
+void display_palette_setup();
+void display_clear_frame();
+void display_clear_frame_body();
+void display_clear_unless_paused();
 void display_flush();
+[[noreturn]] void display_obsolete_entry();
+
+// The pause picture and the banners.
+inline constexpr u32 pause_banner_picture = 0x4517F0;  // 138 x 27
+inline constexpr u32 banner_picture = 0x453510;        // 160 x 21
+inline constexpr u32 kPauseCopyOffset = 0x78000;       // rows 240-479
+void display_save_pause_picture();
+void display_draw_banner();
 void display_show_paused();

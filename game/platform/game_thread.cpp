@@ -6,14 +6,6 @@
 #include "game/routine_addresses.h"
 #include "runtime/recomp.h"
 
-namespace {
-
-constexpr u32 kFrameRows = 240;
-constexpr u32 kFrameRowBytes = 640;
-constexpr u32 kVideoMemoryPitch = 2048;
-
-}  // namespace
-
 u32 app_game_thread(u32) {
   // The game starts once the UI thread enters its message loop, or at once on a quit request.
   while (game_active == 0 && game_quit_request == 0) win32_call<"Sleep">(0);
@@ -43,8 +35,7 @@ void app_resume_game() {
   if (movie_window == 0) {
     const u32 frame = video_memory_base;
     if (!host_cleared) {
-      for (u32 row = 0; row < kFrameRows; ++row)
-        guest_fill(frame + row * kVideoMemoryPitch, 0, kFrameRowBytes);
+      for (u32 row = 0; row < kFrameRows; ++row) guest_fill(frame + row * kVideoRowBytes, 0, kFrameRowBytes);
     }
     if (display_mode == 1) display_set_mode(2);
     stream_pause_request = 0;

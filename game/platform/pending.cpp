@@ -1,5 +1,8 @@
 // Routines of the platform layer that later work builds: named stand-ins, each saying so
 // once. Those whose caller needs a result answer what lets the run go on.
+#include <cstdio>
+#include <cstdlib>
+
 #include "game/platform/app.h"
 #include "game/platform/crt.h"
 #include "game/platform/display.h"
@@ -19,15 +22,6 @@ u32 app_aux_window_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
 }
 RECOMP_STDCALL(routine_address::app_aux_window_proc, app_aux_window_proc);
 
-// The graphics creation hook records the pixel format and always succeeds.
-u32 display_create() {
-  GAME_STAND_IN("display creation (display_create)");
-  return 1;
-}
-void display_palette_setup() { GAME_STAND_IN("the palette set-up (display_palette_setup)"); }
-void display_set_mode(u32) { GAME_STAND_IN("display modes (display_set_mode)"); }
-void display_size_window(u32, u32) { GAME_STAND_IN("window sizing (display_size_window)"); }
-void display_flush() { GAME_STAND_IN("the frame flush (display_flush)"); }
 u32 app_menu_command(u32, u32, u32, u32) {
   GAME_STAND_IN("the menu commands (app_menu_command)");
   return 0;
@@ -38,16 +32,43 @@ u32 app_launch_associated(u32) {
   GAME_STAND_IN("the external programs (app_launch_associated)");
   return 0;
 }
-// Until display modes exist the client area is the game's own 320x240 picture.
-void display_window_rect(u32 rect) {
-  GAME_STAND_IN("display modes (display_window_rect)");
-  guest_write(rect, RECT{0, 0, 320, 240});
-}
-void display_destroy() { GAME_STAND_IN("display destruction (display_destroy)"); }
 void aux_window_destroy() { GAME_STAND_IN("the auxiliary window (aux_window_destroy)"); }
 // The host's save menu is not built: no close request is ever noted.
 int tov_save_take_close_request() { return 0; }
-void display_show_paused() { GAME_STAND_IN("the pause banner (display_show_paused)"); }
 
+// The host's graphics hooks: the display layer's bookkeeping as the game relies on it, with no
+// picture of the host's own behind it.
 u32 tov_graphics_native_operation(u32) { return 0; }
 void tov_graphics_cpu_access() {}
+u32 tov_graphics_format() { return 0x565; }
+u32 tov_graphics_create() {
+  GAME_STAND_IN("the host graphics hooks (tov_graphics_create)");
+  created_pixel_format = 0x565;
+  display_pixel_format = 0x565;
+  return 1;
+}
+void tov_graphics_destroy() {}
+namespace {
+u32 g_refused_resolution = 0xFFFFFFFFu;
+}
+void tov_graphics_standin_refuse(u32 code) { g_refused_resolution = code; }
+u32 tov_graphics_resolution(u32 code, u32) {
+  if ((code != 0 && code != kResolution320 && code != kResolution640) || code == g_refused_resolution) {
+    std::fprintf(stderr, "[renderer] unsupported original resolution 0x%X\n", code);
+    return 0;
+  }
+  GAME_STAND_IN("the host graphics hooks (tov_graphics_resolution)");
+  display_resolution = code;
+  display_pixel_format = 0x565;
+  return 1;
+}
+void tov_graphics_flush() {
+  if (display_switching != 0) return;
+  fps_frame_count = fps_frame_count + 1;
+}
+void tov_graphics_forbidden() {
+  std::fprintf(stderr, "[renderer] obsolete DirectDraw entry reached at 0x%08X\n", g_cur_func);
+  std::abort();
+}
+void tov_graphics_pause_begin() {}
+void tov_graphics_pause_end() {}

@@ -110,6 +110,14 @@ inline void window_doubles(shim_doubles& d, u32 screen_w = 640, u32 screen_h = 4
   d.answer("RealizePalette", 1, 0);
   d.answer("mciGetErrorStringA", 3, 0);
   d.answer("mciSendCommandA", 4, 0);
+  // The display layer's calls.
+  d.answer("SetStretchBltMode", 2, 3);
+  d.answer("SetMenu", 2, 1);
+  d.answer("IsIconic", 1, 0);
+  d.answer("SetWindowPlacement", 2, 1);
+  d.answer("GetWindowLongA", 2, 0x10CF0000);
+  d.answer("SetWindowLongA", 3, 0);
+  d.answer("GetUpdateRect", 3, 0);
   d.replace("wvsprintfA", 3, [](const std::vector<u32>& a) {
     char out[1024];
     const u32 n = hle_guest_format(out, sizeof out, guest_str(a[1]), a[2]);
