@@ -77,12 +77,7 @@ class Sound : public ClockedTest {
       effect_sample_table.set(i, kSamples + i * kEffectBytes);
     }
     doubles_.answer("sndPlaySoundA", 2, 1);
-    doubles_.replace_cdecl("wsprintfA", 2, [](const std::vector<u32>& a) {
-      char out[256];
-      const u32 n = hle_guest_format(out, sizeof out, guest_str(a[1]), a[2]);
-      guest_copy_in(a[0], out, n + 1);
-      return n;
-    });
+    doubles_.replace_cdecl("wsprintfA", 2, format_double);
     doubles_.replace("OutputDebugStringA", 1, [this](const std::vector<u32>& a) {
       debug_.push_back(guest_str(a[0]));
       return 0u;
