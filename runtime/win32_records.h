@@ -257,6 +257,16 @@ struct WINDOWPOS {
 };
 static_assert(sizeof(WINDOWPOS) == 28 && offsetof(WINDOWPOS, x) == 8 && offsetof(WINDOWPOS, cx) == 16);
 
+struct MINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;
+  POINT ptMaxPosition;
+  POINT ptMinTrackSize;
+  POINT ptMaxTrackSize;
+};
+static_assert(sizeof(MINMAXINFO) == 40 && offsetof(MINMAXINFO, ptMaxSize) == 8 &&
+              offsetof(MINMAXINFO, ptMaxTrackSize) == 32);
+
 struct WNDCLASSEXA {
   u32 cbSize;
   u32 style;

@@ -16,23 +16,6 @@ namespace {
 constexpr u32 kWmDestroy = 0x0002;
 }
 
-u32 app_aux_window_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
-  GAME_STAND_IN("the auxiliary window procedure (app_aux_window_proc)");
-  return win32_call<"DefWindowProcA">(window, message, wparam, lparam);
-}
-RECOMP_STDCALL(routine_address::app_aux_window_proc, app_aux_window_proc);
-
-u32 app_menu_command(u32, u32, u32, u32) {
-  GAME_STAND_IN("the menu commands (app_menu_command)");
-  return 0;
-}
-void typed_word_feed(u32) { GAME_STAND_IN("the typed-word detector (typed_word_feed)"); }
-// Checking for an associated program answers that there is none.
-u32 app_launch_associated(u32) {
-  GAME_STAND_IN("the external programs (app_launch_associated)");
-  return 0;
-}
-void aux_window_destroy() { GAME_STAND_IN("the auxiliary window (aux_window_destroy)"); }
 // The host's save menu is not built: no close request is ever noted.
 int tov_save_take_close_request() { return 0; }
 
@@ -72,3 +55,18 @@ void tov_graphics_forbidden() {
 }
 void tov_graphics_pause_begin() {}
 void tov_graphics_pause_end() {}
+
+// The settings sheet and the two information dialogs of the game's settings dialogs.
+u32 settings_sheet_run(u32) {
+  GAME_STAND_IN("the settings sheet (settings_sheet_run)");
+  return 0xFFFFFFFFu;
+}
+RECOMP_CDECL(0x406FE0, settings_sheet_run);
+// A dialog procedure that ends its dialog at once, so that the modal loop returns.
+u32 dialog_stand_in(u32 dialog, u32 message, u32, u32) {
+  GAME_STAND_IN("the information dialogs (about_dialog_proc, picture_dialog_proc)");
+  if (message == 0x110) win32_call<"EndDialog">(dialog, 0);  // WM_INITDIALOG
+  return 0;
+}
+RECOMP_STDCALL(kAboutDialogProc, dialog_stand_in);
+RECOMP_STDCALL(kPictureDialogProc, dialog_stand_in);
