@@ -16,6 +16,12 @@ inline constexpr guest_word<u32> sequence_hold{0x456018};      // a front-end se
 inline constexpr guest_word<u32> demo_running{0x4A2A0C};
 inline constexpr guest_word<u8> front_menu_active{0x45633C};  // the title menu or password entry runs
 inline constexpr u32 kTitleLevel = 63;
+// Run flags set at level start from the sound switches of the settings.
+inline constexpr guest_word<u32> effects_enabled{0x455C08};
+inline constexpr guest_word<u32> voice_enabled{0x455C0C};
+inline constexpr guest_word<u32> music_enabled{0x455C10};
+inline constexpr guest_word<u32> level_second_bundle_open{0x4A298C};  // 1 while it is open
+inline constexpr guest_word<u32> level_second_bundle{0x455B78};       // its bundle record
 
 // The game thread's main loop.
 u32 game_main(u32 start_param);
@@ -27,3 +33,6 @@ u32 game_pause_wait();
 void game_pause_point();
 // UI thread: lets a parked game thread go on.
 void game_pause_release();
+
+// Returns a loaded item's 8 KB blocks to the streaming loader's free-block stack.
+void loader_release_blocks(u32 item);

@@ -7,3 +7,5 @@ u32 game_main(u32) {
   GAME_STAND_IN("the game's main loop (game_main)");
   return 0;
 }
+
+void loader_release_blocks(u32) { GAME_STAND_IN("the streaming file loader (loader_release_blocks)"); }

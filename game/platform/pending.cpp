@@ -7,7 +7,6 @@
 #include "game/platform/crt.h"
 #include "game/platform/display.h"
 #include "game/platform/input.h"
-#include "game/platform/sound.h"
 #include "game/platform/stand_in.h"
 #include "game/routine_addresses.h"
 #include "runtime/recomp.h"
@@ -17,19 +16,8 @@ namespace {
 constexpr u32 kWmDestroy = 0x0002;
 }
 
-u32 stream_thread(u32) {
-  GAME_STAND_IN("the sound-stream thread (stream_thread)");
-  return 0;
-}
-RECOMP_STDCALL(routine_address::stream_thread, stream_thread);
-
-void sound_set_app_active(u32) { GAME_STAND_IN("the sound system (sound_set_app_active)"); }
 // The host's save menu is not built: no close request is ever noted.
 int tov_save_take_close_request() { return 0; }
-
-void sound_load_bank() { GAME_STAND_IN("the sound-effect bank (sound_load_bank)"); }
-void stream_pause() { GAME_STAND_IN("streamed sound (stream_pause)"); }
-void sound_free_bank() { GAME_STAND_IN("the sound-effect bank (sound_free_bank)"); }
 
 // The host's graphics hooks: the display layer's bookkeeping as the game relies on it, with no
 // picture of the host's own behind it.

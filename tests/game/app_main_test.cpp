@@ -43,6 +43,7 @@ class AppMain : public tov_test::GameTest {
     img_ = std::make_unique<game_image>();
     fill_game_image(*img_);
     window_doubles(doubles_);
+    effect_bank_doubles(doubles_);
     clock_ = std::make_unique<virtual_clock>(doubles_);
   }
   // Made in SetUp, on the fresh address space and shim table.

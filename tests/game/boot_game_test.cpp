@@ -40,6 +40,7 @@ TEST_F(BootGame, EntryRunsTheStartUpRoutineIntoTheGameAndExits) {
   ASSERT_FALSE(exe.empty());
   shim_doubles doubles;
   window_doubles(doubles);
+  effect_bank_doubles(doubles);
   tov_test::virtual_clock clock(doubles);
   doubles.replace("FindWindowA", 2, [](const std::vector<u32>& a) {
     std::fprintf(stderr, "FindWindowA %s / %s\n", guest_str(a[0]), guest_str(a[1]));

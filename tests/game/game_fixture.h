@@ -49,6 +49,14 @@ inline void fill_game_image(tov_test::game_image& img, const std::string& start_
   img.install();
 }
 
+// wsprintfA and wvsprintfA: (buffer, format, arguments) formatted into the buffer.
+inline u32 format_double(const std::vector<u32>& a) {
+  char out[1024];
+  const u32 n = hle_guest_format(out, sizeof out, guest_str(a[1]), a[2]);
+  guest_copy_in(a[0], out, n + 1);
+  return n;
+}
+
 // Doubles for everything of the window system, GDI, winmm and the platform shims that the
 // entry and the settings call; plausible answers, each call logged.
 inline void window_doubles(shim_doubles& d, u32 screen_w = 640, u32 screen_h = 480) {
@@ -62,12 +70,7 @@ inline void window_doubles(shim_doubles& d, u32 screen_w = 640, u32 screen_h = 4
     guest_copy_in(a[1], name.c_str(), name.size() + 1);
     return static_cast<u32>(name.size());
   });
-  d.replace_cdecl("wsprintfA", 2, [](const std::vector<u32>& a) {
-    char out[1024];
-    const u32 n = hle_guest_format(out, sizeof out, guest_str(a[1]), a[2]);
-    guest_copy_in(a[0], out, n + 1);
-    return n;
-  });
+  d.replace_cdecl("wsprintfA", 2, format_double);
   d.answer("RegFlushKey", 1, 0);
   d.answer("SystemParametersInfoA", 4, 1);
   d.answer("LoadIconA", 2, 0x1C000001);
@@ -118,12 +121,15 @@ inline void window_doubles(shim_doubles& d, u32 screen_w = 640, u32 screen_h = 4
   d.answer("GetWindowLongA", 2, 0x10CF0000);
   d.answer("SetWindowLongA", 3, 0);
   d.answer("GetUpdateRect", 3, 0);
-  d.replace("wvsprintfA", 3, [](const std::vector<u32>& a) {
-    char out[1024];
-    const u32 n = hle_guest_format(out, sizeof out, guest_str(a[1]), a[2]);
-    guest_copy_in(a[0], out, n + 1);
-    return n;
-  });
+  d.replace("wvsprintfA", 3, format_double);
+}
+
+// The effect bank that the entry loads, as an empty file.
+inline void effect_bank_doubles(shim_doubles& d) {
+  d.answer("CreateFileA", 7, 0x7A0000F0);
+  d.answer("GetFileSize", 2, 0);
+  d.answer("ReadFile", 5, 1);
+  d.answer("CloseHandle", 1, 1);
 }
 
 // A test with a fake image (headers only) and the virtual clock behind the time functions.
