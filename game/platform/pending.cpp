@@ -84,3 +84,7 @@ void tov_graphics_forbidden() {
 }
 void tov_graphics_pause_begin() {}
 void tov_graphics_pause_end() {}
+
+void sound_set_effects_volume(u32, u32) { GAME_STAND_IN("the sound volumes (sound_set_effects_volume)"); }
+void sound_set_voice_volume(u32, u32) { GAME_STAND_IN("the sound volumes (sound_set_voice_volume)"); }
+void sound_set_music_volume(u32, u32) { GAME_STAND_IN("the sound volumes (sound_set_music_volume)"); }

@@ -13,3 +13,7 @@ u32 stream_thread(u32 param);
 void stream_pause();
 void sound_free_bank();
 void sound_set_app_active(u32 active);
+// The volume routines: (level 0-100, play the category's test effect when non-zero).
+void sound_set_effects_volume(u32 level, u32 play_test);
+void sound_set_voice_volume(u32 level, u32 play_test);
+void sound_set_music_volume(u32 level, u32 play_test);
