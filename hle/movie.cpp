@@ -22,25 +22,8 @@
 
 namespace {
 
-enum : u32 {
-  kMciOpen = 0x803,
-  kMciClose = 0x804,
-  kMciPlay = 0x806,
-  kMciSeek = 0x807,
-  kMciStop = 0x808,
-  kMciPause = 0x809,
-  kMciSet = 0x80D,
-  kMciStatus = 0x814,
-  kMciRealize = 0x840,
-  kMciWindow = 0x841,
-  kMciPut = 0x842,
-  kMciWhere = 0x843,
-  kMciUpdate = 0x854,
-  kMciResume = 0x855,
-};
 enum : u32 { kMciNotify = 1, kMciWait = 2, kMciSeekToStart = 0x100, kMciSetTimeFormat = 0x400 };
-enum : u32 { kMciStatusLength = 1, kMciStatusMode = 4, kMciStatusWindow = 0x4001, kMciWindowState = 0x40000 };
-enum : u32 { kModeStop = 0x20D, kModePlay = 0x20E, kModePause = 0x211 };
+enum : u32 { kMciWindowState = 0x40000 };
 enum : u32 { kNotifySuccessful = 1, kNotifyAborted = 4, kDeviceId = 1 };
 enum : u32 {
   kErrInvalidDevice = 257,
@@ -282,14 +265,14 @@ void tov_movie_pump() {
 
 u32 mci_send_command(u32 /*device*/, u32 command, u32 flags, u32 params) {
   switch (command) {
-    case kMciOpen:
+    case MCI_OPEN:
       return mci_open(params);
-    case kMciClose:
+    case MCI_CLOSE:
       close_movie();
       return 0;
-    case kMciPlay:
+    case MCI_PLAY:
       return mci_play(flags, params);
-    case kMciSeek:
+    case MCI_SEEK:
       if (!g_movie.decoder || !(flags & kMciSeekToStart)) return kErrUnsupported;
       cancel_playback();
       if (tov_movie_decoder_rewind(g_movie.decoder) != 0) {
@@ -297,50 +280,50 @@ u32 mci_send_command(u32 /*device*/, u32 command, u32 flags, u32 params) {
         return kErrInternal;
       }
       return 0;
-    case kMciStop:
+    case MCI_STOP:
       cancel_playback();
       return 0;
-    case kMciPause:
+    case MCI_PAUSE:
       if (g_movie.playing && !g_movie.paused) {
         g_movie.paused = true;
         g_movie.pause_start_ms = now_ms();
         if (g_movie.stream >= 0) hle_audio_stream_pause(g_movie.stream, 1);
       }
       return 0;
-    case kMciSet:
+    case MCI_SET:
       if (!params || ((flags & kMciSetTimeFormat) && rd32(params + 4) != 0)) return kErrUnsupported;
       return 0;
-    case kMciStatus: {
+    case MCI_STATUS: {
       if (!params || !g_movie.decoder) return kErrInvalidDevice;
       const u32 item = rd32(params + 8);
-      if (item == kMciStatusLength)
+      if (item == MCI_STATUS_LENGTH)
         wr32(params + 4, static_cast<u32>(g_movie.info.duration_ms));
-      else if (item == kMciStatusWindow)
+      else if (item == MCI_DGV_STATUS_HWND)
         wr32(params + 4, g_movie.window);
-      else if (item == kMciStatusMode)  // the game asks it when it resumes a paused movie
-        wr32(params + 4, !g_movie.playing ? kModeStop : g_movie.paused ? kModePause : kModePlay);
+      else if (item == MCI_STATUS_MODE)  // the game asks it when it resumes a paused movie
+        wr32(params + 4, !g_movie.playing ? MCI_MODE_STOP : g_movie.paused ? MCI_MODE_PAUSE : MCI_MODE_PLAY);
       else
         hle_fatal("unsupported MCI_STATUS item 0x%X", item);
       return 0;
     }
-    case kMciRealize:
+    case MCI_REALIZE:
       return 0;
-    case kMciPut:  // the game places the window itself with MoveWindow
+    case MCI_PUT:  // the game places the window itself with MoveWindow
       return 0;
-    case kMciWindow:
+    case MCI_WINDOW:
       if (flags != kMciWindowState) hle_fatal("unsupported MCI_WINDOW flags 0x%X", flags);
       if (!params) return kErrInvalidDevice;
       call_user32("ShowWindow", {g_movie.window, rd32(params + 8)});
       return 0;
-    case kMciWhere:
+    case MCI_WHERE:
       if (!params || !g_movie.decoder) return kErrInvalidDevice;
       guest_write(params + 4,
                   RECT{0, 0, static_cast<i32>(g_movie.info.width), static_cast<i32>(g_movie.info.height)});
       return 0;
-    case kMciUpdate:
+    case MCI_UPDATE:
       if (g_movie.playing && !g_movie.paused) pump_step();
       return 0;
-    case kMciResume:
+    case MCI_RESUME:
       if (g_movie.playing && g_movie.paused) {
         g_movie.start_ms += now_ms() - g_movie.pause_start_ms;
         g_movie.paused = false;

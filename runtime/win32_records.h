@@ -257,6 +257,16 @@ struct WINDOWPOS {
 };
 static_assert(sizeof(WINDOWPOS) == 28 && offsetof(WINDOWPOS, x) == 8 && offsetof(WINDOWPOS, cx) == 16);
 
+struct MINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;
+  POINT ptMaxPosition;
+  POINT ptMinTrackSize;
+  POINT ptMaxTrackSize;
+};
+static_assert(sizeof(MINMAXINFO) == 40 && offsetof(MINMAXINFO, ptMaxSize) == 8 &&
+              offsetof(MINMAXINFO, ptMaxTrackSize) == 32);
+
 struct WNDCLASSEXA {
   u32 cbSize;
   u32 style;
@@ -553,6 +563,26 @@ struct MCI_DGV_RECT_PARMS {
   RECT rc;
 };
 static_assert(sizeof(MCI_DGV_RECT_PARMS) == 20 && offsetof(MCI_DGV_RECT_PARMS, rc) == 4);
+
+// MCI commands, the items of MCI_STATUS and the modes it reports.
+enum : u32 {
+  MCI_OPEN = 0x803,
+  MCI_CLOSE = 0x804,
+  MCI_PLAY = 0x806,
+  MCI_SEEK = 0x807,
+  MCI_STOP = 0x808,
+  MCI_PAUSE = 0x809,
+  MCI_SET = 0x80D,
+  MCI_STATUS = 0x814,
+  MCI_REALIZE = 0x840,
+  MCI_WINDOW = 0x841,
+  MCI_PUT = 0x842,
+  MCI_WHERE = 0x843,
+  MCI_UPDATE = 0x854,
+  MCI_RESUME = 0x855,
+};
+enum : u32 { MCI_STATUS_LENGTH = 1, MCI_STATUS_MODE = 4, MCI_DGV_STATUS_HWND = 0x4001 };
+enum : u32 { MCI_MODE_STOP = 0x20D, MCI_MODE_PLAY = 0x20E, MCI_MODE_PAUSE = 0x211 };
 
 struct TIMECAPS {
   u32 wPeriodMin;

@@ -199,7 +199,7 @@ u32 about_dialog_proc(u32 dialog, u32 message, u32 wparam, u32) {
       return 0;
   }
 }
-RECOMP_STDCALL(kAboutDialogProcEntry, about_dialog_proc);
+RECOMP_STDCALL(kAboutDialogProc, about_dialog_proc);
 
 u32 picture_dialog_proc(u32 dialog, u32 message, u32 wparam, u32) {
   switch (message) {
@@ -246,4 +246,4 @@ u32 picture_dialog_proc(u32 dialog, u32 message, u32 wparam, u32) {
     }
   }
 }
-RECOMP_STDCALL(kPictureDialogProcEntry, picture_dialog_proc);
+RECOMP_STDCALL(kPictureDialogProc, picture_dialog_proc);

@@ -80,8 +80,25 @@ inline constexpr guest_word<u32> app_active_state{0x454FBC};  // wParam of the l
 // The window procedure's jump tables for 0x101..0x106 and the private messages 0x658..0x65B.
 inline constexpr u32 window_proc_key_table = 0x404200;
 inline constexpr u32 window_proc_private_table = 0x404218;
-// Not built yet (named stand-ins).
+// The menu commands, through the game's command table of 25 entries for ids 40001..40025.
+inline constexpr u32 menu_command_table = 0x403528;
 u32 app_menu_command(u32 window, u32 message, u32 wparam, u32 lparam);
-void typed_word_feed(u32 key);
+// Leaves the running game for the title when it may be left (F2 and its menu command).
+void app_return_to_title();
+// The typed-word detector: the last 64 typed characters and the word they just completed.
+inline constexpr u32 typed_history = 0x47EF30;
+inline constexpr u32 typed_word_table = 0x455B40;
+inline constexpr guest_word<u8> typed_word{0x455B38};  // 0-10, 11 for none
+inline constexpr u8 kNoTypedWord = 11;
+void typed_word_feed(u32 character);
+// External programs: a fixed command line and the program associated with a document class.
+void app_launch_program();
 u32 app_launch_associated(u32 check_only);
+// The auxiliary window.
+inline constexpr guest_word<u32> aux_window_dc{0x487510};
+void aux_window_create();
+// The settings sheet and the information dialogs (named stand-ins).
+u32 settings_sheet_run(u32 start_page);
+inline constexpr u32 kAboutDialogProc = 0x403590;
+inline constexpr u32 kPictureDialogProc = 0x4036F0;
 u32 app_aux_window_proc(u32 window, u32 message, u32 wparam, u32 lparam);

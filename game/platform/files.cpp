@@ -46,7 +46,15 @@ u32 with_retry(const char* what, u32 failure, Call call) {
   return r;
 }
 
-u32 make_numbered_name(u32 n, u32 out) { return win32_call<"wsprintfA">(out, numbered_file_format, n); }
+// Numbered file n, named with the game's format into a 256-byte buffer; 0 when not opened.
+u32 open_numbered(u32 n) {
+  const u32 mark = hle_scratch_mark();
+  const u32 name = hle_scratch(256);
+  win32_call<"wsprintfA">(name, numbered_file_format, n);
+  const u32 handle = file_open(name);
+  hle_scratch_release(mark);
+  return handle;
+}
 
 // Checks a directory of `count` members against a source of `bytes` bytes: the directory and
 // every member lie inside it, and no two members share bytes.
@@ -156,11 +164,7 @@ u32 file_open_bundle(u32, u32 record, u32 n) {
     return 1;
   }
   *r = {};
-  const u32 mark = hle_scratch_mark();
-  const u32 name = hle_scratch(256);
-  make_numbered_name(n, name);
-  const u32 handle = file_open(name);
-  hle_scratch_release(mark);
+  const u32 handle = open_numbered(n);
   if (handle == 0) return 0;
   guest_rec<bundle_record>(record)->source = handle;
   return file_read_bundle_directory(record);
@@ -257,11 +261,7 @@ u32 file_open_member(u32 record, u32 member, u32 n) {
     m->source = r.source;
     return 1;
   }
-  const u32 mark = hle_scratch_mark();
-  const u32 name = hle_scratch(256);
-  make_numbered_name(n, name);
-  const u32 handle = file_open(name);
-  hle_scratch_release(mark);
+  const u32 handle = open_numbered(n);
   if (handle == 0) return 0;
   guest_rec<open_member>(member)->source = handle;
   guest_rec<open_member>(member)->size = file_size(handle);

@@ -34,7 +34,7 @@ void app_resume_game() {
   if (game_active != 0) return;
   if (movie_window == 0) {
     const u32 frame = video_memory_base;
-    if (!host_cleared) {
+    if (!host_cleared && frame != 0) {  // no video memory without its section
       for (u32 row = 0; row < kFrameRows; ++row) guest_fill(frame + row * kVideoRowBytes, 0, kFrameRowBytes);
     }
     if (display_mode == 1) display_set_mode(2);

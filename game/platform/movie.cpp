@@ -10,18 +10,6 @@
 namespace {
 
 enum : u32 {
-  kMciOpen = 0x803,
-  kMciClose = 0x804,
-  kMciPlay = 0x806,
-  kMciPause = 0x809,
-  kMciSet = 0x80D,
-  kMciStatus = 0x814,
-  kMciRealize = 0x840,
-  kMciWindow = 0x841,
-  kMciPut = 0x842,
-  kMciResume = 0x855,
-};
-enum : u32 {
   kOpenFlags = 0x32200,  // element, type, window style, parent
   kStatusItem = 0x100,
   kWait = 2,
@@ -31,7 +19,6 @@ enum : u32 {
   kPlayNotifyWindow = 0x01000001,
   kPutWindowRect = 0x210002,
 };
-enum : u32 { kItemLength = 1, kItemMode = 4, kItemWindow = 0x4001, kModePause = 0x211 };
 constexpr u32 kSwHide = 0, kSwShow = 5;
 constexpr u32 kBlackness = 0x42;
 
@@ -57,7 +44,7 @@ u32 mci_generic(u32 command, u32 flags) {
 u32 mci_status(u32 item, u32 flags, u32* value) {
   mci_block<MCI_STATUS_PARMS> b;
   b->dwItem = item;
-  const u32 e = mci(movie_device, kMciStatus, flags, b.addr);
+  const u32 e = mci(movie_device, MCI_STATUS, flags, b.addr);
   *value = b->dwReturn;
   return e;
 }
@@ -76,29 +63,29 @@ u32 start_movie(u32 name) {
     b->lpstrElementName = name;
     b->dwStyle = 0x40000000;  // WS_CHILD
     b->hWndParent = main_window;
-    if (const u32 e = mci(0, kMciOpen, kOpenFlags, b.addr)) return e;
+    if (const u32 e = mci(0, MCI_OPEN, kOpenFlags, b.addr)) return e;
     movie_device = b->wDeviceID;
   }
   u32 value = 0;
-  if (const u32 e = mci_status(kItemWindow, kStatusItem, &value)) return e;
+  if (const u32 e = mci_status(MCI_DGV_STATUS_HWND, kStatusItem, &value)) return e;
   movie_window = value;
   {
     mci_block<MCI_SET_PARMS> b;
     b->dwTimeFormat = 0;  // milliseconds
-    if (const u32 e = mci(movie_device, kMciSet, kSetTimeFormat, b.addr)) return e;
+    if (const u32 e = mci(movie_device, MCI_SET, kSetTimeFormat, b.addr)) return e;
   }
-  if (const u32 e = mci_status(kItemLength, kStatusItem, &value)) return e;
+  if (const u32 e = mci_status(MCI_STATUS_LENGTH, kStatusItem, &value)) return e;
   movie_timeout = static_cast<i32>(value + 2000);
-  if (const u32 e = mci_generic(kMciRealize, kRealizeNormal)) return e;
+  if (const u32 e = mci_generic(MCI_REALIZE, kRealizeNormal)) return e;
   move_movie_window();
   {
     mci_block<MCI_DGV_WINDOW_PARMSA> b;
     b->nCmdShow = kSwShow;
-    if (const u32 e = mci(movie_device, kMciWindow, kWindowState, b.addr)) return e;
+    if (const u32 e = mci(movie_device, MCI_WINDOW, kWindowState, b.addr)) return e;
   }
   mci_block<MCI_PLAY_PARMS> b;
   b->dwCallback = main_window;
-  return mci(movie_device, kMciPlay, kPlayNotifyWindow, b.addr);
+  return mci(movie_device, MCI_PLAY, kPlayNotifyWindow, b.addr);
 }
 
 }  // namespace
@@ -144,7 +131,7 @@ void movie_close() {
       win32_call<"BitBlt">(main_window_dc.get(), 0, 0, r->right, r->bottom, main_window_dc.get(), 0, 0,
                            kBlackness);
     }
-    const u32 e = mci_generic(kMciClose, kWait);
+    const u32 e = mci_generic(MCI_CLOSE, kWait);
     const u32 old = movie_window;
     movie_device = 0;
     movie_window = 0;
@@ -169,7 +156,7 @@ void movie_close() {
 
 void movie_pause() {
   if (movie_window == 0) return;
-  if (const u32 e = mci_generic(kMciPause, kWait)) {
+  if (const u32 e = mci_generic(MCI_PAUSE, kWait)) {
     movie_error_box(e);
     movie_close();
     return;
@@ -183,13 +170,13 @@ void movie_resume() {
   {
     mci_block<MCI_DGV_RECT_PARMS> b;
     display_window_rect(b.addr + offsetof(MCI_DGV_RECT_PARMS, rc));
-    e = mci(movie_device, kMciPut, kPutWindowRect, b.addr);
+    e = mci(movie_device, MCI_PUT, kPutWindowRect, b.addr);
   }
   for (u32 round = 0; e == 0 && round < 20; ++round) {
-    mci_generic(kMciResume, 0);
+    mci_generic(MCI_RESUME, 0);
     u32 mode = 0;
-    e = mci_status(kItemMode, kStatusItem | kWait, &mode);
-    if (e != 0 || mode != kModePause) break;
+    e = mci_status(MCI_STATUS_MODE, kStatusItem | kWait, &mode);
+    if (e != 0 || mode != MCI_MODE_PAUSE) break;
     win32_call<"Sleep">(250);
     if (round == 19) movie_close();
   }
@@ -206,7 +193,7 @@ void movie_place_window() {
 }
 
 void movie_realize_palette() {
-  if (static_cast<i32>(display_pixel_format.get()) < 9) mci_generic(kMciRealize, kRealizeNormal);
+  if (static_cast<i32>(display_pixel_format.get()) < 9) mci_generic(MCI_REALIZE, kRealizeNormal);
 }
 
 void movie_error_box(u32 error) {

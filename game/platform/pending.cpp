@@ -17,30 +17,13 @@ namespace {
 constexpr u32 kWmDestroy = 0x0002;
 }
 
-u32 app_aux_window_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
-  GAME_STAND_IN("the auxiliary window procedure (app_aux_window_proc)");
-  return win32_call<"DefWindowProcA">(window, message, wparam, lparam);
-}
-RECOMP_STDCALL(routine_address::app_aux_window_proc, app_aux_window_proc);
-
 u32 stream_thread(u32) {
   GAME_STAND_IN("the sound-stream thread (stream_thread)");
   return 0;
 }
 RECOMP_STDCALL(routine_address::stream_thread, stream_thread);
 
-u32 app_menu_command(u32, u32, u32, u32) {
-  GAME_STAND_IN("the menu commands (app_menu_command)");
-  return 0;
-}
-void typed_word_feed(u32) { GAME_STAND_IN("the typed-word detector (typed_word_feed)"); }
-// Checking for an associated program answers that there is none.
-u32 app_launch_associated(u32) {
-  GAME_STAND_IN("the external programs (app_launch_associated)");
-  return 0;
-}
 void sound_set_app_active(u32) { GAME_STAND_IN("the sound system (sound_set_app_active)"); }
-void aux_window_destroy() { GAME_STAND_IN("the auxiliary window (aux_window_destroy)"); }
 // The host's save menu is not built: no close request is ever noted.
 int tov_save_take_close_request() { return 0; }
 

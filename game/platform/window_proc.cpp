@@ -109,24 +109,6 @@ u32 on_close(u32 hwnd, u32 msg, u32 wparam, u32 lparam) {
   return default_proc(hwnd, msg, wparam, lparam);
 }
 
-void return_to_title() {
-  if (title_return_lock != 0 || current_level == kTitleLevel || sequence_hold != 0) return;
-  if (demo_running != 0) {
-    game_abort_request = 1;
-    app_resume_game();
-  } else if (movie_window != 0) {
-    game_abort_request = 1;
-    app_resume_game();
-    movie_close();
-  } else {
-    app_pause_game();
-    if (app_confirm_restart() == 1) {
-      game_abort_request = 1;
-      app_resume_game();
-    }
-  }
-}
-
 void toggle_display_mode() {
   switch (display_mode) {
     case 2:
@@ -158,7 +140,7 @@ u32 on_key_down(u32 hwnd, u32 msg, u32 wparam, u32 lparam) {
       win32_call<"WinHelpA">(main_window.get(), help_file_path.addr, kHelpContents, 100);
       return 0;
     case 0x71:  // F2
-      return_to_title();
+      app_return_to_title();
       return 0;
     case 0x73:  // F4
       toggle_display_mode();
@@ -224,6 +206,25 @@ void align_window_pos(u32 pos) {
 }
 
 }  // namespace
+
+// The F2 key and the menu command: leave the running game for the title when it may be left.
+void app_return_to_title() {
+  if (title_return_lock != 0 || current_level == kTitleLevel || sequence_hold != 0) return;
+  if (demo_running != 0) {
+    game_abort_request = 1;
+    app_resume_game();
+  } else if (movie_window != 0) {
+    game_abort_request = 1;
+    app_resume_game();
+    movie_close();
+  } else {
+    app_pause_game();
+    if (app_confirm_restart() == 1) {
+      game_abort_request = 1;
+      app_resume_game();
+    }
+  }
+}
 
 u32 app_window_proc(u32 hwnd, u32 msg, u32 wparam, u32 lparam) {
   if (msg >= 0x101 && msg <= 0x106)
