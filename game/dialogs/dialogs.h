@@ -23,6 +23,8 @@ u32 dialog_palette_from_dib(u32 dib, u32 count_out);
 u32 dialog_subclass_proc(u32 window, u32 message, u32 wparam, u32 lparam);
 u32 about_dialog_proc(u32 dialog, u32 message, u32 wparam, u32 lparam);
 u32 picture_dialog_proc(u32 dialog, u32 message, u32 wparam, u32 lparam);
+// Deletes the picture bitmap and palette where set, each set to 0.
+void dialog_delete_pictures();
 // The palette messages and WM_PAINT of a page (shared by every settings page).
 u32 dialog_palette_message(u32 window, u32 message, u32 wparam, u32* result);
 

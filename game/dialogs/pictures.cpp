@@ -25,7 +25,9 @@ constexpr u32 kAboutTextControl = 1040, kAboutFormatControl = 1041, kCaptionByte
 // The DC mode setter named by the game's import slot: (DC, value) -> previous value.
 u32 set_dc_mode(u32 dc, u32 value) { return recomp_icall(rd32(dialog_dc_mode_slot), {dc, value}); }
 
-void delete_pictures() {
+}  // namespace
+
+void dialog_delete_pictures() {
   if (dialog_bitmap.get() != 0) {
     win32_call<"DeleteObject">(dialog_bitmap.get());
     dialog_bitmap = 0;
@@ -35,6 +37,8 @@ void delete_pictures() {
     dialog_palette = 0;
   }
 }
+
+namespace {
 
 // The transparent picture: the key colour (the top-left pixel) lets the background under the
 // control show through, through two masks.
@@ -193,7 +197,7 @@ u32 about_dialog_proc(u32 dialog, u32 message, u32 wparam, u32) {
       return 1;
     }
     case kWmDestroy:
-      delete_pictures();
+      dialog_delete_pictures();
       return 0;
     default:
       return 0;
@@ -237,7 +241,7 @@ u32 picture_dialog_proc(u32 dialog, u32 message, u32 wparam, u32) {
       return 1;
     }
     case kWmDestroy:
-      delete_pictures();
+      dialog_delete_pictures();
       return 0;
     default: {
       u32 result = 0;

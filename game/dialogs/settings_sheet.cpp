@@ -71,13 +71,6 @@ void page_activate(u32 page, u32 index) {
   win32_call<"SetWindowLongA">(sheet, kGwlExStyle, style & ~kWsExContextHelp);
 }
 
-void page_leave() {
-  if (dialog_bitmap.get() != 0) win32_call<"DeleteObject">(dialog_bitmap.get());
-  dialog_bitmap = 0;
-  if (dialog_palette.get() != 0) win32_call<"DeleteObject">(dialog_palette.get());
-  dialog_palette = 0;
-}
-
 // The answer of the messages every page treats alike; false for the page's own.
 bool page_common(u32 page, u32 index, u32 message, u32 wparam, u32 lparam, u32* result) {
   if (message == kWmHelp || (message == kWmNotify && notify_code(lparam) == kPsnHelp)) {
@@ -323,7 +316,7 @@ u32 settings_page_display_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
         }
         display_mark(page);
       } else if (code == kPsnKillActive || code == kPsnApply) {
-        page_leave();
+        dialog_delete_pictures();
         for (u32 id = kDisplayFirst; id <= kDisplayLast; ++id)
           if (checked(page, id)) pending_display_choice = id - kDisplayFirst;
       }
@@ -386,7 +379,7 @@ u32 settings_page_sound_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
         page_activate(page, kSoundPage);
         sound_show(page);
       } else if (code == kPsnKillActive || code == kPsnApply) {
-        page_leave();
+        dialog_delete_pictures();
         for (const sound_category& c : kCategories) {
           c.on = checked(page, c.box);
           const u32 pos = win32_call<"SendDlgItemMessageA">(page, c.bar, kTbmGetPos, 0, 0);
@@ -446,7 +439,7 @@ u32 settings_page_joystick_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
         set_check(page, kJoystickEnable, pending_joystick_id.get() != 0xFFFFFFFFu);
         joystick_show_entries(page);
       } else if (code == kPsnKillActive || code == kPsnApply) {
-        page_leave();
+        dialog_delete_pictures();
         joystick_capture_window = 0;
         pending_joystick_id = checked(page, kJoystickEnable) != 0 ? 0 : 0xFFFFFFFFu;
       }
@@ -473,7 +466,7 @@ u32 settings_page_keys_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
         page_activate(page, kKeysPage);
         for (u32 i = 0; i < kKeyboardBindings; ++i) key_show(page, i);
       } else if (code == kPsnKillActive || code == kPsnApply) {
-        page_leave();
+        dialog_delete_pictures();
       }
       return 0;
     }
