@@ -306,6 +306,9 @@ u32 create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 
   while (slot < kUserWindows && g_win[slot].used) ++slot;
   if (slot == kUserWindows) return 0;
 
+  // A link names a live window or nothing: a dead handle would come alive with the next window
+  // made in its slot (and could make that window its own ancestor).
+  const u32 link = user_window(parent) ? parent : 0;
   const u32 hwnd = user_slot_handle(slot);
   tov_user_window* r = &g_win[slot];
   std::memset(r, 0, sizeof *r);
@@ -322,10 +325,10 @@ u32 create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 
   r->created_seq = ++g_seq;
   r->z = static_cast<i32>(r->created_seq);
   if (style & WS_CHILD) {
-    r->parent = parent;
+    r->parent = link;
     r->id = menu;
   } else {
-    r->owner = parent;
+    r->owner = link;
     r->menu = menu;
   }
   if (static_cast<u32>(w) == kCwUseDefault) {
@@ -675,8 +678,9 @@ u32 u_SetWindowLongA(u32 hwnd, i32 index, u32 value) {
         break;
       case -8:
         field = w->parent ? &w->parent : &w->owner;
-        // A window never becomes its own ancestor: the tree walks rely on it.
-        if (field == &w->parent && makes_cycle(w, value)) return 0;
+        // Only live windows (or none), and never the window's own ancestor: the tree walks
+        // rely on it.
+        if (value != 0 && (!user_window(value) || (field == &w->parent && makes_cycle(w, value)))) return 0;
         break;
       case -12:
         field = &w->id;

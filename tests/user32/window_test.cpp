@@ -177,7 +177,13 @@ TEST_F(Windows, WindowLongs) {
   const u32 kid = child(h, 0, 0, 5, 5);
   const u32 grandkid = child(kid, 0, 0, 2, 2);
   EXPECT_EQ(u_SetWindowLongA(kid, -8, grandkid), 0u);
+  EXPECT_EQ(u_SetWindowLongA(kid, -8, 0x1FFF0), 0u);  // no such window
   EXPECT_EQ(u_GetParent(kid), h);
+
+  // A dead parent handle is no link: not even to the window that takes that slot.
+  const u32 next = user_slot_handle(5);  // the next free slot
+  EXPECT_EQ(child(next, 0, 0, 1, 1), next);
+  EXPECT_EQ(u_GetParent(next), 0u);
 }
 
 TEST_F(Windows, DialogLongsAndTheirIndexes) {

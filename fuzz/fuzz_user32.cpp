@@ -1,0 +1,190 @@
+// libFuzzer target for the window manager: any sequence of window, queue, paint and input
+// calls (up to 64 windows) leaves the tables sound: every live record holds its own handle,
+// no window is its own ancestor, the queue stays within its capacity and no call crashes.
+#include <cstdlib>
+
+#include "hle/user32.h"
+#include "hle/user32_api.h"
+#include "hle/user32_internal.h"
+#include "runtime/machine.h"
+#include "runtime/memory.h"
+#include "runtime/recomp.h"
+#include "runtime/reset.h"
+#include "runtime/startup.h"
+
+namespace {
+
+constexpr u32 kFuzzProc = 0x00433000;
+constexpr int kMaxWindows = 64;
+
+u32 fuzz_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  return win32_call<"DefWindowProcA">(hwnd, message, wParam, lParam);
+}
+RECOMP_STDCALL(kFuzzProc, fuzz_proc);
+
+struct reader {
+  const u8* p;
+  size_t n;
+  u8 byte() {
+    if (n == 0) return 0;
+    --n;
+    return *p++;
+  }
+  i32 small() { return static_cast<i8>(byte()); }
+};
+
+void check_tables() {
+  for (u32 s = 1; s < kUserWindows; ++s) {
+    const tov_user_window& w = g_win[s];
+    if (!w.used) continue;
+    if (w.hwnd != user_slot_handle(s) || user_window(w.hwnd) != &w) std::abort();
+    // The parent chain ends: a cycle would loop the tree walks.
+    u32 h = w.parent;
+    for (u32 steps = 0; h != 0; ++steps) {
+      if (h == w.hwnd || steps > kUserWindows) std::abort();
+      const tov_user_window* p = user_window(h);
+      if (!p) break;
+      h = p->parent;
+    }
+  }
+  if (g_qn > kUserQueue) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+  hle_mem_init();
+  tov_reset_all();
+  recomp_host_init();
+  mach_enter();
+  const u32 name = hle_alloc_guest(8);
+  guest_copy_in(name, "Fuzz", 5);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = kFuzzProc;
+  wc.lpszClassName = name;
+  const u32 wc_at = hle_alloc_guest(sizeof wc);
+  guest_write(wc_at, wc);
+  u_RegisterClassA(wc_at);
+  const u32 scratch = hle_alloc_guest(64);
+  int created = 0;
+
+  reader r{data, size};
+  auto pick = [&] {
+    const u8 b = r.byte();
+    return b == 0 ? 0u : user_slot_handle(1 + b % kMaxWindows);
+  };
+  while (r.n > 0) {
+    switch (r.byte() % 16) {
+      case 0:
+        if (created < kMaxWindows) {
+          ++created;
+          const u8 bits = r.byte();
+          const u32 style = (bits & 1 ? WS_VISIBLE : 0) | (bits & 2 ? WS_CHILD : 0) |
+                            (bits & 4 ? WS_DISABLED : 0) | (bits & 8 ? WS_CLIPCHILDREN : 0);
+          const u32 parent = pick();
+          u_CreateWindowExA(0, name, 0, style, r.small(), r.small(), r.small(), r.small(), parent, 0, 0, 0);
+        }
+        break;
+      case 1:
+        u_DestroyWindow(pick());
+        break;
+      case 2: {
+        const u32 h = pick();
+        u_SetWindowLongA(h, -8, pick());
+        break;
+      }
+      case 3: {
+        const u32 h = pick();
+        u_ShowWindow(h, r.byte() & 7);
+        break;
+      }
+      case 4: {
+        const u32 h = pick(), after = pick();
+        u_SetWindowPos(h, after, r.small(), r.small(), r.small(), r.small(), r.byte());
+        break;
+      }
+      case 5: {
+        const u32 h = pick();
+        guest_write(scratch, RECT{r.small(), r.small(), r.small(), r.small()});
+        u_InvalidateRect(h, r.byte() & 1 ? scratch : 0, 0);
+        break;
+      }
+      case 6: {
+        const u32 h = pick();
+        const u32 message = r.byte() | static_cast<u32>(r.byte() & 3) << 8;
+        if (message != WM_TIMER) u_PostMessageA(h, message, r.byte(), r.byte());
+        break;
+      }
+      case 7: {
+        const u32 filter = r.byte() == 0xFF ? 0xFFFFFFFFu : pick();
+        const u32 first = r.byte(), last = first + r.byte();
+        if (u_PeekMessageA(scratch, filter, first, last, r.byte() & 1)) u_DispatchMessageA(scratch);
+        break;
+      }
+      case 8: {
+        const int down = r.byte() & 1;
+        hle_input_key(down, r.byte(), r.byte());
+        break;
+      }
+      case 9: {
+        static constexpr u32 kMouse[] = {0x200, 0x201, 0x202, 0x204, 0x205, 0x207, 0x208};
+        const u32 message = kMouse[r.byte() % 7];
+        hle_input_mouse(message, r.small(), r.small());
+        break;
+      }
+      case 10: {
+        const u32 h = pick();
+        const u32 id = r.byte();
+        if (r.byte() & 1) {
+          u_SetTimer(h, id, r.byte(), 0);
+        } else {
+          u_KillTimer(h, id);
+        }
+        break;
+      }
+      case 11: {
+        const u32 h = pick();
+        switch (r.byte() % 4) {
+          case 0:
+            u_EnableWindow(h, r.byte() & 1);
+            break;
+          case 1:
+            u_SetFocus(h);
+            break;
+          case 2:
+            u_SetCapture(h);
+            break;
+          default:
+            u_ReleaseCapture();
+            break;
+        }
+        break;
+      }
+      case 12:
+        u_SendMessageA(pick(), WM_CLOSE, 0, 0);
+        break;
+      case 13: {
+        const u32 h = pick();
+        u_MoveWindow(h, r.small(), r.small(), r.small(), r.small(), 1);
+        break;
+      }
+      case 14: {
+        const u32 h = pick();
+        u_RedrawWindow(h, 0, 0, r.byte() | static_cast<u32>(r.byte() & 1) << 8);
+        break;
+      }
+      default: {
+        const u32 h = pick();
+        const u32 m = hle_alloc_guest(sizeof(POINT) * 2);
+        guest_write(m, POINT{r.small(), r.small()});
+        u_MapWindowPoints(h, pick(), m, 1);
+        u_ChildWindowFromPoint(h, r.small(), r.small());
+        hle_window_at(r.small(), r.small(), nullptr, nullptr);
+        break;
+      }
+    }
+    check_tables();
+  }
+  mach_leave();
+  return 0;
+}
