@@ -251,7 +251,7 @@ int step_enter_game_folder(startup_run& r) {
 }
 
 // From here on a fatal error ends the process through the crash handler.
-int step_diagnostics(startup_run& r) {
+int step_diagnostics(startup_run& /*r*/) {
   tov_host_install_diagnostics();
   return kStartupContinue;
 }
@@ -298,9 +298,9 @@ int step_settings(startup_run& r) {
 
 // Loaded inside the machine: the options code reaches the registry through guest calls. A
 // stored renderer or size applies unless the command line named one.
-int step_host_options(startup_run& r) { return step_missing("the host options"); }
+int step_host_options(startup_run& /*r*/) { return step_missing("the host options"); }
 
-int step_save_decks(startup_run& r) { return step_missing("the save decks"); }
+int step_save_decks(startup_run& /*r*/) { return step_missing("the save decks"); }
 
 // The SDL screen (none when headless) at 320x240. The window emulation's key injection is what
 // host input reaches the game through.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,10 +41,10 @@ struct registry {
   registry() {
     fs::create_directories(dir);
     hle_reg_clear();
-    hle_reg_load(file.c_str());
+    if (hle_reg_load(file.c_str()) != 0) std::abort();
     for (int i = 0; i < kValues; ++i)
       hle_reg_set_string(kRegCurrentUser, kKey, value_name(i).c_str(), value_text(i).c_str());
-    hle_reg_flush();
+    if (hle_reg_flush() != 0) std::abort();
     const u32 out = hle_alloc_guest(4);
     r_RegOpenKeyExA(kRegCurrentUser, guest_text(kKey), 0, 0xF003F, out);
     key = rd32(out);

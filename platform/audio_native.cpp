@@ -84,7 +84,7 @@ void sdl_close() {
 // --- manual device --------------------------------------------------------------------------
 void (*g_manual_pull)(i16*, u32) = nullptr;
 
-int manual_open(u32* rate, void (*pull_fn)(i16*, u32)) {
+int manual_open(u32* /*rate*/, void (*pull_fn)(i16*, u32)) {
   g_manual_pull = pull_fn;
   return 1;
 }

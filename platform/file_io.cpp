@@ -34,6 +34,7 @@ int tov_file_open(const char* path, int flags) {
   if ((flags & TOV_OPEN_CREATE) && (flags & TOV_OPEN_EXCLUSIVE)) o |= O_EXCL;
   if (flags & TOV_OPEN_TRUNCATE) o |= O_TRUNC;
   if (flags & TOV_OPEN_NOFOLLOW) o |= O_NOFOLLOW;
+  if (flags & TOV_OPEN_NONBLOCK) o |= O_NONBLOCK;
   if (!path) {
     errno = EINVAL;
     return -1;

@@ -12,6 +12,7 @@ enum tov_open_flags : int {
   TOV_OPEN_EXCLUSIVE = 8,  // with TOV_OPEN_CREATE: fail when the file exists
   TOV_OPEN_TRUNCATE = 16,
   TOV_OPEN_NOFOLLOW = 32,  // fail when the last component is a symbolic link
+  TOV_OPEN_NONBLOCK = 64,  // do not wait in the open (a FIFO without a writer)
 };
 
 struct tov_file_status {

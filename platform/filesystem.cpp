@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/fatal.h"
 
@@ -36,6 +38,29 @@ void sync_parent(const char* path) {
   if (fd < 0) return;
   fsync(fd);
   close(fd);
+}
+
+// Removes the temporary files "TARGET.PID.SEQ" that writers killed before their rename left
+// behind: those of processes that no longer exist. A live writer's file is never touched.
+void remove_stale_temporaries(const char* target) {
+  const char* slash = std::strrchr(target, '/');
+  const std::string folder = slash ? std::string(target, slash - target + (slash == target)) : ".";
+  const std::string base = slash ? slash + 1 : target;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  const long self = static_cast<long>(getpid());
+  while (const dirent* e = readdir(d)) {
+    const char* n = e->d_name;
+    if (std::strncmp(n, base.c_str(), base.size()) != 0 || n[base.size()] != '.') continue;
+    char* end = nullptr;
+    const long pid = std::strtol(n + base.size() + 1, &end, 10);
+    if (pid <= 0 || end == n + base.size() + 1 || *end != '.' || pid == self) continue;
+    const char* seq = end + 1;
+    if (!*seq || std::strspn(seq, "0123456789") != std::strlen(seq)) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    unlinkat(dirfd(d), n, 0);
+  }
+  closedir(d);
 }
 
 }  // namespace
@@ -154,6 +179,7 @@ void tov_directory_close(tov_directory* listing) {
 
 std::FILE* tov_fs_replace_begin(const char* target, char** temporary) {
   *temporary = nullptr;
+  remove_stale_temporaries(target);
   const size_t size = std::strlen(target) + 40;
   char* name = static_cast<char*>(std::malloc(size));
   if (!name) tov_platform_fatal("cannot allocate atomic replacement path");

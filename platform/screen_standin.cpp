@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-__attribute__((weak)) const char* tov_font_locate(const char* family, int bold, int italic) {
+__attribute__((weak)) const char* tov_font_locate(const char* /*family*/, int /*bold*/, int /*italic*/) {
   static const char* const kSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
   return access(kSans, R_OK) == 0 ? kSans : nullptr;
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -31,11 +33,13 @@ constexpr u32 kCreatedNewKey = 1;
 constexpr u32 kOpenedExistingKey = 2;
 
 constexpr size_t kNameMax = 127;
-// The reader refuses a line of this many characters or more, and hex data beyond this many digits.
-constexpr size_t kLineMax = 2047;
-constexpr size_t kHexDigitsMax = 2048;
-
-bool guest_range_ok(u32 address, u64 length) { return static_cast<u64>(address) + length <= 0x100000000ull; }
+// A value is only accepted (set or loaded) when the line the writer makes of it is shorter than
+// kLineMax, so whatever the functions store is written and read back. The reader takes lines a
+// little longer: a hand-written line may name its root short (HKCU) or a dword in few digits,
+// and the writer spells both out.
+constexpr size_t kLineMax = 65536;
+constexpr size_t kReadLineMax = kLineMax + 32;
+constexpr size_t kHexDigitsMax = kLineMax;
 
 bool is_root(const tov_reg_key* k) { return k >= g_roots && k < g_roots + kRegRootCount; }
 
@@ -43,6 +47,29 @@ void copy_name(char (&dst)[128], const char* src, size_t n) {
   if (n > kNameMax) n = kNameMax;
   std::memcpy(dst, src, n);
   dst[n] = '\0';
+}
+
+// Children and values by (owner, name folded to lower case), so a lookup does not walk a level:
+// loading a file with many names at one level takes time in proportion to its size.
+struct name_key {
+  const void* owner;
+  std::string folded;
+  bool operator==(const name_key&) const = default;
+};
+struct name_hash {
+  size_t operator()(const name_key& k) const {
+    return std::hash<std::string>()(k.folded) ^ (std::hash<const void*>()(k.owner) * 31);
+  }
+};
+std::unordered_map<name_key, tov_reg_key*, name_hash> g_child_index;
+std::unordered_map<name_key, tov_reg_value*, name_hash> g_value_index;
+
+// The first kNameMax characters, ASCII letters folded as the name compare folds them.
+name_key index_key(const void* owner, const char* name) {
+  name_key k{owner, std::string(name, strnlen(name, kNameMax))};
+  for (char& c : k.folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  return k;
 }
 
 template <class T>
@@ -53,10 +80,8 @@ T* alloc_node() {
 }
 
 tov_reg_key* find_child(tov_reg_key* key, const char* name) {
-  for (tov_reg_key* c = key->first_child; c; c = c->next_sibling) {
-    if (tov_string_compare_case(c->name, name) == 0) return c;
-  }
-  return nullptr;
+  const auto it = g_child_index.find(index_key(key, name));
+  return it == g_child_index.end() ? nullptr : it->second;
 }
 
 // Walks `path` below `key`; runs of '\' count as one and a component longer than a name
@@ -83,40 +108,62 @@ tov_reg_key* subkey(tov_reg_key* key, const char* path, bool create) {
       c->parent = key;
       c->next_sibling = key->first_child;
       key->first_child = c;
+      g_child_index.emplace(index_key(key, c->name), c);
     }
     key = c;
   }
   return key;
 }
 
-tov_reg_value* find_value(tov_reg_key* key, const char* name, tov_reg_value*** link = nullptr) {
-  if (!name) name = "";
-  tov_reg_value** at = &key->first_value;
-  for (; *at; at = &(*at)->next) {
-    if (tov_string_compare_case_n((*at)->name, name, kNameMax) == 0) {
-      if (link) *link = at;
-      return *at;
-    }
+tov_reg_value* find_value(tov_reg_key* key, const char* name) {
+  const auto it = g_value_index.find(index_key(key, name ? name : ""));
+  return it == g_value_index.end() ? nullptr : it->second;
+}
+
+const char* value_line(const std::string& path, const tov_reg_value* v, std::string* line);
+
+// The path the settings file names a key by: the root's long name, then the key names.
+std::string key_path(const tov_reg_key* key) {
+  std::vector<const tov_reg_key*> chain;
+  for (; key && !is_root(key); key = key->parent) chain.push_back(key);
+  std::string path = key ? g_root_names[key - g_roots] : "";
+  for (size_t i = chain.size(); i-- > 0;) {
+    path.push_back('\\');
+    path.append(chain[i]->name);
   }
-  return nullptr;
+  return path;
 }
 
 u32 set_value(tov_reg_key* key, const char* name, int type, const void* data, u64 length) {
   if (length > 0xFFFFFFFFull) return kErrorInvalidParameter;
+  if (!name) name = "";
   u8* copy = static_cast<u8*>(std::malloc(static_cast<size_t>(length) + 2));
   if (!copy) return kErrorOutOfMemory;
   if (length) std::memcpy(copy, data, static_cast<size_t>(length));
   copy[length] = 0;
   copy[length + 1] = 0;
+  // A value the settings file could not hold is refused now rather than left out at the flush.
+  // Keys cut off the tree by RegDeleteKeyA are never written, so they take anything.
+  tov_reg_value probe{};
+  copy_name(probe.name, name, std::strlen(name));
+  probe.type = type;
+  probe.length = static_cast<u32>(length);
+  probe.data = copy;
+  std::string line;
+  const std::string path = key_path(key);
+  if (!path.empty() && value_line(path, &probe, &line) != nullptr) {
+    std::free(copy);
+    return kErrorInvalidParameter;
+  }
   tov_reg_value* v = find_value(key, name);
   if (v) {
     std::free(v->data);
   } else {
     v = alloc_node<tov_reg_value>();
-    if (!name) name = "";
     copy_name(v->name, name, std::strlen(name));
     v->next = key->first_value;
     key->first_value = v;
+    g_value_index.emplace(index_key(key, v->name), v);
   }
   v->type = type;
   v->length = static_cast<u32>(length);
@@ -177,14 +224,14 @@ tov_reg_key* hle_reg_key(u32 handle) {
 // --- emulated functions ----------------------------------------------------------------------
 u32 r_RegOpenKeyA(u32 key, u32 path, u32 result) { return open_key(key, path, result); }
 
-u32 r_RegOpenKeyExA(u32 key, u32 path, u32 options, u32 access, u32 result) {
+u32 r_RegOpenKeyExA(u32 key, u32 path, u32 /*options*/, u32 /*access*/, u32 result) {
   return open_key(key, path, result);
 }
 
 u32 r_RegCreateKeyA(u32 key, u32 path, u32 result) { return create_key(key, path, result, 0); }
 
-u32 r_RegCreateKeyExA(u32 key, u32 path, u32 reserved, u32 cls, u32 options, u32 access, u32 security,
-                      u32 result, u32 disposition) {
+u32 r_RegCreateKeyExA(u32 key, u32 path, u32 /*reserved*/, u32 /*cls*/, u32 /*options*/, u32 /*access*/,
+                      u32 /*security*/, u32 result, u32 disposition) {
   return create_key(key, path, result, disposition);
 }
 
@@ -194,7 +241,7 @@ u32 r_RegCloseKey(u32 key) {
   return kErrorSuccess;
 }
 
-u32 r_RegQueryValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 size) {
+u32 r_RegQueryValueExA(u32 key, u32 name, u32 /*reserved*/, u32 type, u32 data, u32 size) {
   const char* n = guest_str(name);
   tov_reg_key* k = hle_reg_key(key);
   tov_reg_value* v = k ? find_value(k, n) : nullptr;
@@ -206,16 +253,21 @@ u32 r_RegQueryValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 
   if (size) wr32(size, v->length);
   if (!data) return kErrorSuccess;
   if (capacity < v->length) return kErrorMoreData;
-  if (!guest_range_ok(data, v->length)) return kErrorNoAccess;
+  if (!guest_span_ok(data, v->length)) return kErrorNoAccess;
   guest_copy_in(data, v->data, v->length);
+  // A string stored without its terminator still reads back as one when the buffer has room.
+  const bool text = v->type == kRegSz || v->type == kRegExpandSz;
+  if (text && capacity > v->length && (v->length == 0 || v->data[v->length - 1] != 0) &&
+      guest_span_ok(data + v->length, 1))
+    wr8(data + v->length, 0);
   return kErrorSuccess;
 }
 
-u32 r_RegSetValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 size) {
+u32 r_RegSetValueExA(u32 key, u32 name, u32 /*reserved*/, u32 type, u32 data, u32 size) {
   tov_reg_key* k = hle_reg_key(key);
   if (!k) return kErrorInvalidHandle;
   // Data that is not there to copy is refused instead of read from guest address 0.
-  if (size && (!data || !guest_range_ok(data, size))) return kErrorNoAccess;
+  if (size && (!data || !guest_span_ok(data, size))) return kErrorNoAccess;
   const u32 r =
       set_value(k, guest_str(name), static_cast<int>(type), data ? guest_host(data) : nullptr, size);
   if (r != kErrorSuccess) return r;
@@ -225,10 +277,15 @@ u32 r_RegSetValueExA(u32 key, u32 name, u32 reserved, u32 type, u32 data, u32 si
 u32 r_RegDeleteValueA(u32 key, u32 name) {
   tov_reg_key* k = hle_reg_key(key);
   if (!k) return kErrorFileNotFound;
-  tov_reg_value** link = nullptr;
-  tov_reg_value* v = find_value(k, guest_str(name), &link);
+  tov_reg_value* v = find_value(k, guest_str(name));
   if (!v) return kErrorFileNotFound;
-  *link = v->next;
+  for (tov_reg_value** at = &k->first_value; *at; at = &(*at)->next) {
+    if (*at == v) {
+      *at = v->next;
+      break;
+    }
+  }
+  g_value_index.erase(index_key(k, v->name));
   std::free(v->data);
   std::free(v);
   return static_cast<u32>(hle_reg_flush());
@@ -247,6 +304,7 @@ u32 r_RegDeleteKeyA(u32 key, u32 path) {
       break;
     }
   }
+  g_child_index.erase(index_key(target->parent, target->name));
   target->parent = nullptr;
   target->next_sibling = nullptr;
   return static_cast<u32>(hle_reg_flush());
@@ -258,7 +316,7 @@ u32 r_RegEnumKeyA(u32 key, u32 index, u32 name, u32 size) {
   tov_reg_key* c = nth_child(k, index);
   if (!c) return kErrorNoMoreItems;
   if (size == 0) return kErrorSuccess;
-  if (!name || !guest_range_ok(name, size)) return kErrorNoAccess;
+  if (!name || !guest_span_ok(name, size)) return kErrorNoAccess;
   size_t n = std::strlen(c->name);
   if (n > size - 1) n = size - 1;
   guest_copy_in(name, c->name, n);
@@ -266,7 +324,8 @@ u32 r_RegEnumKeyA(u32 key, u32 index, u32 name, u32 size) {
   return kErrorSuccess;
 }
 
-u32 r_RegEnumKeyExA(u32 key, u32 index, u32 name, u32 size, u32 reserved, u32 cls, u32 cls_size, u32 time) {
+u32 r_RegEnumKeyExA(u32 key, u32 index, u32 name, u32 size, u32 /*reserved*/, u32 /*cls*/, u32 /*cls_size*/,
+                    u32 /*time*/) {
   tov_reg_key* k = hle_reg_key(key);
   if (!k) return kErrorNoMoreItems;
   tov_reg_key* c = nth_child(k, index);
@@ -274,13 +333,13 @@ u32 r_RegEnumKeyExA(u32 key, u32 index, u32 name, u32 size, u32 reserved, u32 cl
   if (!size) return kErrorInvalidParameter;
   const u32 n = static_cast<u32>(std::strlen(c->name));
   if (n >= rd32(size)) return kErrorMoreData;
-  if (!name || !guest_range_ok(name, n + 1)) return kErrorNoAccess;
+  if (!name || !guest_span_ok(name, n + 1)) return kErrorNoAccess;
   guest_copy_in(name, c->name, n + 1);
   wr32(size, n);
   return kErrorSuccess;
 }
 
-u32 r_RegQueryInfoKeyA(u32 key, u32 cls, u32 cls_size, u32 reserved, u32 subkeys, u32 longest_subkey,
+u32 r_RegQueryInfoKeyA(u32 key, u32 /*cls*/, u32 cls_size, u32 /*reserved*/, u32 subkeys, u32 longest_subkey,
                        u32 longest_class, u32 values, u32 longest_value_name, u32 longest_value,
                        u32 security_size, u32 time) {
   tov_reg_key* k = hle_reg_key(key);
@@ -435,11 +494,15 @@ class settings_reader {
  public:
   explicit settings_reader(const char* name) : name_(name) {}
 
+  // A line ends at LF, CR LF or a lone CR (the writer writes only LF).
   bool feed(const char* data, size_t n) {
     for (size_t i = 0; i < n; ++i) {
-      if (data[i] == '\n') {
+      const bool after_cr = after_cr_;
+      after_cr_ = data[i] == '\r';
+      if (data[i] == '\n' && after_cr) continue;
+      if (data[i] == '\n' || data[i] == '\r') {
         if (!end_line()) return false;
-      } else if (line_.size() + 1 >= kLineMax) {
+      } else if (line_.size() + 1 >= kReadLineMax) {
         ++line_no_;
         return invalid();
       } else {
@@ -455,9 +518,7 @@ class settings_reader {
  private:
   bool end_line() {
     ++line_no_;
-    std::string_view l(line_);
-    const size_t cut = l.find('\r');
-    if (cut != std::string_view::npos) l = l.substr(0, cut);
+    const std::string_view l(line_);
     const bool ok = l.empty() || l[0] == '#' || apply_line(l);
     line_.clear();
     return ok || invalid();
@@ -471,6 +532,7 @@ class settings_reader {
   const char* name_;
   std::string line_;
   u32 line_no_ = 0;
+  bool after_cr_ = false;
 };
 
 void append_hex(std::string* out, const u8* data, size_t n) {
@@ -526,8 +588,10 @@ std::string printable(const std::string& s) {
   return out;
 }
 
-// Values of each key in list order, then its children in list order, depth first.
-void save_tree(std::FILE* f, tov_reg_key* root, const char* root_name) {
+// Values of each key in list order, then its children in list order, depth first. The number
+// of values left out.
+u32 save_tree(std::FILE* f, tov_reg_key* root, const char* root_name) {
+  u32 left_out = 0;
   struct frame {
     tov_reg_key* key;
     size_t parent_len;
@@ -550,6 +614,7 @@ void save_tree(std::FILE* f, tov_reg_key* root, const char* root_name) {
       if (const char* why = value_line(path, v, &line)) {
         std::fprintf(stderr, "[reg] %s\\%s left out of %s: %s\n", printable(path).c_str(),
                      printable(v->name).c_str(), g_reg_file, why);
+        ++left_out;
         continue;
       }
       std::fwrite(line.data(), 1, line.size(), f);
@@ -558,6 +623,7 @@ void save_tree(std::FILE* f, tov_reg_key* root, const char* root_name) {
     for (tov_reg_key* c = fr.key->first_child; c; c = c->next_sibling) children.push_back(c);
     for (size_t i = children.size(); i-- > 0;) stack.push_back({children[i], path.size()});
   }
+  return left_out;
 }
 
 }  // namespace
@@ -569,13 +635,20 @@ int hle_reg_parse(const char* name, const char* text, u64 size) {
 
 int hle_reg_load(const char* path) {
   g_reg_file = nullptr;
-  const int fd = tov_file_open(path, TOV_OPEN_READ);
+  // Without blocking: a FIFO in its place must not hang start-up in the open.
+  const int fd = tov_file_open(path, TOV_OPEN_READ | TOV_OPEN_NONBLOCK);
   if (fd < 0) {
     if (tov_fs_error() == TOV_FS_NOT_FOUND) {
       g_reg_file = path;
       return 0;
     }
     std::fprintf(stderr, "[reg] cannot read %s: %s\n", path, tov_fs_error_text());
+    return 1;
+  }
+  tov_file_status st{};
+  if (tov_file_stat(fd, &st) != 0 || st.directory || st.special) {
+    std::fprintf(stderr, "[reg] cannot read %s: not a regular file\n", path);
+    tov_file_close(fd);
     return 1;
   }
   settings_reader r(path);
@@ -614,22 +687,27 @@ int hle_reg_flush() {
     std::fprintf(stderr, "[reg] cannot create settings file for %s: %s\n", g_reg_file, tov_fs_error_text());
     return static_cast<int>(kErrorAccessDenied);
   }
-  for (u32 i = 0; i < kRegRootCount; ++i) save_tree(f, &g_roots[i], g_root_names[i]);
+  u32 left_out = 0;
+  for (u32 i = 0; i < kRegRootCount; ++i) left_out += save_tree(f, &g_roots[i], g_root_names[i]);
   const int r = tov_fs_replace_commit(f, temporary, g_reg_file);
   std::free(temporary);
   if (r != 0) {
     std::fprintf(stderr, "[reg] cannot save settings to %s: %s\n", g_reg_file, tov_fs_error_text());
     return static_cast<int>(kErrorAccessDenied);
   }
-  return 0;
+  return left_out ? static_cast<int>(kErrorInvalidData) : 0;
 }
 
 void hle_reg_clear() {
   std::vector<tov_reg_key*> keys;
   for (tov_reg_key& r : g_roots) {
-    for (tov_reg_key* c = r.first_child; c; c = c->next_sibling) keys.push_back(c);
+    for (tov_reg_key* c = r.first_child; c; c = c->next_sibling) {
+      keys.push_back(c);
+      g_child_index.erase(index_key(&r, c->name));
+    }
     for (tov_reg_value* v = r.first_value; v;) {
       tov_reg_value* next = v->next;
+      g_value_index.erase(index_key(&r, v->name));
       std::free(v->data);
       std::free(v);
       v = next;
@@ -640,9 +718,13 @@ void hle_reg_clear() {
   while (!keys.empty()) {
     tov_reg_key* k = keys.back();
     keys.pop_back();
-    for (tov_reg_key* c = k->first_child; c; c = c->next_sibling) keys.push_back(c);
+    for (tov_reg_key* c = k->first_child; c; c = c->next_sibling) {
+      keys.push_back(c);
+      g_child_index.erase(index_key(k, c->name));
+    }
     for (tov_reg_value* v = k->first_value; v;) {
       tov_reg_value* next = v->next;
+      g_value_index.erase(index_key(k, v->name));
       std::free(v->data);
       std::free(v);
       v = next;

@@ -12,6 +12,7 @@ inline constexpr u32 kRegLocalMachine = kRegRootBase + 2;
 
 // Value types the settings file knows by name.
 inline constexpr int kRegSz = 1;
+inline constexpr int kRegExpandSz = 2;
 inline constexpr int kRegBinary = 3;
 inline constexpr int kRegDword = 4;
 
@@ -62,12 +63,12 @@ void hle_reg_set_string(u32 key, const char* path, const char* name, const char*
 
 // Reads the settings file into the tree (without clearing it first). 0 when it was read or does
 // not exist (it is then created at the first write); 1 on any error. The path is kept, not copied.
-int hle_reg_load(const char* path);
+[[nodiscard]] int hle_reg_load(const char* path);
 // Applies the lines of settings-file text to the tree; `name` only appears in messages. 0, or 1
 // after "[reg] invalid settings in NAME at line N". Does not touch g_reg_file.
 int hle_reg_parse(const char* name, const char* text, u64 size);
 // Rewrites the settings file atomically from the whole tree: 0 (also when no file was loaded) or 5.
-int hle_reg_flush();
+[[nodiscard]] int hle_reg_flush();
 
 // Empty roots and no settings file, as at start-up (also run by tov_reset_all).
 void hle_reg_clear();

@@ -1,8 +1,9 @@
+#include "platform/fatal.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/fatal.h"
 #include "runtime/hle.h"
 
 void hle_fatal(const char* fmt, ...) {

@@ -1,5 +1,7 @@
 #include "runtime/handles.h"
 
+#include "runtime/reset.h"
+
 namespace {
 
 // Only threads inside the machine use the table, so it needs no lock.
@@ -26,6 +28,15 @@ u32 hle_handle_alloc(int kind, void* obj) {
   }
   return 0;
 }
+
+namespace {
+// Every slot free again. The objects are not closed: the modules that own them forget them in
+// their own resets, in no fixed order.
+void handles_reset() {
+  for (tov_handle_slot& h : g_handle) h = {TOV_HANDLE_FREE, nullptr};
+}
+}  // namespace
+TOV_ON_RESET(handles_reset);
 
 void* hle_handle_obj(u32 handle, int kind) {
   const u32 s = slot_of(handle);

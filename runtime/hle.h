@@ -12,6 +12,12 @@
 // the marker plus the argument bytes.
 // Variadic functions (wsprintfA) use HLE_EXPORT_VARIADIC: their last parameter receives the
 // guest address of the first variable argument and only the marker is popped.
+//
+// Names: an emulated function is its library prefix and the Windows name (k_CreateFileA,
+// k__lread, m_timeSetEvent, g_BitBlt); a host global is g_ and a lower-case word (g_mem_base,
+// g_shim_n). Every gdi32 name begins with a capital, so g_ and a capital is a gdi32 function,
+// g_ and a lower-case letter a host global.
+// Predicates answer bool; host functions whose result reports a failure are [[nodiscard]].
 #pragma once
 
 #include <cstdarg>

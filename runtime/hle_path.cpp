@@ -1,6 +1,7 @@
 // Guest path mapping with its directory cache.
 #include "runtime/hle_path.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -95,7 +96,7 @@ void list_folder(const std::string& folder, std::vector<dir_item>& items) {
 
 // Looks `name` up case-insensitively in the cached listing of `folder`.
 bool dir_find(const std::string& folder, const std::string& name, std::string* stored, u32* is_folder) {
-  const u32 gen = __atomic_load_n(&g_path_gen, __ATOMIC_ACQUIRE);
+  const u32 gen = std::atomic_ref(g_path_gen).load(std::memory_order_acquire);
   tov_mutex_guard guard(&g_dc_lock);
   tov_dir_cache_entry* hit = nullptr;
   for (int i = 0; i < kCacheEntries; ++i) {
@@ -389,7 +390,7 @@ void path_reset() {
 }  // namespace
 TOV_ON_RESET(path_reset);
 
-void hle_path_changed() { __atomic_add_fetch(&g_path_gen, 1, __ATOMIC_ACQ_REL); }
+void hle_path_changed() { std::atomic_ref(g_path_gen).fetch_add(1, std::memory_order_acq_rel); }
 
 void hle_set_drive(char letter, const char* root) {
   if (!is_letter(letter)) return;

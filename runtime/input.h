@@ -19,7 +19,8 @@ struct tov_pad_state {
 };
 
 // Called by the screen's event pump for every host key press and release (SDL scancode)
-// (a tov_scancode number) before anything else sees it; non-zero consumes the key. Null when no hook is installed.
+// (a tov_scancode number) before anything else sees it; non-zero consumes the key. Null when no hook is
+// installed.
 extern int (*hle_screen_key_hook)(int scancode, int down);
 // Set by the save menu while it owns the keys; non-zero consumes the key.
 extern int (*tov_input_key_filter)(int down, u32 virtual_key, u32 scan_code);

@@ -15,6 +15,7 @@
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
 #include "runtime/win32_errors.h"
+#include "runtime/win32_records.h"
 
 int hle_filetrace_on = 0;
 
@@ -38,37 +39,7 @@ constexpr u32 kOfExist = 0x4000;
 
 constexpr u32 kPathSize = 1024;
 
-// Windows' OFSTRUCT.
-struct [[gnu::packed]] of_struct {
-  u8 cBytes;
-  u8 fFixedDisk;
-  u16 nErrCode;
-  u16 Reserved1;
-  u16 Reserved2;
-  char szPathName[128];
-};
-static_assert(sizeof(of_struct) == 136);
-
-// Windows' BY_HANDLE_FILE_INFORMATION.
-struct [[gnu::packed]] by_handle_file_information {
-  u32 dwFileAttributes;
-  u64 ftCreationTime;
-  u64 ftLastAccessTime;
-  u64 ftLastWriteTime;
-  u32 dwVolumeSerialNumber;
-  u32 nFileSizeHigh;
-  u32 nFileSizeLow;
-  u32 nNumberOfLinks;
-  u32 nFileIndexHigh;
-  u32 nFileIndexLow;
-};
-static_assert(sizeof(by_handle_file_information) == 52);
-static_assert(offsetof(by_handle_file_information, dwVolumeSerialNumber) == 28);
-
 bool is_std_handle(u32 h) { return h >= kStdInputHandle && h <= kStdErrorHandle; }
-
-// A transfer of count bytes at a guest address must stay inside the 4 GB reservation.
-bool guest_range_ok(u32 address, u32 count) { return static_cast<u64>(address) + count <= 0x100000000ull; }
 
 void file_closer(void* object) {
   tov_guest_file* f = static_cast<tov_guest_file*>(object);
@@ -186,7 +157,8 @@ int hle_file_fd(u32 handle) {
   return f ? f->fd : -1;
 }
 
-u32 k_CreateFileA(u32 name, u32 access, u32 share, u32 security, u32 disposition, u32 flags, u32 templ) {
+u32 k_CreateFileA(u32 name, u32 access, u32 /*share*/, u32 /*security*/, u32 disposition, u32 flags,
+                  u32 /*templ*/) {
   const char* guest = guest_str(name);
   if (!guest || !*guest) {
     hle_set_last_error(kErrorPathNotFound);
@@ -269,7 +241,7 @@ bool transfer_start(u32 handle, u32 buffer, u32 count, u32 done, int* fd, u32* a
     *answer = 1;
     return false;
   }
-  if (!guest_range_ok(buffer, count)) {
+  if (!guest_span_ok(buffer, count)) {
     hle_set_last_error(kErrorNoAccess);
     return false;
   }
@@ -278,7 +250,7 @@ bool transfer_start(u32 handle, u32 buffer, u32 count, u32 done, int* fd, u32* a
 
 }  // namespace
 
-u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 overlapped) {
+u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 /*overlapped*/) {
   int fd;
   u32 answer;
   if (!transfer_start(handle, buffer, count, read, &fd, &answer)) return answer;
@@ -304,7 +276,7 @@ u32 k_ReadFile(u32 handle, u32 buffer, u32 count, u32 read, u32 overlapped) {
   return 1;
 }
 
-u32 k_WriteFile(u32 handle, u32 data, u32 count, u32 written, u32 overlapped) {
+u32 k_WriteFile(u32 handle, u32 data, u32 count, u32 written, u32 /*overlapped*/) {
   int fd;
   u32 answer;
   if (!transfer_start(handle, data, count, written, &fd, &answer)) return answer;
@@ -374,7 +346,7 @@ u32 k_GetFileInformationByHandle(u32 handle, u32 info) {
     hle_set_last_error(kErrorInvalidHandle);
     return 0;
   }
-  by_handle_file_information r{};
+  BY_HANDLE_FILE_INFORMATION r{};
   r.dwFileAttributes = hle_file_attributes(st);
   r.ftCreationTime = filetime(st.write_seconds, st.write_nanoseconds);
   r.ftLastWriteTime = r.ftCreationTime;
@@ -398,14 +370,14 @@ u32 k_CloseHandle(u32 handle) {
 
 u32 k__lopen(u32 name, u32 mode) { return lopen_common(guest_str(name), lopen_access(mode), false); }
 
-u32 k__lcreat(u32 name, u32 attribute) {
+u32 k__lcreat(u32 name, u32 /*attribute*/) {
   return lopen_common(guest_str(name), TOV_OPEN_READ | TOV_OPEN_WRITE, true);
 }
 
 u32 k_OpenFile(u32 name, u32 ofs, u32 style) {
   const char* guest = guest_str(name);
   if (ofs) {
-    of_struct o{};
+    OFSTRUCT o{};
     o.cBytes = sizeof o;
     o.fFixedDisk = 1;
     std::snprintf(o.szPathName, sizeof o.szPathName, "%s", guest ? guest : "");
@@ -424,7 +396,7 @@ u32 k_OpenFile(u32 name, u32 ofs, u32 style) {
                     ? lopen_common(guest, TOV_OPEN_READ | TOV_OPEN_WRITE, true)
                     : lopen_common(guest, lopen_access(style & (kOfWrite | kOfReadWrite)), false);
   if (h == kInvalidHandleValue) {
-    if (ofs) guest_rec<of_struct>(ofs)->nErrCode = static_cast<u16>(hle_get_last_error());
+    if (ofs) guest_rec<OFSTRUCT>(ofs)->nErrCode = static_cast<u16>(hle_get_last_error());
     return kInvalidHandleValue;
   }
   if (style & kOfExist) {
@@ -436,14 +408,14 @@ u32 k_OpenFile(u32 name, u32 ofs, u32 style) {
 
 u32 k__lread(u32 handle, u32 buffer, u32 count) {
   const int fd = hle_file_fd(handle);
-  if (fd < 0 || !guest_range_ok(buffer, count)) return kInvalidHandleValue;
+  if (fd < 0 || !guest_span_ok(buffer, count)) return kInvalidHandleValue;
   const auto n = tov_file_read(fd, guest_host(buffer), count);
   return n < 0 ? kInvalidHandleValue : static_cast<u32>(n);
 }
 
 u32 k__lwrite(u32 handle, u32 data, u32 count) {
   const int fd = hle_file_fd(handle);
-  if (fd < 0 || !guest_range_ok(data, count)) return kInvalidHandleValue;
+  if (fd < 0 || !guest_span_ok(data, count)) return kInvalidHandleValue;
   const auto n = tov_file_write(fd, guest_host(data), count);
   return n < 0 ? kInvalidHandleValue : static_cast<u32>(n);
 }

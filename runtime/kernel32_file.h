@@ -3,12 +3,9 @@
 #pragma once
 
 #include "platform/file_io.h"
+#include "runtime/kernel32_env.h"
 #include "runtime/types.h"
 
-// Standard handles: host descriptors 0, 1 and 2.
-inline constexpr u32 kStdInputHandle = 17;
-inline constexpr u32 kStdOutputHandle = 18;
-inline constexpr u32 kStdErrorHandle = 19;
 inline constexpr u32 kInvalidHandleValue = 0xFFFFFFFFu;
 
 // The object behind a file handle.

@@ -16,6 +16,7 @@
 #include "runtime/hle_path.h"
 #include "runtime/kernel32_file.h"
 #include "runtime/win32_errors.h"
+#include "runtime/win32_records.h"
 
 namespace {
 
@@ -39,23 +40,6 @@ struct tov_find_state {
   u32 next;
 };
 
-// Windows' WIN32_FIND_DATAA.
-struct [[gnu::packed]] win32_find_data {
-  u32 dwFileAttributes;
-  u64 ftCreationTime;
-  u64 ftLastAccessTime;
-  u64 ftLastWriteTime;
-  u32 nFileSizeHigh;
-  u32 nFileSizeLow;
-  u32 dwReserved0;
-  u32 dwReserved1;
-  char cFileName[260];
-  char cAlternateFileName[14];
-  u8 padding[2];
-};
-static_assert(sizeof(win32_find_data) == 320);
-static_assert(offsetof(win32_find_data, cFileName) == 44);
-
 void find_closer(void* object) {
   tov_find_state* s = static_cast<tov_find_state*>(object);
   if (s->primary_listing) tov_directory_close(s->primary_listing);
@@ -69,7 +53,7 @@ u64 filetime(i64 seconds, u64 nanoseconds) {
 
 // The status is read when the item is handed out; an entry whose status fails keeps its name.
 void fill_find(u32 data, const char* folder, const char* name) {
-  win32_find_data d{};
+  WIN32_FIND_DATAA d{};
   char path[1300];
   std::snprintf(path, sizeof path, "%s/%s", folder, name);
   tov_file_status st{};
@@ -362,7 +346,7 @@ u32 k_DeleteFileA(u32 name) {
   return 1;
 }
 
-u32 k_CreateDirectoryA(u32 name, u32 security) {
+u32 k_CreateDirectoryA(u32 name, u32 /*security*/) {
   char host[kPathSize];
   hle_host_path_for_write(guest_str(name), host, sizeof host, 0);
   if (tov_directory_create(host) != 0) {
@@ -389,7 +373,7 @@ u32 k_GetFileAttributesA(u32 name) {
   return hle_file_attributes(st);
 }
 
-u32 k_SetFileAttributesA(u32 name, u32 attributes) {
+u32 k_SetFileAttributesA(u32 name, u32 /*attributes*/) {
   char host[kPathSize];
   return hle_host_path(guest_str(name), host, sizeof host) ? 1 : 0;
 }

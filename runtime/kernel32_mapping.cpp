@@ -10,6 +10,7 @@
 #include "runtime/hle.h"
 #include "runtime/kernel32_file.h"
 #include "runtime/memory.h"
+#include "runtime/reset.h"
 #include "runtime/win32_errors.h"
 
 namespace {
@@ -34,9 +35,16 @@ void drop_reference(tov_file_mapping* m) {
 
 void mapping_closer(void* object) { drop_reference(static_cast<tov_file_mapping*>(object)); }
 
+// The views lived in guest ranges that the guest memory reset releases.
+void views_reset() {
+  for (tov_view_slot& v : g_views) v = {};
+}
+TOV_ON_RESET(views_reset);
+
 }  // namespace
 
-u32 k_CreateFileMappingA(u32 file, u32 security, u32 protection, u32 size_high, u32 size_low, u32 name) {
+u32 k_CreateFileMappingA(u32 file, u32 /*security*/, u32 protection, u32 size_high, u32 size_low,
+                         u32 /*name*/) {
   static const bool closer_set = (hle_handle_set_closer(TOV_HANDLE_FILE_MAPPING, mapping_closer), true);
   (void)closer_set;
   u64 size = static_cast<u64>(size_high) << 32 | size_low;

@@ -5,6 +5,7 @@
 #include "runtime/memory.h"
 #include "runtime/reset.h"
 #include "runtime/win32_errors.h"
+#include "runtime/win32_records.h"
 
 namespace {
 
@@ -175,17 +176,17 @@ u32 k_VirtualProtect(u32, u32, u32, u32 old_protect) {
 }
 
 u32 k_VirtualQuery(u32 address, u32 record, u32 length) {
-  if (record == 0 || length < 28) return 0;
+  if (record == 0 || length < sizeof(MEMORY_BASIC_INFORMATION)) return 0;
   const u32 page = address & ~(kPage - 1);
   const region* r = find_region(address);
-  const u32 fields[7] = {
+  const MEMORY_BASIC_INFORMATION info{
       page,           r ? r->base : address & ~(kGranule - 1),
       kPageReadWrite, r ? r->base + r->size - page : kPage,
       kMemCommit,     kPageReadWrite,
       kMemPrivate,
   };
-  guest_copy_in(record, fields, sizeof fields);
-  return 28;
+  guest_write(record, info);
+  return sizeof info;
 }
 
 // --- probes and status ----------------------------------------------------------------------

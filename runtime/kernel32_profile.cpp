@@ -15,6 +15,7 @@
 #include "runtime/hle.h"
 #include "runtime/hle_path.h"
 #include "runtime/kernel32_file.h"
+#include "runtime/win32_errors.h"
 
 namespace {
 
@@ -185,6 +186,11 @@ u32 k_WritePrivateProfileStringA(u32 section, u32 key, u32 value, u32 file) {
 
   char host[kHlePathMax];
   const int exists = hle_host_path_for_write(f, host, sizeof host, 1);
+  tov_file_status st{};
+  if (exists && tov_path_stat(host, &st) == 0 && st.directory) {
+    hle_set_last_error(kErrorAccessDenied);  // a folder, as Windows answers
+    return 0;
+  }
   std::string text;
   if (exists && !read_file(host, &text)) {
     hle_set_last_error(hle_file_error_code());

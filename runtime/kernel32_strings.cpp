@@ -13,6 +13,7 @@
 #include "runtime/memory.h"
 #include "runtime/reset.h"
 #include "runtime/win32_errors.h"
+#include "runtime/win32_records.h"
 
 namespace {
 
@@ -140,12 +141,14 @@ u32 k_GetVersion() { return 0x0A280105; }
 
 u32 k_GetVersionExA(u32 record) {
   if (!record) return 0;
-  wr32(record + 4, 5);
-  wr32(record + 8, 1);
-  wr32(record + 12, 2600);
-  wr32(record + 16, 2);  // VER_PLATFORM_WIN32_NT
+  // The caller's size field and the rest of the service-pack text stay as they were.
+  OSVERSIONINFOA* v = guest_rec<OSVERSIONINFOA>(record);
+  v->dwMajorVersion = 5;
+  v->dwMinorVersion = 1;
+  v->dwBuildNumber = 2600;
+  v->dwPlatformId = 2;  // VER_PLATFORM_WIN32_NT
   static const char kServicePack[] = "Service Pack 3";
-  guest_copy_in(record + 20, kServicePack, sizeof kServicePack);
+  std::memcpy(v->szCSDVersion, kServicePack, sizeof kServicePack);
   return 1;
 }
 
@@ -153,15 +156,16 @@ u32 k_GetProcessVersion(u32) { return 0x00040000; }
 
 void k_GetSystemInfo(u32 record) {
   if (!record) return;
-  guest_fill(record, 0, 36);
-  wr32(record + 4, 4096);
-  wr32(record + 8, 0x10000);
-  wr32(record + 12, 0x7FFEFFFF);
-  wr32(record + 16, 1);
-  wr32(record + 20, 1);
-  wr32(record + 24, 586);
-  wr32(record + 28, 0x10000);
-  wr16(record + 32, 6);
+  SYSTEM_INFO info{};
+  info.dwPageSize = 4096;
+  info.lpMinimumApplicationAddress = 0x10000;
+  info.lpMaximumApplicationAddress = 0x7FFEFFFF;
+  info.dwActiveProcessorMask = 1;
+  info.dwNumberOfProcessors = 1;
+  info.dwProcessorType = 586;
+  info.dwAllocationGranularity = 0x10000;
+  info.wProcessorLevel = 6;
+  guest_write(record, info);
 }
 
 u32 k_IsProcessorFeaturePresent(u32) { return 0; }
@@ -265,7 +269,11 @@ u32 k_UnlockFile(u32, u32, u32, u32, u32) { return 1; }
 // --- console ----------------------------------------------------------------------------------
 
 u32 k_WriteConsoleA(u32, u32 buffer, u32 count, u32 written, u32) {
-  if (buffer && count) {
+  if (count && (!buffer || !guest_span_ok(buffer, count))) {
+    hle_set_last_error(kErrorNoAccess);
+    return 0;
+  }
+  if (count) {
     std::fwrite(guest_host(buffer), 1, count, stderr);
     std::fflush(stderr);
   }

@@ -9,7 +9,9 @@
 #include "runtime/hle.h"
 #include "runtime/kernel32_thread.h"
 #include "runtime/machine.h"
+#include "runtime/reset.h"
 #include "runtime/win32_errors.h"
+#include "runtime/win32_records.h"
 
 namespace {
 
@@ -22,10 +24,6 @@ constexpr u64 kWaitPollUs = 200;
 constexpr u64 kSectionPollUs = 50;
 
 // Critical section fields (guest CRITICAL_SECTION, 24 bytes).
-constexpr u32 kCsSize = 24;
-constexpr u32 kCsLockCount = 4;
-constexpr u32 kCsRecursion = 8;
-constexpr u32 kCsOwner = 12;
 
 struct named_entry {
   char name[128];
@@ -37,6 +35,11 @@ named_entry g_named[64];
 tov_mutex_cell g_interlocked = nullptr;
 bool g_event_closer = false;
 bool g_mutex_closer = false;
+
+void sync_reset() {
+  for (named_entry& e : g_named) e = {};
+}
+TOV_ON_RESET(sync_reset);
 
 // Closing an event or mutex frees its record and forgets its name, so that a later Create or
 // Open of that name cannot hand out the stale handle (which may by then name another object).
@@ -188,24 +191,27 @@ void poll_pause(u64 us) {
 void enter_cs(u32 cs) {
   if (cs == 0) return;
   const u32 tid = static_cast<u32>(hle_thread_id());
-  for (u32 owner = rd32(cs + kCsOwner); owner != 0 && owner != tid; owner = rd32(cs + kCsOwner)) {
+  CRITICAL_SECTION* s = guest_rec<CRITICAL_SECTION>(cs);
+  // Other guest threads change the record while the machine is released.
+  for (u32 owner = s->OwningThread; owner != 0 && owner != tid; owner = s->OwningThread) {
     hle_blocking released;
     tov_runtime_yield();
     tov_runtime_sleep_us(kSectionPollUs);
   }
-  wr32(cs + kCsOwner, tid);
-  wr32(cs + kCsRecursion, rd32(cs + kCsRecursion) + 1);
-  wr32(cs + kCsLockCount, rd32(cs + kCsLockCount) + 1);
+  s->OwningThread = tid;
+  ++s->RecursionCount;
+  ++s->LockCount;
 }
 
 void leave_cs(u32 cs) {
   if (cs == 0) return;
   const u32 tid = static_cast<u32>(hle_thread_id());
-  const u32 rec = rd32(cs + kCsRecursion);
-  if (rd32(cs + kCsOwner) != tid || rec == 0) return;
-  wr32(cs + kCsLockCount, rd32(cs + kCsLockCount) - 1);
-  wr32(cs + kCsRecursion, rec - 1);
-  if (rec == 1) wr32(cs + kCsOwner, 0);
+  CRITICAL_SECTION* s = guest_rec<CRITICAL_SECTION>(cs);
+  const i32 rec = s->RecursionCount;
+  if (s->OwningThread != tid || rec == 0) return;
+  --s->LockCount;
+  s->RecursionCount = rec - 1;
+  if (rec == 1) s->OwningThread = 0;
 }
 
 }  // namespace
@@ -250,11 +256,11 @@ void hle_enter_cs(u32 section) { enter_cs(section); }
 
 void hle_leave_cs(u32 section) { leave_cs(section); }
 
-u32 k_CreateEventA(u32 attributes, u32 manual_reset, u32 initial_state, u32 name) {
+u32 k_CreateEventA(u32 /*attributes*/, u32 manual_reset, u32 initial_state, u32 name) {
   return create_named(kKindEvent, manual_reset ? 1 : 0, initial_state ? 1 : 0, name);
 }
 
-u32 k_OpenEventA(u32 access, u32 inherit, u32 name) { return open_named(name); }
+u32 k_OpenEventA(u32 /*access*/, u32 /*inherit*/, u32 name) { return open_named(name); }
 
 u32 k_SetEvent(u32 event) { return hle_set_event(event) ? 1 : 0; }
 
@@ -268,12 +274,12 @@ u32 k_ResetEvent(u32 event) {
 // No waiter is released: every waiter polls, so a pulse is indistinguishable from a reset.
 u32 k_PulseEvent(u32 event) { return k_ResetEvent(event); }
 
-u32 k_CreateMutexA(u32 attributes, u32 initial_owner, u32 name) {
+u32 k_CreateMutexA(u32 /*attributes*/, u32 initial_owner, u32 name) {
   const i32 owner = initial_owner ? hle_thread_id() : 0;
   return create_named(kKindMutex, owner, initial_owner ? 1 : 0, name);
 }
 
-u32 k_OpenMutexA(u32 access, u32 inherit, u32 name) { return open_named(name); }
+u32 k_OpenMutexA(u32 /*access*/, u32 /*inherit*/, u32 name) { return open_named(name); }
 
 u32 k_ReleaseMutex(u32 mutex) {
   tov_sync_object* m = sync_obj(mutex, kKindMutex);
@@ -288,7 +294,7 @@ u32 k_ReleaseMutex(u32 mutex) {
   return 1;
 }
 
-u32 k_CreateSemaphoreA(u32 attributes, i32 initial, i32 maximum, u32 name) {
+u32 k_CreateSemaphoreA(u32 /*attributes*/, i32 initial, i32 maximum, u32 /*name*/) {
   auto* s = static_cast<tov_sync_object*>(std::malloc(sizeof(tov_sync_object)));
   if (!s) hle_fatal("cannot allocate a synchronisation object");
   s->a = initial;
@@ -321,7 +327,7 @@ u32 k_WaitForSingleObject(u32 handle, u32 timeout) {
   }
 }
 
-u32 k_WaitForSingleObjectEx(u32 handle, u32 timeout, u32 alertable) {
+u32 k_WaitForSingleObjectEx(u32 handle, u32 timeout, u32 /*alertable*/) {
   return k_WaitForSingleObject(handle, timeout);
 }
 
@@ -340,17 +346,18 @@ u32 k_WaitForMultipleObjects(u32 count, u32 handles, u32 wait_all, u32 timeout) 
 
 void k_InitializeCriticalSection(u32 section) {
   if (section == 0) return;
-  guest_fill(section, 0, kCsSize);
-  wr32(section + kCsLockCount, 0xFFFFFFFFu);
+  CRITICAL_SECTION s{};
+  s.LockCount = -1;
+  guest_write(section, s);
 }
 
-void k_DeleteCriticalSection(u32 section) {}
+void k_DeleteCriticalSection(u32 /*section*/) {}
 
 void k_EnterCriticalSection(u32 section) { enter_cs(section); }
 
 u32 k_TryEnterCriticalSection(u32 section) {
   if (section == 0) return 0;
-  const u32 owner = rd32(section + kCsOwner);
+  const u32 owner = guest_rec<CRITICAL_SECTION>(section)->OwningThread;
   if (owner != 0 && owner != static_cast<u32>(hle_thread_id())) return 0;
   enter_cs(section);
   return 1;

@@ -48,7 +48,9 @@ u64 read_filetime(u32 a) {
   return (static_cast<u64>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
-void write_filetime(u32 a, u64 v) { guest_write(a, FILETIME{static_cast<u32>(v), static_cast<u32>(v >> 32)}); }
+void write_filetime(u32 a, u64 v) {
+  guest_write(a, FILETIME{static_cast<u32>(v), static_cast<u32>(v >> 32)});
+}
 
 u64 now_filetime() {
   u64 seconds = 0;
@@ -122,9 +124,10 @@ SYSTEMTIME hle_local_now() {
   tov_runtime_realtime(&seconds, &nanoseconds);
   tov_calendar c;
   tov_runtime_calendar(static_cast<i64>(seconds), 1, &c);
-  return {static_cast<u16>(c.year),   static_cast<u16>(c.month),  static_cast<u16>(c.day_of_week),
-          static_cast<u16>(c.day),    static_cast<u16>(c.hour),   static_cast<u16>(c.minute),
-          static_cast<u16>(c.second), static_cast<u16>(nanoseconds / 1000000)};
+  return {static_cast<u16>(c.year),        static_cast<u16>(c.month),
+          static_cast<u16>(c.day_of_week), static_cast<u16>(c.day),
+          static_cast<u16>(c.hour),        static_cast<u16>(c.minute),
+          static_cast<u16>(c.second),      static_cast<u16>(nanoseconds / 1000000)};
 }
 
 u32 k_GetSystemTime(u32 time) {

@@ -11,6 +11,7 @@
 #include "runtime/hle_path.h"
 #include "runtime/kernel32_file.h"
 #include "runtime/reset.h"
+#include "runtime/win32_records.h"
 
 tov_lz_slot g_lz[kLzSlots];
 
@@ -68,15 +69,13 @@ int read_whole_file(const char* host, u8** data, u32* size) {
   return 0;
 }
 
+// OFSTRUCT as OpenFile leaves it: cBytes, fFixedDisk, then zeros and the path name.
 void reset_ofstruct(u32 of, const char* name) {
-  // OFSTRUCT as OpenFile leaves it: cBytes, fFixedDisk, then zeros and the path name.
-  guest_fill(of + 2, 0, 134);
-  wr8(of, 136);
-  wr8(of + 1, 1);
-  if (name) {
-    const size_t n = std::min<size_t>(std::strlen(name), 127);
-    guest_copy_in(of + 8, name, n);
-  }
+  OFSTRUCT o{};
+  o.cBytes = sizeof o;
+  o.fFixedDisk = 1;
+  if (name) std::memcpy(o.szPathName, name, std::min<size_t>(std::strlen(name), sizeof o.szPathName - 1));
+  guest_write(of, o);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/runtime.h"
 #include "runtime/hle.h"
 #include "runtime/memory.h"
+#include "runtime/win32_records.h"
 
 u32 g_eax = 0, g_ecx = 0, g_edx = 0, g_esp = 0, g_ebx = 0, g_esi = 0, g_edi = 0, g_ebp = 0;
 u32 g_fs_base = 0, g_gs_base = 0;
@@ -98,10 +99,11 @@ void make_thread_state() {
   void* block = hle_heap_alloc(kThreadBlockSize, 1);
   if (!block) hle_fatal("no guest memory for a thread block");
   const u32 tb = guest_addr(block);
-  wr32(tb + 0x00, 0xFFFFFFFFu);
-  wr32(tb + 0x04, stack + kStackSize);
-  wr32(tb + 0x08, stack);
-  wr32(tb + 0x18, tb);
+  NT_TIB* tib = guest_rec<NT_TIB>(tb);
+  tib->ExceptionList = 0xFFFFFFFFu;
+  tib->StackBase = stack + kStackSize;
+  tib->StackLimit = stack;
+  tib->Self = tb;
   g_ms.regs.esp = stack + kStackSize - kStackSlack;
   g_ms.regs.fs_base = tb;
   g_ms.regs.fpu_cw = 0x27F;

@@ -1,5 +1,25 @@
 // The guest machine: one shared x86 register file in host globals, guarded by the machine
 // lock. Only the thread that owns the machine may touch the live registers.
+//
+// The machine lock contract:
+// - Guest code, emulated functions and every guest-visible object of the emulation run with the
+//   machine held (mach_enter .. mach_leave, or inside a host-to-guest call). A thread that does
+//   not hold it touches no guest register and no emulation state that has no lock of its own.
+// - A wait that may block (sleeping, waiting for an object, a message, a host thread or I/O that
+//   can stall) releases the machine around it: hle_blocking, or hle_block_begin/_end. Long
+//   loops offer it with hle_yield. Nothing holds another lock across a release.
+// - The audio mixer and the video thread never take the machine and never read guest memory;
+//   they work on copies handed over under their own locks.
+//
+// Lock order: a thread holding a lock takes only locks listed after it, never one before.
+//   1. the machine lock
+//   2. the guest heap and address-space lock (memory.cpp)
+//   3. the GDI device-context lock
+//   4. leaf locks, never held while taking another: the path cache, Interlocked*, the audio
+//      voices and streams, the host mutex cells of single modules
+//
+// Atomics are std::atomic, or std::atomic_ref on a plain word that is also read under a lock;
+// compiler builtins (__atomic_*, __sync_*) are not used.
 #pragma once
 
 #include "runtime/guest_mem.h"

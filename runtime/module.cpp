@@ -97,14 +97,22 @@ u32 system_library(const char* name) {
 // The readable bytes of a module's image: [handle, handle + span).
 struct image_view {
   u64 lo = 0, hi = 0;
-  bool has(u64 a, u64 n) const { return a >= lo && a + n <= hi && a + n >= a; }
+  // Inside the image and in committed guest memory: a header the image's own sections
+  // overwrote may claim any span.
+  bool has(u64 a, u64 n) const {
+    return a >= lo && a + n <= hi && a + n >= a && n <= 0xFFFFFFFFu &&
+           guest_span_ok(static_cast<u32>(a), static_cast<u32>(n));
+  }
 };
 
 // Reads the image headers once: the span and, when not known yet, the resource directory.
 bool image_of(tov_module_entry* m, image_view* v) {
   if (!m->image || m->system) return false;
+  // The booted image's span is the mapping's own, never the header's as guest memory holds it.
+  if (m->span == 0 && g_img.span != 0 && m->handle == g_img.base) m->span = g_img.span;
   if (m->span == 0) {
     const u32 b = m->handle;
+    if (!guest_span_ok(b, kHeaderWindow)) return false;
     if (rd8(b) != 'M' || rd8(b + 1) != 'Z') return false;
     const u32 pe = rd32(b + 0x3C);
     if (pe > kHeaderWindow - 248 || rd32(b + pe) != 0x00004550u || rd16(b + pe + 24) != 0x10B) return false;
@@ -257,7 +265,7 @@ int hle_load_string(u32 module, u32 id, char* buffer, int size) {
   return n;
 }
 
-u32 hle_dialog_resource_id(u32 ignored) { return g_dialog_id; }
+u32 hle_dialog_resource_id(u32 /*ignored*/) { return g_dialog_id; }
 
 void hle_module_clear() {
   g_nmod = 0;
@@ -369,7 +377,7 @@ u32 k_LoadResource(u32 module, u32 resource) { return hle_resource_data(module, 
 
 u32 k_LockResource(u32 data) { return data; }
 
-u32 k_FreeResource(u32 data) { return 0; }
+u32 k_FreeResource(u32 /*data*/) { return 0; }
 
 u32 k_SizeofResource(u32 module, u32 resource) {
   u32 size = 0;

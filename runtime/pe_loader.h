@@ -22,11 +22,12 @@ extern tov_pe_image g_img;
 using tov_pe_resolver = u32 (*)(const char* name);
 
 // Preferred base only; 0 or 1 after one "[pe]" line.
-int recomp_pe_map(const char* path, tov_pe_image* out);
+[[nodiscard]] int recomp_pe_map(const char* path, tov_pe_image* out);
 // Any free guest address, relocated when that is not the preferred base; 0 or 1.
-int recomp_pe_map_any(const char* path, tov_pe_image* out);
+[[nodiscard]] int recomp_pe_map_any(const char* path, tov_pe_image* out);
 // The same from an image already in host memory; `label` names it in messages.
-int recomp_pe_map_buffer(const char* label, const u8* data, u64 size, int anywhere, tov_pe_image* out);
+[[nodiscard]] int recomp_pe_map_buffer(const char* label, const u8* data, u64 size, int anywhere,
+                                       tov_pe_image* out);
 // Adds delta to the HIGHLOW relocations of the image mapped at base; blocks and words outside
 // [base, base + span) are not touched.
 void recomp_pe_relocate(u32 base, u32 span, u32 reloc_rva, u32 reloc_size, u32 delta);

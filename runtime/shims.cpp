@@ -1,5 +1,6 @@
 // The import-shim table: registration, name lookup, the trampoline and the stub for imports
 // without an emulation.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -114,7 +115,7 @@ tov_host_fn recomp_lookup_import(u32 va) {
 void shim_entry() {
   // Threads that run during the yield may resolve other shims; this call keeps its own.
   const u32 i = g_pending_shim;
-  if (__atomic_load_n(&g_waiters, __ATOMIC_RELAXED) != 0) hle_yield();
+  if (std::atomic_ref(g_waiters).load(std::memory_order_relaxed) != 0) hle_yield();
   const tov_shim_record& r = g_shim[i];
   g_last_import_va = r.va;
   g_cur_import = r.name;

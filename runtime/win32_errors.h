@@ -16,6 +16,7 @@ inline constexpr u32 kErrorNoMoreFiles = 18;
 inline constexpr u32 kErrorNotSupported = 50;
 inline constexpr u32 kErrorFileExists = 80;
 inline constexpr u32 kErrorInvalidParameter = 87;
+inline constexpr u32 kErrorInvalidData = 13;
 inline constexpr u32 kErrorCallNotImplemented = 120;
 inline constexpr u32 kErrorInsufficientBuffer = 122;
 inline constexpr u32 kErrorModNotFound = 126;

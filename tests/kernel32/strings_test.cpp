@@ -230,6 +230,10 @@ TEST_F(K32Strings, DiagnosticsGoToStandardError) {
   const u32 written = buf(4);
   EXPECT_EQ(k_WriteConsoleA(18, str("abcdef"), 3, written, 0), 1u);
   EXPECT_EQ(rd32(written), 3u);
+  // Bytes outside guest memory are refused, not read.
+  EXPECT_EQ(k_WriteConsoleA(18, 0x7EFF0000, 3, written, 0), 0u);
+  EXPECT_EQ(hle_get_last_error(), 998u);
+  EXPECT_EQ(rd32(written), 3u);
   EXPECT_EQ(k_CreateProcessA(str("a.exe"), 0, 0, 0, 0, 0, 0, 0, 0, 0), 0u);
   EXPECT_EQ(hle_get_last_error(), 2u);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

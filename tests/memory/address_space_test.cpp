@@ -28,6 +28,26 @@ TEST_F(AddressSpace, FirstFitSkipsHolesThatAreTooSmall) {
   EXPECT_EQ(hle_vm_reserve(0, 0x10000), 0x10010000u);
 }
 
+// A span is inside when every byte lies in reserved ranges, which may touch one another.
+TEST_F(AddressSpace, SpanCheck) {
+  const u32 a = hle_vm_reserve(0x20000000, 0x10000);
+  ASSERT_EQ(hle_vm_reserve(0x20010000, 0x10000), 0x20010000u);  // touches the first
+  ASSERT_EQ(hle_vm_reserve(0x20030000, 0x10000), 0x20030000u);  // after a hole
+  struct span {
+    u32 addr, len;
+    bool ok;
+  };
+  for (const span c :
+       {span{a, 0x10000, true}, span{a, 0x20000, true}, span{a + 0xFFFF, 2, true}, span{a, 0x20001, false},
+        span{0x20030000, 0x10000, true}, span{0x2001FFFF, 0x10002, false}, span{0x30000000, 1, false},
+        span{0x30000000, 0, true}, span{0xFFFFFFFF, 0, true}, span{0x20030000, 0xFFFFFFFF, false},
+        span{0, 1, false}}) {
+    EXPECT_EQ(guest_span_ok(c.addr, c.len), c.ok) << std::hex << c.addr << " + " << c.len;
+  }
+  hle_vm_release(0x20010000);
+  EXPECT_FALSE(guest_span_ok(a, 0x10001));
+}
+
 TEST_F(AddressSpace, FirstFitWindowEndsBelowTheShimAddresses) {
   EXPECT_EQ(hle_vm_reserve(0, 0x6F000000), 0x10000000u);
   EXPECT_EQ(hle_vm_reserve(0, 1), 0u);

@@ -258,6 +258,25 @@ TEST_F(Module, LookupsNeverReadOutsideTheImage) {
   EXPECT_EQ(hle_find_resource(0, text("leveldata"), text("tables")), 0u);
 }
 
+// A section at RVA 0 may overwrite the headers in guest memory with any SizeOfImage and resource
+// RVA: the lookups keep to the mapping's own span and to committed memory.
+TEST_F(Module, AnOverwrittenHeaderAnswersLookupsWithoutReadingOutsideTheImage) {
+  const u32 base = img_.base;
+  const u32 pe = rd32(base + 0x3C);
+  wr32(base + pe + 24 + 56, 0x7FFF0000);          // SizeOfImage
+  wr32(base + pe + 24 + 96 + 2 * 8, 0x7FF00000);  // resource RVA far past the image
+  hle_module_clear();
+  g_img = img_;
+  ASSERT_EQ(hle_module_add("TOV.exe", base, 0x7FF00000, 0x100, 1), 0);
+  EXPECT_EQ(hle_find_resource(0, 1, 6), 0u);
+  EXPECT_EQ(hle_find_resource(0, text("leveldata"), text("tables")), 0u);
+  // A loaded module has no mapping record: its header's span is held to committed memory.
+  hle_module_clear();
+  g_img = {};
+  ASSERT_EQ(hle_module_add("Other.dll", base, 0, 0, 0), 0);
+  EXPECT_EQ(hle_find_resource(base, 1, 6), 0u);
+}
+
 TEST_F(Module, ModuleHandlesAndFileNames) {
   EXPECT_EQ(k_GetModuleHandleA(0), img_.base);
   // The same through the import-shim table, as the game calls it.

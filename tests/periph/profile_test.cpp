@@ -174,6 +174,11 @@ TEST_F(Profile, WriteFailureIsReported) {
   hle_set_last_error(0);
   EXPECT_EQ(put("A", "x", "1", "no-such-folder/f.ini"), 0u);
   EXPECT_NE(hle_get_last_error(), 0u);
+  // A path that names a folder is refused as Windows refuses it.
+  dir.write("folder/inside.txt", "");
+  hle_set_last_error(0);
+  EXPECT_EQ(put("A", "x", "1", "folder"), 0u);
+  EXPECT_EQ(hle_get_last_error(), 5u);
 }
 
 }  // namespace

@@ -96,6 +96,30 @@ TEST_F(RegistryTest, QueryReportsSizeTypeAndMoreData) {
   r_RegCloseKey(k);
 }
 
+// A string stored without its terminator reads back terminated when the buffer has room; the
+// size reported stays the stored one, and a buffer without room gets only the stored bytes.
+TEST_F(RegistryTest, AStringStoredWithoutItsTerminatorReadsBackTerminated) {
+  const u32 k = create(kHKCU, "T");
+  ASSERT_EQ(set_bytes(k, "s", kRegSz, "abc"), 0u);  // 3 bytes, no zero
+  ASSERT_EQ(set_bytes(k, "b", kRegBinary, "abc"), 0u);
+  const u32 size = alloc(4), data = alloc(8);
+  struct row {
+    const char* name;
+    u32 capacity;
+    u8 after;  // the byte after the three characters
+  };
+  for (const row r : {row{"s", 8, 0}, row{"s", 3, 0x55}, row{"b", 8, 0x55}}) {
+    SCOPED_TRACE(r.name);
+    guest_fill(data, 0x55, 8);
+    wr32(size, r.capacity);
+    EXPECT_EQ(r_RegQueryValueExA(k, gs(r.name), 0, 0, data, size), 0u);
+    EXPECT_EQ(rd32(size), 3u);
+    EXPECT_EQ(std::string(guest_str(data), 3), "abc");
+    EXPECT_EQ(rd8(data + 3), r.after);
+  }
+  r_RegCloseKey(k);
+}
+
 TEST_F(RegistryTest, BadHandlesGiveEachFunctionsCode) {
   const u32 file_like = hle_handle_alloc(TOV_HANDLE_FILE, this);
   const u32 buf = alloc(64), size = alloc(4);

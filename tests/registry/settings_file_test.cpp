@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -118,7 +120,7 @@ TEST_F(SettingsFile, AcceptedLineForms) {
       {"HKLM\\k\\v=dword:010", "HKEY_LOCAL_MACHINE\\k\\v 4 4 08000000"},
       {"HKLM\\k\\v=dword:4294967295", "HKEY_LOCAL_MACHINE\\k\\v 4 4 ffffffff"},
       {"HKLM\\k\\v=dword:0", "HKEY_LOCAL_MACHINE\\k\\v 4 4 00000000"},
-      {"HKLM\\k\\v=sz:a=b:c\rignored", "HKEY_LOCAL_MACHINE\\k\\v 1 6 613d623a6300"},
+      {"HKLM\\k\\v=sz:a=b:c\r", "HKEY_LOCAL_MACHINE\\k\\v 1 6 613d623a6300"},
       {"HKLM\\k\\v:x=sz:", "HKEY_LOCAL_MACHINE\\k\\v:x 1 1 00"},
       {"HKLM\\k\\v=hexsz:610a62", "HKEY_LOCAL_MACHINE\\k\\v 1 4 610a6200"},
   };
@@ -130,8 +132,8 @@ TEST_F(SettingsFile, AcceptedLineForms) {
   }
   // The longest line the reader takes, and a last line without its line end.
   hle_reg_clear();
-  const std::string prefix = "HKLM\\k\\v=sz:";
-  const std::string longest = prefix + std::string(2046 - prefix.size(), 'x');
+  const std::string prefix = "HKEY_LOCAL_MACHINE\\k\\v=sz:";
+  const std::string longest = prefix + std::string(65535 - prefix.size(), 'x');
   ASSERT_EQ(load_text("HKLM\\k\\w=dword:1\n" + longest), 0);
   EXPECT_EQ(tree_dump().size(), 2u);
 }
@@ -147,7 +149,7 @@ TEST_F(SettingsFile, EachMalformedLineEndsTheLoadAtItsLineAndLeavesTheFileAlone)
       "\\k\\v=dword:1",
       "HKLM\\k\\v=hex:abc",
       "HKLM\\k\\v=hex:zz",
-      "HKLM\\k\\v=hex:" + std::string(2050, '0'),
+      "HKLM\\k\\v=hex:" + std::string(65538, '0'),
       "HKLM\\k\\v=dword:4294967296",
       "HKLM\\k\\v=dword:-4294967296",
       "HKLM\\k\\v=dword:1 ",
@@ -158,7 +160,8 @@ TEST_F(SettingsFile, EachMalformedLineEndsTheLoadAtItsLineAndLeavesTheFileAlone)
       "HKLM\\k\\v=hexsz:610062",
       "HKLM\\k\\v=hexsz:6",
       std::string(kNulInside, sizeof kNulInside - 1),
-      "HKLM\\k\\v=sz:" + std::string(2047 - 12, 'x'),
+      "HKEY_LOCAL_MACHINE\\k\\v=sz:" + std::string(65536 - 26, 'x'),
+      "HKLM\\k\\v=sz:" + std::string(65568 - 12, 'x'),
       "  # an indented comment is not a comment",
   };
   for (const std::string& line : bad) {
@@ -183,8 +186,50 @@ TEST_F(SettingsFile, UnreadableFileIsAnError) {
   std::filesystem::create_directory(path_);
   testing::internal::CaptureStderr();
   EXPECT_EQ(hle_reg_load(path_.c_str()), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[reg] error reading " + path_ + ": ", 0), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[reg] cannot read " + path_ + ": not a regular file\n");
   EXPECT_EQ(g_reg_file, nullptr);
+}
+
+// A FIFO in place of the file has no writer: the load refuses it at once instead of waiting.
+TEST_F(SettingsFile, AFifoIsRefusedWithoutBlocking) {
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(hle_reg_load(path_.c_str()), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[reg] cannot read " + path_ + ": not a regular file\n");
+  EXPECT_EQ(g_reg_file, nullptr);
+}
+
+// Old Mac line ends: every value loads, and CR LF still counts as one line end.
+TEST_F(SettingsFile, ALoneCarriageReturnEndsALine) {
+  ASSERT_EQ(load_text("HKCU\\k\\a=dword:1\rHKCU\\k\\b=sz:two\rHKCU\\k\\c=dword:3\r\n# note\r\r"), 0);
+  EXPECT_EQ(tree_dump(), (std::set<std::string>{"HKEY_CURRENT_USER\\k\\a 4 4 01000000",
+                                                "HKEY_CURRENT_USER\\k\\b 1 4 74776f00",
+                                                "HKEY_CURRENT_USER\\k\\c 4 4 03000000"}));
+  // A bad line after lone CRs is reported at its own line number.
+  hle_reg_clear();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load_text("HKCU\\k\\a=dword:1\r\rbad\r"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[reg] invalid settings in " + path_ + " at line 3\n");
+}
+
+// Killed writers leave "settings.reg.PID.SEQ" behind; the next write removes those whose process
+// is gone and keeps a live writer's.
+TEST_F(SettingsFile, StaleTemporaryFilesGoAtTheNextWrite) {
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const std::string stale = path_ + "." + std::to_string(dead) + ".7";
+  const std::string live = path_ + "." + std::to_string(getppid()) + ".3";
+  const std::string other = path_ + ".notes";
+  for (const std::string& f : {stale, live, other}) std::ofstream(f) << "x";
+  const u32 k = create(kRegCurrentUser, "k");
+  ASSERT_EQ(set_dword(k, "v", 1), 0u);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  r_RegCloseKey(k);
 }
 
 TEST_F(SettingsFile, WriterFormsAndRoundTrips) {
@@ -214,47 +259,45 @@ TEST_F(SettingsFile, WriterFormsAndRoundTrips) {
                          }));
 }
 
-TEST_F(SettingsFile, TextTheGrammarCannotCarryIsLeftOutWithOneLineEach) {
+// What the functions accept is written and read back; what the file could not hold is refused
+// when it is set (87), so a flush never leaves a value out.
+TEST_F(SettingsFile, ValuesTheFileCannotHoldAreRefusedWhenSet) {
   ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
   const u32 k = create(kRegCurrentUser, "Keep");
   const u32 odd = create(kRegCurrentUser, "a=b");
   testing::internal::CaptureStderr();
   ASSERT_EQ(set_dword(k, "ok", 1), 0u);
-  ASSERT_EQ(set_dword(k, "x=y", 2), 0u);
-  ASSERT_EQ(set_dword(k, "x\\y", 3), 0u);
-  ASSERT_EQ(set_dword(k, "x\ny", 4), 0u);
-  ASSERT_EQ(set_dword(odd, "v", 5), 0u);
-  ASSERT_EQ(set_bytes(k, "blob", kRegBinary, std::string(1025, 'b')), 0u);
-  ASSERT_EQ(set_bytes(k, "text", kRegSz, std::string(2100, 't') + '\0'), 0u);
-  ASSERT_EQ(set_bytes(k, "fits", kRegBinary, std::string(1000, 'f')), 0u);
+  for (const char* name : {"x=y", "x\\y", "x\ny"}) EXPECT_EQ(set_dword(k, name, 2), 87u) << name;
+  EXPECT_EQ(set_dword(odd, "v", 5), 87u);
+  ASSERT_EQ(set_bytes(k, "blob", kRegBinary, std::string(1024, 'b')), 0u);
+  ASSERT_EQ(set_bytes(k, "text", kRegSz, std::string(2010, 't') + '\0'), 0u);
+  ASSERT_EQ(set_bytes(k, "lines", kRegSz, std::string(20000, '\n') + '\0'), 0u);
+  EXPECT_EQ(set_bytes(k, "huge", kRegBinary, std::string(40000, 'h')), 87u);
+  EXPECT_EQ(set_bytes(k, "huge", kRegSz, std::string(70000, 'h') + '\0'), 87u);
   ASSERT_EQ(hle_reg_flush(), 0);
-  const std::string err = testing::internal::GetCapturedStderr();
-
-  // The last flush reports each value it left out once.
-  auto all = lines_of(err);
-  const std::vector<std::string> last(all.end() - 6, all.end());
-  for (const char* who : {"Keep\\x=y", "Keep\\x\\y", "Keep\\x?y", "a=b\\v", "Keep\\blob", "Keep\\text"}) {
-    const std::string tag = std::string("[reg] HKEY_CURRENT_USER\\") + who;
-    EXPECT_EQ(
-        std::count_if(last.begin(), last.end(), [&](const std::string& l) { return l.rfind(tag, 0) == 0; }),
-        1)
-        << who;
-  }
-  for (const std::string& l : last) EXPECT_NE(l.find(" left out of " + path_ + ": "), std::string::npos) << l;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
   const std::set<std::string> before = tree_dump();
+  EXPECT_EQ(before.size(), 4u);
   hle_reg_clear();
   ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
-  std::set<std::string> kept;
-  for (const std::string& v : before) {
-    if (v.rfind("HKEY_CURRENT_USER\\Keep\\ok ", 0) == 0 ||
-        v.rfind("HKEY_CURRENT_USER\\Keep\\fits ", 0) == 0) {
-      kept.insert(v);
-    }
-  }
-  EXPECT_EQ(tree_dump(), kept);
+  EXPECT_EQ(tree_dump(), before);
   r_RegCloseKey(k);
   r_RegCloseKey(odd);
+}
+
+// A line near the limit under a short root name is written back with the long one and still
+// reads back.
+TEST_F(SettingsFile, ANearLimitLineSurvivesTheLongRootName) {
+  const std::string prefix = "HKCU\\k\\v=sz:";
+  ASSERT_EQ(load_text(prefix + std::string(65535 - 13 - prefix.size(), 'x') + "\n"), 0);
+  const std::set<std::string> loaded = tree_dump();
+  const u32 k = create(kRegCurrentUser, "k");
+  ASSERT_EQ(set_dword(k, "w", 1), 0u);  // rewrites the file
+  hle_reg_clear();
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  EXPECT_EQ(tree_dump().count(*loaded.begin()), 1u);
+  r_RegCloseKey(k);
 }
 
 TEST_F(SettingsFile, FailedWriteKeepsThePreviousFile) {
