@@ -468,6 +468,43 @@ static_assert(sizeof(PALETTEENTRY) == 4 && sizeof(LOGPALETTE) == 4);
 static_assert(sizeof(TEXTMETRICA) == 56 && offsetof(TEXTMETRICA, tmFirstChar) == 44 &&
               offsetof(TEXTMETRICA, tmPitchAndFamily) == 51 && offsetof(TEXTMETRICA, tmCharSet) == 52);
 
+// --- comctl32 property sheets (the first, 40-byte versions) ----------------------------------
+
+struct PROPSHEETPAGEA {
+  u32 dwSize;
+  u32 dwFlags;
+  u32 hInstance;
+  u32 pszTemplate;
+  u32 hIcon;
+  u32 pszTitle;
+  u32 pfnDlgProc;
+  u32 lParam;
+  u32 pfnCallback;
+  u32 pcRefParent;
+};
+static_assert(sizeof(PROPSHEETPAGEA) == 40 && offsetof(PROPSHEETPAGEA, pfnDlgProc) == 24);
+
+struct PROPSHEETHEADERA {
+  u32 dwSize;
+  u32 dwFlags;
+  u32 hwndParent;
+  u32 hInstance;
+  u32 hIcon;
+  u32 pszCaption;
+  u32 nPages;
+  u32 nStartPage;
+  u32 ppsp;
+  u32 pfnCallback;
+};
+static_assert(sizeof(PROPSHEETHEADERA) == 40 && offsetof(PROPSHEETHEADERA, ppsp) == 32);
+
+struct NMHDR {
+  u32 hwndFrom;
+  u32 idFrom;
+  u32 code;
+};
+static_assert(sizeof(NMHDR) == 12);
+
 // --- winmm and dsound -------------------------------------------------------------------------
 
 struct WAVEFORMATEX {

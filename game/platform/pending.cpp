@@ -56,17 +56,3 @@ void tov_graphics_forbidden() {
 void tov_graphics_pause_begin() {}
 void tov_graphics_pause_end() {}
 
-// The settings sheet and the two information dialogs of the game's settings dialogs.
-u32 settings_sheet_run(u32) {
-  GAME_STAND_IN("the settings sheet (settings_sheet_run)");
-  return 0xFFFFFFFFu;
-}
-RECOMP_CDECL(0x406FE0, settings_sheet_run);
-// A dialog procedure that ends its dialog at once, so that the modal loop returns.
-u32 dialog_stand_in(u32 dialog, u32 message, u32, u32) {
-  GAME_STAND_IN("the information dialogs (about_dialog_proc, picture_dialog_proc)");
-  if (message == 0x110) win32_call<"EndDialog">(dialog, 0);  // WM_INITDIALOG
-  return 0;
-}
-RECOMP_STDCALL(kAboutDialogProc, dialog_stand_in);
-RECOMP_STDCALL(kPictureDialogProc, dialog_stand_in);
