@@ -2,6 +2,8 @@
 // the two information dialog boxes, and the four-page settings sheet.
 #pragma once
 
+#include "game/platform/input.h"
+#include "game/platform/sound.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -35,20 +37,16 @@ inline constexpr guest_word<u32> pending_effects_switch{0x47F040};
 inline constexpr guest_word<u32> pending_voice_volume{0x47F044};
 inline constexpr guest_word<u32> pending_music_switch{0x47F048};
 inline constexpr guest_word<u32> pending_music_volume{0x47F04C};
-inline constexpr guest_word<u32> pending_joystick_id{0x47F050};
 inline constexpr guest_word<u32> pending_voice_switch{0x47F0A4};
 inline constexpr guest_word<u32> pending_pages_initialised{0x47F0A8};
 inline constexpr guest_word<u32> pending_effects_volume{0x47F0AC};
 inline constexpr guest_word<u32> pending_display_choice{0x47F0C0};  // 0 keep, 1 320x224, 2 640x448, 3 full
-inline constexpr guest_word<u32> joystick_capture_window{0x488004};
 inline constexpr guest_word<u32> entry_saved_proc{0x4626C8};
-inline constexpr guest_word<u32> sound_device{0x49A070};
 inline constexpr u32 joystick_button_table = 0x455670;  // 4 records of 60 bytes, mask at +20
 inline constexpr u32 accepted_keys = 0x455750;          // zero-terminated 32-bit codes
 inline constexpr u32 display_caption_format_window = 0x455880;
 inline constexpr u32 display_caption_format_full = 0x455890;
 inline constexpr u32 joystick_program_command = 0x455898;
-inline constexpr u32 kMsgJoystickButton = 0x590;
 
 inline constexpr u32 kSettingsPageDisplayProc = 0x407330;
 inline constexpr u32 kSettingsPageSoundProc = 0x407710;

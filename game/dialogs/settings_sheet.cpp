@@ -226,7 +226,7 @@ u32 settings_sheet_run(u32 start_page) {
   pending_effects_volume = effects_volume.get();
   pending_voice_volume = voice_volume.get();
   pending_music_volume = music_volume.get();
-  pending_joystick_id = joystick_id.get();
+  capture_joystick_id = joystick_id.get();
 
   const u32 mark = hle_scratch_mark();
   const u32 pages = hle_scratch(kPages * sizeof(PROPSHEETPAGEA));
@@ -271,7 +271,7 @@ u32 settings_sheet_run(u32 start_page) {
   effects_volume = pending_effects_volume.get();
   voice_volume = pending_voice_volume.get();
   music_volume = pending_music_volume.get();
-  joystick_id = pending_joystick_id.get();
+  joystick_id = capture_joystick_id.get();
 
   if (joystick_present.get() != 0) {
     // Zeroed first, so a joystick that is not there leaves no stale bytes to read.
@@ -425,7 +425,7 @@ u32 settings_page_joystick_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
         for (u32 i = 0; i < kJoystickButtons; ++i) wr32(joystick_mask_addr(i), kDefaultMasks[i]);
         joystick_show_entries(page);
       } else if (id == kJoystickEnable) {
-        pending_joystick_id = checked(page, kJoystickEnable) != 0 ? 0 : 0xFFFFFFFFu;
+        capture_joystick_id = checked(page, kJoystickEnable) != 0 ? 0 : 0xFFFFFFFFu;
       } else if (id == kJoystickProgram) {
         joystick_run_program();
       }
@@ -435,13 +435,13 @@ u32 settings_page_joystick_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
       const u32 code = notify_code(lparam);
       if (code == kPsnSetActive) {
         page_activate(page, kJoystickPage);
-        joystick_capture_window = page;
-        set_check(page, kJoystickEnable, pending_joystick_id.get() != 0xFFFFFFFFu);
+        joystick_page_window = page;
+        set_check(page, kJoystickEnable, capture_joystick_id.get() != 0xFFFFFFFFu);
         joystick_show_entries(page);
       } else if (code == kPsnKillActive || code == kPsnApply) {
         dialog_delete_pictures();
-        joystick_capture_window = 0;
-        pending_joystick_id = checked(page, kJoystickEnable) != 0 ? 0 : 0xFFFFFFFFu;
+        joystick_page_window = 0;
+        capture_joystick_id = checked(page, kJoystickEnable) != 0 ? 0 : 0xFFFFFFFFu;
       }
       return 0;
     }

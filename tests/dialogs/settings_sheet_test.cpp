@@ -78,7 +78,7 @@ TEST_F(Sheet, PagesInOrderWithTheirTemplatesTitlesAndProcedures) {
     // The pages edit the pending copy: the sheet writes it back.
     pending_voice_switch = 1;
     pending_voice_volume = 55;
-    pending_joystick_id = 0;
+    capture_joystick_id = 0;
     return 1u;
   });
   EXPECT_EQ(settings_sheet_run(3), 1u);
