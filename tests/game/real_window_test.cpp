@@ -3,6 +3,8 @@
 // from the pump once the loop idles; the quit is confirmed and the run ends with status 0.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "game/platform/app.h"
 #include "game_fixture.h"
 #include "game_image_build.h"
@@ -37,6 +39,7 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRunWithStatusZero) {
   game_image_spec spec;
   spec.strings = {{1, "Tov Game"}, {2, "TovGameClass"}, {3, "TOV.HLP"}};
   spec.texts = {{0x454F9C, "TovAux"}, {0x454FD0, "-fixture"}, {0x455990, "%d.%d"}};
+  dir.write("TOV.SFX", std::string(64, '\x80'));  // the effect bank, read at start
   for (const value_name& v : kValueNames) spec.texts[v.addr] = v.text;
   for (u32 i = 0; i < kKeyBindings; ++i) spec.texts[key_binding_at(i) + 28] = binding_name(i);
   // The window procedure's two jump tables hold code addresses of its labels.
@@ -78,7 +81,9 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRunWithStatusZero) {
   });
   EXPECT_EXIT(
       {
+        std::filesystem::current_path(dir.path);  // the game folder, as start-up enters it
         ASSERT_EQ(recomp_host_boot_permissive(exe.c_str()), 0);
+        guest_copy_in(0x4514F8, "TOV.SFX", 8);  // the bank's name, below the fixture's data
         static char line[128] = "TOV.exe -fixture";
         hle_set_command_line(line);
         hle_set_pump_hook(close_when_idle);
