@@ -1,5 +1,6 @@
 // A game-shaped executable built by the i686 mingw-w64 toolchain: the game's data section at
-// 0x454000-0x4A4000 with chosen texts at chosen guest addresses, a string table, a menu
+// 0x454000-0x4A4000 with chosen texts at chosen guest addresses, words of the code area at
+// 0x404200-0x404400 (the jump tables recompiled switches read), a string table, a menu
 // resource 101 and a kernel32 import. Its code is never run.
 #pragma once
 
@@ -13,10 +14,13 @@ namespace game_test {
 
 inline constexpr u32 kDataStart = 0x454000;
 inline constexpr u32 kDataEnd = 0x4A4000;
+inline constexpr u32 kCodeWordsStart = 0x404200;
+inline constexpr u32 kCodeWordsEnd = 0x404400;
 
 struct game_image_spec {
   std::map<u32, std::string> texts;    // guest address -> zero-terminated text
   std::map<u32, std::string> strings;  // string table id -> text
+  std::map<u32, u32> code_words;       // guest address in the code area -> 32-bit word
 };
 
 // The image's path in dir, or "" after a test failure.
@@ -30,7 +34,12 @@ inline std::string build_game_image(const std::string& dir, const game_image_spe
     for (char ch : text) c += std::to_string(static_cast<unsigned char>(ch)) + ",";
     c += "0";
   }
-  c += "};\nint __cdecl tov_entry(void) { return (int)GetTickCount() + tov_data[0]; }\n";
+  c += "};\n__attribute__((section(\".tovcode\"))) unsigned tov_code_words[" +
+       std::to_string((kCodeWordsEnd - kCodeWordsStart) / 4) + "] = {1";
+  for (const auto& [addr, word] : spec.code_words)
+    c += ",\n[" + std::to_string((addr - kCodeWordsStart) / 4) + "] = " + std::to_string(word) + "u";
+  c += "};\nint __cdecl tov_entry(void) { return (int)GetTickCount() + tov_data[0] + (int)tov_code_words[0]; "
+       "}\n";
   std::string rc = "STRINGTABLE\nBEGIN\n";
   for (const auto& [id, text] : spec.strings) rc += "  " + std::to_string(id) + " \"" + text + "\"\n";
   rc += "END\n101 MENU\nBEGIN\n  POPUP \"&Game\"\n  BEGIN\n    MENUITEM \"E&xit\", 40001\n  END\nEND\n";
@@ -48,7 +57,8 @@ inline std::string build_game_image(const std::string& dir, const game_image_spe
   if (!tov_test::run_tool({"i686-w64-mingw32-windres", rc_path, "-O", "coff", "-o", res})) return "";
   if (!tov_test::run_tool({"i686-w64-mingw32-gcc", "-nostdlib", "-O1", "-fno-asynchronous-unwind-tables",
                            "-Wl,-e,_tov_entry", "-Wl,--image-base,0x400000",
-                           "-Wl,--section-start=.tovdata=0x454000", c_path, res, lib, "-o", out}))
+                           "-Wl,--section-start=.tovdata=0x454000", "-Wl,--section-start=.tovcode=0x404200",
+                           c_path, res, lib, "-o", out}))
     return "";
   return out;
 }
