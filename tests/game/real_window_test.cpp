@@ -73,12 +73,8 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRunWithStatusZero) {
   later.answer("joyGetNumDevs", 0, 0);
   later.answer("joyGetDevCapsA", 3, 167);
   later.answer("joyGetPos", 2, 167);
-  later.replace_cdecl("wsprintfA", 2, [](const std::vector<u32>& a) {
-    char out[1024];
-    const u32 n = hle_guest_format(out, sizeof out, guest_str(a[1]), a[2]);
-    guest_copy_in(a[0], out, n + 1);
-    return n;
-  });
+  later.replace_cdecl("wsprintfA", 2, format_double);
+  effect_bank_doubles(later);
   EXPECT_EXIT(
       {
         std::filesystem::current_path(dir.path);  // the game folder, as start-up enters it
