@@ -22,12 +22,11 @@ class RealWindow : public tov_test::GameTest {};
 
 constexpr u32 kWmClose = 0x10;
 
-// Once the game thread and the sound-stream thread have run (and ended, their routines being
-// stand-ins), the window is closed.
+// Once the game thread has run (and ended, its main loop being a stand-in), the window is closed.
 void close_when_idle() {
   static bool posted = false;
-  if (!posted && main_window != 0 && hle_thread_done(game_thread_handle) &&
-      hle_thread_done(stream_thread_handle)) {
+  // The sound-stream thread runs until the shutdown asks it to stop.
+  if (!posted && main_window != 0 && hle_thread_done(game_thread_handle)) {
     posted = true;
     hle_post_message(main_window, kWmClose, 0, 0);
   }
