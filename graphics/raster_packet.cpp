@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "graphics/display_packet.h"
 #include "graphics/raster.h"
+#include "graphics/raster_rows.h"
 #include "graphics/renderer.h"
 #include "graphics/video_memory.h"
 
@@ -33,18 +35,6 @@ struct decoded {
 
 struct clip_box {
   i64 left, top, right, bottom;
-};
-
-// What a textured CPU pixel needs: the prepared CLUT or the depth-2 sprite modulation.
-struct shading {
-  const u8* vram;
-  const u8* table;
-  u32 page, depth;
-  u32 rgb;  // red | green << 8 | blue << 16
-  u16 clut[256];
-  bool modulate15;  // depth-2 opaque sprite whose colour bytes all differ from 128
-  bool semi;
-  bool sprite15;  // depth-2 sprite: blends only when semi, never modulated when semi
 };
 
 void rect_vertices(decoded* d, i64 x, i64 y, i64 w, i64 h, i64 u, i64 v) {
@@ -121,45 +111,26 @@ bool decode(const display_packet* p, const tov_raster_state* st, decoded* d) {
   return true;
 }
 
+// ceil(x) of a finite double well inside 64 bits, without a library call.
+inline i64 ceil_small(double x) {
+  const i64 t = static_cast<i64>(x);
+  return static_cast<double>(t) < x ? t + 1 : t;
+}
+
+// Target rows far apart miss the caches: the pixels of a run a few rows ahead are asked for
+// before they are drawn.
+inline void prefetch_run(const u16* p, i64 n) {
+  for (i64 i = 0; i < n; i += 32) __builtin_prefetch(p + i, 1);
+  __builtin_prefetch(p + n - 1, 1);
+}
+
 inline i64 floor_div(i64 a, i64 b) {
   i64 q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
 
-// A double that is known to be small, as an integer truncated toward zero.
-inline i64 trunc_int(double x) {
-  if (!(x > -1.0e15 && x < 1.0e15)) return 0;
-  return static_cast<i64>(x);
-}
-
 // --- CPU pixels ------------------------------------------------------------------------
-
-// How a non-zero texel is written: as it is, blended when marked, or modulated (a depth-2
-// opaque sprite whose colour bytes all differ from 128; never blended).
-enum : int { kWriteOpaque = 0, kWriteSemi = 1, kWriteModulate = 2 };
-
-inline int write_mode(const shading& sh) {
-  if (sh.sprite15 && !sh.semi) return sh.modulate15 ? kWriteModulate : kWriteOpaque;
-  return sh.semi ? kWriteSemi : kWriteOpaque;
-}
-
-// Byte offset of texel row vv of the page.
-inline u32 texel_row(const shading& sh, u32 vv) {
-  return ((vv << 11) | ((sh.page & 15) << 7) | ((sh.page >> 4) & 1) << 19) & kVramByteMask;
-}
-
-template <u32 Depth>
-inline u16 fetch(const shading& sh, u32 row, u32 uu) {
-  if constexpr (Depth == kDepth4) {
-    const u8 b = sh.vram[row | (uu >> 1)];
-    return sh.clut[(uu & 1) ? b >> 4 : b & 15];
-  } else if constexpr (Depth == kDepth8) {
-    return sh.clut[sh.vram[(row + uu) & kVramByteMask]];
-  } else {
-    return vram_load16(sh.vram, row + 2 * uu);
-  }
-}
 
 inline u16 texel(const shading& sh, i64 u, i64 v) {
   const u32 uu = static_cast<u32>(u) & 255, row = texel_row(sh, static_cast<u32>(v) & 255);
@@ -227,94 +198,32 @@ void span(tov_raster_target* t, const tov_raster_state* st, i64 x, i64 y, i64 co
   for (i64 r = r0; r < r1; ++r) write_run(t->pixels + r * t->width + c0, c1 - c0, colour, semi);
 }
 
-// Row loops for targets written directly (no viewport, no HUD scale), one instance per depth
-// and write mode so that the inner loops carry no decisions.
+// Colour runs of the row kernels, one target row long at most.
+thread_local std::vector<u16> g_row_colours;
 
-// Column c takes texel column ((u + (c - c0) du) >> 16).
-template <u32 Depth, int Mode>
-void row_stepped(u16* d, const shading& sh, i64 c0, i64 c1, i64 u, i64 du, u32 row) {
+u16* row_colours(i64 n) {
+  if (g_row_colours.size() < static_cast<size_t>(n)) g_row_colours.resize(static_cast<size_t>(n));
+  return g_row_colours.data();
+}
+
+// A depth-2 sprite row modulated per texel: column c takes texel ((u + (c - c0) du) >> 16).
+void row_modulated(u16* d, const shading& sh, i64 c0, i64 c1, i64 u, i64 du, u32 row) {
   for (i64 c = c0; c < c1; ++c, u += du) {
-    const u16 tex = fetch<Depth>(sh, row, static_cast<u32>(u >> 16) & 255);
-    if (tex) put<Mode>(d[c], tex, sh);
+    const u16 tex = fetch<kDepth15>(sh, row, static_cast<u32>(u >> 16) & 255);
+    if (tex) d[c] = vram_modulate(sh.table, sh.rgb, tex, false);
   }
 }
 
-// Whole-texel steps from texel column iu: consecutive texels, wrapping at the page's 256.
-template <u32 Depth, int Mode>
-void row_whole(u16* d, const shading& sh, i64 c0, i64 c1, u32 iu, u32 row) {
-  for (i64 c = c0; c < c1; iu = 0) {
-    const i64 n = std::min<i64>(c1 - c, 256 - iu);
-    u16* o = d + c;
-    c += n;
-    // Opaque runs that stay inside video memory read it through a pointer; the select form
-    // lets the compiler vectorise the 15-bit copy.
-    if constexpr (Mode == kWriteOpaque && Depth == kDepth15) {
-      if (row + 2 * (iu + n) <= kVramBytes) {
-        const u8* __restrict s = sh.vram + row + 2 * iu;
-        u16* __restrict out = o;
-        for (i64 i = 0; i < n; ++i) {
-          const u16 p = static_cast<u16>(s[2 * i] | s[2 * i + 1] << 8);
-          out[i] = p ? p : out[i];
-        }
-        continue;
-      }
-    }
-    if constexpr (Mode == kWriteOpaque && Depth == kDepth8) {
-      if (row + iu + n <= kVramBytes) {
-        const u8* __restrict s = sh.vram + row + iu;
-        for (i64 i = 0; i < n; ++i) {
-          const u16 p = sh.clut[s[i]];
-          o[i] = p ? p : o[i];
-        }
-        continue;
-      }
-    }
-    // 4-bit texels two to a byte (the row never leaves its 128-byte page row).
-    if constexpr (Mode == kWriteOpaque && Depth == kDepth4) {
-      const u8* s = sh.vram + row;
-      i64 i = 0;
-      if (iu & 1) {
-        const u16 p = sh.clut[s[iu >> 1] >> 4];
-        if (p) o[0] = p;
-        i = 1;
-      }
-      for (; i + 1 < n; i += 2) {
-        const u8 b = s[(iu + static_cast<u32>(i)) >> 1];
-        const u16 lo = sh.clut[b & 15], hi = sh.clut[b >> 4];
-        o[i] = lo ? lo : o[i];
-        o[i + 1] = hi ? hi : o[i + 1];
-      }
-      if (i < n) {
-        const u16 p = sh.clut[s[(iu + static_cast<u32>(i)) >> 1] & 15];
-        if (p) o[i] = p;
-      }
-      continue;
-    }
-    for (i64 i = 0; i < n; ++i) {
-      const u16 tex = fetch<Depth>(sh, row, iu + static_cast<u32>(i));
-      if (tex) put<Mode>(o[i], tex, sh);
-    }
-  }
-}
-
-template <u32 Depth, int Mode>
-void row_direct_as(u16* d, const shading& sh, i64 c0, i64 c1, i64 u, i64 du, u32 row) {
-  if (du == 65536)
-    row_whole<Depth, Mode>(d, sh, c0, c1, static_cast<u32>(u >> 16) & 255, row);
-  else
-    row_stepped<Depth, Mode>(d, sh, c0, c1, u, du, row);
-}
-
-template <u32 Depth>
-void row_direct_depth(u16* d, const shading& sh, i64 c0, i64 c1, i64 u, i64 du, u32 row) {
-  switch (write_mode(sh)) {
-    case kWriteOpaque:
-      return row_direct_as<Depth, kWriteOpaque>(d, sh, c0, c1, u, du, row);
-    case kWriteSemi:
-      return row_direct_as<Depth, kWriteSemi>(d, sh, c0, c1, u, du, row);
-    default:
-      return row_direct_as<Depth, kWriteModulate>(d, sh, c0, c1, u, du, row);
-  }
+// A textured row written directly (no viewport, no HUD scale).
+void row_direct(u16* d, const shading& sh, i64 c0, i64 c1, i64 u, i64 du, u32 iv) {
+  const int mode = write_mode(sh);
+  const u32 row = texel_row(sh, iv);
+  if (mode == kWriteModulate) return row_modulated(d, sh, c0, c1, u, du, row);
+  const raster_row_ops& ops = raster_rows();
+  if (du == 65536) return ops.box(d + c0, 0, 1, c1 - c0, sh, static_cast<u32>(u >> 16) & 255, iv, mode);
+  u16* colours = row_colours(c1 - c0);
+  ops.texels_stepped(colours, sh, u, du, c1 - c0, row);
+  ops.write(d + c0, colours, c1 - c0, mode);
 }
 
 // A textured row on the CPU: column c takes texel ((u + (c - c0) du) >> 16, iv). Through a
@@ -324,16 +233,7 @@ void cpu_row(tov_raster_target* t, const tov_raster_state* st, const shading& sh
   if (!t->viewport.width && !st->hud_scale) {
     t->mirrors_display = 0;
     t->dirty = 1;
-    u16* d = t->pixels + r * t->width;
-    const u32 row = texel_row(sh, static_cast<u32>(iv) & 255);
-    switch (sh.depth) {
-      case kDepth4:
-        return row_direct_depth<kDepth4>(d, sh, c0, c1, u, du, row);
-      case kDepth8:
-        return row_direct_depth<kDepth8>(d, sh, c0, c1, u, du, row);
-      default:
-        return row_direct_depth<kDepth15>(d, sh, c0, c1, u, du, row);
-    }
+    return row_direct(t->pixels + r * t->width, sh, c0, c1, u, du, static_cast<u32>(iv) & 255);
   }
   i64 c = c0;
   while (c < c1) {
@@ -351,23 +251,16 @@ void cpu_row(tov_raster_target* t, const tov_raster_state* st, const shading& sh
   }
 }
 
-// One scan line of the general path, in runs of one texel: u and v are evaluated afresh at
-// each run's first pixel centre.
-struct scan_row {
-  i64 c0, c1;
-  double ul, vl, xl, dudx, dvdx;
-  double u_at(i64 c) const { return ul + (static_cast<double>(c) + 0.5 - xl) * dudx; }
-  double v_at(i64 c) const { return vl + (static_cast<double>(c) + 0.5 - xl) * dvdx; }
-  // Pixels from c that take the texel of c.
-  i64 run(i64 c, double uc, i64 iu, bool still) const {
-    if (still) return c1 - c;
-    if (dvdx == 0.0 && dudx > 0.0) {
-      const double steps = std::ceil((static_cast<double>(iu) + 1.0 - uc) / dudx);
-      return steps > 1.0 ? (steps < static_cast<double>(c1 - c) ? static_cast<i64>(steps) : c1 - c) : 1;
-    }
-    return 1;
+// Pixels of a scan line from c that take the texel of c: one texel a run, u and v evaluated
+// afresh at each run's first pixel centre.
+i64 texel_run(const scan_row& s, i64 c, double uc, i64 iu, bool still) {
+  if (still) return s.c1 - c;
+  if (s.dvdx == 0.0 && s.dudx > 0.0) {
+    const double steps = std::ceil((static_cast<double>(iu) + 1.0 - uc) / s.dudx);
+    return steps > 1.0 ? (steps < static_cast<double>(s.c1 - c) ? static_cast<i64>(steps) : s.c1 - c) : 1;
   }
-};
+  return 1;
+}
 
 template <u32 Depth, int Mode>
 void scan_direct_as(u16* d, const shading& sh, const scan_row& s) {
@@ -375,7 +268,7 @@ void scan_direct_as(u16* d, const shading& sh, const scan_row& s) {
   for (i64 c = s.c0; c < s.c1;) {
     const double uc = s.u_at(c), vc = s.v_at(c);
     const i64 iu = trunc_int(uc), iv = trunc_int(vc);
-    const i64 n = std::min(s.run(c, uc, iu, still), s.c1 - c);
+    const i64 n = std::min(texel_run(s, c, uc, iu, still), s.c1 - c);
     const u16 tex = fetch<Depth>(sh, texel_row(sh, static_cast<u32>(iv) & 255), static_cast<u32>(iu) & 255);
     if (tex) {
       for (i64 i = 0; i < n; ++i) put<Mode>(d[c + i], tex, sh);
@@ -409,6 +302,44 @@ void scan_direct(u16* d, const shading& sh, const scan_row& s) {
   }
 }
 
+// The modulated colour table of the last packet of each depth: reused while the table's
+// words in video memory and the modulation-table rows it was made from are unchanged.
+struct clut_cache {
+  bool valid;
+  const u8* table;
+  u32 rgb;
+  u8 words[512];
+  u8 rows[3][32];
+  u16 clut[256];
+};
+thread_local clut_cache g_clut_cache[2];
+
+void prepare_clut(shading* sh, u32 clut) {
+  const int n = sh->depth == kDepth4 ? 16 : 256;
+  const u32 first = (clut * 32) & kVramWordMask;
+  if (first + 2 * n > kVramBytes) {  // wraps at the end of video memory: not kept
+    for (int i = 0; i < n; ++i)
+      sh->clut[i] = vram_modulate(sh->table, sh->rgb, vram_load16(sh->vram, clut * 32 + 2 * i), true);
+    return;
+  }
+  const u8* words = sh->vram + first;
+  const u8* rows[3];
+  for (int i = 0; i < 3; ++i) rows[i] = sh->table + (((sh->rgb >> (8 * i)) & 255) >> 3) * 32;
+  clut_cache& c = g_clut_cache[sh->depth];
+  if (!(c.valid && c.table == sh->table && c.rgb == sh->rgb && std::memcmp(c.words, words, 2 * n) == 0 &&
+        std::memcmp(c.rows[0], rows[0], 32) == 0 && std::memcmp(c.rows[1], rows[1], 32) == 0 &&
+        std::memcmp(c.rows[2], rows[2], 32) == 0)) {
+    c.valid = true;
+    c.table = sh->table;
+    c.rgb = sh->rgb;
+    std::memcpy(c.words, words, 2 * n);
+    for (int i = 0; i < 3; ++i) std::memcpy(c.rows[i], rows[i], 32);
+    for (int i = 0; i < n; ++i)
+      c.clut[i] = vram_modulate(sh->table, sh->rgb, vram_load16(words, 2 * i), true);
+  }
+  std::memcpy(sh->clut, c.clut, 2 * n);
+}
+
 // --- the packet ------------------------------------------------------------------------
 
 struct context {
@@ -436,7 +367,7 @@ void affine(context& k) {
   const i64 u_first =
       flip_x ? (v[0].u + 1) * 65536 + (v[0].x - bx0 - 1) * du : v[0].u * 65536 + (bx0 - v[0].x) * du;
   const i64 u_step = flip_x ? -du : du;
-  auto texel_row = [&](i64 r) {
+  auto row_of = [&](i64 r) {
     return flip_y ? v[0].v + 1 + floor_div(dv * (v[0].y - 1 - r), 65536)
                   : v[0].v + floor_div(dv * (r - v[0].y), 65536);
   };
@@ -449,11 +380,32 @@ void affine(context& k) {
       return;
     for (i64 r = by0; r < by1; ++r)
       gpu_span(k.t, k.st, static_cast<int>(bx0), static_cast<int>(r), static_cast<int>(bx1 - bx0), 1,
-               static_cast<double>(u_first), static_cast<double>(texel_row(r) * 65536),
+               static_cast<double>(u_first), static_cast<double>(row_of(r) * 65536),
                static_cast<double>(u_step));
     return;
   }
-  for (i64 r = by0; r < by1; ++r) cpu_row(k.t, k.st, *k.sh, r, bx0, bx1, u_first, u_step, texel_row(r));
+  if (!k.t->viewport.width && !k.st->hud_scale && write_mode(*k.sh) != kWriteModulate) {
+    // Rows of one texel row take the same colours: they are gathered once.
+    k.t->mirrors_display = 0;
+    k.t->dirty = 1;
+    const raster_row_ops& ops = raster_rows();
+    const i64 n = bx1 - bx0;
+    u16* colours = row_colours(n);
+    const int mode = write_mode(*k.sh);
+    i64 gathered = -1;
+    for (i64 r = by0; r < by1; ++r) {
+      const u32 iv = static_cast<u32>(row_of(r)) & 255;
+      if (iv != gathered) {
+        ops.texels_stepped(colours, *k.sh, u_first, u_step, n, texel_row(*k.sh, iv));
+        gathered = iv;
+      }
+      u16* d = k.t->pixels + r * k.t->width + bx0;
+      if (r + 3 < by1) prefetch_run(d + 3 * k.t->width, n);
+      ops.write(d, colours, n, mode);
+    }
+    return;
+  }
+  for (i64 r = by0; r < by1; ++r) cpu_row(k.t, k.st, *k.sh, r, bx0, bx1, u_first, u_step, row_of(r));
 }
 
 void general(context& k) {
@@ -463,27 +415,43 @@ void general(context& k) {
     ymin = std::min(ymin, static_cast<double>(v[i].y));
     ymax = std::max(ymax, static_cast<double>(v[i].y));
   }
-  const i64 r0 = std::max<i64>(static_cast<i64>(std::ceil(ymin - 0.5)), k.clip.top);
-  const i64 r1 = std::min<i64>(static_cast<i64>(std::ceil(ymax - 0.5)), k.clip.bottom);
+  const i64 r0 = std::max<i64>(ceil_small(ymin - 0.5), k.clip.top);
+  const i64 r1 = std::min<i64>(ceil_small(ymax - 0.5), k.clip.bottom);
+  // The edges 0-1, 1-3, 3-2 and 2-0, their ends and extents as doubles once.
+  struct edge {
+    double lo, hi, ya, dy, x, dx, u, du, v, dv;
+  } edges[4];
   static constexpr int kEdges[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+  for (int i = 0; i < 4; ++i) {
+    const vertex& a = v[kEdges[i][0]];
+    const vertex& b = v[kEdges[i][1]];
+    const double ya = static_cast<double>(a.y), yb = static_cast<double>(b.y);
+    edges[i] = {std::min(ya, yb),
+                std::max(ya, yb),
+                ya,
+                yb - ya,
+                static_cast<double>(a.x),
+                static_cast<double>(b.x - a.x),
+                static_cast<double>(a.u),
+                static_cast<double>(b.u - a.u),
+                static_cast<double>(a.v),
+                static_cast<double>(b.v - a.v)};
+  }
   const bool sprite = k.d.kind == kPacketSprite;
   for (i64 r = r0; r < r1; ++r) {
     const double yc = static_cast<double>(r) + 0.5;
     double xs[2], us[2], vs[2];
     int n = 0;
-    for (const auto& e : kEdges) {
-      const vertex& a = v[e[0]];
-      const vertex& b = v[e[1]];
-      const double ya = static_cast<double>(a.y), yb = static_cast<double>(b.y);
-      if (!(std::min(ya, yb) <= yc && yc < std::max(ya, yb))) continue;
+    for (const edge& e : edges) {
+      if (!(e.lo <= yc && yc < e.hi)) continue;
       if (n == 2) {
         n = 3;
         break;
       }
-      const double tt = (yc - ya) / (yb - ya);
-      xs[n] = static_cast<double>(a.x) + tt * static_cast<double>(b.x - a.x);
-      us[n] = static_cast<double>(a.u) + tt * static_cast<double>(b.u - a.u);
-      vs[n] = static_cast<double>(a.v) + tt * static_cast<double>(b.v - a.v);
+      const double tt = (yc - e.ya) / e.dy;
+      xs[n] = e.x + tt * e.dx;
+      us[n] = e.u + tt * e.du;
+      vs[n] = e.v + tt * e.dv;
       ++n;
     }
     if (n != 2) continue;
@@ -493,8 +461,8 @@ void general(context& k) {
       std::swap(vs[0], vs[1]);
     }
     const double xl = xs[0], xr = xs[1];
-    const i64 c0 = std::max<i64>(static_cast<i64>(std::ceil(xl - 0.5)), k.clip.left);
-    const i64 c1 = std::min<i64>(static_cast<i64>(std::ceil(xr - 0.5)), k.clip.right);
+    const i64 c0 = std::max<i64>(ceil_small(xl - 0.5), k.clip.left);
+    const i64 c1 = std::min<i64>(ceil_small(xr - 0.5), k.clip.right);
     if (c0 >= c1) continue;
     if (!k.d.textured) {
       if (k.device)
@@ -521,14 +489,22 @@ void general(context& k) {
     if (direct) {
       k.t->mirrors_display = 0;
       k.t->dirty = 1;
-      scan_direct(k.t->pixels + r * k.t->width, *k.sh, row);
+      u16* d = k.t->pixels + r * k.t->width;
+      if (r + 3 < r1) prefetch_run(d + 3 * k.t->width + c0, c1 - c0);
+      const int mode = write_mode(*k.sh);
+      // One texel a pixel: the texels of the whole row at once, then the row written.
+      if (mode != kWriteModulate && !(dudx == 0.0 && dvdx == 0.0) && !(dvdx == 0.0 && dudx > 0.0)) {
+        raster_rows().general(d + c0, *k.sh, row, c0, c1 - c0, mode);
+      } else {
+        scan_direct(d, *k.sh, row);
+      }
       continue;
     }
     const bool still = dudx == 0.0 && dvdx == 0.0;
     for (i64 c = c0; c < c1;) {
       const double uc = row.u_at(c), vc = row.v_at(c);
       const i64 iu = trunc_int(uc), iv = trunc_int(vc);
-      const i64 run = std::min(row.run(c, uc, iu, still), c1 - c);
+      const i64 run = std::min(texel_run(row, c, uc, iu, still), c1 - c);
       if (k.device) {
         gpu_span(k.t, k.st, static_cast<int>(c), static_cast<int>(r), static_cast<int>(run), 0,
                  static_cast<double>(iu), static_cast<double>(iv), 0);
@@ -615,6 +591,15 @@ void cpu_rect(context& k) {
   const i64 L = std::max(k.clip.left, v[0].x), T = std::max(k.clip.top, v[0].y);
   const i64 R = std::min(v[3].x, k.clip.right), B = std::min(v[3].y, k.clip.bottom);
   if (R <= L || B <= T) return;
+  const tov_raster_target* t = k.t;
+  if (k.d.textured && !t->viewport.width && !k.st->hud_scale && write_mode(*k.sh) != kWriteModulate) {
+    k.t->mirrors_display = 0;
+    k.t->dirty = 1;
+    raster_rows().box(t->pixels + T * t->width + L, t->width, B - T, R - L, *k.sh,
+                      static_cast<u32>(v[0].u + L - v[0].x) & 255,
+                      static_cast<u32>(v[0].v + T - v[0].y) & 255, write_mode(*k.sh));
+    return;
+  }
   for (i64 r = T; r < B; ++r) {
     if (k.d.textured)
       cpu_row(k.t, k.st, *k.sh, r, L, R, (v[0].u + L - v[0].x) * 65536, 65536, v[0].v + r - v[0].y);
@@ -674,13 +659,7 @@ void raster_packet(tov_raster_target* t, const display_packet* p, const tov_rast
     sh.semi = d.semi;
     sh.sprite15 = d.kind == kPacketSprite && sh.depth == kDepth15;
     sh.modulate15 = sh.sprite15 && d.red != 128 && d.green != 128 && d.blue != 128;
-    if (sh.depth <= kDepth8) {
-      const int n = sh.depth == kDepth4 ? 16 : 256;
-      for (int i = 0; i < n; ++i) {
-        const u16 c = vram_load16(sh.vram, d.clut * 32 + 2 * i);
-        sh.clut[i] = vram_modulate(sh.table, rgb, c, true);
-      }
-    }
+    if (sh.depth <= kDepth8) prepare_clut(&sh, d.clut);
   }
   // Clip in area space.
   const i64 cx0 = st->clip_x0, cx1 = st->clip_x1, cy0 = st->clip_y0 - ay, cy1 = st->clip_y1 - ay;
