@@ -118,8 +118,9 @@ inline i64 ceil_small(double x) {
 }
 
 // Target rows far apart miss the caches: the pixels of a run a few rows ahead are asked for
-// before they are drawn.
+// before they are drawn (long runs the hardware streams by itself).
 inline void prefetch_run(const u16* p, i64 n) {
+  if (n > 512) return;
   for (i64 i = 0; i < n; i += 32) __builtin_prefetch(p + i, 1);
   __builtin_prefetch(p + n - 1, 1);
 }
@@ -600,7 +601,9 @@ void cpu_rect(context& k) {
                       static_cast<u32>(v[0].v + T - v[0].y) & 255, write_mode(*k.sh));
     return;
   }
+  const bool direct = !t->viewport.width && !k.st->hud_scale;
   for (i64 r = T; r < B; ++r) {
+    if (direct && r + 4 < B) prefetch_run(t->pixels + (r + 4) * t->width + L, R - L);
     if (k.d.textured)
       cpu_row(k.t, k.st, *k.sh, r, L, R, (v[0].u + L - v[0].x) * 65536, 65536, v[0].v + r - v[0].y);
     else

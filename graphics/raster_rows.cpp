@@ -9,8 +9,29 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 namespace {
+
+// Calls f with the texel depth (4-bit, 8-bit, else 15-bit) as a constant of its type.
+template <class F>
+inline void by_depth(u32 depth, F&& f) {
+  if (depth == kDepth4)
+    f(std::integral_constant<u32, kDepth4>{});
+  else if (depth == kDepth8)
+    f(std::integral_constant<u32, kDepth8>{});
+  else
+    f(std::integral_constant<u32, kDepth15>{});
+}
+
+// Calls f with the write mode (semi, else opaque) as a constant of its type.
+template <class F>
+inline void by_mode(int mode, F&& f) {
+  if (mode == kWriteSemi)
+    f(std::integral_constant<int, kWriteSemi>{});
+  else
+    f(std::integral_constant<int, kWriteOpaque>{});
+}
 
 // --- portable forms --------------------------------------------------------------------
 
@@ -28,14 +49,7 @@ void stepped_portable(u16* out, const shading& sh, i64 u, i64 du, i64 n, u32 row
 }
 
 void texels_stepped_portable(u16* out, const shading& sh, i64 u, i64 du, i64 n, u32 row) {
-  switch (sh.depth) {
-    case kDepth4:
-      return stepped_portable<kDepth4>(out, sh, u, du, n, row);
-    case kDepth8:
-      return stepped_portable<kDepth8>(out, sh, u, du, n, row);
-    default:
-      return stepped_portable<kDepth15>(out, sh, u, du, n, row);
-  }
+  by_depth(sh.depth, [&](auto depth) { stepped_portable<depth.value>(out, sh, u, du, n, row); });
 }
 
 void write_portable(u16* d, const u16* colours, i64 n, int mode) {
@@ -52,16 +66,7 @@ void general_row_portable(u16* d, const shading& sh, const scan_row& s, i64 c0, 
   u16 colours[256];
   for (i64 i = 0; i < n; i += 256) {
     const i64 m = std::min<i64>(256, n - i);
-    switch (sh.depth) {
-      case kDepth4:
-        general_portable<kDepth4>(colours, sh, s, c0 + i, m);
-        break;
-      case kDepth8:
-        general_portable<kDepth8>(colours, sh, s, c0 + i, m);
-        break;
-      default:
-        general_portable<kDepth15>(colours, sh, s, c0 + i, m);
-    }
+    by_depth(sh.depth, [&](auto depth) { general_portable<depth.value>(colours, sh, s, c0 + i, m); });
     write_portable(d + i, colours, m, mode);
   }
 }
@@ -134,9 +139,10 @@ TOV_AVX2 inline __m128i fetch8(const shading& sh, const lanes<Depth>& l) {
 }
 
 // Eight pixels: the colour where it is not 0, blended when semi and marked.
-TOV_AVX2 inline __m128i put8(__m128i dst, __m128i c, int mode) {
+template <int Mode>
+TOV_AVX2 inline __m128i put8(__m128i dst, __m128i c) {
   const __m128i clear = _mm_cmpeq_epi16(c, _mm_setzero_si128());
-  if (mode == kWriteSemi) {
+  if constexpr (Mode == kWriteSemi) {
     const __m128i half = _mm_set1_epi16(0x3DEF);
     const __m128i blend =
         _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(dst, 1), half), _mm_and_si128(_mm_srli_epi16(c, 1), half));
@@ -145,21 +151,23 @@ TOV_AVX2 inline __m128i put8(__m128i dst, __m128i c, int mode) {
   return _mm_blendv_epi8(c, dst, clear);
 }
 
-TOV_AVX2 inline void put8_at(u16* d, __m128i c, int mode) {
+template <int Mode>
+TOV_AVX2 inline void put8_at(u16* d, __m128i c) {
   __m128i* p = reinterpret_cast<__m128i*>(d);
-  _mm_storeu_si128(p, put8(_mm_loadu_si128(p), c, mode));
+  _mm_storeu_si128(p, put8<Mode>(_mm_loadu_si128(p), c));
 }
 
 // The last n < 8 pixels of a run from eight computed colours.
-TOV_AVX2 inline void put_tail(u16* d, __m128i c, i64 n, int mode) {
+template <int Mode>
+TOV_AVX2 inline void put_tail(u16* d, __m128i c, i64 n) {
   alignas(16) u16 colours[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(colours), c);
-  write_portable(d, colours, n, mode);
+  write_portable(d, colours, n, Mode);
 }
 
 // The row's pixels directly; eight at a time, two groups of four doubles per coordinate.
-template <u32 Depth>
-TOV_AVX2 void general_avx2(u16* d, const shading& sh, const scan_row& s, i64 c0, i64 n, int mode) {
+template <u32 Depth, int Mode>
+TOV_AVX2 void general_avx2(u16* d, const shading& sh, const scan_row& s, i64 c0, i64 n) {
   // The computed u and v are monotonic in c (every step rounds monotonically), so the ends of
   // the eight-pixel blocks bound them all: inside 32 bits, no lane needs a check.
   constexpr double kLimit = 1073741824.0;
@@ -167,7 +175,7 @@ TOV_AVX2 void general_avx2(u16* d, const shading& sh, const scan_row& s, i64 c0,
   const double u0 = s.u_at(c0), u1 = s.u_at(last), v0 = s.v_at(c0), v1 = s.v_at(last);
   if (!(u0 > -kLimit && u0 < kLimit && u1 > -kLimit && u1 < kLimit && v0 > -kLimit && v0 < kLimit &&
         v1 > -kLimit && v1 < kLimit))
-    return general_row_portable(d, sh, s, c0, n, mode);
+    return general_row_portable(d, sh, s, c0, n, Mode);
   const __m256d xl = _mm256_set1_pd(s.xl), ul = _mm256_set1_pd(s.ul), vl = _mm256_set1_pd(s.vl);
   const __m256d dudx = _mm256_set1_pd(s.dudx), dvdx = _mm256_set1_pd(s.dvdx), eight = _mm256_set1_pd(8.0);
   // Pixel centres c + 0.5, exact for any column of a target.
@@ -187,21 +195,16 @@ TOV_AVX2 void general_avx2(u16* d, const shading& sh, const scan_row& s, i64 c0,
              _mm256_and_si256(iu, m255));
     const __m128i c = fetch8(sh, l);
     if (n - i >= 8)
-      put8_at(d + i, c, mode);
+      put8_at<Mode>(d + i, c);
     else
-      put_tail(d + i, c, n - i, mode);
+      put_tail<Mode>(d + i, c, n - i);
   }
 }
 
 TOV_AVX2 void general_row_avx2(u16* d, const shading& sh, const scan_row& s, i64 c0, i64 n, int mode) {
-  switch (sh.depth) {
-    case kDepth4:
-      return general_avx2<kDepth4>(d, sh, s, c0, n, mode);
-    case kDepth8:
-      return general_avx2<kDepth8>(d, sh, s, c0, n, mode);
-    default:
-      return general_avx2<kDepth15>(d, sh, s, c0, n, mode);
-  }
+  by_depth(sh.depth, [&](auto depth) {
+    by_mode(mode, [&](auto m) { general_avx2<depth.value, m.value>(d, sh, s, c0, n); });
+  });
 }
 
 template <u32 Depth>
@@ -228,27 +231,26 @@ TOV_AVX2 void stepped_avx2(u16* out, const shading& sh, i64 u, i64 du, i64 n, u3
 }
 
 TOV_AVX2 void texels_stepped_avx2(u16* out, const shading& sh, i64 u, i64 du, i64 n, u32 row) {
-  switch (sh.depth) {
-    case kDepth4:
-      return stepped_avx2<kDepth4>(out, sh, u, du, n, row);
-    case kDepth8:
-      return stepped_avx2<kDepth8>(out, sh, u, du, n, row);
-    default:
-      return stepped_avx2<kDepth15>(out, sh, u, du, n, row);
-  }
+  by_depth(sh.depth, [&](auto depth) { stepped_avx2<depth.value>(out, sh, u, du, n, row); });
+}
+
+template <int Mode>
+TOV_AVX2 void write8(u16* d, const u16* colours, i64 n) {
+  i64 i = 0;
+  for (; i + 8 <= n; i += 8)
+    put8_at<Mode>(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i)));
+  write_portable(d + i, colours + i, n - i, Mode);
 }
 
 TOV_AVX2 void write_avx2(u16* d, const u16* colours, i64 n, int mode) {
-  i64 i = 0;
-  for (; i + 8 <= n; i += 8)
-    put8_at(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i)), mode);
-  write_portable(d + i, colours + i, n - i, mode);
+  by_mode(mode, [&](auto m) { write8<m.value>(d, colours, n); });
 }
 
 // Sixteen pixels: the colour where it is not 0, blended when semi and marked.
-TOV_AVX2 inline __m256i put16(__m256i dst, __m256i c, int mode) {
+template <int Mode>
+TOV_AVX2 inline __m256i put16(__m256i dst, __m256i c) {
   const __m256i clear = _mm256_cmpeq_epi16(c, _mm256_setzero_si256());
-  if (mode == kWriteSemi) {
+  if constexpr (Mode == kWriteSemi) {
     const __m256i half = _mm256_set1_epi16(0x3DEF);
     const __m256i blend = _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(dst, 1), half),
                                            _mm256_and_si256(_mm256_srli_epi16(c, 1), half));
@@ -258,26 +260,27 @@ TOV_AVX2 inline __m256i put16(__m256i dst, __m256i c, int mode) {
 }
 
 // A run of 15-bit texels straight from video memory (not stored just before), sixteen at a time.
-TOV_AVX2 void write_texels15(u16* d, const u8* texels, i64 n, int mode) {
+template <int Mode>
+TOV_AVX2 void write_texels15(u16* d, const u8* texels, i64 n) {
   i64 i = 0;
   for (; i + 16 <= n; i += 16) {
     __m256i* p = reinterpret_cast<__m256i*>(d + i);
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 2 * i));
-    _mm256_storeu_si256(p, put16(_mm256_loadu_si256(p), c, mode));
+    _mm256_storeu_si256(p, put16<Mode>(_mm256_loadu_si256(p), c));
   }
-  write_avx2(d + i, reinterpret_cast<const u16*>(texels + 2 * i), n - i, mode);
+  write8<Mode>(d + i, reinterpret_cast<const u16*>(texels + 2 * i), n - i);
 }
 
 // 4-bit texels from column iu (len of them, not past the page's 256), two nibbles a byte,
 // looked up sixteen at a time in the colour table held in two registers (low and high bytes),
 // and written at once.
-TOV_AVX2 void whole4(u16* d, const shading& sh, u32 row, u32 iu, i64 len, __m128i tab_lo, __m128i tab_hi,
-                     int mode) {
+template <int Mode>
+TOV_AVX2 void whole4(u16* d, const shading& sh, u32 row, u32 iu, i64 len, __m128i tab_lo, __m128i tab_hi) {
   const u8* s = sh.vram + row;
   i64 i = 0;
   if (iu & 1) {
     const u16 c = sh.clut[s[iu >> 1] >> 4];
-    write_portable(d, &c, 1, mode);
+    write_portable(d, &c, 1, Mode);
     i = 1;
   }
   const __m128i nibble = _mm_set1_epi8(15);
@@ -286,17 +289,18 @@ TOV_AVX2 void whole4(u16* d, const shading& sh, u32 row, u32 iu, i64 len, __m128
     const __m128i index =
         _mm_unpacklo_epi8(_mm_and_si128(b, nibble), _mm_and_si128(_mm_srli_epi16(b, 4), nibble));
     const __m128i cl = _mm_shuffle_epi8(tab_lo, index), ch = _mm_shuffle_epi8(tab_hi, index);
-    put8_at(d + i, _mm_unpacklo_epi8(cl, ch), mode);
-    put8_at(d + i + 8, _mm_unpackhi_epi8(cl, ch), mode);
+    put8_at<Mode>(d + i, _mm_unpacklo_epi8(cl, ch));
+    put8_at<Mode>(d + i + 8, _mm_unpackhi_epi8(cl, ch));
   }
   for (; i < len; ++i) {
     const u16 c = fetch<kDepth4>(sh, row, iu + static_cast<u32>(i));
-    write_portable(d + i, &c, 1, mode);
+    write_portable(d + i, &c, 1, Mode);
   }
 }
 
 // 8-bit texels from column iu, contiguous in video memory.
-TOV_AVX2 void whole8(u16* d, const shading& sh, const u8* s, i64 len, int mode) {
+template <int Mode>
+TOV_AVX2 void whole8(u16* d, const shading& sh, const u8* s, i64 len) {
   i64 i = 0;
   for (; i + 8 <= len; i += 8) {
     const __m128i c =
@@ -304,15 +308,16 @@ TOV_AVX2 void whole8(u16* d, const shading& sh, const u8* s, i64 len, int mode) 
                        static_cast<short>(sh.clut[s[i + 2]]), static_cast<short>(sh.clut[s[i + 3]]),
                        static_cast<short>(sh.clut[s[i + 4]]), static_cast<short>(sh.clut[s[i + 5]]),
                        static_cast<short>(sh.clut[s[i + 6]]), static_cast<short>(sh.clut[s[i + 7]]));
-    put8_at(d + i, c, mode);
+    put8_at<Mode>(d + i, c);
   }
-  for (; i < len; ++i) write_portable(d + i, &sh.clut[s[i]], 1, mode);
+  for (; i < len; ++i) write_portable(d + i, &sh.clut[s[i]], 1, Mode);
 }
 
-TOV_AVX2 void box_avx2(u16* d, i64 pitch, i64 rows, i64 n, const shading& sh, u32 iu, u32 iv, int mode) {
+template <u32 Depth, int Mode>
+TOV_AVX2 void box_t(u16* d, i64 pitch, i64 rows, i64 n, const shading& sh, u32 iu, u32 iv) {
   alignas(32) u16 colours[256];
   __m128i tab_lo = _mm_setzero_si128(), tab_hi = tab_lo;
-  if (sh.depth == kDepth4) {
+  if constexpr (Depth == kDepth4) {
     alignas(16) u8 lo[16], hi[16];
     for (int k = 0; k < 16; ++k)
       lo[k] = static_cast<u8>(sh.clut[k]), hi[k] = static_cast<u8>(sh.clut[k] >> 8);
@@ -327,20 +332,26 @@ TOV_AVX2 void box_avx2(u16* d, i64 pitch, i64 rows, i64 n, const shading& sh, u3
     const u32 row = texel_row(sh, (iv + static_cast<u32>(r)) & 255);
     for (i64 c = 0, u = iu; c < n; u = 0) {
       const i64 len = std::min<i64>(n - c, 256 - u);
-      if (sh.depth == kDepth4) {
+      if constexpr (Depth == kDepth4) {
         // The row never leaves its 128-byte page row.
-        whole4(d + c, sh, row, static_cast<u32>(u), len, tab_lo, tab_hi, mode);
-      } else if (sh.depth == kDepth8 && row + u + len <= kVramBytes) {
-        whole8(d + c, sh, sh.vram + row + u, len, mode);
-      } else if (sh.depth == kDepth15 && row + 2 * (u + len) <= kVramBytes) {
-        write_texels15(d + c, sh.vram + row + 2 * u, len, mode);
+        whole4<Mode>(d + c, sh, row, static_cast<u32>(u), len, tab_lo, tab_hi);
+      } else if (Depth == kDepth8 && row + u + len <= kVramBytes) {
+        whole8<Mode>(d + c, sh, sh.vram + row + u, len);
+      } else if (Depth == kDepth15 && row + 2 * (u + len) <= kVramBytes) {
+        write_texels15<Mode>(d + c, sh.vram + row + 2 * u, len);
       } else {
-        texels_stepped_portable(colours, sh, u * 65536, 65536, len, row);
-        write_portable(d + c, colours, len, mode);
+        stepped_portable<Depth>(colours, sh, u * 65536, 65536, len, row);
+        write_portable(d + c, colours, len, Mode);
       }
       c += len;
     }
   }
+}
+
+TOV_AVX2 void box_avx2(u16* d, i64 pitch, i64 rows, i64 n, const shading& sh, u32 iu, u32 iv, int mode) {
+  by_depth(sh.depth, [&](auto depth) {
+    by_mode(mode, [&](auto m) { box_t<depth.value, m.value>(d, pitch, rows, n, sh, iu, iv); });
+  });
 }
 
 constexpr raster_row_ops kAvx2 = {general_row_avx2, texels_stepped_avx2, write_avx2, box_avx2};
