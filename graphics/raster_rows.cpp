@@ -1,13 +1,11 @@
-// Row kernels of the CPU rasterizer. The vector forms read texels with 32-bit gathers at the
-// texel's 4-byte-aligned word, so they never read outside video memory or the colour table,
-// and evaluate u and v with the same double operations in the same order as the portable
-// forms (no contraction), so that both give the same pixels.
+// Row kernels of the CPU rasterizer. The vector forms address texels exactly as the portable
+// forms do (every address wrapped inside video memory) and evaluate u and v with the same
+// double operations in the same order (no contraction), so that both give the same pixels.
 #include "graphics/raster_rows.h"
 
 #include <immintrin.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <type_traits>
 

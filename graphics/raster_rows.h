@@ -1,7 +1,7 @@
 // Row kernels of the CPU rasterizer (internal to the rasterizer): the texel colours of one
 // target row gathered into a colour run, and colour runs written into the target by write
-// mode. Each has a portable form and, where the host has AVX2, a vector form; both give the
-// same pixels, the vector form for whole rows of one packet at a time.
+// mode. Each has a portable form and, where the host has AVX2, a vector form chosen once at
+// run time; both give the same pixels.
 #pragma once
 
 #include "graphics/video_memory.h"
