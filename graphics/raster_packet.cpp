@@ -118,10 +118,10 @@ inline i64 ceil_small(double x) {
 }
 
 // Target rows far apart miss the caches: the pixels of a run a few rows ahead are asked for
-// before they are drawn (long runs the hardware streams by itself).
+// before they are drawn, at most its first 16 lines (the hardware streams long runs itself).
 inline void prefetch_run(const u16* p, i64 n) {
-  if (n > 512) return;
-  for (i64 i = 0; i < n; i += 32) __builtin_prefetch(p + i, 1);
+  const i64 lines = n < 512 ? (n + 31) / 32 : 16;
+  for (i64 k = 0; k < lines; ++k) __builtin_prefetch(p + 32 * k, 1);
   __builtin_prefetch(p + n - 1, 1);
 }
 
@@ -341,6 +341,13 @@ void prepare_clut(shading* sh, u32 clut) {
   std::memcpy(sh->clut, c.clut, 2 * n);
 }
 
+// Scan lines of the general path that have pixels to draw.
+struct scan_line {
+  i64 r;
+  scan_row row;
+};
+thread_local std::vector<scan_line> g_lines;
+
 // --- the packet ------------------------------------------------------------------------
 
 struct context {
@@ -438,7 +445,8 @@ void general(context& k) {
                 static_cast<double>(a.v),
                 static_cast<double>(b.v - a.v)};
   }
-  const bool sprite = k.d.kind == kPacketSprite;
+  // The scan lines first, then their pixels: the divisions of successive lines overlap.
+  g_lines.clear();
   for (i64 r = r0; r < r1; ++r) {
     const double yc = static_cast<double>(r) + 0.5;
     double xs[2], us[2], vs[2];
@@ -465,6 +473,14 @@ void general(context& k) {
     const i64 c0 = std::max<i64>(ceil_small(xl - 0.5), k.clip.left);
     const i64 c1 = std::min<i64>(ceil_small(xr - 0.5), k.clip.right);
     if (c0 >= c1) continue;
+    g_lines.push_back(
+        {r, {c0, c1, us[0], vs[0], xl, (us[1] - us[0]) / (xr - xl), (vs[1] - vs[0]) / (xr - xl)}});
+  }
+  const bool sprite = k.d.kind == kPacketSprite;
+  for (size_t line = 0; line < g_lines.size(); ++line) {
+    const i64 r = g_lines[line].r;
+    const scan_row& row = g_lines[line].row;
+    const i64 c0 = row.c0, c1 = row.c1;
     if (!k.d.textured) {
       if (k.device)
         gpu_span(k.t, k.st, static_cast<int>(c0), static_cast<int>(r), static_cast<int>(c1 - c0), 0, 0, 0, 0);
@@ -472,7 +488,6 @@ void general(context& k) {
         span(k.t, k.st, c0, r, c1 - c0, k.flat, k.d.semi);
       continue;
     }
-    const scan_row row = {c0, c1, us[0], vs[0], xl, (us[1] - us[0]) / (xr - xl), (vs[1] - vs[0]) / (xr - xl)};
     const double dudx = row.dudx, dvdx = row.dvdx;
     if (k.device && sprite && dudx == 1.0 && dvdx == 0.0) {
       gpu_span(k.t, k.st, static_cast<int>(c0), static_cast<int>(r), static_cast<int>(c1 - c0), 1,
@@ -482,8 +497,8 @@ void general(context& k) {
     }
     const bool direct = !k.device && !k.t->viewport.width && !k.st->hud_scale;
     // Whole-texel steps from an exact start: the texel of column c is iu0 + (c - c0).
-    if (direct && dudx == 1.0 && dvdx == 0.0 && xl == std::floor(xl) && us[0] == std::floor(us[0]) &&
-        row.u_at(c0) > 0) {
+    if (direct && dudx == 1.0 && dvdx == 0.0 && row.xl == std::floor(row.xl) &&
+        row.ul == std::floor(row.ul) && row.u_at(c0) > 0) {
       cpu_row(k.t, k.st, *k.sh, r, c0, c1, trunc_int(row.u_at(c0)) * 65536, 65536, trunc_int(row.v_at(c0)));
       continue;
     }

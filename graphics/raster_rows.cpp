@@ -191,6 +191,12 @@ TOV_AVX2 void general_avx2(u16* d, const shading& sh, const scan_row& s, i64 c0,
                                         _mm256_cvttpd_epi32(_mm256_add_pd(vl, _mm256_mul_pd(tl, dvdx))));
     address8(l, _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(iv, m255), 11), page),
              _mm256_and_si256(iu, m255));
+    if constexpr (Mode == kWriteOpaque) {
+      const i64 m = std::min<i64>(8, n - i);
+      for (int k = 0; k < m; ++k)
+        if (const u16 c = texel_at(sh, l, k)) d[i + k] = c;
+      continue;
+    }
     const __m128i c = fetch8(sh, l);
     if (n - i >= 8)
       put8_at<Mode>(d + i, c);
