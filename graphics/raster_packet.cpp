@@ -475,6 +475,9 @@ void general(context& k) {
     if (c0 >= c1) continue;
     g_lines.push_back(
         {r, {c0, c1, us[0], vs[0], xl, (us[1] - us[0]) / (xr - xl), (vs[1] - vs[0]) / (xr - xl)}});
+    // The first rows are asked for while the rest of the lines are worked out.
+    if (g_lines.size() <= 3 && !k.device && !k.t->viewport.width && !k.st->hud_scale)
+      prefetch_run(k.t->pixels + r * k.t->width + c0, c1 - c0);
   }
   const bool sprite = k.d.kind == kPacketSprite;
   for (size_t line = 0; line < g_lines.size(); ++line) {

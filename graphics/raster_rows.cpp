@@ -275,11 +275,18 @@ TOV_AVX2 void write_texels15(u16* d, const u8* texels, i64 n) {
   write8<Mode>(d + i, reinterpret_cast<const u16*>(texels + 2 * i), n - i);
 }
 
-// 4-bit texels from column iu (len of them, not past the page's 256), two nibbles a byte,
-// looked up sixteen at a time in the colour table held in two registers (low and high bytes),
-// and written at once.
+// A put16 of sixteen pixels at d.
 template <int Mode>
-TOV_AVX2 void whole4(u16* d, const shading& sh, u32 row, u32 iu, i64 len, __m128i tab_lo, __m128i tab_hi) {
+TOV_AVX2 inline void put16_at(u16* d, __m256i c) {
+  __m256i* p = reinterpret_cast<__m256i*>(d);
+  _mm256_storeu_si256(p, put16<Mode>(_mm256_loadu_si256(p), c));
+}
+
+// 4-bit texels from column iu (len of them, not past the page's 256), two nibbles a byte,
+// looked up 32 at a time in the colour table held in registers (its low bytes and its high
+// bytes, in both halves), and written at once.
+template <int Mode>
+TOV_AVX2 void whole4(u16* d, const shading& sh, u32 row, u32 iu, i64 len, __m256i tab_lo, __m256i tab_hi) {
   const u8* s = sh.vram + row;
   i64 i = 0;
   if (iu & 1) {
@@ -288,11 +295,22 @@ TOV_AVX2 void whole4(u16* d, const shading& sh, u32 row, u32 iu, i64 len, __m128
     i = 1;
   }
   const __m128i nibble = _mm_set1_epi8(15);
+  for (; i + 32 <= len; i += 32) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + ((iu + i) >> 1)));
+    const __m128i lo = _mm_and_si128(b, nibble), hi = _mm_and_si128(_mm_srli_epi16(b, 4), nibble);
+    const __m256i index = _mm256_set_m128i(_mm_unpackhi_epi8(lo, hi), _mm_unpacklo_epi8(lo, hi));
+    const __m256i cl = _mm256_shuffle_epi8(tab_lo, index), ch = _mm256_shuffle_epi8(tab_hi, index);
+    // Texels 0-7 and 16-23, then 8-15 and 24-31, put back in order.
+    const __m256i x = _mm256_unpacklo_epi8(cl, ch), y = _mm256_unpackhi_epi8(cl, ch);
+    put16_at<Mode>(d + i, _mm256_permute2x128_si256(x, y, 0x20));
+    put16_at<Mode>(d + i + 16, _mm256_permute2x128_si256(x, y, 0x31));
+  }
+  const __m128i lo16 = _mm256_castsi256_si128(tab_lo), hi16 = _mm256_castsi256_si128(tab_hi);
   for (; i + 16 <= len; i += 16) {
     const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + ((iu + i) >> 1)));
     const __m128i index =
         _mm_unpacklo_epi8(_mm_and_si128(b, nibble), _mm_and_si128(_mm_srli_epi16(b, 4), nibble));
-    const __m128i cl = _mm_shuffle_epi8(tab_lo, index), ch = _mm_shuffle_epi8(tab_hi, index);
+    const __m128i cl = _mm_shuffle_epi8(lo16, index), ch = _mm_shuffle_epi8(hi16, index);
     put8_at<Mode>(d + i, _mm_unpacklo_epi8(cl, ch));
     put8_at<Mode>(d + i + 8, _mm_unpackhi_epi8(cl, ch));
   }
@@ -319,29 +337,35 @@ TOV_AVX2 void whole8(u16* d, const shading& sh, const u8* s, i64 len) {
 
 template <u32 Depth, int Mode>
 TOV_AVX2 void box_t(u16* d, i64 pitch, i64 rows, i64 n, const shading& sh, u32 iu, u32 iv) {
-  alignas(32) u16 colours[256];
-  __m128i tab_lo = _mm_setzero_si128(), tab_hi = tab_lo;
+  __m256i tab_lo = _mm256_setzero_si256(), tab_hi = tab_lo;
   if constexpr (Depth == kDepth4) {
     alignas(16) u8 lo[16], hi[16];
     for (int k = 0; k < 16; ++k)
       lo[k] = static_cast<u8>(sh.clut[k]), hi[k] = static_cast<u8>(sh.clut[k] >> 8);
-    tab_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(lo));
-    tab_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(hi));
+    tab_lo = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo)));
+    tab_hi = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi)));
   }
+  // The common box: no row wraps at the page's 256 texels nor at the end of video memory
+  // (a 4-bit row never leaves its 128-byte page row).
+  const u32 last_v = iv + rows - 1 > 255 ? 255 : static_cast<u32>(iv + rows - 1);
+  const u32 last_row = texel_row(sh, last_v);
+  const bool plain =
+      iu + n <= 256 && (Depth == kDepth4 || (Depth == kDepth8 && last_row + iu + n <= kVramBytes) ||
+                        (Depth == kDepth15 && last_row + 2 * (iu + n) <= kVramBytes));
+  alignas(32) u16 colours[256];
   for (i64 r = 0; r < rows; ++r, d += pitch) {
-    // Target rows far apart miss the caches: the rows ahead, and the pixels to the right that
-    // a layer of tiles drawn row by row takes next, are asked for early.
+    // Target rows far apart miss the caches: the rows ahead, and the pixels two boxes to the
+    // right (where a layer of tiles drawn row by row goes on), are asked for early.
     if (r + 4 < rows) __builtin_prefetch(d + 4 * pitch, 1);
-    __builtin_prefetch(d + n, 1);
+    __builtin_prefetch(d + 2 * n, 1);
     const u32 row = texel_row(sh, (iv + static_cast<u32>(r)) & 255);
     for (i64 c = 0, u = iu; c < n; u = 0) {
-      const i64 len = std::min<i64>(n - c, 256 - u);
+      const i64 len = plain ? n : std::min<i64>(n - c, 256 - u);
       if constexpr (Depth == kDepth4) {
-        // The row never leaves its 128-byte page row.
         whole4<Mode>(d + c, sh, row, static_cast<u32>(u), len, tab_lo, tab_hi);
-      } else if (Depth == kDepth8 && row + u + len <= kVramBytes) {
+      } else if (Depth == kDepth8 && (plain || row + u + len <= kVramBytes)) {
         whole8<Mode>(d + c, sh, sh.vram + row + u, len);
-      } else if (Depth == kDepth15 && row + 2 * (u + len) <= kVramBytes) {
+      } else if (Depth == kDepth15 && (plain || row + 2 * (u + len) <= kVramBytes)) {
         write_texels15<Mode>(d + c, sh.vram + row + 2 * u, len);
       } else {
         stepped_portable<Depth>(colours, sh, u * 65536, 65536, len, row);
