@@ -14,6 +14,14 @@ namespace {
 
 using namespace raster_test;
 
+::testing::AssertionResult same(const std::vector<u16>& a, const std::vector<u16>& b, int width) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i])
+      return ::testing::AssertionFailure()
+             << "pixel (" << i % width << ", " << i / width << "): " << a[i] << " against " << b[i];
+  return ::testing::AssertionSuccess();
+}
+
 struct portable_rows {
   explicit portable_rows(int on) { raster_rows_force_portable(on); }
   ~portable_rows() { raster_rows_force_portable(0); }
@@ -112,11 +120,44 @@ TEST(RasterRows, VectorPortableAndCoverageDeviceDrawTheSameFrames) {
       pictures.emplace_back(p, p + static_cast<size_t>(width) * height);
     }
     for (int form = 1; form < 3; ++form)
-      for (size_t i = 0; i < pictures[0].size(); ++i)
-        ASSERT_EQ(pictures[0][i], pictures[form][i])
-            << "round " << round << ", form " << form << ", pixel (" << i % width << ", " << i / width << ")";
+      ASSERT_TRUE(same(pictures[0], pictures[form], width)) << "round " << round << ", form " << form;
     EXPECT_GT(std::count_if(pictures[0].begin(), pictures[0].end(), [&](u16 c) { return c != background; }),
               width * height / 2);
+  }
+}
+
+// Rows that wrap at the page's 256 texels, texel rows that wrap at 256 and pages at the very
+// end of video memory, where the texel words wrap to its start.
+TEST(RasterRows, RowsAtTheEndsOfPagesAndOfVideoMemory) {
+  world w;
+  std::mt19937 rng(3);
+  for (u32 i = 0; i < kVramBytes; ++i) w.vram[i] = (rng() & 15) ? static_cast<u8>(rng()) : 0;
+  for (u32 depth : {kDepth4, kDepth8, kDepth15}) {
+    SCOPED_TRACE(depth);
+    const u16 page = page_word(15, 1, depth);
+    const std::vector<packet> ps = {
+        sprite(3, 10, 200, 250, 120, 12, vram_palette_word(0, 511)),
+        sprite(150, 30, 1, 255, 257, 3, vram_palette_word(1008, 511), 128, 128, 128, true),
+        quad({{0, 40, 250, 250}, {64, 40, 10, 250}, {0, 60, 250, 4}, {64, 60, 10, 4}}, page,
+             vram_palette_word(16, 100)),
+        quad({{300, 40, 0, 0}, {180, 50, 255, 0}, {310, 70, 0, 255}, {190, 78, 255, 255}}, page,
+             vram_palette_word(16, 100), 128, 128, 128, true),
+    };
+    std::vector<std::vector<u16>> pictures;
+    for (int form = 0; form < 3; ++form) {
+      portable_rows portable(form == 1);
+      target_ptr t(320, 96);
+      std::fill_n(t->pixels, 320 * 96, 0x1234);
+      if (form == 2) {
+        ASSERT_EQ(tov_raster_enable_gpu(t.t, tov_packet_gpu_software()), 0);
+      }
+      const tov_raster_state st = w.state(page);
+      for (const packet& p : ps) tov_raster_packet(t.t, p.get(), &st);
+      const u16* px = tov_raster_pixels(t.t);
+      pictures.emplace_back(px, px + 320 * 96);
+    }
+    EXPECT_TRUE(same(pictures[0], pictures[1], 320));
+    EXPECT_TRUE(same(pictures[0], pictures[2], 320));
   }
 }
 
