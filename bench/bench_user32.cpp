@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/startup.h"
 #include "hle/user32.h"
 #include "hle/user32_api.h"
 #include "hle/user32_internal.h"
@@ -15,12 +16,11 @@
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
-#include "app/startup.h"
 
 namespace {
 
 constexpr u32 kBenchProc = 0x00432000;
-u32 bench_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) { return wParam + 1; }
+u32 bench_proc(u32 /*hwnd*/, u32 /*message*/, u32 wParam, u32 /*lParam*/) { return wParam + 1; }
 RECOMP_STDCALL(kBenchProc, bench_proc);
 
 // A fresh machine with the tables and one window of the benchmark's class.

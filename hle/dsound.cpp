@@ -199,7 +199,7 @@ void hle_dsound_register_com() {
   hle_com_register_class(&kCLSID_DirectSound, ds_create);
 }
 
-u32 s_DirectSoundCreate(u32 guid, u32 out, u32 outer) {
+u32 s_DirectSoundCreate(u32 /*guid*/, u32 out, u32 /*outer*/) {
   if (out == 0) return kE_INVALIDARG;
   return make_directsound(out);
 }
@@ -221,7 +221,7 @@ u32 d_Release(u32 self) {
   return refs;
 }
 
-u32 d_CreateSoundBuffer(u32 self, u32 desc_va, u32 out, u32 outer) {
+u32 d_CreateSoundBuffer(u32 /*self*/, u32 desc_va, u32 out, u32 /*outer*/) {
   if (desc_va == 0 || out == 0) return kE_INVALIDARG;
   const DSBUFFERDESC desc = guest_read<DSBUFFERDESC>(desc_va);
   tov_dsound_buffer r{};
@@ -272,7 +272,7 @@ u32 d_CreateSoundBuffer(u32 self, u32 desc_va, u32 out, u32 outer) {
   return finish_buffer(b, out);
 }
 
-u32 d_GetCaps(u32 self, u32 caps) {
+u32 d_GetCaps(u32 /*self*/, u32 caps) {
   if (caps == 0) return kS_OK;
   // The guest's size field names what it holds; nothing past the record is touched.
   const u32 size = rd32(caps);
@@ -287,7 +287,7 @@ u32 d_GetCaps(u32 self, u32 caps) {
   return kS_OK;
 }
 
-u32 d_DuplicateSoundBuffer(u32 self, u32 source, u32 out) {
+u32 d_DuplicateSoundBuffer(u32 /*self*/, u32 source, u32 out) {
   if (source == 0 || out == 0) return kE_INVALIDARG;
   auto* b = static_cast<tov_dsound_buffer*>(std::malloc(sizeof(tov_dsound_buffer)));
   if (b == nullptr) return kE_OUTOFMEMORY;

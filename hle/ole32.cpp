@@ -64,7 +64,7 @@ u32 hle_com_new(u32 vtable, u32 size) {
 
 void hle_com_free(u32 object) { hle_free_guest(object); }
 
-u32 hle_com_QueryInterface(u32 self, u32 riid, u32 ppv) {
+u32 hle_com_QueryInterface(u32 self, u32 /*riid*/, u32 ppv) {
   if (ppv) wr32(ppv, self);
   ++hle_com(self)->refs;
   return kS_OK;
@@ -92,7 +92,7 @@ bool hle_guid_equal(const GUID* a, const GUID* b) { return std::memcmp(a, b, siz
 
 // --- classes ----------------------------------------------------------------------------
 
-u32 o_CoCreateInstance(u32 rclsid, u32 outer, u32 context, u32 riid, u32 ppv) {
+u32 o_CoCreateInstance(u32 rclsid, u32 outer, u32 /*context*/, u32 riid, u32 ppv) {
   if (ppv) wr32(ppv, 0);
   if (rclsid == 0) {
     std::fprintf(stderr, "[ole32] CoCreateInstance(%s): no such class on this host\n", "(null)");
@@ -125,7 +125,7 @@ u32 o_CoCreateInstance(u32 rclsid, u32 outer, u32 context, u32 riid, u32 ppv) {
   return kREGDB_E_CLASSNOTREG;
 }
 
-u32 o_CoRegisterClassObject(u32 rclsid, u32 unknown, u32 context, u32 flags, u32 cookie_out) {
+u32 o_CoRegisterClassObject(u32 rclsid, u32 unknown, u32 /*context*/, u32 /*flags*/, u32 cookie_out) {
   if (rclsid == 0 || unknown == 0) return kE_INVALIDARG;
   for (tov_guest_class& c : g_guest_class) {
     if (c.factory != 0) continue;

@@ -280,7 +280,7 @@ u32 begin_file(u32 name, u32 out, char (&guest)[kHlePathMax], tov_storage_file**
 }
 }  // namespace
 
-u32 s_StgCreateDocfile(u32 name, u32 mode, u32 reserved, u32 out) {
+u32 s_StgCreateDocfile(u32 name, u32 mode, u32 /*reserved*/, u32 out) {
   char guest[kHlePathMax];
   tov_storage_file* f = nullptr;
   if (const u32 hr = begin_file(name, out, guest, &f); hr != kS_OK) return hr;
@@ -312,7 +312,7 @@ u32 s_StgCreateDocfile(u32 name, u32 mode, u32 reserved, u32 out) {
   return kS_OK;
 }
 
-u32 s_StgOpenStorage(u32 name, u32 priority, u32 mode, u32 exclude, u32 reserved, u32 out) {
+u32 s_StgOpenStorage(u32 name, u32 /*priority*/, u32 mode, u32 /*exclude*/, u32 /*reserved*/, u32 out) {
   char guest[kHlePathMax];
   tov_storage_file* f = nullptr;
   if (const u32 hr = begin_file(name, out, guest, &f); hr != kS_OK) return hr;

@@ -163,7 +163,7 @@ u32 u_TranslateMessage(u32 msg) {
   return q_push(m.hwnd, m.message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, m.lParam) ? 1 : 0;
 }
 
-u32 u_ToAscii(u32 vk, u32 scan, u32 key_state, u32 out, u32 flags) {
+u32 u_ToAscii(u32 vk, u32 /*scan*/, u32 key_state, u32 out, u32 /*flags*/) {
   if (out == 0 || !guest_span_ok(out, 2)) return 0;
   bool shift = false;
   if (key_state) {
@@ -323,7 +323,7 @@ namespace {
 const char* text_or_empty(u32 at) { return at ? guest_str(at) : ""; }
 }  // namespace
 
-u32 u_MessageBoxA(u32 hwnd, u32 text, u32 caption, u32 type) {
+u32 u_MessageBoxA(u32 /*hwnd*/, u32 text, u32 caption, u32 type) {
   std::fprintf(stderr, "[MessageBox] %s: %s\n", text_or_empty(caption), text_or_empty(text));
   switch (type & 0xF) {
     case 3:
@@ -523,30 +523,33 @@ u32 hle_first_hwnd() {
 }
 
 // --- functions answered with a constant ----------------------------------------------------------
-u32 u_TranslateAcceleratorA(u32 hwnd, u32 table, u32 msg) { return 0; }
-u32 u_WaitForInputIdle(u32 process, u32 ms) { return 0; }
-u32 u_TrackPopupMenu(u32 menu, u32 flags, i32 x, i32 y, i32 reserved, u32 hwnd, u32 rect) { return 0; }
-u32 u_WinHelpA(u32 hwnd, u32 file, u32 command, u32 data) { return 0; }
-u32 u_ImmGetContext(u32 hwnd) { return 0; }
-u32 u_ImmAssociateContext(u32 hwnd, u32 context) { return 0; }
-u32 u_ImmNotifyIME(u32 context, u32 action, u32 index, u32 value) { return 0; }
-u32 u_ImmGetCompositionStringA(u32 context, u32 index, u32 buffer, u32 length) { return 0; }
-u32 u_ImmGetCandidateListA(u32 context, u32 index, u32 list, u32 length) { return 0; }
+u32 u_TranslateAcceleratorA(u32 /*hwnd*/, u32 /*table*/, u32 /*msg*/) { return 0; }
+u32 u_WaitForInputIdle(u32 /*process*/, u32 /*ms*/) { return 0; }
+u32 u_TrackPopupMenu(u32 /*menu*/, u32 /*flags*/, i32 /*x*/, i32 /*y*/, i32 /*reserved*/, u32 /*hwnd*/,
+                     u32 /*rect*/) {
+  return 0;
+}
+u32 u_WinHelpA(u32 /*hwnd*/, u32 /*file*/, u32 /*command*/, u32 /*data*/) { return 0; }
+u32 u_ImmGetContext(u32 /*hwnd*/) { return 0; }
+u32 u_ImmAssociateContext(u32 /*hwnd*/, u32 /*context*/) { return 0; }
+u32 u_ImmNotifyIME(u32 /*context*/, u32 /*action*/, u32 /*index*/, u32 /*value*/) { return 0; }
+u32 u_ImmGetCompositionStringA(u32 /*context*/, u32 /*index*/, u32 /*buffer*/, u32 /*length*/) { return 0; }
+u32 u_ImmGetCandidateListA(u32 /*context*/, u32 /*index*/, u32 /*list*/, u32 /*length*/) { return 0; }
 u32 u_CloseClipboard() { return 1; }
-u32 u_OpenClipboard(u32 hwnd) { return 1; }
-u32 u_RegisterHotKey(u32 hwnd, i32 id, u32 modifiers, u32 vk) { return 1; }
-u32 u_UnregisterHotKey(u32 hwnd, i32 id) { return 1; }
-u32 u_AdjustWindowRect(u32 rect, u32 style, u32 menu) { return 1; }
-u32 u_AdjustWindowRectEx(u32 rect, u32 style, u32 menu, u32 exstyle) { return 1; }
-u32 u_HiliteMenuItem(u32 hwnd, u32 menu, u32 item, u32 flags) { return 1; }
-u32 u_ClipCursor(u32 rect) { return 1; }
-u32 u_MessageBeep(u32 type) { return 1; }
-u32 u_LockWindowUpdate(u32 hwnd) { return 1; }
-u32 u_DrawMenuBar(u32 hwnd) { return 1; }
-u32 u_ImmSetOpenStatus(u32 context, u32 open) { return 1; }
-u32 u_ImmReleaseContext(u32 hwnd, u32 context) { return 1; }
-u32 u_LoadIconA(u32 instance, u32 name) { return 0x1C000001; }
-u32 u_LoadAcceleratorsA(u32 instance, u32 name) { return 0x1C000005; }
+u32 u_OpenClipboard(u32 /*hwnd*/) { return 1; }
+u32 u_RegisterHotKey(u32 /*hwnd*/, i32 /*id*/, u32 /*modifiers*/, u32 /*vk*/) { return 1; }
+u32 u_UnregisterHotKey(u32 /*hwnd*/, i32 /*id*/) { return 1; }
+u32 u_AdjustWindowRect(u32 /*rect*/, u32 /*style*/, u32 /*menu*/) { return 1; }
+u32 u_AdjustWindowRectEx(u32 /*rect*/, u32 /*style*/, u32 /*menu*/, u32 /*exstyle*/) { return 1; }
+u32 u_HiliteMenuItem(u32 /*hwnd*/, u32 /*menu*/, u32 /*item*/, u32 /*flags*/) { return 1; }
+u32 u_ClipCursor(u32 /*rect*/) { return 1; }
+u32 u_MessageBeep(u32 /*type*/) { return 1; }
+u32 u_LockWindowUpdate(u32 /*hwnd*/) { return 1; }
+u32 u_DrawMenuBar(u32 /*hwnd*/) { return 1; }
+u32 u_ImmSetOpenStatus(u32 /*context*/, u32 /*open*/) { return 1; }
+u32 u_ImmReleaseContext(u32 /*hwnd*/, u32 /*context*/) { return 1; }
+u32 u_LoadIconA(u32 /*instance*/, u32 /*name*/) { return 0x1C000001; }
+u32 u_LoadAcceleratorsA(u32 /*instance*/, u32 /*name*/) { return 0x1C000005; }
 
 // --- reset -------------------------------------------------------------------------------------------
 void user_input_reset() {

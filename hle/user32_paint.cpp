@@ -80,7 +80,7 @@ void user_uncover(tov_user_window* w) {
   }
 }
 
-u32 u_InvalidateRect(u32 hwnd, u32 rect_at, u32 erase) {
+u32 u_InvalidateRect(u32 hwnd, u32 rect_at, u32 /*erase*/) {
   if (hwnd == 0) {
     for (u32 s = 1; s < kUserWindows; ++s)
       if (g_win[s].used && g_win[s].parent == 0) invalidate(&g_win[s]);
@@ -98,14 +98,14 @@ u32 u_InvalidateRect(u32 hwnd, u32 rect_at, u32 erase) {
   return 1;
 }
 
-u32 u_ValidateRect(u32 hwnd, u32 rect_at) {
+u32 u_ValidateRect(u32 hwnd, u32 /*rect_at*/) {
   tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
   w->update_pending = 0;
   return 1;
 }
 
-u32 u_GetUpdateRect(u32 hwnd, u32 rect_at, u32 erase) {
+u32 u_GetUpdateRect(u32 hwnd, u32 rect_at, u32 /*erase*/) {
   const tov_user_window* w = user_window(hwnd);
   const bool ok_rect = rect_at && guest_span_ok(rect_at, sizeof(RECT));
   if (w && w->update_pending) {
@@ -130,7 +130,7 @@ u32 u_BeginPaint(u32 hwnd, u32 paint) {
   return dc;
 }
 
-u32 u_EndPaint(u32 hwnd, u32 paint) {
+u32 u_EndPaint(u32 /*hwnd*/, u32 paint) {
   if (paint && guest_span_ok(paint, sizeof(PAINTSTRUCT)))
     hle_gdi_release_dc(guest_rec<PAINTSTRUCT>(paint)->hdc);
   return 1;
@@ -223,7 +223,7 @@ void user_timers_free_window(u32 hwnd) {
 }
 
 // --- hooks -----------------------------------------------------------------------------------------
-u32 u_SetWindowsHookExA(i32 type, u32 proc, u32 module, u32 thread) {
+u32 u_SetWindowsHookExA(i32 type, u32 proc, u32 /*module*/, u32 /*thread*/) {
   if (type < -1 || type > 14) return 0;
   const u32 slot = static_cast<u32>(type + 1);
   g_hook[slot] = proc;
@@ -235,7 +235,7 @@ u32 u_UnhookWindowsHookEx(u32 hook) {
   return 1;
 }
 
-u32 u_CallNextHookEx(u32 hook, i32 code, u32 wParam, u32 lParam) { return 0; }
+u32 u_CallNextHookEx(u32 /*hook*/, i32 /*code*/, u32 /*wParam*/, u32 /*lParam*/) { return 0; }
 
 // --- reset -------------------------------------------------------------------------------------------
 void user_paint_reset() {

@@ -353,7 +353,7 @@ u32 u_WaitMessage() {
   return 1;
 }
 
-u32 u_MsgWaitForMultipleObjects(u32 count, u32 handles, u32 wait_all, u32 timeout, u32 wake_mask) {
+u32 u_MsgWaitForMultipleObjects(u32 count, u32 handles, u32 wait_all, u32 timeout, u32 /*wake_mask*/) {
   u32 hs[kWaitMaxObjects];
   const u32 n = count > kWaitMaxObjects ? kWaitMaxObjects : count;
   if (n > 0) {
@@ -392,7 +392,7 @@ u32 u_CallWindowProcA(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   return call_proc(proc, hwnd, message, wParam, lParam);
 }
 
-u32 u_SetMessageQueue(i32 size) { return 1; }
+u32 u_SetMessageQueue(i32 /*size*/) { return 1; }
 
 // --- reset ------------------------------------------------------------------------------------
 void user_queue_reset() {

@@ -493,7 +493,7 @@ u32 u_RegisterClassExA(u32 wndclass) {
                      static_cast<u32>(wc.cbWndExtra), wc.hInstance, TOV_KIND_GAME);
 }
 
-u32 u_GetClassInfoA(u32 instance, u32 cls, u32 wndclass) {
+u32 u_GetClassInfoA(u32 /*instance*/, u32 cls, u32 wndclass) {
   const int ci = find_class(cls);
   if (ci < 0 || !guest_span_ok(wndclass, sizeof(WNDCLASSA))) return 0;
   const tov_user_class& c = g_cls[ci];
@@ -598,7 +598,9 @@ u32 u_ChildWindowFromPoint(u32 hwnd, i32 x, i32 y) {
   return best ? best->hwnd : hwnd;
 }
 
-u32 u_ChildWindowFromPointEx(u32 hwnd, i32 x, i32 y, u32 flags) { return u_ChildWindowFromPoint(hwnd, x, y); }
+u32 u_ChildWindowFromPointEx(u32 hwnd, i32 x, i32 y, u32 /*flags*/) {
+  return u_ChildWindowFromPoint(hwnd, x, y);
+}
 
 u32 u_EnumChildWindows(u32 parent, u32 proc, u32 lParam) {
   // Collected first: the callback may create or destroy windows.
@@ -774,7 +776,7 @@ u32 u_UpdateWindow(u32 hwnd) {
   return 1;
 }
 
-u32 u_RedrawWindow(u32 hwnd, u32 rect, u32 region, u32 flags) {
+u32 u_RedrawWindow(u32 hwnd, u32 /*rect*/, u32 /*region*/, u32 flags) {
   tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
   if (flags & 1) {
@@ -811,17 +813,17 @@ u32 u_SetWindowPos(u32 hwnd, u32 after, i32 x, i32 y, i32 cx, i32 cy, u32 flags)
   return 1;
 }
 
-u32 u_MoveWindow(u32 hwnd, i32 x, i32 y, i32 w, i32 h, u32 repaint) {
+u32 u_MoveWindow(u32 hwnd, i32 x, i32 y, i32 w, i32 h, u32 /*repaint*/) {
   tov_user_window* r = user_window(hwnd);
   if (!r) return 0;
   move(r, x, y, w, h, true, true);
   return 1;
 }
 
-u32 u_BeginDeferWindowPos(i32 count) { return 1; }
-u32 u_EndDeferWindowPos(u32 info) { return 1; }
+u32 u_BeginDeferWindowPos(i32 /*count*/) { return 1; }
+u32 u_EndDeferWindowPos(u32 /*info*/) { return 1; }
 
-u32 u_DeferWindowPos(u32 info, u32 hwnd, u32 after, i32 x, i32 y, i32 cx, i32 cy, u32 flags) {
+u32 u_DeferWindowPos(u32 info, u32 hwnd, u32 /*after*/, i32 x, i32 y, i32 cx, i32 cy, u32 flags) {
   tov_user_window* w = user_window(hwnd);
   const bool no_size = flags & 1, no_move = flags & 2;
   if (w && !(no_size && no_move)) move(w, x, y, cx, cy, !no_move, !no_size);
@@ -834,13 +836,13 @@ u32 u_DefWindowProcA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
 u32 u_DefMDIChildProcA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   return def_proc(hwnd, message, wParam, lParam);
 }
-u32 u_DefFrameProcA(u32 hwnd, u32 client, u32 message, u32 wParam, u32 lParam) {
+u32 u_DefFrameProcA(u32 hwnd, u32 /*client*/, u32 message, u32 wParam, u32 lParam) {
   return def_proc(hwnd, message, wParam, lParam);
 }
 u32 p_DefWindowProc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   return def_proc(hwnd, message, wParam, lParam);
 }
-u32 u_GetWindowContextHelpId(u32 hwnd) { return 0; }
+u32 u_GetWindowContextHelpId(u32 /*hwnd*/) { return 0; }
 
 // --- reset ------------------------------------------------------------------------------------
 void user_windows_reset() {

@@ -98,7 +98,7 @@ u32 m_timeGetDevCaps(u32 caps, u32 size) {
   return 0;
 }
 
-u32 m_timeSetEvent(u32 delay, u32 resolution, u32 callback, u32 user, u32 flags) {
+u32 m_timeSetEvent(u32 delay, u32 /*resolution*/, u32 callback, u32 user, u32 flags) {
   for (u32 i = 0; i < kMmTimerSlots; ++i) {
     tov_mm_timer& t = g_mmt[i];
     u32 expected = 0;

@@ -177,7 +177,7 @@ u32 app_message_step(u32 message) {
   return 1;
 }
 
-u32 app_main(u32 instance, u32 previous, u32 command_tail, u32 show_command) {
+u32 app_main(u32 instance, u32 /*previous*/, u32 command_tail, u32 /*show_command*/) {
   app_instance = instance;
   game_active = 0;
   dc_previous_bitmap = 0;

@@ -12,10 +12,6 @@
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 
-namespace {
-constexpr u32 kWmDestroy = 0x0002;
-}
-
 // The host's save menu is not built: no close request is ever noted.
 int tov_save_take_close_request() { return 0; }
 
@@ -55,4 +51,3 @@ void tov_graphics_forbidden() {
 }
 void tov_graphics_pause_begin() {}
 void tov_graphics_pause_end() {}
-

@@ -39,7 +39,7 @@ enum : u32 { kHelpQuit = 2, kHelpContents = 3 };
 enum : u32 { kScScreenSave = 0xF140, kScMonitorPower = 0xF170 };
 enum : u32 { kNotifySuccessful = 1, kNotifyFailure = 8 };
 enum : u32 { kMenuReturnToTitle = 40006, kMenuPause = 40019, kMenuAssociated = 40020 };
-enum : u32 { kMfEnabled = 0, kMfGrayed = 1, kMfChecked = 8 };
+enum : u32 { kMfEnabled = 0, kMfGrayed = 1, kMfUnchecked = 0, kMfChecked = 8 };
 
 u32 default_proc(u32 hwnd, u32 msg, u32 wparam, u32 lparam) {
   return win32_call<"DefWindowProcA">(hwnd, msg, wparam, lparam);
@@ -179,7 +179,7 @@ u32 on_enter_menu_loop() {
   win32_call<"EnableMenuItem">(main_menu.get(), kMenuReturnToTitle, title_locked ? kMfGrayed : kMfEnabled);
   win32_call<"EnableMenuItem">(main_menu.get(), kMenuAssociated,
                                app_launch_associated(1) != 0 ? kMfEnabled : kMfGrayed);
-  win32_call<"CheckMenuItem">(main_menu.get(), kMenuPause, game_active == 0 ? kMfChecked : 0);
+  win32_call<"CheckMenuItem">(main_menu.get(), kMenuPause, game_active == 0 ? kMfChecked : kMfUnchecked);
   return 0;
 }
 

@@ -116,7 +116,9 @@ TEST_F(DirectSound, BufferFormats) {
     u32 hr = 0;
     const u32 b = make(c.bytes, c.rate, c.channels, c.bits, 0, &hr, c.tag, c.block);
     EXPECT_EQ(hr, c.hr) << c.what;
-    if (b) EXPECT_EQ(call(b, kRelease), 0u);
+    if (b) {
+      EXPECT_EQ(call(b, kRelease), 0u);
+    }
   }
   u32 hr = 0;
   const u32 desc = cells(20);

@@ -29,7 +29,9 @@ TEST_F(Ole32, GuidTextRoundTrips) {
     char expect[39];
     hle_guid_string(&g, expect);
     EXPECT_EQ(narrow(text), expect);
-    if (&g == &cases[0]) EXPECT_STREQ(expect, kFirstText);
+    if (&g == &cases[0]) {
+      EXPECT_STREQ(expect, kFirstText);
+    }
     EXPECT_EQ(rd16(text + 76), 0) << "terminator";
     const u32 back = cells(16);
     ASSERT_EQ(o_CLSIDFromString(text, back), kS_OK) << expect;
@@ -169,7 +171,6 @@ TEST_F(Ole32, ReferenceCountsFreeTheObjectAtZero) {
 }
 
 // A guest class factory written as game code would be.
-u32 g_factory_vt = 0;
 int g_factory_refs = 0, g_factory_creates = 0;
 GUID g_factory_iid{};
 
@@ -181,7 +182,7 @@ u32 gf_QueryInterface(u32 self, u32 iid, u32 out) {
 }
 u32 gf_AddRef(u32) { return ++g_factory_refs; }
 u32 gf_Release(u32) { return --g_factory_refs; }
-u32 gf_CreateInstance(u32, u32 outer, u32 riid, u32 ppv) {
+u32 gf_CreateInstance(u32, u32 outer, u32 /*riid*/, u32 ppv) {
   ++g_factory_creates;
   wr32(ppv, 0x5EED0000u + outer);
   return 0;

@@ -116,7 +116,9 @@ TEST_F(Ending, ErrorBoxKinds) {
     EXPECT_EQ(error_box_kind.get(), c.kind_after);
     const auto posts = doubles_.calls_of("PostMessageA");
     EXPECT_EQ(posts.size(), c.posts_quit ? 1u : 0u);
-    if (c.posts_quit) EXPECT_EQ(posts[0].args[1], 0x12u);
+    if (c.posts_quit) {
+      EXPECT_EQ(posts[0].args[1], 0x12u);
+    }
   }
 }
 

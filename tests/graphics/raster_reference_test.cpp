@@ -160,7 +160,7 @@ void fill_random(world& w, std::mt19937& rng, u32 from, u32 to) {
   }
 }
 
-std::vector<u16> drawn(world& w, int width, int height, const tov_raster_state& st,
+std::vector<u16> drawn(world& /*w*/, int width, int height, const tov_raster_state& st,
                        const std::vector<packet>& packets, u16 background) {
   target_ptr t(width, height);
   std::fill_n(t->pixels, static_cast<size_t>(width) * height, background);

@@ -34,7 +34,7 @@ int rec_configure(const tov_renderer_framebuffer* fb, char* e, size_t n) {
   g_rec.configured.push_back(*fb);
   return 0;
 }
-int rec_present(const tov_renderer_framebuffer*, char* e, size_t n) {
+int rec_present(const tov_renderer_framebuffer*, char* /*e*/, size_t /*n*/) {
   ++g_rec.presents;
   return g_rec.fail_present ? -1 : 0;
 }

@@ -70,7 +70,7 @@ void settings_hook(const char* mode, int bars, int fullscreen, int display) {
   g_rec.settings.push_back(std::string(mode) + " " + std::to_string(bars) + " " + std::to_string(fullscreen) +
                            " " + std::to_string(display));
 }
-void frame_hook(const void*, int w, int h, int, int bpp) {
+void frame_hook(const void*, int /*w*/, int /*h*/, int, int bpp) {
   EXPECT_EQ(bpp, 16);
   ++g_rec.frames;
 }

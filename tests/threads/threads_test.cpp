@@ -33,7 +33,7 @@ u32 g_tls_seen_before = 0, g_tls_seen_after = 0;
 u32 g_error_seen = 0, g_error_after = 0;
 
 u32 return_param(u32 p) { return p; }
-u32 report_id(u32 p) {
+u32 report_id(u32 /*p*/) {
   g_reported_id = k_GetCurrentThreadId();
   return 0;
 }

@@ -79,7 +79,9 @@ TEST_F(Input, ToAsciiAndMapVirtualKey) {
     wr8(state + VK_SHIFT, c.shift ? 0x80 : 0);
     wr16(out, 0xFFFF);
     EXPECT_EQ(u_ToAscii(c.vk, 0, state, out, 0), c.result) << c.vk;
-    if (c.result) EXPECT_EQ(rd16(out), c.ch) << c.vk;
+    if (c.result) {
+      EXPECT_EQ(rd16(out), c.ch) << c.vk;
+    }
   }
   g_keys[VK_SHIFT] = 0x80;  // ToAscii takes Shift from the array, not the live state
   EXPECT_EQ(u_ToAscii('Q', 0, 0, out, 0), 1u);

@@ -194,7 +194,8 @@ TEST_F(Paint, CoordinatesAddUpTheAncestors) {
   guest_write(pt + 8, POINT{5, 5});
   EXPECT_EQ(u_MapWindowPoints(kid, 0, pt, 2), 110u | 70u << 16);
   EXPECT_EQ(guest_read<POINT>(pt + 8).x, 115);
-  EXPECT_EQ(u_MapWindowPoints(0, kid, pt, 1), 0xFFFFu & static_cast<u32>(-110) | static_cast<u32>(-70) << 16);
+  EXPECT_EQ(u_MapWindowPoints(0, kid, pt, 1),
+            (0xFFFFu & static_cast<u32>(-110)) | (static_cast<u32>(-70) << 16));
   EXPECT_EQ(guest_read<POINT>(pt).x, 0);
 }
 

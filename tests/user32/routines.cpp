@@ -51,7 +51,7 @@ void t_timer_proc(u32 hwnd, u32 message, u32 id, u32 time) {
 }
 RECOMP_STDCALL(kTimerProc, t_timer_proc);
 
-u32 t_enum_proc(u32 hwnd, u32 lParam) {
+u32 t_enum_proc(u32 hwnd, u32 /*lParam*/) {
   g_enum_seen.push_back(hwnd);
   return hwnd == g_enum_stop_at ? 0 : 1;
 }

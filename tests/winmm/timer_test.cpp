@@ -63,7 +63,7 @@ struct firing {
 std::vector<firing> g_fired;
 u32 g_kill_self = 0;  // the callback kills its own timer when its id is this
 
-u32 tick(u32 id, u32 msg, u32 user, u32, u32) {
+u32 tick(u32 id, u32 /*msg*/, u32 user, u32, u32) {
   g_fired.push_back({id, v_now(), user});  // callbacks run one at a time inside the machine
   if (id == g_kill_self) g_kill_self = win32_call<"timeKillEvent">(id) == 0 ? 0 : 0xBAD;
   return 0;
