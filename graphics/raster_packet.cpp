@@ -135,14 +135,7 @@ inline i64 floor_div(i64 a, i64 b) {
 
 inline u16 texel(const shading& sh, i64 u, i64 v) {
   const u32 uu = static_cast<u32>(u) & 255, row = texel_row(sh, static_cast<u32>(v) & 255);
-  switch (sh.depth) {
-    case kDepth4:
-      return fetch<kDepth4>(sh, row, uu);
-    case kDepth8:
-      return fetch<kDepth8>(sh, row, uu);
-    default:
-      return fetch<kDepth15>(sh, row, uu);
-  }
+  return by_depth(sh.depth, [&](auto depth) { return fetch<depth.value>(sh, row, uu); });
 }
 
 template <int Mode>
@@ -293,14 +286,7 @@ void scan_direct_depth(u16* d, const shading& sh, const scan_row& s) {
 }
 
 void scan_direct(u16* d, const shading& sh, const scan_row& s) {
-  switch (sh.depth) {
-    case kDepth4:
-      return scan_direct_depth<kDepth4>(d, sh, s);
-    case kDepth8:
-      return scan_direct_depth<kDepth8>(d, sh, s);
-    default:
-      return scan_direct_depth<kDepth15>(d, sh, s);
-  }
+  by_depth(sh.depth, [&](auto depth) { scan_direct_depth<depth.value>(d, sh, s); });
 }
 
 // The modulated colour table of the last packet of each depth: reused while the table's

@@ -11,17 +11,6 @@
 
 namespace {
 
-// Calls f with the texel depth (4-bit, 8-bit, else 15-bit) as a constant of its type.
-template <class F>
-inline void by_depth(u32 depth, F&& f) {
-  if (depth == kDepth4)
-    f(std::integral_constant<u32, kDepth4>{});
-  else if (depth == kDepth8)
-    f(std::integral_constant<u32, kDepth8>{});
-  else
-    f(std::integral_constant<u32, kDepth15>{});
-}
-
 // Calls f with the write mode (semi, else opaque) as a constant of its type.
 template <class F>
 inline void by_mode(int mode, F&& f) {

@@ -4,6 +4,8 @@
 // run time; both give the same pixels.
 #pragma once
 
+#include <type_traits>
+
 #include "graphics/video_memory.h"
 #include "runtime/types.h"
 
@@ -26,6 +28,14 @@ struct shading {
 inline int write_mode(const shading& sh) {
   if (sh.sprite15 && !sh.semi) return sh.modulate15 ? kWriteModulate : kWriteOpaque;
   return sh.semi ? kWriteSemi : kWriteOpaque;
+}
+
+// Calls f with the texel depth (4-bit, 8-bit, else 15-bit) as a constant of its type.
+template <class F>
+inline decltype(auto) by_depth(u32 depth, F&& f) {
+  if (depth == kDepth4) return f(std::integral_constant<u32, kDepth4>{});
+  if (depth == kDepth8) return f(std::integral_constant<u32, kDepth8>{});
+  return f(std::integral_constant<u32, kDepth15>{});
 }
 
 // The page's part of a texel row address (page x in 128-byte steps, page y at 0x80000).

@@ -74,6 +74,21 @@ void apply_shade(u32 shade) {
   }
 }
 
+// The backend takes next (a framebuffer of no size needs no configuring); on success next
+// replaces the front framebuffer, else its pixels are given back.
+int replace_front(tov_renderer_framebuffer next) {
+  if (next.width != 0) {
+    g_error[0] = '\0';
+    if (g_output->configure(&next, g_error, sizeof g_error) != 0) {
+      std::free(next.pixels);
+      return backend_failed("renderer backend configuration failed");
+    }
+  }
+  std::free(g_front.pixels);
+  g_front = next;
+  return 0;
+}
+
 }  // namespace
 
 int tov_renderer_valid_size(u32 width, u32 height) {
@@ -127,14 +142,7 @@ int tov_renderer_resize(u32 width, u32 height) {
     next.pixels = alloc_pixels(next.pitch, height);
     if (!next.pixels) return fail("cannot allocate renderer framebuffer");
   }
-  g_error[0] = '\0';
-  if (g_output->configure(&next, g_error, sizeof g_error) != 0) {
-    std::free(next.pixels);
-    return backend_failed("renderer backend configuration failed");
-  }
-  std::free(g_front.pixels);
-  g_front = next;
-  return 0;
+  return replace_front(next);
 }
 
 int tov_renderer_frame(tov_renderer_framebuffer* out) {
@@ -165,16 +173,8 @@ int tov_renderer_device_mode(int on) {
     next.pixels = alloc_pixels(next.pitch, next.height);
     if (!next.pixels) return fail("cannot restore software framebuffer");
   }
-  if (next.width != 0) {
-    g_error[0] = '\0';
-    if (g_output->configure(&next, g_error, sizeof g_error) != 0) {
-      std::free(next.pixels);
-      return backend_failed("renderer backend configuration failed");
-    }
-  }
-  std::free(g_front.pixels);
+  if (replace_front(next) != 0) return -1;
   g_device_mode = want;
-  g_front = next;
   return 0;
 }
 
