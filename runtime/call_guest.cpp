@@ -6,7 +6,7 @@ u32 hle_call_guest(u32 target, u32 count, const u32* args) {
   mach_call_begin(&frame);
 
   // No routine lies in the shim window, so a shim address skips the dispatch lookup.
-  tov_host_fn fn = target - kShimBase < 16 * kShimMax ? recomp_lookup_import(target) : recomp_lookup(target);
+  tov_host_fn fn = hle_in_shim_window(target) ? recomp_lookup_import(target) : recomp_lookup(target);
   if (fn == nullptr) hle_fatal("no lifted function at 0x%08X", target);
   if (count != 0 && args == nullptr)
     hle_fatal("guest call of 0x%08X with %u arguments and no array", target, count);

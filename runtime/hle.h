@@ -31,6 +31,8 @@
 inline constexpr u32 kReturnMarker = 0xDEAD0000u;
 inline constexpr u32 kShimBase = 0x7F000000u;
 inline constexpr u32 kShimMax = 2048;
+// The shims' addresses, 16 bytes apart from kShimBase; no recompiled routine lies there.
+inline constexpr bool hle_in_shim_window(u32 va) { return va - kShimBase < 16 * kShimMax; }
 
 // --- fatal errors -------------------------------------------------------------------------
 // "[win32hle] FATAL: " + message + newline on standard error, then abort.

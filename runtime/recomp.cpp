@@ -58,7 +58,7 @@ void build_table() {
   for (size_t i = 0; i < regs.size(); ++i) {
     // The lookup takes these as empty and as shims; no routine may live there.
     const u32 va = regs[i].entry.va;
-    if (va == 0 || va - kShimBase < 16 * kShimMax)
+    if (va == 0 || hle_in_shim_window(va))
       hle_fatal("recompiled function %s at reserved address 0x%08X", regs[i].name, va);
     if (i > 0 && va == regs[i - 1].entry.va)
       hle_fatal("two recompiled functions at 0x%08X: %s and %s", regs[i].entry.va, regs[i - 1].name,
@@ -85,12 +85,10 @@ inline void record_transfer(u32 target) {
   ++g_icall_count;
 }
 
-inline bool in_shim_window(u32 va) { return va - kShimBase < 16 * kShimMax; }
-
 inline tov_host_fn resolve_transfer(u32 target) {
   tov_host_fn fn = recomp_lookup_manual(target);
   // No routine lies in the shim window, so a shim address skips the dispatch lookup.
-  if (fn == nullptr && !in_shim_window(target)) fn = recomp_lookup(target);
+  if (fn == nullptr && !hle_in_shim_window(target)) fn = recomp_lookup(target);
   if (fn == nullptr) fn = tov_lookup_import(target);
   return fn;
 }
