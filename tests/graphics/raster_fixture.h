@@ -2,8 +2,12 @@
 // host heap (the sanitizers see any stray read), packet builders and draw states.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "graphics/display_packet.h"
@@ -120,6 +124,22 @@ inline packet quad(const corner (&c)[4], u16 page, u16 clut = 0, u8 r = 128, u8 
 // Page words: x in 64-pixel steps, y 0 or 1 (line 256), depth 0..3.
 constexpr u16 page_word(u32 px, u32 py, u32 depth) {
   return static_cast<u16>((px & 15) | (py & 1) << 4 | depth << 7);
+}
+
+inline std::string hex(u16 v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "0x%04X", v);
+  return b;
+}
+
+// Two pictures of one width, pixel for pixel; the first difference is reported.
+inline ::testing::AssertionResult same_pictures(const std::vector<u16>& got, const std::vector<u16>& want,
+                                                int width) {
+  for (size_t i = 0; i < want.size(); ++i)
+    if (got[i] != want[i])
+      return ::testing::AssertionFailure() << "pixel (" << i % width << ", " << i / width << "): got "
+                                           << hex(got[i]) << ", want " << hex(want[i]);
+  return ::testing::AssertionSuccess();
 }
 
 struct target_ptr {

@@ -176,21 +176,6 @@ std::vector<u16> expected(world& w, int width, int height, const tov_raster_stat
   return pic;
 }
 
-std::string hex(u16 v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "0x%04X", v);
-  return b;
-}
-
-::testing::AssertionResult same_pictures(const std::vector<u16>& got, const std::vector<u16>& want,
-                                         int width) {
-  for (size_t i = 0; i < want.size(); ++i)
-    if (got[i] != want[i])
-      return ::testing::AssertionFailure() << "pixel (" << i % width << ", " << i / width << "): got "
-                                           << hex(got[i]) << ", want " << hex(want[i]);
-  return ::testing::AssertionSuccess();
-}
-
 class RasterReference : public ::testing::Test {
  protected:
   world w;

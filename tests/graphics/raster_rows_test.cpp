@@ -14,14 +14,6 @@ namespace {
 
 using namespace raster_test;
 
-::testing::AssertionResult same(const std::vector<u16>& a, const std::vector<u16>& b, int width) {
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i])
-      return ::testing::AssertionFailure()
-             << "pixel (" << i % width << ", " << i / width << "): " << a[i] << " against " << b[i];
-  return ::testing::AssertionSuccess();
-}
-
 struct portable_rows {
   explicit portable_rows(int on) { raster_rows_force_portable(on); }
   ~portable_rows() { raster_rows_force_portable(0); }
@@ -120,7 +112,8 @@ TEST(RasterRows, VectorPortableAndCoverageDeviceDrawTheSameFrames) {
       pictures.emplace_back(p, p + static_cast<size_t>(width) * height);
     }
     for (int form = 1; form < 3; ++form)
-      ASSERT_TRUE(same(pictures[0], pictures[form], width)) << "round " << round << ", form " << form;
+      ASSERT_TRUE(same_pictures(pictures[form], pictures[0], width))
+          << "round " << round << ", form " << form;
     EXPECT_GT(std::count_if(pictures[0].begin(), pictures[0].end(), [&](u16 c) { return c != background; }),
               width * height / 2);
   }
@@ -156,8 +149,8 @@ TEST(RasterRows, RowsAtTheEndsOfPagesAndOfVideoMemory) {
       const u16* px = tov_raster_pixels(t.t);
       pictures.emplace_back(px, px + 320 * 96);
     }
-    EXPECT_TRUE(same(pictures[0], pictures[1], 320));
-    EXPECT_TRUE(same(pictures[0], pictures[2], 320));
+    EXPECT_TRUE(same_pictures(pictures[1], pictures[0], 320));
+    EXPECT_TRUE(same_pictures(pictures[2], pictures[0], 320));
   }
 }
 
