@@ -131,9 +131,11 @@ const sound_category kCategories[3] = {
     {kMusicBar, kMusicBox, pending_music_switch, pending_music_volume, sound_set_music_volume},
 };
 
+// A bar shows 100 - volume: loud at the top.
 void bar_set(u32 page, u32 bar, u32 volume) {
   win32_call<"SendDlgItemMessageA">(page, bar, kTbmSetPos, 1, 100 - volume);
 }
+u32 bar_volume(u32 position) { return 100 - (position > 100 ? 100 : position); }
 
 void sound_show(u32 page) {
   for (const sound_category& c : kCategories) {
@@ -278,17 +280,11 @@ u32 settings_sheet_run(u32 start_page) {
     const u32 caps = hle_scratch(sizeof(JOYCAPSA));
     guest_write(caps, JOYCAPSA{});
     win32_call<"joyGetDevCapsA">(joystick_id.get(), caps, sizeof(JOYCAPSA));
-    const JOYCAPSA c = guest_read<JOYCAPSA>(caps);
-    joystick_half_range_x = (c.wXmax - c.wXmin) >> 1;
-    joystick_half_range_y = (c.wYmax - c.wYmin) >> 1;
-    joystick_dead_zone_x = (c.wXmax - c.wXmin) / 5;
-    joystick_dead_zone_y = (c.wYmax - c.wYmin) / 5;
+    app_set_joystick_ranges(caps);
   }
   hle_scratch_release(mark);
 
-  sound_set_effects_volume(option_effects.get() != 0 ? effects_volume.get() : 0, 0);
-  sound_set_voice_volume(option_voice.get() != 0 ? voice_volume.get() : 0, 0);
-  sound_set_music_volume(option_music.get() != 0 ? music_volume.get() : 0, 0);
+  sound_apply_settings();
   return result;
 }
 RECOMP_CDECL(0x406FE0, settings_sheet_run);
@@ -366,8 +362,7 @@ u32 settings_page_sound_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
       const u32 id = win32_call<"GetDlgCtrlID">(lparam);
       for (const sound_category& c : kCategories) {
         if (id != c.bar) continue;
-        const u32 pos = win32_call<"SendMessageA">(lparam, kTbmGetPos, 0, 0);
-        const u32 volume = 100 - (pos > 100 ? 100 : pos);
+        const u32 volume = bar_volume(win32_call<"SendMessageA">(lparam, kTbmGetPos, 0, 0));
         c.volume = volume;
         if (c.on.get() != 0) c.apply(volume, 1);
       }
@@ -382,8 +377,7 @@ u32 settings_page_sound_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
         dialog_delete_pictures();
         for (const sound_category& c : kCategories) {
           c.on = checked(page, c.box);
-          const u32 pos = win32_call<"SendDlgItemMessageA">(page, c.bar, kTbmGetPos, 0, 0);
-          c.volume = 100 - (pos > 100 ? 100 : pos);
+          c.volume = bar_volume(win32_call<"SendDlgItemMessageA">(page, c.bar, kTbmGetPos, 0, 0));
         }
       }
       return 0;

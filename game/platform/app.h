@@ -35,6 +35,8 @@ inline constexpr guest_word<u32> joystick_half_range_x{0x487BC4};
 inline constexpr guest_word<u32> joystick_half_range_y{0x487BC8};
 inline constexpr guest_word<u32> joystick_dead_zone_x{0x487C58};
 inline constexpr guest_word<u32> joystick_dead_zone_y{0x487C54};
+// Sets the four words above from the joystick's capabilities (a guest JOYCAPSA).
+void app_set_joystick_ranges(u32 caps);
 
 // Texts of the game data.
 inline constexpr u32 aux_class_name = 0x454F9C;

@@ -126,12 +126,8 @@ void look_for_joystick() {
   guest_fill(caps, 0, sizeof(JOYCAPSA));
   if (win32_call<"joyGetNumDevs">() != 0 && win32_call<"joyGetDevCapsA">(0, caps, sizeof(JOYCAPSA)) == 0 &&
       win32_call<"joyGetPos">(0, position) == 0) {
-    const JOYCAPSA* c = guest_rec<JOYCAPSA>(caps);
     joystick_present = 1;
-    joystick_half_range_x = (c->wXmax - c->wXmin) >> 1;
-    joystick_half_range_y = (c->wYmax - c->wYmin) >> 1;
-    joystick_dead_zone_x = (c->wXmax - c->wXmin) / 5;
-    joystick_dead_zone_y = (c->wYmax - c->wYmin) / 5;
+    app_set_joystick_ranges(caps);
   }
   hle_scratch_release(mark);
   if (!joystick_present)
@@ -161,6 +157,14 @@ void start_threads() {
 }
 
 }  // namespace
+
+void app_set_joystick_ranges(u32 caps) {
+  const JOYCAPSA c = guest_read<JOYCAPSA>(caps);
+  joystick_half_range_x = (c.wXmax - c.wXmin) >> 1;
+  joystick_half_range_y = (c.wYmax - c.wYmin) >> 1;
+  joystick_dead_zone_x = (c.wXmax - c.wXmin) / 5;
+  joystick_dead_zone_y = (c.wYmax - c.wYmin) / 5;
+}
 
 u32 app_message_step(u32 message) {
   if (win32_call<"GetMessageA">(message, 0, 0, 0) == 0) return 0;

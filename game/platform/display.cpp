@@ -125,12 +125,7 @@ void display_set_mode(u32 requested) {
   display_switching = 0;
   if (movie_window != 0) {
     movie_realize_palette();
-    const u32 mark = hle_scratch_mark();
-    const u32 rect = hle_scratch(sizeof(RECT));
-    display_window_rect(rect);
-    const RECT r = guest_read<RECT>(rect);
-    hle_scratch_release(mark);
-    win32_call<"MoveWindow">(movie_window.get(), r.left, r.top, r.right, r.bottom, 0);
+    movie_move_window();
     win32_call<"ShowWindow">(movie_window.get(), kSwShow);
   }
   win32_call<"SetForegroundWindow">(foreground);

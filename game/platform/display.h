@@ -74,6 +74,8 @@ void display_palette_setup();
 void display_clear_frame();
 void display_clear_frame_body();
 void display_clear_unless_paused();
+// Zeroes the frame's rows at the top of video memory.
+void display_zero_frame();
 void display_flush();
 [[noreturn]] void display_obsolete_entry();
 

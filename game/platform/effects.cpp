@@ -7,7 +7,6 @@
 #include "game/platform/files.h"
 #include "game/platform/sound.h"
 #include "game/platform/ui_strings.h"
-#include "runtime/memory.h"
 
 namespace {
 
@@ -20,7 +19,6 @@ constexpr u32 kMutedThere = 70;
 constexpr u32 kThinnedThere = 122;
 constexpr u32 kThinnedThereEvery = 3;
 constexpr i32 kInaudible = -4999;
-constexpr u32 kPlayingBit = 1;
 constexpr u32 kBadEntryLines = 4;  // a broken bank says why in a few lines, then counts
 
 // Counts a request of a thinned effect; true on every `every`-th.
@@ -105,17 +103,9 @@ void sound_play_effect(u32 id, i32 pan, u32, i32 volume, u32, u32) {
 void sound_play_test_effect(u32 id, i32 attenuation) {
   if (sound_device == 0) return;
   const u32 index = id - kEffectIdBase;
-  if (test_buffer != 0 && test_effect_index == index) {
-    const u32 mark = hle_scratch_mark();
-    const u32 status = hle_scratch(4);
-    wr32(status, 0);
-    sound_com_call(test_buffer, kGetStatus, status);
-    const bool playing = (rd32(status) & kPlayingBit) != 0;
-    hle_scratch_release(mark);
-    if (playing) {
-      sound_com_call(test_buffer, kSetVolume, attenuation);
-      return;
-    }
+  if (test_buffer != 0 && test_effect_index == index && sound_buffer_playing(test_buffer)) {
+    sound_com_call(test_buffer, kSetVolume, attenuation);
+    return;
   }
   sound_release(test_buffer);
   test_effect_index = index;

@@ -19,10 +19,7 @@ constexpr u32 kInfinite = 0xFFFFFFFFu;
 
 void format_text(u32 format, std::initializer_list<u32> args) {
   const u32 mark = hle_scratch_mark();
-  const u32 words = hle_scratch(static_cast<u32>(4 * args.size() + 4));
-  u32 at = words;
-  for (const u32 a : args) wr32(at, a), at += 4;
-  app_format_bounded(error_box_text, kErrorBoxTextBytes, format, words);
+  app_format_bounded(error_box_text, kErrorBoxTextBytes, format, app_scratch_words(args));
   hle_scratch_release(mark);
 }
 

@@ -173,13 +173,18 @@ u32 file_open_bundle(u32, u32 record, u32 n) {
 u32 file_read_bundle_directory(u32 record) {
   bundle_record* r = guest_rec<bundle_record>(record);
   const u32 source = r->source;
+  // A refused directory closes the file, frees what was read of it and empties the record.
+  const auto refuse = [&](u32 directory) {
+    file_close(source);
+    if (directory != 0) mem_free(directory);
+    *guest_rec<bundle_record>(record) = {};
+    return 0u;
+  };
   const u32 bytes = file_size(source);
   file_seek(source, 0, 0);
   if (bytes < 4) {
     std::fprintf(stderr, "[data] %s: too short for a member count (%u bytes)\n", name_of(source), bytes);
-    file_close(source);
-    *guest_rec<bundle_record>(record) = {};
-    return 0;
+    return refuse(0);
   }
   file_read(source, bundle_count_word.addr, 4);
   const u32 count = bundle_count_word;
@@ -187,23 +192,12 @@ u32 file_read_bundle_directory(u32 record) {
   if (4 + directory_bytes > bytes) {
     std::fprintf(stderr, "[data] %s: %u members do not fit a file of %u bytes\n", name_of(source), count,
                  bytes);
-    file_close(source);
-    *guest_rec<bundle_record>(record) = {};
-    return 0;
+    return refuse(0);
   }
   const u32 directory = mem_alloc(static_cast<u32>(directory_bytes));
-  if (directory == 0) {
-    file_close(source);
-    *guest_rec<bundle_record>(record) = {};
-    return 0;
-  }
+  if (directory == 0) return refuse(0);
   file_read(source, directory, static_cast<u32>(directory_bytes));
-  if (!directory_fits(name_of(source), directory, count, bytes)) {
-    file_close(source);
-    mem_free(directory);
-    *guest_rec<bundle_record>(record) = {};
-    return 0;
-  }
+  if (!directory_fits(name_of(source), directory, count, bytes)) return refuse(directory);
   r = guest_rec<bundle_record>(record);
   r->count = count;
   r->directory = directory;

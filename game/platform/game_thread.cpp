@@ -33,10 +33,8 @@ void app_resume_game() {
   if (!host_cleared) tov_graphics_cpu_access();
   if (game_active != 0) return;
   if (movie_window == 0) {
-    const u32 frame = video_memory_base;
-    if (!host_cleared && frame != 0) {  // no video memory without its section
-      for (u32 row = 0; row < kFrameRows; ++row) guest_fill(frame + row * kVideoRowBytes, 0, kFrameRowBytes);
-    }
+    // No video memory without its section.
+    if (!host_cleared && video_memory_base != 0) display_zero_frame();
     if (display_mode == 1) display_set_mode(2);
     stream_pause_request = 0;
     game_pause_release();

@@ -49,12 +49,6 @@ u32 mci_status(u32 item, u32 flags, u32* value) {
   return e;
 }
 
-void move_movie_window() {
-  mci_block<RECT> r;
-  display_window_rect(r.addr);
-  win32_call<"MoveWindow">(movie_window.get(), r->left, r->top, r->right, r->bottom, 0);
-}
-
 // Steps of the start that can fail; the first error ends the start.
 u32 start_movie(u32 name) {
   {
@@ -77,7 +71,7 @@ u32 start_movie(u32 name) {
   if (const u32 e = mci_status(MCI_STATUS_LENGTH, kStatusItem, &value)) return e;
   movie_timeout = static_cast<i32>(value + 2000);
   if (const u32 e = mci_generic(MCI_REALIZE, kRealizeNormal)) return e;
-  move_movie_window();
+  movie_move_window();
   {
     mci_block<MCI_DGV_WINDOW_PARMSA> b;
     b->nCmdShow = kSwShow;
@@ -184,12 +178,18 @@ void movie_resume() {
     movie_error_box(e);
     movie_close();
   }
-  move_movie_window();  // after a close this addresses window 0 and has no effect
+  movie_move_window();  // after a close this addresses window 0 and has no effect
   movie_paused = 0;
 }
 
+void movie_move_window() {
+  mci_block<RECT> r;
+  display_window_rect(r.addr);
+  win32_call<"MoveWindow">(movie_window.get(), r->left, r->top, r->right, r->bottom, 0);
+}
+
 void movie_place_window() {
-  if (movie_window != 0 && display_mode == 0 && display_switching == 0) move_movie_window();
+  if (movie_window != 0 && display_mode == 0 && display_switching == 0) movie_move_window();
 }
 
 void movie_realize_palette() {

@@ -28,6 +28,9 @@ void movie_open_and_play(u32 name, u32 done);
 void movie_close();
 void movie_pause();
 void movie_resume();
+// The movie window over the current mode's client rectangle; movie_place_window only in the
+// window mode and not during a switch.
+void movie_move_window();
 void movie_place_window();
 void movie_realize_palette();
 void movie_error_box(u32 error);

@@ -46,11 +46,6 @@ u32 make_section_bitmap() {
   return bitmap;
 }
 
-void zero_frame_area() {
-  const u32 base = video_memory_base;
-  for (u32 row = 0; row < kFrameRows; ++row) guest_fill(base + row * kVideoRowBytes, 0, kFrameRowBytes);
-}
-
 }  // namespace
 
 void display_palette_setup() {
@@ -118,11 +113,16 @@ RECOMP_CDECL(kDisplayClearFrameEntry, display_clear_frame);
 void display_clear_frame_body() {
   tov_graphics_cpu_access();
   banner_on_screen = 0;
-  zero_frame_area();
+  display_zero_frame();
 }
 
 void display_clear_unless_paused() {
-  if (pause_state != 1) zero_frame_area();
+  if (pause_state != 1) display_zero_frame();
+}
+
+void display_zero_frame() {
+  const u32 base = video_memory_base;
+  for (u32 row = 0; row < kFrameRows; ++row) guest_fill(base + row * kVideoRowBytes, 0, kFrameRowBytes);
 }
 
 void display_flush() { tov_graphics_flush(); }

@@ -40,9 +40,8 @@ RECOMP_CDECL(kSavePausePictureEntry, display_save_pause_picture);
 void display_draw_banner() {
   if (tov_graphics_native_operation(kDrawBannerEntry) == 1) return;
   tov_graphics_cpu_access();
-  const u32 base = video_memory_base;
-  for (u32 row = 0; row < kFrameRows; ++row) guest_fill(base + row * kVideoRowBytes, 0, kFrameRowBytes);
-  draw_keyed(banner_picture, 160, 21, base + 109 * kVideoRowBytes + 2 * 80);
+  display_zero_frame();
+  draw_keyed(banner_picture, 160, 21, video_memory_base + 109 * kVideoRowBytes + 2 * 80);
 }
 RECOMP_CDECL(kDrawBannerEntry, display_draw_banner);
 

@@ -9,6 +9,7 @@
 #include "game/platform/settings.h"
 #include "game/platform/sound.h"
 #include "game/platform/ui_strings.h"
+#include "runtime/advapi32.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 
@@ -19,8 +20,6 @@ constexpr u32 kIdOk = 1;
 constexpr u32 kConfirmStyle = 0x31;  // MB_OKCANCEL | MB_ICONEXCLAMATION
 constexpr u32 kHelpQuit = 2;
 constexpr u32 kStillActive = 259;
-constexpr u32 kHkeyCurrentUser = 0x80000001u;
-constexpr u32 kRegSz = 1;
 constexpr u32 kSpiSetScreenSaveActive = 17;
 constexpr u32 kSpifSendChange = 2;
 constexpr u32 kFramePeriod = 17;
@@ -78,10 +77,10 @@ void release_drawing_objects() {
 
 void restore_desktop_values() {
   if (desktop_values_changed == 0) return;
-  if (win32_call<"RegOpenKeyA">(kHkeyCurrentUser, desktop_key_path, desktop_key.addr) != 0) return;
+  if (win32_call<"RegOpenKeyA">(kRegCurrentUser, desktop_key_path, desktop_key.addr) != 0) return;
   win32_call<"RegSetValueExA">(desktop_key.get(), desktop_value_name_1, 0, kRegSz, desktop_old_value_1, 2);
   win32_call<"RegSetValueExA">(desktop_key.get(), desktop_value_name_2, 0, kRegSz, desktop_old_value_2, 2);
-  win32_call<"RegFlushKey">(kHkeyCurrentUser);
+  win32_call<"RegFlushKey">(kRegCurrentUser);
   win32_call<"RegCloseKey">(desktop_key.get());
 }
 

@@ -20,6 +20,7 @@ using namespace dsound_method;
 constexpr i32 kSilent = -10000;
 constexpr u32 kBufferFlags = 0xE8;  // volume, pan and frequency control, software mixing
 constexpr u32 kBufferLost = 0x88780096u;
+constexpr u32 kPlayingBit = 1;
 constexpr u32 kCooperativeNormal = 1;
 constexpr u32 kRetryCancelBox = 0x2035;
 constexpr u32 kCancel = 2;
@@ -118,13 +119,17 @@ void sound_set_music_volume(u32 level, u32 test) {
   set_volume(music_attenuation, level, test, kTestMusicEffect, nullptr);
 }
 
+void sound_apply_settings() {
+  sound_set_effects_volume(option_effects != 0 ? effects_volume.get() : 0, 0);
+  sound_set_voice_volume(option_voice != 0 ? voice_volume.get() : 0, 0);
+  sound_set_music_volume(option_music != 0 ? music_volume.get() : 0, 0);
+}
+
 void sound_init() {
   sound_device = 0;
   effect_slot = 0;
   for (u32 i = 0; i < kEffectSlots; ++i) effect_buffers.set(i, 0);
-  sound_set_effects_volume(option_effects != 0 ? effects_volume.get() : 0, 0);
-  sound_set_voice_volume(option_voice != 0 ? voice_volume.get() : 0, 0);
-  sound_set_music_volume(option_music != 0 ? music_volume.get() : 0, 0);
+  sound_apply_settings();
   stop_system_sound_and_wait();
   if (create_device() != 0 || sound_device == 0) {
     sound_device = 0;
@@ -222,4 +227,13 @@ u32 sound_buffer_read_file(u32 buffer, u32 file, u32 bytes) {
   hle_scratch_release(mark);
   if (ok == 0) return 0;
   return sound_com_call(buffer, kUnlock, l.p1, l.n1, l.p2, l.n2) == 0 ? 1 : 0;
+}
+
+bool sound_buffer_playing(u32 buffer) {
+  const u32 mark = hle_scratch_mark();
+  const u32 status = hle_scratch(4);
+  wr32(status, 0);
+  const bool playing = sound_com_call(buffer, kGetStatus, status) == 0 && (rd32(status) & kPlayingBit) != 0;
+  hle_scratch_release(mark);
+  return playing;
 }

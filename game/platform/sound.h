@@ -74,10 +74,14 @@ void sound_shutdown();
 void sound_set_effects_volume(u32 level, u32 test);
 void sound_set_voice_volume(u32 level, u32 test);
 void sound_set_music_volume(u32 level, u32 test);
+// The three volumes as the settings give them (silent where switched off), without a test sound.
+void sound_apply_settings();
 void sound_set_app_active(u32 active);  // UI thread
 u32 sound_create_buffer(u32 device, u32 out, u32 bytes, u32 rate);
 u32 sound_buffer_write(u32 buffer, u32 offset, u32 source, u32 bytes);
 u32 sound_buffer_read_file(u32 buffer, u32 file, u32 bytes);
+// True while the buffer plays (false when its status cannot be had).
+bool sound_buffer_playing(u32 buffer);
 
 // Effects.
 void sound_load_bank();

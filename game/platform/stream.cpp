@@ -19,7 +19,6 @@ constexpr u32 kTickMs = 100;
 constexpr u32 kFirstRead = 57344;
 constexpr u32 kReadAhead = 8192;
 constexpr u32 kReadAheadBelow = 57344;  // read only while at least 8,193 bytes are free
-constexpr u32 kPlayingBit = 1;
 constexpr u32 kLooping = 1;
 constexpr u32 kInvalidHandle = 0xFFFFFFFFu;
 constexpr u32 kGenericRead = 0x80000000u, kShareRead = 1, kOpenExisting = 3, kSequentialScan = 0x08000000;
@@ -62,15 +61,6 @@ i64 read_file(u32 file, u32 dst, u32 count) {
   return got < count ? got : count;
 }
 
-bool buffer_playing(u32 buffer) {
-  const u32 mark = hle_scratch_mark();
-  const u32 status = hle_scratch(4);
-  wr32(status, 0);
-  const bool ok = sound_com_call(buffer, kGetStatus, status) == 0 && (rd32(status) & kPlayingBit) != 0;
-  hle_scratch_release(mark);
-  return ok;
-}
-
 // Stops both buffers and waits with them stopped; false when quit was asked meanwhile.
 bool park() {
   if (music_buffer != 0) sound_com_call(music_buffer, kStop);
@@ -96,7 +86,7 @@ void tick_with_device() {
     stream_voice_play_clip();
     voice_clip_request = 0;
   } else {
-    if (voice_buffer != 0 && !buffer_playing(voice_buffer)) sound_release(voice_buffer);
+    if (voice_buffer != 0 && !sound_buffer_playing(voice_buffer)) sound_release(voice_buffer);
     stream_music_service();
     stream_music_read_ahead();
   }

@@ -58,12 +58,17 @@ u32 app_format_bounded(u32 out, u32 capacity, u32 format, u32 args) {
   return kept;
 }
 
-void app_debug_printf(u32 format, std::initializer_list<u32> args) {
-  if (debug_print_enabled == 0) return;
-  const u32 mark = hle_scratch_mark();
+u32 app_scratch_words(std::initializer_list<u32> args) {
   const u32 words = hle_scratch(static_cast<u32>(4 * args.size() + 4));
   u32 at = words;
   for (const u32 a : args) wr32(at, a), at += 4;
+  return words;
+}
+
+void app_debug_printf(u32 format, std::initializer_list<u32> args) {
+  if (debug_print_enabled == 0) return;
+  const u32 mark = hle_scratch_mark();
+  const u32 words = app_scratch_words(args);
   const u32 text = hle_scratch(kDebugTextBytes);
   app_format_bounded(text, kDebugTextBytes, format, words);
   win32_call<"OutputDebugStringA">(text);

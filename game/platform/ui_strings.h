@@ -33,3 +33,6 @@ inline void app_debug_stub(A...) {}
 // terminator (the formatter itself writes up to 1,024). `args` is the guest address of the
 // argument words. Returns the characters kept.
 u32 app_format_bounded(u32 out, u32 capacity, u32 format, u32 args);
+// The arguments as consecutive guest words in the calling thread's scratch, with one spare
+// word after them, for app_format_bounded; the caller releases the scratch.
+u32 app_scratch_words(std::initializer_list<u32> args);

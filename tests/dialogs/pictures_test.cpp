@@ -2,6 +2,7 @@
 // transparent paint) and the two information dialog boxes against recorder doubles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,13 +33,14 @@ std::vector<u8> packed_dib(i32 w, i32 h, u16 bits, u32 colours, u32 clr_used, co
   hd.biPlanes = 1;
   hd.biBitCount = bits;
   hd.biClrUsed = clr_used;
-  std::vector<u8> out(40 + 4 * colours);
+  // Sized whole up front: a growing insert makes GCC 12 warn falsely about the header copy.
+  std::vector<u8> out(40 + 4 * colours + rows.size());
   std::memcpy(out.data(), &hd, 40);
   for (u32 i = 0; i < colours; ++i) {
     const u32 c = i < table.size() ? table[i] : 0x00010203u * i;  // 0x00RRGGBB as RGBQUAD bytes
     std::memcpy(out.data() + 40 + 4 * i, &c, 4);
   }
-  out.insert(out.end(), rows.begin(), rows.end());
+  std::copy(rows.begin(), rows.end(), out.begin() + 40 + 4 * colours);
   return out;
 }
 

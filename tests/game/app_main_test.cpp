@@ -31,7 +31,10 @@ std::string hex(u32 v) {
 
 std::string describe(const shim_call& c) {
   std::string s = c.name + "(";
-  for (size_t i = 0; i < c.args.size(); ++i) s += (i ? "," : "") + hex(c.args[i]);
+  for (size_t i = 0; i < c.args.size(); ++i) {
+    if (i) s += ",";
+    s += hex(c.args[i]);
+  }
   return s + ")";
 }
 
