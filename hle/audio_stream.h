@@ -8,13 +8,7 @@
 int hle_audio_stream_open(u32 rate, u32 channels);
 // Frames accepted; fewer than asked when the ring is full (write the rest later).
 int hle_audio_stream_write(int slot, const i16* samples, int frames);
-// Writes every frame; fatal when the ring cannot take them all.
-void hle_audio_stream_push(int slot, const i16* samples, int frames);
 // Frames written and not played yet.
 u32 hle_audio_stream_queued(int slot);
-void hle_audio_stream_gain(int slot, float gain);
 void hle_audio_stream_pause(int slot, int paused);
 void hle_audio_stream_close(int slot);
-
-// The master gain of all sound.
-void hle_dsound_set_master(float gain);

@@ -378,28 +378,26 @@ bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out) {
 
   // FAT: every chain in order, the FAT sectors marked, the rest free.
   std::vector<u32> fat(128 * K, kFreeSect);
-  auto run = [&](u64 first, u64 count) {
-    for (u64 i = 0; i < count; ++i)
-      fat[first + i] = i + 1 < count ? static_cast<u32>(first + i + 1) : kEndOfChain;
-  };
   std::vector<u32> minifat(128 * F, kFreeSect);
+  // A chain over `count` consecutive sectors of a FAT (or mini FAT) from `first`.
+  auto run = [](std::vector<u32>& table, u64 first, u64 count) {
+    for (u64 i = 0; i < count; ++i)
+      table[first + i] = i + 1 < count ? static_cast<u32>(first + i + 1) : kEndOfChain;
+  };
   for (size_t e = 1; e < ents.size(); ++e) {
     const wentry& w = ents[e];
     if (w.node->kind != kStorageKindStream || w.size == 0) continue;
     if (w.size >= kMiniCutoff) {
-      const u64 n = (w.size + 511ull) / 512;
-      run(w.start, n);
+      run(fat, w.start, (w.size + 511ull) / 512);
       std::memcpy(sector_at(w.start), w.node->data, w.size);
     } else {
-      const u64 n = (w.size + 63ull) / 64;
-      for (u64 i = 0; i < n; ++i)
-        minifat[w.start + i] = i + 1 < n ? static_cast<u32>(w.start + i + 1) : kEndOfChain;
+      run(minifat, w.start, (w.size + 63ull) / 64);
       std::memcpy(sector_at(J) + 64ull * w.start, w.node->data, w.size);
     }
   }
-  run(J, M);
-  run(J + M, F);
-  run(J + M + F, D);
+  run(fat, J, M);
+  run(fat, J + M, F);
+  run(fat, J + M + F, D);
   for (u64 i = 0; i < K; ++i) fat[N + i] = kFatSect;
   for (u64 i = 0; i < F * 128; ++i) st32(sector_at(J + M) + 4 * i, minifat[i]);
   for (u64 i = 0; i < K * 128; ++i) st32(sector_at(N) + 4 * i, fat[i]);

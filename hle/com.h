@@ -28,7 +28,7 @@ static_assert(sizeof(tov_com_object) == 12);
 // Registers the rows (once per process) and builds a method table of their pseudo addresses
 // in row order followed by one zero word; its guest address, 0 when the heap is exhausted.
 u32 hle_com_vtable(const tov_hle_export* rows);
-// A zero-filled object of max(size, 12) bytes with the table and one reference; 0 when the
+// A zero-filled object of max(size, 8) bytes with the table and one reference; 0 when the
 // heap is exhausted.
 u32 hle_com_new(u32 vtable, u32 size);
 void hle_com_free(u32 object);

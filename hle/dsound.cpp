@@ -1,6 +1,5 @@
 #include "hle/dsound.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,8 +30,6 @@ struct tov_dsound_buffer {
   tov_audio_voice* voice;  // null for the primary buffer
   i32 volume;
   i32 pan;
-  float left;
-  float right;
 };
 
 constexpr u32 kPrimaryBuffer = 0x1;
@@ -56,7 +53,7 @@ bool g_registered = false;
 const tov_hle_export kDirectSoundRows[] = {
     HLE_EXPORT("IDirectSound::QueryInterface", 12, hle_com_QueryInterface),
     HLE_EXPORT("IDirectSound::AddRef", 4, hle_com_AddRef),
-    HLE_EXPORT("IDirectSound::Release", 4, d_Release),
+    HLE_EXPORT("IDirectSound::Release", 4, hle_com_Release),  // its buffers outlive it
     HLE_EXPORT("IDirectSound::CreateSoundBuffer", 16, d_CreateSoundBuffer),
     HLE_EXPORT("IDirectSound::GetCaps", 8, d_GetCaps),
     HLE_EXPORT("IDirectSound::DuplicateSoundBuffer", 12, d_DuplicateSoundBuffer),
@@ -106,14 +103,11 @@ tov_dsound_buffer* buffer_of(u32 self) {
 }
 
 // Volume and pan in hundredths of a decibel as linear gains, handed to the voice.
-void compute_gains(tov_dsound_buffer* b) {
-  const float base = b->volume <= -10000 ? 0.0f : std::pow(10.0f, b->volume / 2000.0f);
-  float left = base, right = base;
-  if (b->pan < 0) right = b->pan <= -10000 ? 0.0f : base * std::pow(10.0f, b->pan / 2000.0f);
-  if (b->pan > 0) left = b->pan >= 10000 ? 0.0f : base * std::pow(10.0f, -b->pan / 2000.0f);
-  b->left = left;
-  b->right = right;
-  if (b->voice) tov_audio_voice_gain(b->voice, left, right);
+void compute_gains(const tov_dsound_buffer* b) {
+  if (b->voice == nullptr) return;
+  float left = 0, right = 0;
+  tov_native_db_gain(b->volume, b->pan, &left, &right);
+  tov_audio_voice_gain(b->voice, left, right);
 }
 
 // Frame of the play cursor; refreshes `playing` from the voice.
@@ -215,12 +209,6 @@ u32 s_DirectSoundEnumerateA(u32 callback, u32 context) {
 
 // --- IDirectSound ---------------------------------------------------------------------------
 
-u32 d_Release(u32 self) {
-  const u32 refs = --hle_com(self)->refs;
-  if (refs == 0) hle_com_free(self);  // its buffers live on until they are released
-  return refs;
-}
-
 u32 d_CreateSoundBuffer(u32 /*self*/, u32 desc_va, u32 out, u32 /*outer*/) {
   if (desc_va == 0 || out == 0) return kE_INVALIDARG;
   const DSBUFFERDESC desc = guest_read<DSBUFFERDESC>(desc_va);
@@ -244,10 +232,8 @@ u32 d_CreateSoundBuffer(u32 /*self*/, u32 desc_va, u32 out, u32 /*outer*/) {
       return kE_INVALIDARG;
     }
     if (r.frequency < kMinRate || r.frequency > kMaxRate) return kE_INVALIDARG;
-    if (r.primary) r.length = kPrimaryLength;
-  } else if (r.primary) {
-    r.length = kPrimaryLength;
   }
+  if (r.primary) r.length = kPrimaryLength;
   if (r.channels * r.bits / 8 != r.block || r.length == 0 || r.length % r.block != 0) return kE_INVALIDARG;
   if (!build_tables()) return kE_OUTOFMEMORY;
 

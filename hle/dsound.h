@@ -16,7 +16,6 @@ void hle_dsound_register_com();
 u32 s_DirectSoundCreate(u32 guid, u32 out, u32 outer);
 u32 s_DirectSoundEnumerateA(u32 callback, u32 context);
 
-u32 d_Release(u32 self);
 u32 d_CreateSoundBuffer(u32 self, u32 desc, u32 out, u32 outer);
 u32 d_GetCaps(u32 self, u32 caps);
 u32 d_DuplicateSoundBuffer(u32 self, u32 source, u32 out);

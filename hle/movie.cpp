@@ -33,25 +33,25 @@ enum : u32 {
 };
 
 struct movie_state {
-  tov_movie_decoder* decoder;
-  tov_movie_info info;
-  u32 window;
-  u32 parent;
-  u32 notify;
-  bool playing;
-  bool paused;
-  bool pending;
-  tov_movie_event event;
-  u32 sound_offset;  // frames of the held sound event already written
-  int stream;
-  u32 start_ms;
-  u32 pause_start_ms;
-  u32 frames_shown;
-  u64 sound_frames;
-  u16* pixels;  // the frame at its own size, for a GPU-owned output
+  tov_movie_decoder* decoder = nullptr;
+  tov_movie_info info{};
+  u32 window = 0;
+  u32 parent = 0;
+  u32 notify = 0;
+  bool playing = false;
+  bool paused = false;
+  bool pending = false;
+  tov_movie_event event{};
+  u32 sound_offset = 0;  // frames of the held sound event already written
+  int stream = -1;
+  u32 start_ms = 0;
+  u32 pause_start_ms = 0;
+  u32 frames_shown = 0;
+  u64 sound_frames = 0;
+  u16* pixels = nullptr;  // the frame at its own size, for a GPU-owned output
 };
 
-movie_state g_movie{nullptr, {}, 0, 0, 0, false, false, false, {}, 0, -1, 0, 0, 0, 0, nullptr};
+movie_state g_movie;
 bool g_skip_movies = false;
 const tov_movie_output* g_movie_output = nullptr;
 u32 (*g_movie_clock)() = hle_ticks_ms;
@@ -237,7 +237,7 @@ void movie_reset() {
   close_stream();
   tov_movie_decoder_close(g_movie.decoder);
   std::free(g_movie.pixels);
-  g_movie = movie_state{nullptr, {}, 0, 0, 0, false, false, false, {}, 0, -1, 0, 0, 0, 0, nullptr};
+  g_movie = movie_state{};
   g_skip_movies = false;
   g_movie_clock = hle_ticks_ms;
 }

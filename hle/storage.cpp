@@ -75,8 +75,8 @@ const tov_hle_export kStreamRows[] = {
     HLE_EXPORT("IStream::Seek", 20, sm_Seek),
     HLE_EXPORT("IStream::SetSize", 12, sm_SetSize),
     HLE_EXPORT("IStream::CopyTo", 24, sm_CopyTo),
-    HLE_EXPORT("IStream::Commit", 8, sm_Commit),
-    HLE_EXPORT("IStream::Revert", 4, sm_Revert),
+    HLE_EXPORT("IStream::Commit", 8, st_Commit),
+    HLE_EXPORT("IStream::Revert", 4, x_ok_1),
     HLE_EXPORT("IStream::LockRegion", 24, sm_LockRegion),
     HLE_EXPORT("IStream::UnlockRegion", 24, sm_LockRegion),
     HLE_EXPORT("IStream::Stat", 12, sm_Stat),
@@ -534,8 +534,6 @@ u32 sm_CopyTo(u32 self, u32 dest, u32 count_low, u32 count_high, u32 read, u32 w
   return kS_OK;
 }
 
-u32 sm_Commit(u32 self, u32 flags) { return st_Commit(self, flags); }
-u32 sm_Revert(u32) { return kS_OK; }
 u32 sm_LockRegion(u32, u32, u32, u32, u32, u32) { return kS_OK; }
 
 u32 sm_Stat(u32 self, u32 statstg, u32 flag) {

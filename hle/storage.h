@@ -42,8 +42,6 @@ u32 sm_Write(u32 self, u32 buffer, u32 count, u32 written);
 u32 sm_Seek(u32 self, u32 move_low, u32 move_high, u32 origin, u32 position);
 u32 sm_SetSize(u32 self, u32 size_low, u32 size_high);
 u32 sm_CopyTo(u32 self, u32 dest, u32 count_low, u32 count_high, u32 read, u32 written);
-u32 sm_Commit(u32 self, u32 flags);
-u32 sm_Revert(u32 self);
 u32 sm_LockRegion(u32 self, u32 offset_low, u32 offset_high, u32 count_low, u32 count_high, u32 type);
 u32 sm_Stat(u32 self, u32 statstg, u32 flag);
 u32 sm_Clone(u32 self, u32 out);

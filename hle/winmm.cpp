@@ -36,8 +36,7 @@ tov_mm_timer g_mmt[kMmTimerSlots];
 u32 g_mmt_next = 1;
 constinit thread_local int g_mmt_current = -1;
 
-void host_sleep(u64 us) { tov_runtime_sleep_us(us); }
-const hle_mm_clock kHostClock = {hle_ticks_ms, host_sleep};
+const hle_mm_clock kHostClock = {hle_ticks_ms, tov_runtime_sleep_us};
 const hle_mm_clock* g_clock = &kHostClock;
 
 // Due times and ticks wrap after 49.7 days; they are compared by signed difference.

@@ -56,6 +56,13 @@ int open_locked() {
   return 1;
 }
 
+// The voice's own gains, applied under the master gain.
+void voice_gain_locked(tov_audio_voice* v, float left, float right) {
+  v->left = left;
+  v->right = right;
+  tov_native_voice_gain(v->native, left * master, right * master);
+}
+
 tov_audio_voice* voice_create_locked(const void* samples, u32 frames, u32 rate, u32 channels, u32 bits) {
   if (frames < 1 || rate == 0 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16)) {
     std::fprintf(stderr, "[audio] invalid PCM voice format\n");
@@ -80,7 +87,6 @@ tov_audio_voice* voice_create_locked(const void* samples, u32 frames, u32 rate, 
   else
     std::memset(v->pcm, bits == 8 ? 0x80 : 0, bytes);
   v->frames = frames;
-  v->left = v->right = 1.0f;
   v->native = tov_native_voice_create(v->pcm, frames, rate, channels, bits);
   if (v->native == nullptr) {
     std::free(v->pcm);
@@ -89,7 +95,7 @@ tov_audio_voice* voice_create_locked(const void* samples, u32 frames, u32 rate, 
   }
   v->next = voices;
   voices = v;
-  tov_native_voice_gain(v->native, master, master);
+  voice_gain_locked(v, 1.0f, 1.0f);
   return v;
 }
 
@@ -145,7 +151,6 @@ void audio_worker(void*) {
   for (;;) {
     tov_mutex_lock(&audio_lock);
     if (!running) break;
-    tov_native_audio_poll();
     if (!paused)
       for (tov_audio_stream& s : streams) stream_poll(s);
     tov_mutex_unlock(&audio_lock);
@@ -198,8 +203,7 @@ void tov_audio_pause(int flag) {
 void tov_audio_master(float gain) {
   tov_mutex_guard guard(&audio_lock);
   master = gain;
-  for (tov_audio_voice* v = voices; v; v = v->next)
-    tov_native_voice_gain(v->native, v->left * gain, v->right * gain);
+  for (tov_audio_voice* v = voices; v; v = v->next) voice_gain_locked(v, v->left, v->right);
 }
 
 tov_audio_voice* tov_audio_voice_create(const void* samples, u32 frames, u32 rate, u32 channels, u32 bits) {
@@ -248,9 +252,7 @@ tov_voice_position tov_audio_voice_position(tov_audio_voice* v) {
 
 void tov_audio_voice_gain(tov_audio_voice* v, float left, float right) {
   tov_mutex_guard guard(&audio_lock);
-  v->left = left;
-  v->right = right;
-  tov_native_voice_gain(v->native, left * master, right * master);
+  voice_gain_locked(v, left, right);
 }
 
 void tov_audio_voice_rate(tov_audio_voice* v, u32 hz) {
@@ -311,9 +313,7 @@ u32 tov_audio_stream_queued(int slot) {
 void tov_audio_stream_gain(int slot, float gain) {
   tov_mutex_guard guard(&audio_lock);
   tov_audio_stream* s = open_stream(slot);
-  if (s == nullptr) return;
-  s->voice->left = s->voice->right = gain;
-  tov_native_voice_gain(s->voice->native, gain * master, gain * master);
+  if (s) voice_gain_locked(s->voice, gain, gain);
 }
 
 void tov_audio_stream_pause(int slot, int flag) {
@@ -333,7 +333,8 @@ void tov_audio_stream_pause(int slot, int flag) {
 
 void tov_audio_stream_close(int slot) {
   tov_mutex_guard guard(&audio_lock);
-  if (slot < 0 || slot >= static_cast<int>(kAudioStreamSlots) || streams[slot].voice == nullptr) return;
-  voice_destroy_locked(streams[slot].voice);
-  streams[slot] = tov_audio_stream{};
+  tov_audio_stream* s = open_stream(slot);
+  if (s == nullptr) return;
+  voice_destroy_locked(s->voice);
+  *s = tov_audio_stream{};
 }

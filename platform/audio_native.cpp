@@ -15,7 +15,6 @@ struct tov_native_voice {
   i16* converted;
   const u8* source;
   u32 bits;
-  u32 rate;
 };
 
 namespace {
@@ -126,10 +125,6 @@ void tov_native_audio_close() {
   g_open_backend = nullptr;
 }
 
-void tov_native_audio_poll() {}
-
-u32 tov_native_audio_rate() { return g_out_rate; }
-
 tov_native_voice* tov_native_voice_create(const u8* source, u32 frames, u32 rate, u32 channels, u32 bits) {
   auto* v = static_cast<tov_native_voice*>(std::calloc(1, sizeof(tov_native_voice)));
   i16* converted = static_cast<i16*>(std::calloc(static_cast<u64>(frames) * channels + 1, sizeof(i16)));
@@ -142,7 +137,6 @@ tov_native_voice* tov_native_voice_create(const u8* source, u32 frames, u32 rate
   v->converted = converted;
   v->source = source;
   v->bits = bits;
-  v->rate = rate;
   v->mix.pcm = converted;
   v->mix.frames = frames;
   v->mix.channels = channels;
@@ -179,7 +173,7 @@ void tov_native_voice_seek(tov_native_voice* v, u32 frame) {
 
 tov_voice_position tov_native_voice_position(tov_native_voice* v) {
   tov_mutex_guard guard(&g_native_lock);
-  return tov_voice_position{static_cast<u32>(v->mix.pos >> 32), v->mix.played >> 32, v->mix.playing, 0};
+  return tov_voice_position{static_cast<u32>(v->mix.pos >> 32), v->mix.played >> 32, v->mix.playing};
 }
 
 void tov_native_gain_db(float l, float r, int* volume, int* pan) {
@@ -214,7 +208,6 @@ void tov_native_voice_gain(tov_native_voice* v, float left, float right) {
 
 void tov_native_voice_rate(tov_native_voice* v, u32 hz) {
   tov_mutex_guard guard(&g_native_lock);
-  v->rate = hz;
   v->mix.step = tov_mix_step(hz, g_out_rate);
 }
 

@@ -30,13 +30,10 @@ struct tov_voice_position {
   u32 cursor;  // play cursor frame
   u64 total;   // frames played since the voice was made or last seeked
   u32 playing;
-  u32 queued;  // always 0 here
 };
 
 int tov_native_audio_open();  // 1 when open
 void tov_native_audio_close();
-void tov_native_audio_poll();
-u32 tov_native_audio_rate();
 
 // source: frames x bytes per frame of 8-bit unsigned or 16-bit signed PCM; the voice keeps
 // the pointer and converts from it on create and on every update.

@@ -10,16 +10,14 @@
 namespace {
 
 // SDL stream over a host descriptor, so that the BMP writer goes through the file layer.
+int fd_of(SDL_RWops* rw) { return static_cast<int>(reinterpret_cast<intptr_t>(rw->hidden.unknown.data1)); }
 Sint64 rw_size(SDL_RWops* rw) {
   tov_file_status st;
-  return tov_file_stat(static_cast<int>(reinterpret_cast<intptr_t>(rw->hidden.unknown.data1)), &st) == 0
-             ? static_cast<Sint64>(st.size)
-             : -1;
+  return tov_file_stat(fd_of(rw), &st) == 0 ? static_cast<Sint64>(st.size) : -1;
 }
 Sint64 rw_seek(SDL_RWops* rw, Sint64 offset, int whence) {
   const int origin = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? 1 : 2;
-  const i64 r =
-      tov_file_seek(static_cast<int>(reinterpret_cast<intptr_t>(rw->hidden.unknown.data1)), offset, origin);
+  const i64 r = tov_file_seek(fd_of(rw), offset, origin);
   if (r < 0) SDL_SetError("%s", tov_fs_error_text());
   return r;
 }
@@ -28,7 +26,7 @@ size_t rw_read(SDL_RWops*, void*, size_t, size_t) {
   return 0;
 }
 size_t rw_write(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-  const int fd = static_cast<int>(reinterpret_cast<intptr_t>(rw->hidden.unknown.data1));
+  const int fd = fd_of(rw);
   const u8* p = static_cast<const u8*>(data);
   u64 left = static_cast<u64>(size) * count;
   while (left > 0) {
@@ -44,7 +42,7 @@ size_t rw_write(SDL_RWops* rw, const void* data, size_t size, size_t count) {
   return size ? (static_cast<u64>(size) * count - left) / size : 0;
 }
 int rw_close(SDL_RWops* rw) {
-  const int r = tov_file_close(static_cast<int>(reinterpret_cast<intptr_t>(rw->hidden.unknown.data1)));
+  const int r = tov_file_close(fd_of(rw));
   if (r != 0) SDL_SetError("%s", tov_fs_error_text());
   SDL_FreeRW(rw);
   return r == 0 ? 0 : -1;

@@ -73,30 +73,33 @@ void drop_renderer() {
   g_ren = nullptr;
 }
 
+// SDL's last error text, kept for tov_screen_sdl_error.
+void keep_sdl_error() { std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError()); }
+
 void check(int rc, const char* what) {
   if (rc != 0) tov_platform_fatal("%s: %s", what, SDL_GetError());
 }
 
-SDL_Texture* target_texture(SDL_Texture** t, int w, int h, int* have_w, int* have_h) {
-  if (*t && *have_w == w && *have_h == h) return *t;
+// Makes *t anew when it is missing or of another size; true when it was made.
+bool ensure_texture(SDL_Texture** t, u32 fmt, int access, int w, int h, int* have_w, int* have_h) {
+  if (*t && *have_w == w && *have_h == h) return false;
   drop_texture(t);
-  *t = SDL_CreateTexture(g_ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  *t = SDL_CreateTexture(g_ren, fmt, access, w, h);
   if (!*t) tov_platform_fatal("SDL framebuffer texture: %s", SDL_GetError());
   *have_w = w;
   *have_h = h;
-  return *t;
+  return true;
+}
+
+void target_texture(SDL_Texture** t, int w, int h, int* have_w, int* have_h) {
+  ensure_texture(t, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h, have_w, have_h);
 }
 
 // The frame texture, recreated when size or format change.
-SDL_Texture* frame_texture(int w, int h, u32 fmt) {
-  if (g_tex && g_tex_w == w && g_tex_h == h && g_tex_fmt == fmt) return g_tex;
-  drop_texture(&g_tex);
-  g_tex = SDL_CreateTexture(g_ren, fmt, SDL_TEXTUREACCESS_STREAMING, w, h);
-  if (!g_tex) tov_platform_fatal("SDL framebuffer texture: %s", SDL_GetError());
-  g_tex_w = w;
-  g_tex_h = h;
+void frame_texture(int w, int h, u32 fmt) {
+  if (g_tex_fmt != fmt) drop_texture(&g_tex);
   g_tex_fmt = fmt;
-  return g_tex;
+  ensure_texture(&g_tex, fmt, SDL_TEXTUREACCESS_STREAMING, w, h, &g_tex_w, &g_tex_h);
 }
 
 void upload(const void* pixels, int pitch) {
@@ -133,16 +136,9 @@ void draw_picture(int mode, const SDL_Rect& dst) {
 
 void draw_overlay(int k, int w, int h, int cx, int cy, int cw, int ch, const SDL_Rect& dst) {
   const int tw = w * k, th = h * k;
-  bool fresh = false;
-  if (!g_ov_tex || g_ov_tw != tw || g_ov_th != th) {
-    drop_texture(&g_ov_tex);
-    g_ov_tex = SDL_CreateTexture(g_ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
-    if (!g_ov_tex) tov_platform_fatal("SDL framebuffer texture: %s", SDL_GetError());
-    SDL_SetTextureBlendMode(g_ov_tex, SDL_BLENDMODE_BLEND);
-    g_ov_tw = tw;
-    g_ov_th = th;
-    fresh = true;
-  }
+  const bool fresh = ensure_texture(&g_ov_tex, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th,
+                                    &g_ov_tw, &g_ov_th);
+  if (fresh) SDL_SetTextureBlendMode(g_ov_tex, SDL_BLENDMODE_BLEND);
   // A new texture is uploaded whole, else only the changed part (whole when it does not fit).
   const bool part = !fresh && cx >= 0 && cy >= 0 && cw > 0 && ch > 0 && cx + cw <= tw && cy + ch <= th;
   if (part) {
@@ -182,11 +178,11 @@ int tov_app_video_init() {
   if (setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0) != 0 ||
       setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0) != 0) {
     SDL_SetError("cannot set application window identity");
-    std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError());
+    keep_sdl_error();
     return -1;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError());
+    keep_sdl_error();
     return -1;
   }
   return 0;
@@ -216,7 +212,7 @@ int tov_screen_sdl_open(const char* title, int fullscreen) {
   g_win = static_cast<SDL_Window*>(
       tov_app_window(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960, flags));
   if (!g_win) {
-    std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError());
+    keep_sdl_error();
     std::fprintf(stderr, "[screen] window: %s\n", g_error);
     return -1;
   }
@@ -224,7 +220,7 @@ int tov_screen_sdl_open(const char* title, int fullscreen) {
   g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!g_ren) g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_SOFTWARE);
   if (!g_ren) {
-    std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError());
+    keep_sdl_error();
     std::fprintf(stderr, "[screen] renderer: %s\n", g_error);
     SDL_DestroyWindow(g_win);
     g_win = nullptr;
@@ -314,7 +310,7 @@ int tov_screen_sdl_set_display(int mode) {
   if (!g_win) return 0;
   const u32 flags = mode == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP : mode == 2 ? SDL_WINDOW_FULLSCREEN : 0;
   if (SDL_SetWindowFullscreen(g_win, flags) != 0) {
-    std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError());
+    keep_sdl_error();
     return -1;
   }
   return 0;
@@ -325,13 +321,13 @@ int tov_screen_sdl_desktop(int* w, int* h, int use_window) {
   if (use_window && g_win) {
     index = SDL_GetWindowDisplayIndex(g_win);
     if (index < 0) {
-      std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError());
+      keep_sdl_error();
       return -1;
     }
   }
   SDL_DisplayMode dm{};
   if (SDL_GetDesktopDisplayMode(index, &dm) != 0) {
-    std::snprintf(g_error, sizeof g_error, "%s", SDL_GetError());
+    keep_sdl_error();
     return -1;
   }
   *w = dm.w;
@@ -344,8 +340,6 @@ void tov_screen_sdl_warp(int x, int y) {
 }
 
 // --- host cursor ----------------------------------------------------------------------------
-void tov_screen_sdl_cursor_show(int shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
-
 void tov_screen_sdl_cursor_hidden() {
   g_cursor.mode = 0;
   SDL_ShowCursor(SDL_DISABLE);
@@ -485,5 +479,3 @@ int tov_screen_sdl_poll(tov_screen_event* ev) {
   }
   return 1;
 }
-
-void tov_screen_sdl_reset_for_tests() { tov_screen_sdl_close(0); }

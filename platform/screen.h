@@ -90,7 +90,6 @@ void tov_screen_cursor_bits(const u8* and_mask, const u8* xor_mask, u8 data[128]
 void tov_screen_sdl_cursor_hidden();
 void tov_screen_sdl_cursor_system();
 int tov_screen_sdl_cursor_image(const u8* and_mask, const u8* xor_mask, int hot_x, int hot_y);
-void tov_screen_sdl_cursor_show(int shown);
 
 // The optional 16-bit picture processing of the presenter.
 using tov_screen_overlay_fn = int (*)(const void* pixels, int pitch, int w, int h, u32* overlay, int* x,
@@ -166,6 +165,3 @@ void tov_screen_menu_event(const tov_screen_event& ev);
 int tov_screen_menu_swallow_up();
 void tov_screen_menu_draw();
 void tov_screen_menu_shutdown();
-
-// Tests only: the screen's SDL state back to closed (after SDL video was quit).
-void tov_screen_sdl_reset_for_tests();

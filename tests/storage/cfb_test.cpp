@@ -76,7 +76,7 @@ void sample_tree(tov_storage_node* root) {
   tov_storage_node* deeper = add(sub, node("deeper", kStorageKindStorage));
   add(deeper, node("abcdefghijklmnopqrstuvwxyz01234", kStorageKindStream, pattern(3000, 6)));
   for (int i = 0; i < 40; ++i)
-    add(root, node("s" + std::to_string(i), kStorageKindStream, pattern(i * 97, i)));
+    add(root, node(std::string("s").append(std::to_string(i)), kStorageKindStream, pattern(i * 97, i)));
 }
 
 class CompoundJudges : public ::testing::Test {

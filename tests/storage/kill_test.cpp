@@ -17,7 +17,8 @@ tov_storage_node* version(u32 seed) {
   add(root, node("big", kStorageKindStream, pattern(300000 + seed, seed)));
   tov_storage_node* sub = add(root, node("sub", kStorageKindStorage));
   for (u32 i = 0; i < 30; ++i)
-    add(sub, node("s" + std::to_string(i), kStorageKindStream, pattern(i * 150, seed + i)));
+    add(sub,
+        node(std::string("s").append(std::to_string(i)), kStorageKindStream, pattern(i * 150, seed + i)));
   return root;
 }
 
