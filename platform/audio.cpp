@@ -31,26 +31,26 @@ struct tov_audio_stream {
   u32 paused;
 };
 
-tov_mutex_cell audio_lock = nullptr;
-tov_audio_voice* voices = nullptr;
-tov_audio_stream streams[kAudioStreamSlots];
-float master = 1.0f;
-u32 opened = 0, running = 0, paused = 0;
-std::atomic<u32> worker_done{1};
+tov_mutex_cell g_audio_lock = nullptr;
+tov_audio_voice* g_voices = nullptr;
+tov_audio_stream g_streams[kAudioStreamSlots];
+float g_master = 1.0f;
+u32 g_opened = 0, g_running = 0, g_paused = 0;
+std::atomic<u32> g_worker_done{1};
 
 void audio_worker(void*);
 
 int open_locked() {
-  if (opened) return 1;
+  if (g_opened) return 1;
   if (!tov_native_audio_open()) return 0;
-  opened = 1;
-  running = 1;
-  paused = 0;
-  worker_done.store(0);
+  g_opened = 1;
+  g_running = 1;
+  g_paused = 0;
+  g_worker_done.store(0);
   if (tov_runtime_start_thread(audio_worker, nullptr) != 0) {
     tov_native_audio_close();
-    opened = running = 0;
-    worker_done.store(1);
+    g_opened = g_running = 0;
+    g_worker_done.store(1);
     return 0;
   }
   return 1;
@@ -60,7 +60,7 @@ int open_locked() {
 void voice_gain_locked(tov_audio_voice* v, float left, float right) {
   v->left = left;
   v->right = right;
-  tov_native_voice_gain(v->native, left * master, right * master);
+  tov_native_voice_gain(v->native, left * g_master, right * g_master);
 }
 
 tov_audio_voice* voice_create_locked(const void* samples, u32 frames, u32 rate, u32 channels, u32 bits) {
@@ -93,14 +93,14 @@ tov_audio_voice* voice_create_locked(const void* samples, u32 frames, u32 rate, 
     std::free(v);
     return nullptr;
   }
-  v->next = voices;
-  voices = v;
+  v->next = g_voices;
+  g_voices = v;
   voice_gain_locked(v, 1.0f, 1.0f);
   return v;
 }
 
 void voice_destroy_locked(tov_audio_voice* v) {
-  tov_audio_voice** at = &voices;
+  tov_audio_voice** at = &g_voices;
   while (*at && *at != v) at = &(*at)->next;
   if (*at == nullptr) tov_platform_fatal("destroying unknown audio voice");
   *at = v->next;
@@ -112,7 +112,7 @@ void voice_destroy_locked(tov_audio_voice* v) {
 void voice_start(tov_audio_voice* v, int looping) {
   v->playing = 1;
   v->looping = looping ? 1 : 0;
-  if (!paused) tov_native_voice_play(v->native, v->looping);
+  if (!g_paused) tov_native_voice_play(v->native, v->looping);
 }
 
 // Clears the frames that have played since the last poll; stops and rewinds at an underrun.
@@ -142,54 +142,54 @@ void stream_poll(tov_audio_stream& s) {
 }
 
 tov_audio_stream* open_stream(int slot) {
-  if (slot < 0 || slot >= static_cast<int>(kAudioStreamSlots) || streams[slot].voice == nullptr)
+  if (slot < 0 || slot >= static_cast<int>(kAudioStreamSlots) || g_streams[slot].voice == nullptr)
     return nullptr;
-  return &streams[slot];
+  return &g_streams[slot];
 }
 
 void audio_worker(void*) {
   for (;;) {
-    tov_mutex_lock(&audio_lock);
-    if (!running) break;
-    if (!paused)
-      for (tov_audio_stream& s : streams) stream_poll(s);
-    tov_mutex_unlock(&audio_lock);
+    tov_mutex_lock(&g_audio_lock);
+    if (!g_running) break;
+    if (!g_paused)
+      for (tov_audio_stream& s : g_streams) stream_poll(s);
+    tov_mutex_unlock(&g_audio_lock);
     tov_runtime_sleep_us(2000);
   }
-  worker_done.store(1);
-  tov_mutex_unlock(&audio_lock);
+  g_worker_done.store(1);
+  tov_mutex_unlock(&g_audio_lock);
 }
 
 }  // namespace
 
 int tov_audio_open() {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   return open_locked();
 }
 
 void tov_audio_close() {
-  tov_mutex_lock(&audio_lock);
-  if (!opened) {
-    tov_mutex_unlock(&audio_lock);
+  tov_mutex_lock(&g_audio_lock);
+  if (!g_opened) {
+    tov_mutex_unlock(&g_audio_lock);
     return;
   }
-  running = 0;
-  tov_mutex_unlock(&audio_lock);
-  while (!worker_done.load()) tov_runtime_sleep_us(1000);
-  tov_mutex_guard guard(&audio_lock);
-  while (voices) voice_destroy_locked(voices);
-  for (tov_audio_stream& s : streams) s = tov_audio_stream{};
+  g_running = 0;
+  tov_mutex_unlock(&g_audio_lock);
+  while (!g_worker_done.load()) tov_runtime_sleep_us(1000);
+  tov_mutex_guard guard(&g_audio_lock);
+  while (g_voices) voice_destroy_locked(g_voices);
+  for (tov_audio_stream& s : g_streams) s = tov_audio_stream{};
   tov_native_audio_close();
-  paused = 0;
-  opened = 0;
-  master = 1.0f;
+  g_paused = 0;
+  g_opened = 0;
+  g_master = 1.0f;
 }
 
 void tov_audio_pause(int flag) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   const u32 want = flag ? 1 : 0;
-  if (want == paused) return;
-  for (tov_audio_voice* v = voices; v; v = v->next) {
+  if (want == g_paused) return;
+  for (tov_audio_voice* v = g_voices; v; v = v->next) {
     if (want) {
       v->playing = tov_native_voice_position(v->native).playing;
       tov_native_voice_stop(v->native);
@@ -197,23 +197,23 @@ void tov_audio_pause(int flag) {
       tov_native_voice_play(v->native, v->looping);
     }
   }
-  paused = want;
+  g_paused = want;
 }
 
 void tov_audio_master(float gain) {
-  tov_mutex_guard guard(&audio_lock);
-  master = gain;
-  for (tov_audio_voice* v = voices; v; v = v->next) voice_gain_locked(v, v->left, v->right);
+  tov_mutex_guard guard(&g_audio_lock);
+  g_master = gain;
+  for (tov_audio_voice* v = g_voices; v; v = v->next) voice_gain_locked(v, v->left, v->right);
 }
 
 tov_audio_voice* tov_audio_voice_create(const void* samples, u32 frames, u32 rate, u32 channels, u32 bits) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   return voice_create_locked(samples, frames, rate, channels, bits);
 }
 
 void tov_audio_voice_destroy(tov_audio_voice* voice) {
   if (voice == nullptr) return;
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   voice_destroy_locked(voice);
 }
 
@@ -221,42 +221,42 @@ void tov_audio_voice_update(tov_audio_voice* v, u32 first, const void* samples, 
   if (first > v->frames || frames > v->frames - first || (samples == nullptr && frames > 0))
     tov_platform_fatal("invalid PCM update");
   if (frames == 0) return;
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   std::memcpy(v->pcm + static_cast<u64>(first) * v->bytes_per_frame, samples,
               static_cast<u64>(frames) * v->bytes_per_frame);
   tov_native_voice_update(v->native, first, frames);
 }
 
 void tov_audio_voice_play(tov_audio_voice* v, int looping) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   voice_start(v, looping);
 }
 
 void tov_audio_voice_stop(tov_audio_voice* v) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   tov_native_voice_stop(v->native);
   v->playing = 0;
 }
 
 void tov_audio_voice_seek(tov_audio_voice* v, u32 frame) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   tov_native_voice_seek(v->native, frame % v->frames);
 }
 
 tov_voice_position tov_audio_voice_position(tov_audio_voice* v) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   const tov_voice_position p = tov_native_voice_position(v->native);
-  if (!paused) v->playing = p.playing;
+  if (!g_paused) v->playing = p.playing;
   return p;
 }
 
 void tov_audio_voice_gain(tov_audio_voice* v, float left, float right) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   voice_gain_locked(v, left, right);
 }
 
 void tov_audio_voice_rate(tov_audio_voice* v, u32 hz) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   tov_native_voice_rate(v->native, hz);
 }
 
@@ -265,12 +265,12 @@ int tov_audio_stream_open(u32 rate, u32 channels) {
     std::fprintf(stderr, "[audio] invalid stream format\n");
     return -1;
   }
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   tov_audio_voice* v = voice_create_locked(nullptr, kAudioStreamFrames, rate, channels, 16);
   if (v == nullptr) return -1;
   for (u32 i = 0; i < kAudioStreamSlots; ++i) {
-    if (streams[i].voice) continue;
-    streams[i] = tov_audio_stream{v, 0, 0, 0, channels, 0};
+    if (g_streams[i].voice) continue;
+    g_streams[i] = tov_audio_stream{v, 0, 0, 0, channels, 0};
     return static_cast<int>(i);
   }
   voice_destroy_locked(v);
@@ -279,7 +279,7 @@ int tov_audio_stream_open(u32 rate, u32 channels) {
 }
 
 int tov_audio_stream_write(int slot, const i16* samples, int frames) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   tov_audio_stream* s = open_stream(slot);
   if (s == nullptr || frames < 0 || (samples == nullptr && frames > 0))
     tov_platform_fatal("invalid audio stream write");
@@ -303,7 +303,7 @@ int tov_audio_stream_write(int slot, const i16* samples, int frames) {
 }
 
 u32 tov_audio_stream_queued(int slot) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   tov_audio_stream* s = open_stream(slot);
   if (s == nullptr) return 0;
   stream_poll(*s);
@@ -311,13 +311,13 @@ u32 tov_audio_stream_queued(int slot) {
 }
 
 void tov_audio_stream_gain(int slot, float gain) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   tov_audio_stream* s = open_stream(slot);
   if (s) voice_gain_locked(s->voice, gain, gain);
 }
 
 void tov_audio_stream_pause(int slot, int flag) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   tov_audio_stream* s = open_stream(slot);
   if (s == nullptr) return;
   stream_poll(*s);
@@ -332,7 +332,7 @@ void tov_audio_stream_pause(int slot, int flag) {
 }
 
 void tov_audio_stream_close(int slot) {
-  tov_mutex_guard guard(&audio_lock);
+  tov_mutex_guard guard(&g_audio_lock);
   tov_audio_stream* s = open_stream(slot);
   if (s == nullptr) return;
   voice_destroy_locked(s->voice);
