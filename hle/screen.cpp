@@ -16,8 +16,8 @@ void (*hle_screen_frame_hook)(const void* pixels, int width, int height, int pit
 tov_screen_overlay_fn hle_screen_overlay_hook = nullptr;
 tov_screen_compose_fn hle_screen_compose_hook = nullptr;
 void (*hle_screen_settings_hook)(const char* mode, int bars, int fullscreen, int display) = nullptr;
-u32* hle_screen_prefs_valid = nullptr;
-u32* hle_screen_prefs_display = nullptr;
+u32* g_screen_prefs_valid = nullptr;
+u32* g_screen_prefs_display = nullptr;
 
 namespace {
 
@@ -49,9 +49,7 @@ bool on_video_thread() { return g_video_thread == &t_thread_cell; }
 
 bool have_window() { return tov_screen_sdl_has_window() != 0; }
 
-bool prefs_valid() {
-  return hle_screen_prefs_valid && hle_screen_prefs_display && *hle_screen_prefs_valid != 0;
-}
+bool prefs_valid() { return g_screen_prefs_valid && g_screen_prefs_display && *g_screen_prefs_valid != 0; }
 
 void tell_settings(int display) {
   if (hle_screen_settings_hook) hle_screen_settings_hook(k_modes[g_mode], g_bars, g_fullscreen, display);
@@ -288,7 +286,7 @@ void hle_screen_device_window(void* window) {
   g_src_h = 240;
   if (prefs_valid()) {
     char msg[256];
-    if (tov_video_display(static_cast<int>(*hle_screen_prefs_display), msg, sizeof msg) != 0)
+    if (tov_video_display(static_cast<int>(*g_screen_prefs_display), msg, sizeof msg) != 0)
       hle_fatal("%s", msg);
   } else if (g_fullscreen) {
     tov_screen_sdl_set_display(1);
@@ -307,7 +305,7 @@ int tov_video_display(int mode, char* message, size_t size) {
     return -1;
   }
   force_present();
-  if (prefs_valid()) *hle_screen_prefs_display = static_cast<u32>(mode);
+  if (prefs_valid()) *g_screen_prefs_display = static_cast<u32>(mode);
   g_fullscreen = mode != 0;
   tell_settings(mode);
   return 0;
@@ -403,8 +401,8 @@ void screen_reset() {
   hle_screen_overlay_hook = nullptr;
   hle_screen_compose_hook = nullptr;
   hle_screen_settings_hook = nullptr;
-  hle_screen_prefs_valid = nullptr;
-  hle_screen_prefs_display = nullptr;
+  g_screen_prefs_valid = nullptr;
+  g_screen_prefs_display = nullptr;
   if (hle_gdi_window_hook == present_hook) hle_gdi_window_hook = nullptr;
   if (hle_cursor_hook == warp_pointer) hle_cursor_hook = nullptr;
 }

@@ -46,8 +46,8 @@ extern tov_screen_compose_fn hle_screen_compose_hook;
 extern void (*hle_screen_settings_hook)(const char* mode, int bars, int fullscreen, int display);
 
 // The saved preferences of the host front end: their valid flag and display mode (null: none).
-extern u32* hle_screen_prefs_valid;
-extern u32* hle_screen_prefs_display;
+extern u32* g_screen_prefs_valid;
+extern u32* g_screen_prefs_display;
 
 // --- state read by tests --------------------------------------------------------------------
 struct hle_screen_state {

@@ -319,8 +319,8 @@ TEST_F(Screen, F12CyclesTheScalingModeAndF11TogglesFullscreen) {
 
   // With saved preferences F11 goes through the display modes and stores the new one.
   u32 valid = 1, display = 1;
-  hle_screen_prefs_valid = &valid;
-  hle_screen_prefs_display = &display;
+  g_screen_prefs_valid = &valid;
+  g_screen_prefs_display = &display;
   x({"key", "F11"});
   ASSERT_TRUE(pump_until([] { return g_rec.settings.size() >= 3; }));
   EXPECT_EQ(g_rec.settings[2], "smooth 1 0 0");
