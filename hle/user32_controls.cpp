@@ -349,12 +349,10 @@ const tov_user_item& item(const tov_user_window* w, u32 i) {
   return static_cast<const tov_user_item*>(w->items)[i];
 }
 
-i32 row_height(const tov_user_window* w) { return w->control.item_height > 0 ? w->control.item_height : 1; }
-
 void paint_list(u32 hwnd) {
   tov_user_window* w = user_window(hwnd);
   if (w->style & kOwnerDrawStyles) {
-    const i32 h = row_height(w);
+    const i32 h = user_item_height(w);
     const i32 rows = w->h / h + 1;
     for (i32 row = 0; row < rows; ++row) {
       if (!(w = user_window(hwnd))) return;
@@ -411,7 +409,7 @@ u32 p_ListBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case WM_LBUTTONDBLCLK: {
       set_focus(hwnd);
       if (!(w = user_window(hwnd))) return 0;
-      const i32 index = w->control.top_index + hi16(lParam) / row_height(w);
+      const i32 index = w->control.top_index + hi16(lParam) / user_item_height(w);
       if (index >= 0 && static_cast<u32>(index) < w->item_count && index != w->control.selection) {
         w->control.selection = index;
         user_flag_whole(w);

@@ -264,28 +264,6 @@ u32 dialog_indirect(u32 instance, u32 tmpl, u32 parent, u32 proc, u32 param, boo
 
 bool shift_down() { return (g_keys[VK_SHIFT] & 0x80) != 0; }
 
-// The next (previous) tab stop among the dialog's direct children in z order; 0 when none.
-u32 next_tab_stop(u32 dialog, u32 focus, bool back) {
-  tov_user_window* kids[256];
-  u32 n = 0;
-  for (u32 s = 1; s < kUserWindows && n < 256; ++s)
-    if (g_win[s].used && g_win[s].parent == dialog) kids[n++] = &g_win[s];
-  std::stable_sort(kids, kids + n,
-                   [](const tov_user_window* a, const tov_user_window* b) { return a->z < b->z; });
-  i64 c = -1;
-  for (u32 i = 0; i < n; ++i)
-    if (kids[i]->hwnd == focus) c = i;
-  if (c < 0) c = back ? 0 : -1;
-  for (u32 s = 1; s <= n; ++s) {
-    const i64 pos = back ? c - s : c + s;
-    const tov_user_window* w = kids[((pos % n) + n) % n];
-    if ((w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
-        user_visible_chain(w))
-      return w->hwnd;
-  }
-  return 0;
-}
-
 bool is_push_button(const tov_user_window* w) {
   return w && w->kind == TOV_KIND_BUTTON && ((w->style & 0xF) == 0 || (w->style & 0xF) == 1);
 }
@@ -300,10 +278,7 @@ void deliver(const MSG& m) {
   }
   if (!w) return;
   call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
-  if (m.message == WM_PAINT) {
-    tov_user_window* after = user_window(m.hwnd);
-    if (after && after->kind != TOV_KIND_GAME) after->update_pending = 0;
-  }
+  if (m.message == WM_PAINT) user_paint_done(m.hwnd);
 }
 
 // The dialog's keys (Tab, Return, Escape), then delivery. The message belongs to the dialog.
@@ -313,7 +288,8 @@ void navigate(u32 dialog, const MSG& m) {
     const u32 focus = user_window(g_focus) ? g_focus : 0;
     const u32 code = focus ? hle_send(focus, WM_GETDLGCODE, key, 0) : 0;
     if (key == VK_TAB && !(code & 0x6)) {
-      if (const u32 next = next_tab_stop(dialog, user_window(g_focus) ? g_focus : 0, shift_down()))
+      if (const u32 next =
+              user_next_tab_stop(dialog, user_window(g_focus) ? g_focus : 0, shift_down(), false))
         set_focus(next);
       return;
     }
@@ -440,10 +416,7 @@ u32 u_CheckDlgButton(u32 dialog, u32 id, u32 check) {
 }
 
 u32 u_GetDlgItemTextA(u32 dialog, u32 id, u32 buffer, i32 size) {
-  const u32 item = user_dialog_item(dialog, id);
-  if (item) return hle_send(item, WM_GETTEXT, static_cast<u32>(size), buffer);
-  if (size > 0 && guest_span_ok(buffer, 1)) wr8(buffer, 0);
-  return 0;
+  return u_GetWindowTextA(user_dialog_item(dialog, id), buffer, size);
 }
 
 u32 u_SetDlgItemTextA(u32 dialog, u32 id, u32 text) {
@@ -489,6 +462,28 @@ u32 p_Dialog(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return 0;
   }
   return def_proc(hwnd, message, wParam, lParam);
+}
+
+u32 user_next_tab_stop(u32 dialog, u32 from, bool back, bool by_creation) {
+  const tov_user_window* kids[256];
+  u32 n = 0;
+  for (u32 s = 1; s < kUserWindows && n < 256; ++s)
+    if (g_win[s].used && g_win[s].parent == dialog) kids[n++] = &g_win[s];
+  std::stable_sort(kids, kids + n, [by_creation](const tov_user_window* a, const tov_user_window* b) {
+    return by_creation ? a->created_seq < b->created_seq : a->z < b->z;
+  });
+  i64 c = -1;
+  for (u32 i = 0; i < n; ++i)
+    if (kids[i]->hwnd == from) c = i;
+  if (c < 0) c = back ? 0 : -1;
+  for (u32 s = 1; s <= n; ++s) {
+    const i64 pos = back ? c - s : c + s;
+    const tov_user_window* w = kids[((pos % n) + n) % n];
+    if ((w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
+        user_visible_chain(w))
+      return w->hwnd;
+  }
+  return 0;
 }
 
 u32 user_dialog_item(u32 dialog, u32 id) {

@@ -120,3 +120,6 @@ void user_invalidate_rect(tov_user_window* w, i32 left, i32 top, i32 right, i32 
 void invalidate(tov_user_window* w);
 void user_uncover(tov_user_window* w);
 void user_flag_whole(tov_user_window* w);
+// After a WM_PAINT: a built-in class's update is done; a game window ends its own through
+// BeginPaint or ValidateRect.
+void user_paint_done(u32 hwnd);

@@ -65,8 +65,6 @@ bool data_only(const tov_user_window* w) {
 
 bool valid(const tov_user_window* w, u32 index) { return index < w->item_count; }
 
-i32 item_height(const tov_user_window* w) { return w->control.item_height > 0 ? w->control.item_height : 1; }
-
 // Prefix (exact = false) or whole-text search from the item after `start`, once round.
 i32 search(tov_user_window* w, u32 start, u32 text, bool exact) {
   if (text == 0 || w->item_count == 0) return -1;
@@ -250,7 +248,7 @@ u32 list_msg(tov_user_window* w, u32 message, u32 wParam, u32 lParam, int* handl
     *handled = 0;
     return 0;
   }
-  const i32 h = item_height(w), top = w->control.top_index;
+  const i32 h = user_item_height(w), top = w->control.top_index;
   switch (message) {
     case LB_SETSEL:
       sel = wParam ? static_cast<i32>(lParam) : -1;

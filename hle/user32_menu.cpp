@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "hle/user32_periph.h"
-#include "runtime/module.h"
 #include "runtime/reset.h"
 
 tov_user_menu g_menu[kUserMenus];
@@ -260,10 +259,7 @@ u32 u_CheckMenuRadioItem(u32 menu, u32 first, u32 last, u32 check, u32 flags) {
 }
 
 u32 u_LoadMenuA(u32 module, u32 name) {
-  const u32 res = hle_find_resource(module, name, kRtMenu);
-  if (res == 0) return 0;
   u32 size = 0;
-  const u32 data = hle_resource_data(module, res, &size);
-  if (data == 0 || !guest_span_ok(data, size)) return 0;
-  return hle_menu_parse(guest_host(data), size);
+  const u8* data = user_resource_bytes(module, name, kRtMenu, &size);
+  return data ? hle_menu_parse(data, size) : 0;
 }

@@ -60,6 +60,10 @@ void user_flag_whole(tov_user_window* w) {
   w->update_rect[3] = w->h;
 }
 
+void user_paint_done(u32 hwnd) {
+  if (tov_user_window* w = user_window(hwnd); w && w->kind != TOV_KIND_GAME) w->update_pending = 0;
+}
+
 void invalidate(tov_user_window* w) {
   user_flag_whole(w);
   for (u32 s = 1; s < kUserWindows; ++s) {

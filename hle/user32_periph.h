@@ -108,6 +108,10 @@ struct tov_user_item {
 u32 list_msg(tov_user_window* w, u32 message, u32 wParam, u32 lParam, int* handled);
 // Inserts one item (text null: empty) and returns its position (-1 when out of memory).
 i32 item_add(tov_user_window* w, i32 position, const char* text, u32 data, bool sorted);
+// The pixel height of a list row, at least 1.
+inline i32 user_item_height(const tov_user_window* w) {
+  return w->control.item_height > 0 ? w->control.item_height : 1;
+}
 
 // --- resource templates ----------------------------------------------------------------------
 // Little-endian reads from a template's bytes; every read stays inside them.
@@ -187,8 +191,13 @@ void hle_dialog_free(tov_dialog_template* t);
 extern void (*hle_dialog_hook)(u32 dialog, u32 resource_id);
 
 // --- shared helpers ------------------------------------------------------------------------
+// A resource's data as a host span; null when missing or not inside guest memory.
+const u8* user_resource_bytes(u32 module, u32 name, u32 type, u32* size);
 // A host copy (std::malloc) of the guest string at `at`; null when it does not end inside
 // guest memory.
 char* user_guest_strdup(u32 at);
 // The child window of `dialog` with the id, lowest slot first; 0 when none.
 u32 user_dialog_item(u32 dialog, u32 id);
+// The tab stop after (with `back` before) `from` among the children of `dialog`, round in z
+// order or, with `by_creation`, in creation order; 0 when none.
+u32 user_next_tab_stop(u32 dialog, u32 from, bool back, bool by_creation);

@@ -381,10 +381,7 @@ u32 u_DispatchMessageA(u32 msg) {
   const tov_user_window* w = user_window(m.hwnd);
   if (!w) return 0;
   const u32 r = call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
-  if (m.message == WM_PAINT) {
-    tov_user_window* after = user_window(m.hwnd);
-    if (after && after->update_pending && after->kind != TOV_KIND_GAME) after->update_pending = 0;
-  }
+  if (m.message == WM_PAINT) user_paint_done(m.hwnd);
   return r;
 }
 

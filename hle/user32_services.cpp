@@ -32,7 +32,6 @@ constexpr u32 CF_TEXT = 1;
 constexpr u32 kWindowMessages = 256;
 constexpr u32 DT_CALCRECT = 0x400;
 constexpr u32 LR_LOADFROMFILE = 0x10;
-constexpr u32 WS_TABSTOP = 0x00010000;
 constexpr u32 kFormatBound = 1024;
 
 u32 g_clip = 0;
@@ -45,15 +44,6 @@ void services_reset() {
   g_winmsg_n = 0;
 }
 TOV_ON_RESET(services_reset);
-
-// A resource's data as a host span; null when missing or not inside guest memory.
-const u8* resource_bytes(u32 module, u32 name, u32 type, u32* size) {
-  const u32 res = hle_find_resource(module, name, type);
-  if (res == 0) return nullptr;
-  const u32 data = hle_resource_data(module, res, size);
-  if (data == 0 || !guest_span_ok(data, *size)) return nullptr;
-  return guest_host(data);
-}
 
 u32 le32(const u8* p) {
   u32 v;
@@ -154,6 +144,13 @@ u32 load_bitmap(u32 name) {
   return result;
 }
 
+// A bitmap resource as a DIB section; 0 when missing or malformed.
+u32 resource_bitmap(u32 module, u32 name) {
+  u32 size = 0;
+  const u8* data = user_resource_bytes(module, name, kRtBitmap, &size);
+  return data && size >= 40 ? bitmap_from_packed(data, size, 0) : 0;
+}
+
 bool rect_at(u32 at, RECT* r) {
   if (at == 0 || !guest_span_ok(at, sizeof(RECT))) return false;
   *r = guest_read<RECT>(at);
@@ -193,6 +190,14 @@ u32 format_into(u32 buffer, u32 format, u32 args) {
 
 }  // namespace
 
+const u8* user_resource_bytes(u32 module, u32 name, u32 type, u32* size) {
+  const u32 res = hle_find_resource(module, name, type);
+  if (res == 0) return nullptr;
+  const u32 data = hle_resource_data(module, res, size);
+  if (data == 0 || !guest_span_ok(data, *size)) return nullptr;
+  return guest_host(data);
+}
+
 // --- cursor ------------------------------------------------------------------------------------
 u32 u_GetCursorPos(u32 point) {
   if (point && guest_span_ok(point, sizeof(POINT))) guest_write(point, POINT{g_cursor_x, g_cursor_y});
@@ -217,9 +222,9 @@ u32 u_SetCursor(u32 cursor) {
 u32 u_LoadCursorA(u32 module, u32 name) {
   if (module == 0 || name >= 0x10000) return kSystemCursor;
   u32 size = 0;
-  const u8* group = resource_bytes(module, name, kRtGroupCursor, &size);
+  const u8* group = user_resource_bytes(module, name, kRtGroupCursor, &size);
   if (!group || size < 20) return kSystemCursor;
-  const u8* image = resource_bytes(module, le16(group + 18), kRtCursor, &size);
+  const u8* image = user_resource_bytes(module, le16(group + 18), kRtCursor, &size);
   if (!image || size < 308) return kSystemCursor;
   if (static_cast<i32>(le32(image + 8)) != 32 || static_cast<i32>(le32(image + 12)) != 64 ||
       le16(image + 18) != 1)
@@ -309,29 +314,20 @@ u32 u_DrawTextA(u32, u32 text, i32 count, u32 rect, u32 format) {
 
 // --- bitmaps -----------------------------------------------------------------------------------
 u32 u_LoadBitmapA(u32 module, u32 name) {
-  u32 size = 0;
-  const u8* data = resource_bytes(module, name, kRtBitmap, &size);
-  const u32 bitmap = data && size >= 40 ? bitmap_from_packed(data, size, 0) : 0;
+  const u32 bitmap = resource_bitmap(module, name);
   return bitmap ? bitmap : kBitmapFailed;
 }
 
 u32 u_LoadImageA(u32 module, u32 name, u32 type, i32, i32, u32 flags) {
   if (type != 0) return kImageFailed;
-  u32 bitmap = 0;
   if (flags & LR_LOADFROMFILE) {
-    bitmap = load_bitmap(name);
-  } else {
-    u32 size = 0;
-    const u8* data = resource_bytes(module, name, kRtBitmap, &size);
-    if (data && size >= 40) bitmap = bitmap_from_packed(data, size, 0);
+    const u32 bitmap = load_bitmap(name);
+    // A file that is no valid bitmap answers 0 with a last error, never a partial image.
+    if (bitmap == 0) hle_set_last_error(kErrorFileInvalid);
+    return bitmap;
   }
-  if (bitmap != 0) return bitmap;
-  // A file that is no valid bitmap answers 0 with a last error, never a partial image.
-  if (flags & LR_LOADFROMFILE) {
-    hle_set_last_error(kErrorFileInvalid);
-    return 0;
-  }
-  return kImageFailed;
+  const u32 bitmap = resource_bitmap(module, name);
+  return bitmap ? bitmap : kImageFailed;
 }
 
 // --- rectangles --------------------------------------------------------------------------------
@@ -400,32 +396,6 @@ u32 u_IntersectRect(u32 destination, u32 a, u32 b) {
 
 // --- dialog Tab order --------------------------------------------------------------------------
 u32 u_GetNextDlgTabItem(u32 dialog, u32 control, u32 previous) {
-  u32 kids[256];
-  u32 seq[256];
-  u32 n = 0;
-  for (u32 s = 1; s < kUserWindows && n < 256; ++s) {
-    if (!g_win[s].used || g_win[s].parent != dialog || dialog == 0) continue;
-    // Insertion keeps equals in slot order.
-    u32 i = n++;
-    while (i > 0 && seq[i - 1] > g_win[s].created_seq) {
-      kids[i] = kids[i - 1];
-      seq[i] = seq[i - 1];
-      --i;
-    }
-    kids[i] = g_win[s].hwnd;
-    seq[i] = g_win[s].created_seq;
-  }
-  if (n == 0) return control;
-  i32 c = previous ? 0 : -1;
-  for (u32 i = 0; i < n; ++i)
-    if (kids[i] == control) c = static_cast<i32>(i);
-  for (u32 s = 1; s <= n; ++s) {
-    const i64 pos = previous ? (c - static_cast<i64>(s)) : (c + static_cast<i64>(s));
-    const u32 k = static_cast<u32>(((pos % n) + n) % n);
-    const tov_user_window* w = user_window(kids[k]);
-    if (w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
-        user_visible_chain(w))
-      return kids[k];
-  }
-  return control;
+  const u32 next = dialog ? user_next_tab_stop(dialog, control, previous != 0, true) : 0;
+  return next ? next : control;
 }

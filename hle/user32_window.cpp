@@ -628,29 +628,36 @@ u32 u_FindWindowA(u32 cls, u32 title) {
   return 0;
 }
 
-u32 u_GetWindowLongA(u32 hwnd, i32 index) {
-  const tov_user_window* w = user_window(hwnd);
-  if (!w) return 0;
+namespace {
+// The record field behind a window long (a dialog's own longs first); null for the extra bytes.
+u32* long_field(tov_user_window* w, i32 index) {
   if (w->kind == TOV_KIND_DIALOG && index >= 0 && index <= 8)
-    return index == 0 ? w->dialog_result : index == 4 ? w->dialog_proc : w->dialog_user;
+    return index == 0 ? &w->dialog_result : index == 4 ? &w->dialog_proc : &w->dialog_user;
   switch (index) {
     case -4:
-      return w->proc;
+      return &w->proc;
     case -6:
-      return w->instance;
+      return &w->instance;
     case -8:
-      return w->parent ? w->parent : w->owner;
+      return w->parent ? &w->parent : &w->owner;
     case -12:
-      return w->id;
+      return &w->id;
     case -16:
-      return w->style;
+      return &w->style;
     case -20:
-      return w->exstyle;
+      return &w->exstyle;
     case -21:
-      return w->user_data;
+      return &w->user_data;
     default:
-      break;
+      return nullptr;
   }
+}
+}  // namespace
+
+u32 u_GetWindowLongA(u32 hwnd, i32 index) {
+  tov_user_window* w = user_window(hwnd);
+  if (!w) return 0;
+  if (const u32* field = long_field(w, index)) return *field;
   if (index >= 0 && index < 128) {
     u32 v;
     std::memcpy(&v, w->extra + (index >> 2) * 4, 4);
@@ -662,40 +669,11 @@ u32 u_GetWindowLongA(u32 hwnd, i32 index) {
 u32 u_SetWindowLongA(u32 hwnd, i32 index, u32 value) {
   tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
-  u32* field = nullptr;
-  if (w->kind == TOV_KIND_DIALOG && index >= 0 && index <= 8) {
-    field = index == 0 ? &w->dialog_result : index == 4 ? &w->dialog_proc : &w->dialog_user;
-  } else {
-    switch (index) {
-      case -4:
-        field = &w->proc;
-        break;
-      case -6:
-        field = &w->instance;
-        break;
-      case -8:
-        field = w->parent ? &w->parent : &w->owner;
-        // Only live windows (or none), and never the window's own ancestor: the tree walks
-        // rely on it.
-        if (value != 0 && (!user_window(value) || (field == &w->parent && makes_cycle(w, value)))) return 0;
-        break;
-      case -12:
-        field = &w->id;
-        break;
-      case -16:
-        field = &w->style;
-        break;
-      case -20:
-        field = &w->exstyle;
-        break;
-      case -21:
-        field = &w->user_data;
-        break;
-      default:
-        break;
-    }
-  }
-  if (field) {
+  if (u32* field = long_field(w, index)) {
+    // Only live windows (or none), and never the window's own ancestor: the tree walks rely on
+    // it.
+    if (index == -8 && value != 0 && (!user_window(value) || (field == &w->parent && makes_cycle(w, value))))
+      return 0;
     const u32 old = *field;
     *field = value;
     return old;
@@ -767,11 +745,11 @@ u32 u_EnableWindow(u32 hwnd, u32 enable) {
 }
 
 u32 u_UpdateWindow(u32 hwnd) {
-  tov_user_window* w = user_window(hwnd);
+  const tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
   if (w->update_pending && user_visible_chain(w)) {
     hle_send(hwnd, WM_PAINT, 0, 0);
-    if ((w = user_window(hwnd)) != nullptr && w->kind != TOV_KIND_GAME) w->update_pending = 0;
+    user_paint_done(hwnd);
   }
   return 1;
 }
@@ -786,13 +764,13 @@ u32 u_RedrawWindow(u32 hwnd, u32 /*rect*/, u32 /*region*/, u32 flags) {
   if (flags & 8) w->update_pending = 0;
   if (flags & 0x100) {
     for (u32 s = 1; s < kUserWindows; ++s) {
-      tov_user_window* o = &g_win[s];
+      const tov_user_window* o = &g_win[s];
       if (!o->used || !o->update_pending || !user_visible_chain(o) ||
           !user_is_self_or_descendant(o->hwnd, hwnd))
         continue;
       const u32 h = o->hwnd;
       hle_send(h, WM_PAINT, 0, 0);
-      if ((o = user_window(h)) != nullptr && o->kind != TOV_KIND_GAME) o->update_pending = 0;
+      user_paint_done(h);
     }
   }
   return 1;

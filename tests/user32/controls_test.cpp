@@ -186,7 +186,7 @@ TEST_F(Controls, EditTypingSelectionAndLimits) {
   EXPECT_EQ(text_of(e), full);
   send(e, 0xB1, 0, 2);
   send(e, WM_CHAR, 'q');  // the selection goes, the character comes in
-  EXPECT_EQ(text_of(e), "q" + full.substr(2));
+  EXPECT_EQ(text_of(e), std::string("q").append(full, 2));
   EXPECT_EQ(send(e, 0xCF, 1), 1u);
   send(e, WM_CHAR, 'r');
   EXPECT_EQ(text_of(e)[0], 'q');

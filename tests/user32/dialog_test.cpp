@@ -744,7 +744,8 @@ TEST_F(Services, CursorClipboardMessagesAndStrings) {
   EXPECT_EQ(u_RegisterWindowMessageA(gstr("TovPing")), a);
   EXPECT_EQ(u_RegisterWindowMessageA(gstr("tovping")), 0xC001u);
   EXPECT_EQ(u_RegisterWindowMessageA(0), 0u);
-  for (int i = 2; i < 256; ++i) u_RegisterWindowMessageA(gstr(("m" + std::to_string(i)).c_str()));
+  for (int i = 2; i < 256; ++i)
+    u_RegisterWindowMessageA(gstr(std::string("m").append(std::to_string(i)).c_str()));
   EXPECT_EQ(u_RegisterWindowMessageA(gstr("one too many")), 0u);
   EXPECT_EQ(u_RegisterWindowMessageA(gstr("m255")), 0xC0FFu);
 

@@ -145,7 +145,7 @@ TEST_F(Windows, ClassesAreFoundByNameOrAtom) {
   u32 last = 1;
   for (int i = 0; last != 0 && i < 64; ++i) {
     WNDCLASSA wc{};
-    wc.lpszClassName = gstr(("C" + std::to_string(i)).c_str());
+    wc.lpszClassName = gstr(std::string("C").append(std::to_string(i)).c_str());
     const u32 at = hle_alloc_guest(sizeof wc);
     guest_write(at, wc);
     last = u_RegisterClassA(at);
