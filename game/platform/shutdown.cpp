@@ -1,5 +1,6 @@
 #include "game/platform/shutdown.h"
 
+#include "frontend/save_menu.h"
 #include "game/flow/flow.h"
 #include "game/platform/app.h"
 #include "game/platform/crt.h"

@@ -19,7 +19,5 @@ u32 app_confirm_restart();
 void app_stop_threads();
 [[noreturn]] void app_shutdown();
 
-// The host front end's note that the host window was closed while its save menu was open.
-int tov_save_take_close_request();
 // The auxiliary window, destroyed at shutdown when it is shown.
 void aux_window_destroy();
