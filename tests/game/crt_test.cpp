@@ -1,4 +1,5 @@
 // The guest C runtime: the command tail, exit and its handlers, rand, tolower and atof.
+#include "game/app/crt_startup.h"
 #include "game/platform/crt.h"
 
 #include <gtest/gtest.h>

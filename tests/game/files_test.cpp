@@ -2,6 +2,7 @@
 // small builder in a temporary game folder, read member by member, and every malformed
 // directory refused without a read outside the file or the allocation.
 #include "game/platform/files.h"
+#include "game/platform/ui_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "game/platform/app.h"
 #include "game/platform/memory.h"
 #include "game_fixture.h"
 #include "runtime/hle_path.h"

@@ -1,7 +1,9 @@
 // The 17 ms timer tick, control reading and the pad: recorder doubles for the key state and
 // a plugged joystick, tables of the game data in a fake image, and the whole keyboard road
 // through the window system's host input injection.
+#include "game/platform/app_words.h"
 #include "game/platform/input.h"
+#include "game/platform/movie.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "game/platform/app.h"
 #include "game/platform/display.h"
 #include "game/platform/pad.h"
 #include "game/platform/settings.h"
 #include "game/routine_addresses.h"
 #include "game_fixture.h"
-#include "hle/user32.h"
+#include "hle/user32/user32.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 

@@ -1,5 +1,6 @@
 // The game settings in the emulated registry: defaults of a first run, what a save writes, a
 // reload of it, and stored values that are malformed.
+#include "game/platform/app_words.h"
 #include "game/platform/settings.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "game/platform/app.h"
 #include "game_fixture.h"
 #include "runtime/advapi32.h"
 #include "runtime/win32_records.h"
