@@ -21,6 +21,8 @@ inline constexpr guest_word<u32> desktop_values_changed{0x4626C0};
 inline constexpr guest_word<u32> saved_screen_saver_active{0x454FE8};
 
 // Texts of the game data.
+// The help command's WinHelp keyword, also the value name the associated program is read by.
+inline constexpr u32 help_keyword_text = 0x451778;
 inline constexpr u32 aux_class_name = 0x454F9C;
 // The desktop key below HKEY_CURRENT_USER whose two values the game replaces while it runs.
 inline constexpr u32 desktop_key_path = 0x455058;

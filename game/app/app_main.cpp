@@ -40,11 +40,21 @@ struct ui_string {
 };
 constexpr ui_string kTitleStrings[] = {{1, ui_main_title, 128}, {2, ui_main_class_name, 128}};
 constexpr ui_string kOtherStrings[] = {
-    {6, ui_timer_failure, 128},  {12, 0x487AC0, 128},      {17, ui_graphics_failure, 128},
-    {19, ui_out_of_memory, 128}, {36, ui_file_error, 128}, {38, 0x487970, 128},
-    {39, 0x487520, 128},         {40, 0x487EF0, 128},      {43, 0x487630, 256},
-    {7, 0x4875D0, 32},           {8, 0x4875B0, 32},        {9, 0x487610, 32},
-    {10, 0x4875F0, 32},          {11, 0x487730, 32},       {13, 0x487FA0, 32},
+    {6, ui_timer_failure, 128},
+    {12, 0x487AC0, 128},
+    {17, ui_graphics_failure, 128},
+    {19, ui_out_of_memory, 128},
+    {36, ui_file_error, 128},
+    {38, ui_associated_failure, 128},
+    {39, ui_program_failure, 128},
+    {40, 0x487EF0, 128},
+    {43, sound_retry_text, 256},
+    {7, 0x4875D0, 32},
+    {8, 0x4875B0, 32},
+    {9, 0x487610, 32},
+    {10, 0x4875F0, 32},
+    {11, 0x487730, 32},
+    {13, 0x487FA0, 32},
 };
 // Debug commands that the menu does not offer.
 constexpr u32 kHiddenMenuItems[] = {40014, 40011, 40005, 40003, 40007};

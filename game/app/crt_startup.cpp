@@ -52,4 +52,3 @@ void crt_startup() {
   if (tail == 0) tail = hle_scratch_copy("", 1);
   crt_exit(app_main(instance, 0, tail, show));
 }
-

@@ -14,7 +14,6 @@ constexpr u32 kFirstCommand = 40001, kCommands = 25;
 constexpr u32 kWmClose = 16;
 constexpr u32 kChecked = 8;
 constexpr u32 kHelpContents = 3, kHelpOnHelp = 4, kHelpPartialKey = 0x105;
-constexpr u32 kHelpKeyword = 0x451778;
 
 void toggle_checked(guest_word<u32> word, u32 item) {
   word = word == 0 ? 1 : 0;
@@ -67,7 +66,7 @@ u32 app_menu_command(u32 hwnd, u32 msg, u32 wparam, u32 lparam) {
       win32_call<"WinHelpA">(main_window.get(), help_file_path.addr, kHelpContents, 100);
       break;
     case 0x40344D:
-      win32_call<"WinHelpA">(main_window.get(), help_file_path.addr, kHelpPartialKey, kHelpKeyword);
+      win32_call<"WinHelpA">(main_window.get(), help_file_path.addr, kHelpPartialKey, help_keyword_text);
       break;
     case 0x40346D:
       win32_call<"WinHelpA">(main_window.get(), 0, kHelpOnHelp, 0);

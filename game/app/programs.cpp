@@ -6,6 +6,7 @@
 
 #include "game/app/app.h"
 #include "game/platform/app_words.h"
+#include "game/platform/ui_strings.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
@@ -14,12 +15,10 @@ namespace {
 
 constexpr u32 kFixedCommandLine = 0x45172C;
 constexpr u32 kClassKey = 0x45177C;
-constexpr u32 kValueName = 0x451778;
 constexpr u32 kSecondKeySuffix = 0x451764;
 constexpr u32 kPlaceholder = 0x451760;
 constexpr u32 kArgument = 0x45173C;
 constexpr u32 kArgumentBytes = 36;
-constexpr u32 kUiCaption = 0x487C60, kUiAssociatedFailure = 0x487970, kUiProgramFailure = 0x487520;
 constexpr u32 kHkeyClassesRoot = 0x80000000u;
 constexpr u32 kBufferBytes = 256;
 constexpr u32 kWarning = 0x30;
@@ -45,7 +44,7 @@ u32 query(u32 subkey, u32 key_out, u32 out) {
   const u32 mark = hle_scratch_mark();
   const u32 type = hle_scratch(4), size = hle_scratch(4);
   wr32(size, kBufferBytes);
-  const u32 e = win32_call<"RegQueryValueExA">(rd32(key_out), kValueName, 0, type, out, size);
+  const u32 e = win32_call<"RegQueryValueExA">(rd32(key_out), help_keyword_text, 0, type, out, size);
   hle_scratch_release(mark);
   if (e != 0) return e;
   win32_call<"RegCloseKey">(rd32(key_out));
@@ -58,7 +57,7 @@ std::string guest_text(u32 a, u32 cap) { return std::string(guest_str(a), strnle
 }  // namespace
 
 void app_launch_program() {
-  if (!start(kFixedCommandLine)) win32_call<"MessageBoxA">(0, kUiProgramFailure, kUiCaption, kWarning);
+  if (!start(kFixedCommandLine)) win32_call<"MessageBoxA">(0, ui_program_failure, ui_main_title, kWarning);
 }
 
 u32 app_launch_associated(u32 check) {
@@ -97,7 +96,8 @@ u32 app_launch_associated(u32 check) {
   } while (false);
   if (result == 0) {
     if (rd32(key) != 0) win32_call<"RegCloseKey">(rd32(key));
-    if (check == 0) win32_call<"MessageBoxA">(main_window.get(), kUiAssociatedFailure, kUiCaption, kWarning);
+    if (check == 0)
+      win32_call<"MessageBoxA">(main_window.get(), ui_associated_failure, ui_main_title, kWarning);
   }
   hle_scratch_release(mark);
   return result;

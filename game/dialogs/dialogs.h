@@ -33,8 +33,8 @@ void dialog_delete_pictures();
 u32 dialog_palette_message(u32 window, u32 message, u32 wparam, u32* result);
 
 // --- settings sheet -------------------------------------------------------------------------
-inline constexpr u32 settings_pending = 0x47F03C;
 inline constexpr guest_word<u32> pending_display_reference{0x47F03C};
+inline constexpr u32 settings_pending = pending_display_reference.addr;  // the block of pending settings
 inline constexpr guest_word<u32> pending_effects_switch{0x47F040};
 inline constexpr guest_word<u32> pending_voice_volume{0x47F044};
 inline constexpr guest_word<u32> pending_music_switch{0x47F048};

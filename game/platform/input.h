@@ -24,7 +24,6 @@ inline constexpr guest_word<u32> joystick_dead_zone_y{0x487C54};
 // Sets the four range words above from the joystick's capabilities (a guest JOYCAPSA).
 void app_set_joystick_ranges(u32 caps);
 
-
 // control_mask bits.
 enum : u32 {
   kControlUp = 0x1000,

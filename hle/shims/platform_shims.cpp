@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hle/winmm/audio_stream.h"
 #include "hle/gdi32/gdi.h"
 #include "hle/user32/user32_internal.h"
+#include "hle/winmm/audio_stream.h"
 #include "platform/runtime.h"
 #include "runtime/advapi32.h"
 #include "runtime/hle.h"

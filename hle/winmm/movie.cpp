@@ -17,8 +17,8 @@
 // Neighbours in this layer: the audio stream slots and the message queue.
 #include <initializer_list>
 
-#include "hle/winmm/audio_stream.h"
 #include "hle/user32/user32.h"
+#include "hle/winmm/audio_stream.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 // The guest C runtime: the command tail, exit and its handlers, rand, tolower and atof.
-#include "game/app/crt_startup.h"
 #include "game/platform/crt.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/app/crt_startup.h"
 #include "runtime/recomp.h"
 #include "support/game_kit.h"
 

@@ -1,9 +1,6 @@
 // Display modes, the palette set-up, the frame hooks and the pause picture, against recorder
 // doubles for the window functions and the emulated GDI for the drawing objects.
-#include "game/platform/app_words.h"
 #include "game/platform/display.h"
-#include "game/platform/error_box.h"
-#include "game/platform/host_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +9,9 @@
 #include <vector>
 
 #include "game/flow/flow.h"
+#include "game/platform/app_words.h"
+#include "game/platform/error_box.h"
+#include "game/platform/host_hooks.h"
 #include "game/platform/settings.h"
 #include "game_fixture.h"
 #include "runtime/recomp.h"

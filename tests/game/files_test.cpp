@@ -2,7 +2,6 @@
 // small builder in a temporary game folder, read member by member, and every malformed
 // directory refused without a read outside the file or the allocation.
 #include "game/platform/files.h"
-#include "game/platform/ui_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "game/platform/memory.h"
+#include "game/platform/ui_strings.h"
 #include "game_fixture.h"
 #include "runtime/hle_path.h"
 #include "runtime/recomp.h"

@@ -1,9 +1,7 @@
 // The 17 ms timer tick, control reading and the pad: recorder doubles for the key state and
 // a plugged joystick, tables of the game data in a fake image, and the whole keyboard road
 // through the window system's host input injection.
-#include "game/platform/app_words.h"
 #include "game/platform/input.h"
-#include "game/platform/movie.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
+#include "game/platform/movie.h"
 #include "game/platform/pad.h"
 #include "game/platform/settings.h"
 #include "game/routine_addresses.h"

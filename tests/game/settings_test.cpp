@@ -1,6 +1,5 @@
 // The game settings in the emulated registry: defaults of a first run, what a save writes, a
 // reload of it, and stored values that are malformed.
-#include "game/platform/app_words.h"
 #include "game/platform/settings.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "game/platform/app_words.h"
 #include "game_fixture.h"
 #include "runtime/advapi32.h"
 #include "runtime/win32_records.h"

@@ -1,7 +1,6 @@
 // The game's sound over the emulated DirectSound on the manual audio backend: volumes, the
 // effect round robin, the music stream ring against a file written by sox, music requests,
 // and the sound-stream thread run for a few seconds of virtual time.
-#include "game/platform/app_words.h"
 #include "game/platform/sound.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "game/flow/flow.h"
+#include "game/platform/app_words.h"
 #include "game/routine_addresses.h"
 #include "game_fixture.h"
 #include "hle/ole32/com.h"

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "fixture.h"
-#include "hle/winmm/audio_stream.h"
 #include "hle/gdi32/gdi.h"
+#include "hle/winmm/audio_stream.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"
 #include "runtime/hle.h"
