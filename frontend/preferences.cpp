@@ -6,7 +6,7 @@
 
 #include "frontend/game_links.h"
 #include "graphics/renderer.h"
-#include "hle/screen.h"
+#include "hle/screen/screen.h"
 #include "runtime/advapi32.h"
 #include "runtime/guest_mem.h"
 #include "runtime/hle.h"
