@@ -137,7 +137,10 @@ void issue_block(u32 request) {
   pool_free_count = pool_free_count - 1;
   const u32 block = b->block;
   const u32 control = buffer + offsetof(read_buffer, control);
-  file_read_member(request + offsetof(load_request, member), control, block, kBlockBytes, 0);
+  // The last block takes only the member's rest: nothing is read past the member.
+  const u32 rest = r->member.size - b->index * kBlockBytes;
+  file_read_member(request + offsetof(load_request, member), control, block,
+                   rest < kBlockBytes ? rest : kBlockBytes, 0);
   complete_block(buffer);
 }
 
