@@ -37,6 +37,3 @@ u32 game_pause_wait();
 void game_pause_point();
 // UI thread: lets a parked game thread go on.
 void game_pause_release();
-
-// Returns a loaded item's 8 KB blocks to the streaming loader's free-block stack.
-void loader_release_blocks(u32 item);
