@@ -68,6 +68,17 @@ void raster_sprite(u32 packet) {
   u8* base = guest_host(vram);
   const u8* table = guest_host(colour_modulation_table.addr);
   const u32 page = raster_page_base - vram;
+  if constexpr (Depth == kDepth15) {
+    // The whole block inside video memory, source and destination: no wrap, no drop.
+    const i64 dst = pixel_offset(x, y), src = static_cast<i64>(page) + pixel_offset(u, v);
+    const i64 extent = pixel_offset(width - 1, height - 1);
+    if (!modulate && dst >= 0 && dst + extent <= kVramBytes - 2 && (src & 1) == 0 &&
+        src + extent <= kVramBytes - 2) {
+      for (i32 j = 0; j < height; ++j)
+        row15_direct(base + dst + j * kVramLineBytes, base + src + j * kVramLineBytes, width, Semi);
+      return;
+    }
+  }
   for (i32 j = 0; j < height; ++j) {
     const i64 dst = pixel_offset(x, static_cast<i64>(y) + j);
     const run_part run = vram_run(dst, width, 2);
