@@ -1,6 +1,6 @@
 // Routines of the game flow not built yet: named stand-ins.
 #include "game/flow/flow.h"
-#include "game/platform/stand_in.h"
+#include "game/stand_in.h"
 
 // The main loop: without it the game thread ends at once, as after a quit request.
 u32 game_main(u32) {

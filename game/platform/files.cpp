@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "game/platform/app.h"
 #include "game/platform/error_box.h"
 #include "game/platform/memory.h"
 #include "game/platform/ui_strings.h"

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/crt.h"
 #include "game/platform/display.h"
+#include "game/platform/host_hooks.h"
 #include "game/platform/input.h"
-#include "game/platform/stand_in.h"
 #include "game/routine_addresses.h"
+#include "game/stand_in.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 
