@@ -30,10 +30,8 @@ const tov_packet_gpu_ops* tov_packet_gpu_get() {
   return tov_packet_gpu_platform_get();
 }
 
-// The GL and bgfx backends are not built yet; the bgfx one is excluded from this build.
-const tov_packet_gpu_ops* tov_packet_gpu_gldc() { return nullptr; }
+// bgfx is not part of this build.
 const tov_packet_gpu_ops* tov_packet_gpu_bgfx() { return nullptr; }
-const tov_packet_gpu_ops* tov_packet_gpu_platform_get() { return nullptr; }
 
 void tov_packet_gpu_reset() {
   g_use_bgfx = 0;
