@@ -61,9 +61,11 @@ int open_steps(char* error, size_t size) {
   };
   const entry entries[] = {
       {reinterpret_cast<void**>(&tov_gl_gen_framebuffers), "glGenFramebuffersEXT", "glGenFramebuffers"},
-      {reinterpret_cast<void**>(&tov_gl_delete_framebuffers), "glDeleteFramebuffersEXT", "glDeleteFramebuffers"},
+      {reinterpret_cast<void**>(&tov_gl_delete_framebuffers), "glDeleteFramebuffersEXT",
+       "glDeleteFramebuffers"},
       {reinterpret_cast<void**>(&tov_gl_bind_framebuffer), "glBindFramebufferEXT", "glBindFramebuffer"},
-      {reinterpret_cast<void**>(&tov_gl_attach_texture), "glFramebufferTexture2DEXT", "glFramebufferTexture2D"},
+      {reinterpret_cast<void**>(&tov_gl_attach_texture), "glFramebufferTexture2DEXT",
+       "glFramebufferTexture2D"},
       {reinterpret_cast<void**>(&tov_gl_framebuffer_status), "glCheckFramebufferStatusEXT",
        "glCheckFramebufferStatus"},
   };

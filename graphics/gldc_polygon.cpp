@@ -86,9 +86,9 @@ int lookup(const tov_packet_material& m, u32 split, u32 origin_u, u32 origin_v, 
   const u32 depth = vram_page_depth(m.page);
   if (m.video_memory == g_tracked_atlas)
     for (tov_gldc_cache_entry& e : g_cache)
-      if (e.valid && e.video_memory == m.video_memory && e.page == m.page && (depth > kDepth8 || e.clut == m.clut) &&
-          e.split == split && e.origin_u <= lo_u && e.origin_u + e.side >= hi_u && e.origin_v <= lo_v &&
-          e.origin_v + e.side >= hi_v) {
+      if (e.valid && e.video_memory == m.video_memory && e.page == m.page &&
+          (depth > kDepth8 || e.clut == m.clut) && e.split == split && e.origin_u <= lo_u &&
+          e.origin_u + e.side >= hi_u && e.origin_v <= lo_v && e.origin_v + e.side >= hi_v) {
         e.stamp = stamp;
         *hit = &e;
         return 0;
@@ -187,7 +187,8 @@ bool samples_plane(double ulo, double uhi, double vlo, double vhi, u32 page, int
   const plane_box direct = {px + ulo / n, std::min(px + uhi / n, 1024.0), py + vlo, py + vhi};
   if (meets_plane(direct, plane)) return true;
   if (px + uhi / n <= 1024) return false;
-  const plane_box next = {std::max(px + ulo / n, 1024.0) - 1024, px + uhi / n - 1024, py + vlo + 1, py + vhi + 1};
+  const plane_box next = {std::max(px + ulo / n, 1024.0) - 1024, px + uhi / n - 1024, py + vlo + 1,
+                          py + vhi + 1};
   return meets_plane(next, plane);
 }
 
@@ -198,7 +199,8 @@ int snapshot(tov_gldc_target* t, char* error, size_t size) {
   } else {
     tov_gl_bind_framebuffer(GL_FRAMEBUFFER_EXT, t->framebuffers[2]);
   }
-  gldc_projection(static_cast<int>(t->width), static_cast<int>(t->height), static_cast<int>(t->texture_height), false);
+  gldc_projection(static_cast<int>(t->width), static_cast<int>(t->height),
+                  static_cast<int>(t->texture_height), false);
   glBlendFunc(GL_ONE, GL_ZERO);
   gldc_picture_quad(t, 0, 0, static_cast<float>(t->width), static_cast<float>(t->height), 0xFFFFFF);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -254,7 +256,8 @@ int cell_pieces(u32 page, const bool sampled[2], piece* out) {
       const double column = px + p.ua - (continued ? 1024 : 0);
       const double line = pyc + (p.va + p.vb) / 2;
       for (int plane = 0; plane < 2; ++plane)
-        if (sampled[plane] && column < 320 && line >= 8 + 240 * plane && line < 232 + 240 * plane) p.plane = plane;
+        if (sampled[plane] && column < 320 && line >= 8 + 240 * plane && line < 232 + 240 * plane)
+          p.plane = plane;
       out[count++] = p;
     }
   }
@@ -321,8 +324,9 @@ int draw_polygon(tov_gldc_target* target, const float* vertices, int x0, int y0,
     bool touches = false;
     for (int cu = cu0; cu <= cu1; ++cu)
       for (int cv = cv0; cv <= cv1; ++cv)
-        touches |= samples_plane(std::max(umin - 256 * cu, 0.0), std::min(umax - 256 * cu, 256.0),
-                                 std::max(vmin - 256 * cv, 0.0), std::min(vmax - 256 * cv, 256.0), m.page, plane);
+        touches |=
+            samples_plane(std::max(umin - 256 * cu, 0.0), std::min(umax - 256 * cu, 256.0),
+                          std::max(vmin - 256 * cv, 0.0), std::min(vmax - 256 * cv, 256.0), m.page, plane);
     if (!touches) continue;
     if (depth <= kDepth8) {
       gldc_say(error, size, "indexed sampling of a GPU-owned framebuffer is unsupported");
@@ -378,7 +382,8 @@ int draw_polygon(tov_gldc_target* target, const float* vertices, int x0, int y0,
           const u32 ou = lo[0] + side > 256 ? 256 - side : lo[0];
           const u32 ov = lo[1] + side > 256 ? 256 - side : lo[1];
           tov_gldc_cache_entry* e = nullptr;
-          if (lookup(m, semi ? 1 : 0, ou, ov, side, lo[0], lo[1], hi[0], hi[1], &e, error, size) != 0) return -1;
+          if (lookup(m, semi ? 1 : 0, ou, ov, side, lo[0], lo[1], hi[0], hi[1], &e, error, size) != 0)
+            return -1;
           textures[0] = e->textures[0], textures[1] = e->textures[1];
           for (int i = 0; i < n; ++i) {
             tex[i][0] = static_cast<float>((a[i].u - cell[0] - e->origin_u) / e->side);
@@ -400,7 +405,8 @@ int draw_polygon(tov_gldc_target* target, const float* vertices, int x0, int y0,
         const u32 cost = n == 4 ? 5 : static_cast<u32>(3 * n - 5);
         for (int pass = 0; pass < passes; ++pass) {
           if (g_gldc.queued_commands + cost >= kGldcCommandBudget) {
-            if (gldc_resolve(error, size) != 0 || gldc_select_target(target, true, error, size) != 0) return -1;
+            if (gldc_resolve(error, size) != 0 || gldc_select_target(target, true, error, size) != 0)
+              return -1;
           }
           u32 colour, alpha;
           u32 texture;
@@ -410,7 +416,8 @@ int draw_polygon(tov_gldc_target* target, const float* vertices, int x0, int y0,
             texture = textures[0], colour = doubled, alpha = semi ? 128 : 255;
           } else if (pass == 0) {
             texture = textures[0], alpha = 255;
-            colour = depth <= kDepth8 || (code == kPacketSprite && !semi && !neutral_channel) ? doubled : 0xFFFFFF;
+            colour =
+                depth <= kDepth8 || (code == kPacketSprite && !semi && !neutral_channel) ? doubled : 0xFFFFFF;
           } else {
             texture = textures[1], colour = doubled, alpha = 128;
           }
@@ -433,7 +440,8 @@ int gldc_polygon(tov_packet_gpu_device target, const float* vertices, int x0, in
   if (x0 >= x1 || y0 >= y1) return 0;
   const tov_packet_material& m = *material;
   const u32 code = m.code & 0xFD;
-  if ((code == kPacketQuad || code == kPacketSprite) && (!m.video_memory || vram_page_depth(m.page) == kDepthNone)) {
+  if ((code == kPacketQuad || code == kPacketSprite) &&
+      (!m.video_memory || vram_page_depth(m.page) == kDepthNone)) {
     gldc_say(error, size, "invalid GLdc material");
     return -1;
   }
@@ -451,7 +459,8 @@ int tov_gldc_overlap(u32 start, u32 length, u32 write_start, u32 stride, u32 row
     // Rows tile a block of stride-long periods: a position meets them when it lies in the block
     // and in the first row_length bytes of its period.
     const u64 block = static_cast<u64>(rows - 1) * stride + row_length;
-    if (length >= stride || row_length == stride) return ring_meets(start, length, write_start, static_cast<u32>(std::min<u64>(block, kRing)));
+    if (length >= stride || row_length == stride)
+      return ring_meets(start, length, write_start, static_cast<u32>(std::min<u64>(block, kRing)));
     const u32 d = (start - write_start) & kVramByteMask;
     auto part = [&](u64 a, u64 b) {  // [a, b) relative to the block, b - a < stride
       b = std::min(b, block);
@@ -483,7 +492,8 @@ void gldc_atlas_write_rect(const u8* memory, u32 start, u32 stride, u32 row_leng
   if (!row_length || !rows) return;
   for (tov_gldc_cache_entry& e : g_cache) {
     if (!e.valid || e.video_memory != memory) continue;
-    if (touched(e, [&](u32 s, u32 l) { return tov_gldc_overlap(s, l, start, stride, row_length, rows) != 0; }))
+    if (touched(e,
+                [&](u32 s, u32 l) { return tov_gldc_overlap(s, l, start, stride, row_length, rows) != 0; }))
       e.valid = 0;
   }
 }

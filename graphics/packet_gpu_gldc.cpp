@@ -79,7 +79,8 @@ void gldc_projection(int width, int height, int texture_height, bool window) {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
-void gldc_quad(u32 texture, float x0, float y0, float x1, float y1, float t0, float s1, float t1, u32 colour) {
+void gldc_quad(u32 texture, float x0, float y0, float x1, float y1, float t0, float s1, float t1,
+               u32 colour) {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture ? texture : g_gldc.white);
   glColor4ub(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255, 255);
@@ -132,8 +133,8 @@ void delete_target_gl(tov_gldc_target* t) {
 }  // namespace
 
 int gldc_attachment(tov_gldc_target* t, int i, char* error, size_t size) {
-  gldc_allocate_image(&t->textures[i], static_cast<int>(t->texture_width), static_cast<int>(t->texture_height),
-                      true, nullptr);
+  gldc_allocate_image(&t->textures[i], static_cast<int>(t->texture_width),
+                      static_cast<int>(t->texture_height), true, nullptr);
   tov_gl_gen_framebuffers(1, &t->framebuffers[i]);
   tov_gl_bind_framebuffer(GL_FRAMEBUFFER_EXT, t->framebuffers[i]);
   tov_gl_attach_texture(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, t->textures[i], 0);
@@ -167,8 +168,8 @@ int gldc_select_target(tov_gldc_target* t, bool keep, char* error, size_t size) 
   if (g_gldc.active == t) return 0;
   if (gldc_resolve(error, size) != 0) return -1;
   tov_gl_bind_framebuffer(GL_FRAMEBUFFER_EXT, t->framebuffers[t->front ^ 1]);
-  gldc_projection(static_cast<int>(t->width), static_cast<int>(t->height), static_cast<int>(t->texture_height),
-                  false);
+  gldc_projection(static_cast<int>(t->width), static_cast<int>(t->height),
+                  static_cast<int>(t->texture_height), false);
   g_gldc.active = t;
   g_gldc.queued_commands = 0;
   if (keep) {
@@ -208,7 +209,8 @@ tov_packet_gpu_device gldc_create(int width, int height, char* error, size_t siz
       gldc_say(error, size, "cannot allocate fixed-function GL conversion buffer");
       r = -1;
     } else {
-      std::fprintf(stderr, "[opengl12] GL=%s renderer=%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+      std::fprintf(stderr, "[opengl12] GL=%s renderer=%s\n",
+                   reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
       std::vector<u16> white(64, 0xFFFF);
       gldc_allocate_image(&g_gldc.white, 8, 8, false, white.data());
@@ -408,12 +410,14 @@ int gldc_blit(tov_packet_gpu_device target, int x, int y, int width, int height,
     return gldc_leave(-1, error, size);
   }
   for (int r = 0; r < height; ++r) {
-    const u16* src = reinterpret_cast<const u16*>(reinterpret_cast<const u8*>(pixels) + static_cast<size_t>(r) * pitch);
+    const u16* src =
+        reinterpret_cast<const u16*>(reinterpret_cast<const u8*>(pixels) + static_cast<size_t>(r) * pitch);
     u16* dst = texels + static_cast<size_t>(r) * tw;
     for (int i = 0; i < width; ++i) {
       const u16 p = src[i];
-      dst[i] = key >= 0 && p == key ? 0
-                                    : static_cast<u16>((p & 0x03E0) | ((p >> 10) & 0x1F) | ((p << 10) & 0x7C00) | 0x8000);
+      dst[i] = key >= 0 && p == key
+                   ? 0
+                   : static_cast<u16>((p & 0x03E0) | ((p >> 10) & 0x1F) | ((p << 10) & 0x7C00) | 0x8000);
     }
   }
   u32 texture = 0;
@@ -422,8 +426,8 @@ int gldc_blit(tov_packet_gpu_device target, int x, int y, int width, int height,
   int r = gldc_select_target(t, true, error, size);
   if (r == 0) {
     gldc_quad(texture, static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + width),
-              static_cast<float>(y + height), 0, static_cast<float>(width) / tw, static_cast<float>(height) / th,
-              kWhite);
+              static_cast<float>(y + height), 0, static_cast<float>(width) / tw,
+              static_cast<float>(height) / th, kWhite);
     r = gldc_resolve(error, size);
   }
   glDeleteTextures(1, &texture);
@@ -467,7 +471,8 @@ void gldc_bind(tov_packet_gpu_device target, const u8* memory, int plane) {
 int gldc_movie(tov_packet_gpu_device target, const u16* pixels, int width, int height, int pitch, char* error,
                size_t size) {
   tov_gldc_target* t = as_target(target);
-  if (width < 1 || width > kGldcMaxWidth || height < 1 || height > kGldcMaxHeight || !pixels || pitch < 2 * width) {
+  if (width < 1 || width > kGldcMaxWidth || height < 1 || height > kGldcMaxHeight || !pixels ||
+      pitch < 2 * width) {
     gldc_say(error, size, "invalid GLdc movie frame");
     return -1;
   }
@@ -479,7 +484,8 @@ int gldc_movie(tov_packet_gpu_device target, const u16* pixels, int width, int h
     return gldc_leave(-1, error, size);
   }
   for (int r = 0; r < height; ++r)
-    std::memcpy(texels + static_cast<size_t>(r) * tw, reinterpret_cast<const u8*>(pixels) + static_cast<size_t>(r) * pitch,
+    std::memcpy(texels + static_cast<size_t>(r) * tw,
+                reinterpret_cast<const u8*>(pixels) + static_cast<size_t>(r) * pitch,
                 static_cast<size_t>(width) * 2);
   u32 texture = 0;
   gldc_allocate_image(&texture, static_cast<int>(tw), static_cast<int>(th), true, texels);
@@ -493,8 +499,8 @@ int gldc_movie(tov_packet_gpu_device target, const u16* pixels, int width, int h
     double hh = height * W / width, ww = W;
     if (hh > H) ww = width * H / height, hh = H;
     gldc_quad(texture, static_cast<float>((W - ww) / 2), static_cast<float>((H - hh) / 2),
-              static_cast<float>((W + ww) / 2), static_cast<float>((H + hh) / 2), 0, static_cast<float>(width) / tw,
-              static_cast<float>(height) / th, kWhite);
+              static_cast<float>((W + ww) / 2), static_cast<float>((H + hh) / 2), 0,
+              static_cast<float>(width) / tw, static_cast<float>(height) / th, kWhite);
     blending(true);
     r = gldc_resolve(error, size);
   }
@@ -504,10 +510,9 @@ int gldc_movie(tov_packet_gpu_device target, const u16* pixels, int width, int h
   return r == 0 ? gldc_present(t, error, size) : r;
 }
 
-constexpr tov_packet_gpu_native_ops kNative = {gldc_clear,   gldc_copy,        gldc_blit,
-                                               gldc_present, gldc_bind,        gldc_polygon,
-                                               gldc_movie,   gldc_atlas_write, nullptr,
-                                               gldc_atlas_write_rect};
+constexpr tov_packet_gpu_native_ops kNative = {
+    gldc_clear,   gldc_copy,  gldc_blit,        gldc_present, gldc_bind,
+    gldc_polygon, gldc_movie, gldc_atlas_write, nullptr,      gldc_atlas_write_rect};
 constexpr tov_packet_gpu_ops kGldc = {gldc_create, gldc_destroy, gldc_upload, gldc_download,
                                       gldc_draw,   nullptr,      0,           &kNative};
 
