@@ -22,3 +22,5 @@ void raster_fill_rect(u32, u32, u32, u32, u32, u32) {
 void quad_raster_4bit(u32, u32) { GAME_STAND_IN("the game's quad rasterizers (quad_raster_4bit)"); }
 void quad_raster_8bit(u32, u32) { GAME_STAND_IN("the game's quad rasterizers (quad_raster_8bit)"); }
 void quad_raster_15bit(u32, u32) { GAME_STAND_IN("the game's quad rasterizers (quad_raster_15bit)"); }
+void sprite_draw_actor(u32) { GAME_STAND_IN("the actor renderer (sprite_draw_actor)"); }
+void tile_draw_block(u32, u32, u32, u32) { GAME_STAND_IN("the tile renderer (tile_draw_block)"); }

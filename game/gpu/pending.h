@@ -14,3 +14,7 @@ void raster_fill_rect(u32 x, u32 y, u32 width, u32 height, u32 colour, u32 semi)
 void quad_raster_4bit(u32 packet, u32 semi);
 void quad_raster_8bit(u32 packet, u32 semi);
 void quad_raster_15bit(u32 packet, u32 semi);
+
+// The actor and tile renderers (game/render), which the host's widened drawing runs.
+void sprite_draw_actor(u32 actor);
+void tile_draw_block(u32 block, u32 table, u32 x, u32 y);
