@@ -21,8 +21,9 @@ bool chain_bound::follow(u32 address, u32 bytes) {
   const auto inside = [&](u32 start, u32 size) {
     return size >= bytes && address - start <= size - bytes;  // unsigned: below start wraps high
   };
-  const bool ok = inside(packet_block_start, packet_block_end - packet_block_start) ||
-                  (storage_bytes_ && inside(storage_, storage_bytes_));
+  const bool ok = (inside(packet_block_start, packet_block_end - packet_block_start) ||
+                   (storage_bytes_ && inside(storage_, storage_bytes_))) &&
+                  guest_span_ok(address, bytes);
   if (!ok) {
     std::fprintf(stderr, "[gpu] %s: stray link to 0x%08X ends the chain\n", walker_, address);
     return false;
@@ -33,6 +34,11 @@ bool chain_bound::follow(u32 address, u32 bytes) {
   }
   --steps_left_;
   return true;
+}
+
+bool chain_bound::follow_packet(u32 address) {
+  if (!guest_span_ok(address, sizeof(display_packet))) return follow(address, sizeof(display_packet));
+  return follow(address, packet_record_bytes(address));
 }
 
 u32 packet_record_bytes(u32 packet) {
@@ -62,7 +68,7 @@ void display_chain_draw(u32 head) {
     packet_draw(p);
     p = rd32(p);
     if (chain_link_is_end(p)) break;
-    ok = guest_span_ok(p, sizeof(display_packet)) && bound.follow(p, packet_record_bytes(p));
+    ok = bound.follow_packet(p);
     recomp_backedge();
   }
   tov_graphics_end_frame();
