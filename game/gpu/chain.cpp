@@ -4,12 +4,14 @@
 
 #include <cstdio>
 
-#include "game/gpu/pending.h"
+#include "game/gpu/quad_raster.h"
+#include "game/gpu/sprite_raster.h"
 #include "graphics/display_packet.h"
 #include "graphics/game_words.h"
 #include "graphics/graphics_guest.h"
 #include "graphics/video_memory.h"
 #include "runtime/guest_mem.h"
+#include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
 
 chain_bound::chain_bound(const char* walker) : walker_(walker) {
@@ -86,13 +88,12 @@ void set_texture_page(u32 word) {
   raster_page_depth = static_cast<u8>(vram_page_depth(word));
 }
 
-void fill(u32 p, u32 width, u32 height, u32 semi) {
-  const u32 x = static_cast<u32>(static_cast<i32>(static_cast<i16>(rd16(p + 8))));
-  const u32 y = static_cast<u32>(static_cast<i32>(static_cast<i16>(rd16(p + 10))));
-  raster_fill_rect(x, y, width, height, vram_flat_colour(rd8(p + 4), rd8(p + 5), rd8(p + 6)), semi);
-}
+i32 s16(u32 p) { return static_cast<i16>(rd16(p)); }
 
-u32 s16(u32 p) { return static_cast<u32>(static_cast<i32>(static_cast<i16>(rd16(p)))); }
+void fill(u32 p, i32 width, i32 height, u32 semi) {
+  raster_fill_rect(s16(p + 8), s16(p + 10), width, height,
+                   vram_flat_colour(rd8(p + 4), rd8(p + 5), rd8(p + 6)), semi);
+}
 
 void quad_depth_handler(u32 p, u32 semi) {
   const u32 handler = rd32(quad_depth_table + 4 * raster_page_depth);
@@ -120,6 +121,15 @@ void (*const kSpriteRasterizers[2][3])(u32) = {
     {raster_sprite_4bit_semi, raster_sprite_8bit_semi, raster_sprite_15bit_semi},
 };
 
+// Where the image's sprite tables place each rasterizer: an address inside the booted image.
+template <u32 Table, u32 Depth>
+u32 sprite_entry() {
+  const u32 at = Table + 4 * Depth;
+  if (!guest_span_ok(at, 4)) return 0;
+  const u32 va = rd32(at);
+  return va >= g_img.base && va - g_img.base < g_img.span ? va : 0;
+}
+
 void sprite_handler(u32 p, u32 semi) {
   const u32 depth = raster_page_depth;
   if (depth >= 3) return;  // no rasterizer draws depth 3
@@ -127,6 +137,13 @@ void sprite_handler(u32 p, u32 semi) {
 }
 
 }  // namespace
+
+RECOMP_CDECL_AT_BOOT((sprite_entry<sprite_raster_table_opaque, 0>), raster_sprite_4bit);
+RECOMP_CDECL_AT_BOOT((sprite_entry<sprite_raster_table_opaque, 1>), raster_sprite_8bit);
+RECOMP_CDECL_AT_BOOT((sprite_entry<sprite_raster_table_opaque, 2>), raster_sprite_15bit);
+RECOMP_CDECL_AT_BOOT((sprite_entry<sprite_raster_table_semi, 0>), raster_sprite_4bit_semi);
+RECOMP_CDECL_AT_BOOT((sprite_entry<sprite_raster_table_semi, 1>), raster_sprite_8bit_semi);
+RECOMP_CDECL_AT_BOOT((sprite_entry<sprite_raster_table_semi, 2>), raster_sprite_15bit_semi);
 
 void packet_draw_software(u32 p) {
   const u32 code = rd8(p + 7);

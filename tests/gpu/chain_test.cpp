@@ -123,6 +123,16 @@ TEST_F(Chain, CycleAndStrayLinkEndTheChainWithOneLine) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("stray"), std::string::npos);
 }
 
+TEST_F(Chain, SpriteRasterizersArePlacedWhereTheImagesTablesSay) {
+  wr32(sprite_raster_table_opaque + 4, 0x44A000);
+  wr32(sprite_raster_table_semi + 8, 0x44B000);
+  wr32(sprite_raster_table_semi + 12, 0x0F000000);  // outside the image: not placed
+  recomp_place_boot_routines();
+  EXPECT_NE(recomp_lookup(0x44A000), nullptr);
+  EXPECT_NE(recomp_lookup(0x44B000), nullptr);
+  EXPECT_EQ(recomp_lookup(0x0F000000), nullptr);
+}
+
 TEST_F(Chain, LibraryWords) {
   EXPECT_EQ(vram_palette_word(512, 480), 0x7820);
   EXPECT_EQ(vram_palette_word(15, 0), 0);
