@@ -76,6 +76,7 @@ struct gg_state {
   i32 hud_x;
   u32 saved_hud[4];
   gg_list<tov_backdrop_range> backdrops;
+  u32 backdrops_lo, backdrops_hi;  // bounds of every range (a wrapped one: the whole storage)
   int backdrop_active;
   u32 backdrop_scene, backdrop_map;
 

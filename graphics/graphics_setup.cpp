@@ -2,6 +2,9 @@
 // and pointer mapping; the brackets of the game's pause picture.
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "graphics/game_words.h"
 #include "graphics/graphics_guest.h"
@@ -128,10 +131,62 @@ int render_size(int width, int height, bool keep_storage) {
   return 0;
 }
 
-u16 rgb565_shaded(u16 p, u32 shade) {
-  const u32 r = (p >> 11) * shade / 255, g = ((p >> 5) & 63) * shade / 255, b = (p & 31) * shade / 255;
-  return static_cast<u16>(r << 11 | g << 5 | b);
+// RGB565 pixels darkened channel by channel: channel x shade / 255 (shade < 255), as
+// (channel x f) >> 16 with f = ceil(shade x 65536 / 255), exact for channels below 64.
+u16 shade_factor(u32 shade) { return static_cast<u16>((shade * 65536 + 254) / 255); }
+
+void shade_tail(u16* d, const u16* s, u32 from, u32 count, u16 f) {
+  auto mul = [f](u32 c) { return (c * f) >> 16; };
+  for (u32 i = from; i < count; ++i) {
+    const u32 p = s[i];
+    d[i] = static_cast<u16>(mul(p >> 11) << 11 | mul((p >> 5) & 63) << 5 | mul(p & 31));
+  }
 }
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void shade_row_avx2(u16* d, const u16* s, u32 count, u16 f) {
+  const __m256i vf = _mm256_set1_epi16(static_cast<short>(f)), g_mask = _mm256_set1_epi16(63),
+                b_mask = _mm256_set1_epi16(31);
+  u32 i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i r = _mm256_mulhi_epu16(_mm256_srli_epi16(p, 11), vf);
+    const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_srli_epi16(p, 5), g_mask), vf);
+    const __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(p, b_mask), vf);
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, 11), _mm256_slli_epi16(g, 5)), b);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+  }
+  shade_tail(d, s, i, count, f);
+}
+
+void shade_row_sse2(u16* d, const u16* s, u32 count, u16 f) {
+  const __m128i vf = _mm_set1_epi16(static_cast<short>(f)), g_mask = _mm_set1_epi16(63),
+                b_mask = _mm_set1_epi16(31);
+  u32 i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i r = _mm_mulhi_epu16(_mm_srli_epi16(p, 11), vf);
+    const __m128i g = _mm_mulhi_epu16(_mm_and_si128(_mm_srli_epi16(p, 5), g_mask), vf);
+    const __m128i b = _mm_mulhi_epu16(_mm_and_si128(p, b_mask), vf);
+    const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  }
+  shade_tail(d, s, i, count, f);
+}
+
+void shade_row(u16* d, const u16* s, u32 count, u32 shade) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    shade_row_avx2(d, s, count, shade_factor(shade));
+  else
+    shade_row_sse2(d, s, count, shade_factor(shade));
+}
+#else
+void shade_row(u16* d, const u16* s, u32 count, u32 shade) {
+  shade_tail(d, s, 0, count, shade_factor(shade));
+}
+#endif
 
 }  // namespace
 
@@ -292,11 +347,10 @@ void tov_graphics_fade_present(u32 shade) {
   for (u32 r = 0; r < fb.height; ++r) {
     const u16* s = reinterpret_cast<const u16*>(reinterpret_cast<const u8*>(g_gg.fade_pixels) + r * c.pitch);
     u16* d = reinterpret_cast<u16*>(reinterpret_cast<u8*>(fb.pixels) + r * fb.pitch);
-    if (shade == 255) {
+    if (shade == 255)
       std::memcpy(d, s, 2 * static_cast<size_t>(fb.width));
-    } else {
-      for (u32 i = 0; i < fb.width; ++i) d[i] = rgb565_shaded(s[i], shade);
-    }
+    else
+      shade_row(d, s, fb.width, shade);
   }
   if (tov_renderer_commit() != 0) hle_fatal("screen fade presentation: %s", tov_renderer_error());
 }

@@ -177,6 +177,19 @@ bool hud_widened() {
   return !gg_fixed_screen() || (g_gg.fixed_level == 'D' && !g_gg.transition_active);
 }
 
+// Keeps the bounds of all ranges, so that the common allocation beyond them is seen at once.
+void bound_backdrops() {
+  u32 lo = ~0u, hi = 0;
+  for (u32 i = 0; i < g_gg.backdrops.count; ++i) {
+    const tov_backdrop_range& r = g_gg.backdrops.items[i];
+    const bool wrapped = r.end < r.start;
+    lo = std::min(lo, wrapped ? g_gg.packet_address : r.start);
+    hi = std::max(hi, wrapped ? g_gg.packet_address + g_gg.packet_bytes : r.end);
+  }
+  g_gg.backdrops_lo = lo;
+  g_gg.backdrops_hi = hi;
+}
+
 void remember_backdrop(u32 start, u32 end) {
   for (bool merged = true; merged;) {
     merged = false;
@@ -192,10 +205,12 @@ void remember_backdrop(u32 start, u32 end) {
     }
   }
   g_gg.backdrops.push({start, end}, kFirstBackdrops, "[renderer] cannot allocate screen backdrop ranges\n");
+  bound_backdrops();
 }
 
 // Cuts [a, b) out of every recorded range; a wrapped range is first split at the storage's end.
 void trim_backdrops(u32 a, u32 b) {
+  if (g_gg.backdrops.count == 0 || b <= g_gg.backdrops_lo || a >= g_gg.backdrops_hi) return;
   const u32 storage_end = g_gg.packet_address + g_gg.packet_bytes;
   for (u32 i = 0; i < g_gg.backdrops.count; ++i) {
     tov_backdrop_range& r = g_gg.backdrops.items[i];
@@ -224,6 +239,7 @@ void trim_backdrops(u32 a, u32 b) {
       g_gg.backdrops.remove_at(i);
     }
   }
+  bound_backdrops();
 }
 
 }  // namespace

@@ -85,4 +85,9 @@ BM_StretchDIBits8to16              | BM_StretchDIBits8to16_sdl      | 1.5
 BM_TextOutA40                      | BM_TextOutA40_ttf              | 4
 BM_RasterFrame/640/480             | BM_RasterFrameBaselineMemsetMemcpy/640/480 |
 BM_RasterFrame/3840/2160           | BM_RasterFrameBaselineMemsetMemcpy/3840/2160 | 3
+BM_ChainFrame/640/480              | BM_ChainFrameDirect/640/480    | 1.2
+BM_ChainFrame/3840/2160            | BM_ChainFrameDirect/3840/2160  | 1.2
+BM_RasterSyncUnchanged             | BM_RasterSyncMemcmp            | 1.5
+BM_FadePresent                     | BM_FadePresentMemcpy           | 2
+BM_PacketAllocated/1               | BM_PacketAllocated/0           | 3
 PAIRS
