@@ -52,7 +52,7 @@ int n_polygon(tov_packet_gpu_device, const float*, int, int, int, int, const tov
 int n_movie(tov_packet_gpu_device, const u16*, int, int, int, char*, size_t) { return 0; }
 constexpr tov_packet_gpu_native_ops kNative = {n_clear,   n_copy,  n_blit,  n_present, n_bind,
                                                n_polygon, n_movie, nullptr, nullptr,   nullptr};
-constexpr tov_packet_gpu_ops kNativeOps = {n_create, n_destroy, n_upload, n_upload,
+constexpr tov_packet_gpu_ops kNativeOps = {n_create, n_destroy, n_upload, n_download,
                                            n_draw,   nullptr,   0,        &kNative};
 
 void route_as_the_game() {
