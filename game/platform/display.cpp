@@ -5,10 +5,11 @@
 
 #include <cstdio>
 
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/error_box.h"
 #include "game/platform/movie.h"
 #include "game/platform/settings.h"
+#include "graphics/graphics_guest.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
+#include "game/platform/error_box.h"
 #include "game/platform/settings.h"
 #include "game_fixture.h"
+#include "graphics/graphics_guest.h"
 #include "graphics/video_memory.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
