@@ -93,4 +93,9 @@ BM_Gl43Download                    | BM_Gl43DownloadBareGetBufferSubData | 1.5
 BM_Gl43Frame/640/480               | BM_RasterFrame/640/480         |
 BM_GldcFrame/640/480               | BM_RasterFrame/640/480         |
 BM_Gl43Frame/3840/2160             | BM_RasterFrame/3840/2160       |
+BM_ChainFrame/640/480              | BM_ChainFrameDirect/640/480    | 1.2
+BM_ChainFrame/3840/2160            | BM_ChainFrameDirect/3840/2160  | 1.2
+BM_RasterSyncUnchanged             | BM_RasterSyncMemcmp            | 1.5
+BM_FadePresent                     | BM_FadePresentMemcpy           | 2
+BM_PacketAllocated/1               | BM_PacketAllocated/0           | 3
 PAIRS

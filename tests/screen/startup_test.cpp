@@ -99,6 +99,23 @@ TEST_F(StartupWindow, HeadlessOpensNoWindowAndNoVideo) {
   EXPECT_EQ(err.find("[screen]"), std::string::npos) << err;
 }
 
+TEST_F(StartupWindow, RenderSizeIsReportedAsTheLevelViewport) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path, "--headless", "--render-size", "1280x720"}), 5);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[renderer] level viewport 1280x720 (one logical pixel per render pixel)\n"),
+            std::string::npos)
+      << err;
+}
+
+TEST_F(StartupWindow, PacketGpuRendererWithoutABackendEndsStartUp) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path, "--headless", "--renderer", "opengl"}), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[packet-gpu] this platform has no packet GPU backend\n"), std::string::npos) << err;
+  EXPECT_FALSE(g_seen.called);
+}
+
 }  // namespace
 
 // The fixture image is this program's supported executable.
