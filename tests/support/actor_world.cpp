@@ -15,8 +15,8 @@ constexpr u32 kGroups = 64;  // 2,048 cell records
 constexpr u32 kShapes = 1024;
 }  // namespace
 
-actor_world::actor_world() {
-  image_ = std::make_unique<game_image>();
+actor_world::actor_world(u32 image_size) {
+  image_ = std::make_unique<game_image>(0x400000, image_size);
   image_->install();
   data_ = std::make_unique<fake_image>(kDataBase, kDataSize);
   for (u32 k = 0; k < kQuarterWaveEntries; ++k)

@@ -31,8 +31,10 @@ class actor_world {
   static constexpr u32 kDataBase = 0x20000000;
   static constexpr u32 kDataSize = 0x200000;
 
-  // Installs the image, writes the quarter wave and runs actor_pool_init.
-  actor_world();
+  // Installs the image, writes the quarter wave and runs actor_pool_init. The image ends at
+  // 0x4B0000 (its resource area holds the game's words there, so it has no resources): types
+  // from 14,227 on lie outside it, as high key types may in the real one.
+  explicit actor_world(u32 image_size = 0xB0000);
 
   // Zeroed bytes of the level data area.
   u32 alloc(u32 bytes);
