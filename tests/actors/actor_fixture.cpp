@@ -28,7 +28,10 @@ void t_update(u32 a) {
   if (on_update()) on_update()(a);
 }
 void t_draw(u32 a) { events().push_back({"draw", a, 0}); }
-void t_key(u32 key, u32 track) { events().push_back({"key", key, track}); }
+void t_key(u32 key, u32 track) {
+  events().push_back({"key", key, track});
+  wr32(key + 4, rd32(key + 4) | kKeySpawned);
+}
 }  // namespace
 RECOMP_CDECL(kNotify, t_notify);
 RECOMP_CDECL(kUpdate, t_update);

@@ -19,7 +19,7 @@ namespace actor_test {
 inline constexpr u32 kNotify = 0x0E100000;
 inline constexpr u32 kUpdate = 0x0E100010;
 inline constexpr u32 kDraw = 0x0E100020;
-inline constexpr u32 kTrackHandler = 0x0E100030;  // logs (key, track) and does nothing
+inline constexpr u32 kTrackHandler = 0x0E100030;  // logs (key, track), marks the key spawned
 
 struct event {
   std::string what;  // "notify", "update", "draw", "key"
