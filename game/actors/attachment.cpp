@@ -23,6 +23,11 @@ void tree_to_relative(u32 a, u32& budget) {
       budget = 0;
       return;
     }
+    if (!guest_span_ok(s, kActorBytes)) {
+      actor_line("actor 0x%08X linked below 0x%08X lies outside guest memory; conversion stopped", s, a);
+      budget = 0;
+      return;
+    }
     --budget;
     chain[n++] = s;
   }
@@ -43,7 +48,12 @@ void attachment_to_absolute(u32 a) {
   u32 p = r->parent;
   if (p == 0) return;
   i32 sx = 0, sy = 0;
-  for (u32 links = 0; actor_at(p)->parent != 0; ++links) {
+  for (u32 links = 0;; ++links) {
+    if (!guest_span_ok(p, kActorBytes)) {
+      actor_line("parent 0x%08X above 0x%08X lies outside guest memory; left relative", p, a);
+      return;
+    }
+    if (actor_at(p)->parent == 0) break;
     if (links == kMaxLinks) {
       actor_line("more than %u parents above 0x%08X (a cycle); left relative", kMaxLinks, a);
       return;
@@ -60,6 +70,10 @@ void attachment_to_absolute(u32 a) {
 void attachment_to_relative(u32 a) {
   actor* r = actor_at(a);
   if (r->parent == 0) return;
+  if (!guest_span_ok(r->parent, kActorBytes)) {
+    actor_line("parent 0x%08X of 0x%08X lies outside guest memory; left as it is", r->parent, a);
+    return;
+  }
   r->x = sub(r->x, actor_at(r->parent)->x);
   r->y = sub(r->y, actor_at(r->parent)->y);
 }

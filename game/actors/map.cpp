@@ -54,7 +54,8 @@ u32 shape_heights(u32 level, u32 n) {
   shape_list l = g_shapes;
   if (!still_holds(l, table)) {
     l = measure(table);
-    if (l.table != 0 && guest_span_ok(table + 4 * l.length, 4) && rd32(table + 4 * l.length) == 0) g_shapes = l;
+    if (l.table != 0 && guest_span_ok(table + 4 * l.length, 4) && rd32(table + 4 * l.length) == 0)
+      g_shapes = l;
   }
   if (n == 0) return l.first_ok ? l.first : 0;
   return n < l.length ? rd32(table + 4 * n) : 0;

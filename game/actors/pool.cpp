@@ -151,6 +151,10 @@ void remove_chain(u32 first, u32& budget) {
       return;
     }
     --budget;
+    if (!guest_span_ok(a, kActorBytes)) {
+      actor_line("actor 0x%08X linked below 0x%08X lies outside guest memory; removal stopped", a, first);
+      return;
+    }
     if ((actor_at(a)->flags & kActorNotifyOnRemoval) != 0) actor_notify(a, 1);
     collision_unregister(a);
     for (const u32 word : actor_reference_words)
