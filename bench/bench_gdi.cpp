@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hle/gdi.h"
+#include "hle/gdi32/gdi.h"
 #include "platform/font.h"
 #include "runtime/memory.h"
 #include "runtime/win32_records.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "graphics/renderer.h"
-#include "hle/screen.h"
+#include "hle/screen/screen.h"
 
 SDL_Renderer* tov_screen_sdl_renderer_handle();
 

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "app/startup.h"
-#include "hle/user32.h"
-#include "hle/user32_api.h"
-#include "hle/user32_internal.h"
+#include "hle/user32/user32.h"
+#include "hle/user32/user32_api.h"
+#include "hle/user32/user32_internal.h"
 #include "runtime/machine.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"

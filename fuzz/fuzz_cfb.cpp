@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hle/cfb.h"
+#include "hle/ole32/cfb.h"
 
 namespace {
 // Every element as (path, bytes); a list, since hostile files may repeat names.

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hle/user32_periph.h"
+#include "hle/user32/user32_periph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   if (size > (1u << 20)) return 0;

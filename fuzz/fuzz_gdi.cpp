@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hle/gdi.h"
+#include "hle/gdi32/gdi.h"
 #include "runtime/guest_mem.h"
 #include "runtime/memory.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "hle/riff.h"
+#include "hle/winmm/riff.h"
 
 namespace {
 // Walks every chunk below `parent` (null: the whole data), depth first, to a bounded depth.

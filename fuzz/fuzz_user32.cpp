@@ -3,9 +3,9 @@
 // no window is its own ancestor, the queue stays within its capacity and no call crashes.
 #include <cstdlib>
 
-#include "hle/user32.h"
-#include "hle/user32_api.h"
-#include "hle/user32_internal.h"
+#include "hle/user32/user32.h"
+#include "hle/user32/user32_api.h"
+#include "hle/user32/user32_internal.h"
 #include "runtime/machine.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"

@@ -1,35 +1,67 @@
 #!/usr/bin/env bash
-# Runs every fuzz program of BUILD_DIR for SECONDS each; exits non-zero when one crashes.
+# Runs every fuzz program of BUILD_DIR for SECONDS each, side by side (one per core, at most
+# TOV_FUZZ_JOBS at once, default every processor); exits non-zero when one crashes.
 # A corpus per program lives in BUILD_DIR/fuzz/corpus/NAME; fuzz/seed_NAME.sh, when present,
 # fills it first; fuzz/NAME.flags, when present, holds extra libFuzzer flags.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run.sh BUILD_DIR SECONDS}" && pwd)
 seconds=${2:?usage: run.sh BUILD_DIR SECONDS}
+jobs=${TOV_FUZZ_JOBS:-$(nproc)}
+[ "$jobs" -ge 1 ] || jobs=1
 status=0
 shopt -s nullglob
+
+# One program: seeds its corpus, runs it, keeps the end of its output. Its verdict goes to
+# BUILD_DIR/fuzz/NAME.status (0 passed).
+run_one() {
+  local name=$1 exe="$build/fuzz/$1"
+  local corpus="$build/fuzz/corpus/$name" log="$build/fuzz/$name.log"
+  mkdir -p "$corpus"
+  if [ -f "$here/seed_$name.sh" ]; then bash "$here/seed_$name.sh" "$corpus"; fi
+  local flags=()
+  if [ -f "$here/$name.flags" ]; then read -r -a flags <"$here/$name.flags"; fi
+  # Only the end of the output is kept: it holds the verdict and any crash report.
+  if (cd "$build/fuzz" && "$exe" -max_total_time="$seconds" -timeout=30 "${flags[@]}" "$corpus" 2>&1 |
+    tail -n 300 >"$log"); then
+    echo 0 >"$build/fuzz/$name.status"
+  else
+    echo 1 >"$build/fuzz/$name.status"
+  fi
+}
+
+names=()
 for src in "$here"/fuzz_*.cpp; do
   name=$(basename "$src" .cpp)
-  exe="$build/fuzz/$name"
-  if [ ! -x "$exe" ]; then
+  if [ ! -x "$build/fuzz/$name" ]; then
     echo "fuzz: $name is not built in $build" >&2
     status=1
     continue
   fi
-  corpus="$build/fuzz/corpus/$name"
-  mkdir -p "$corpus"
-  if [ -f "$here/seed_$name.sh" ]; then bash "$here/seed_$name.sh" "$corpus"; fi
-  flags=()
-  if [ -f "$here/$name.flags" ]; then read -r -a flags <"$here/$name.flags"; fi
+  names+=("$name")
+  rm -f "$build/fuzz/$name.status"
+done
+
+echo "fuzz: ${#names[@]} programs for ${seconds}s each, $jobs at a time" >&2
+running=0
+for name in "${names[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_one "$name" &
+  running=$((running + 1))
+done
+wait
+
+for name in "${names[@]}"; do
   log="$build/fuzz/$name.log"
-  echo "fuzz: $name for ${seconds}s" >&2
-  # Only the end of the output is kept: it holds the verdict and any crash report.
-  if (cd "$build/fuzz" && "$exe" -max_total_time="$seconds" -timeout=30 "${flags[@]}" "$corpus" 2>&1 |
-    tail -n 300 >"$log"); then
+  if [ "$(cat "$build/fuzz/$name.status" 2>/dev/null)" = 0 ]; then
+    echo "fuzz: $name:" >&2
     tail -n 2 "$log" >&2
   else
     echo "fuzz: $name failed; the end of $log:" >&2
-    tail -n 60 "$log" >&2
+    tail -n 60 "$log" 2>/dev/null >&2
     status=1
   fi
 done

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/raster_internal.h"
 #include "graphics/renderer.h"
 #include "runtime/hle.h"
 
@@ -20,7 +21,7 @@ u16* alloc_pixels(size_t count) { return static_cast<u16*>(std::calloc(count, 2)
 size_t picture_pixels(const tov_raster_target* t) { return static_cast<size_t>(t->width) * t->height; }
 
 void device_check(int rc, const char* error) {
-  if (rc != 0) gpu_fail(error);
+  if (rc != 0) raster_gpu_fail(error);
 }
 
 void need_cpu(const tov_raster_target* t, const char* what) {
@@ -41,7 +42,7 @@ void cpu_changed(tov_raster_target* t) {
 
 }  // namespace
 
-void gpu_fail(const char* text) {
+void raster_gpu_fail(const char* text) {
   std::fprintf(stderr, "[packet-gpu] %s\n", text);
   std::fflush(stderr);
   std::abort();
@@ -128,7 +129,7 @@ int tov_raster_disable_gpu(tov_raster_target* t) {
     t->dirty = 0;
     t->device_newer = 0;
   } else {
-    materialize(t);
+    raster_materialize(t);
   }
   if (t->history_mapped) {
     u16* copy = alloc_pixels(kHistoryPixels);
@@ -148,7 +149,7 @@ void tov_raster_bind(tov_raster_target* t, const u8* video_memory, int index) {
   if (tov_raster_gpu_owned(t)) t->ops->native->bind(t->device, video_memory, index);
 }
 
-void materialize(tov_raster_target* t) {
+void raster_materialize(tov_raster_target* t) {
   need_cpu(t, "GPU-owned framebuffer readback is forbidden");
   if (t->device_newer) {
     t->mirrors_display = 0;
@@ -159,7 +160,7 @@ void materialize(tov_raster_target* t) {
 }
 
 u16* tov_raster_pixels(tov_raster_target* t) {
-  materialize(t);
+  raster_materialize(t);
   return t->pixels;
 }
 
@@ -186,8 +187,8 @@ void tov_raster_fill(tov_raster_target* t, int x, int y, int width, int height, 
     return;
   }
   const u16 c = static_cast<u16>(((colour >> 3) & 0x1F) | ((colour >> 6) & 0x3E0) | ((colour >> 9) & 0x7C00));
-  gpu_submit(t);
-  materialize(t);
+  raster_gpu_submit(t);
+  raster_materialize(t);
   const i64 x0 = std::max<i64>(0, x), y0 = std::max<i64>(0, y);
   const i64 x1 = std::min<i64>(t->width, static_cast<i64>(x) + width);
   const i64 y1 = std::min<i64>(t->height, static_cast<i64>(y) + height);
@@ -209,7 +210,7 @@ bool device_copy(tov_raster_target* dst, tov_raster_target* src, int shade) {
 // size; a smaller source fills only its own part.
 template <class F>
 void copy_pixels(tov_raster_target* dst, tov_raster_target* src, F fn) {
-  materialize(src);
+  raster_materialize(src);
   need_cpu(dst, "GPU-owned framebuffer CPU import is forbidden");
   const int w = std::min(dst->width, src->width), h = std::min(dst->height, src->height);
   for (int r = 0; r < h; ++r) {
@@ -288,7 +289,7 @@ void tov_raster_sync(tov_raster_target* t, const u16* source, int pitch) {
       if (t->history_valid && s[x] == hist[x]) continue;
       if (x < t->width && r < t->height) {
         if (!downloaded) {
-          materialize(t);
+          raster_materialize(t);
           downloaded = true;
         }
         t->pixels[static_cast<size_t>(r) * t->width + x] = s[x];
@@ -303,7 +304,7 @@ void tov_raster_sync(tov_raster_target* t, const u16* source, int pitch) {
 int tov_raster_export(tov_raster_target* t, u16* dst, int pitch) {
   need_cpu(t, "GPU-owned framebuffer CPU export is forbidden");
   if (!t->dirty) return 0;
-  materialize(t);
+  raster_materialize(t);
   const int rows = std::min(t->height, kHistoryHeight), cols = std::min(t->width, kHistoryWidth);
   u8* base = reinterpret_cast<u8*>(dst);
   for (int r = 0; r < rows; ++r)
@@ -329,14 +330,14 @@ void tov_raster_present(tov_raster_target* t) {
   need_gpu(t, "device presentation requires a GPU-owned target");
   char error[kErrorSize] = "";
   device_check(t->ops->native->present(t->device, error, sizeof error), error);
-  if (tov_renderer_device_commit() != 0) gpu_fail(tov_renderer_error());
+  if (tov_renderer_device_commit() != 0) raster_gpu_fail(tov_renderer_error());
 }
 
 void tov_raster_movie(tov_raster_target* t, const u16* pixels, int width, int height, int pitch) {
   need_gpu(t, "device movie requires a GPU-owned target");
   char error[kErrorSize] = "";
   device_check(t->ops->native->movie(t->device, pixels, width, height, pitch, error, sizeof error), error);
-  if (tov_renderer_device_commit() != 0) gpu_fail(tov_renderer_error());
+  if (tov_renderer_device_commit() != 0) raster_gpu_fail(tov_renderer_error());
 }
 
 // --- coverage spans ----------------------------------------------------------------------
@@ -356,8 +357,8 @@ void push_span(tov_raster_target* t, const Span& s) {
 
 }  // namespace
 
-void gpu_span_emit(tov_raster_target* t, const tov_raster_state* st, int x, int y, int count, int mode,
-                   double u, double v, double du) {
+void raster_gpu_span_emit(tov_raster_target* t, const tov_raster_state* st, int x, int y, int count, int mode,
+                          double u, double v, double du) {
   const i64 s = st->hud_scale ? st->hud_scale : 1;
   i64 c0 = x, c1 = static_cast<i64>(x) + count, r0 = y, r1 = static_cast<i64>(y) + 1;
   if (st->hud_scale) {
@@ -384,11 +385,12 @@ void gpu_span_emit(tov_raster_target* t, const tov_raster_state* st, int x, int 
   }
 }
 
-void gpu_span(tov_raster_target* t, const tov_raster_state* st, int x, int y, int count, int mode, double u,
-              double v, double du) {
+void raster_gpu_span(tov_raster_target* t, const tov_raster_state* st, int x, int y, int count, int mode,
+                     double u, double v, double du) {
   const tov_raster_viewport& vp = t->viewport;
   if (vp.width == 0 || (vp.width == 320 && vp.height == 224)) {
-    gpu_span_emit(t, st, x + vp.x * (vp.width != 0), y + vp.y * (vp.width != 0), count, mode, u, v, du);
+    raster_gpu_span_emit(t, st, x + vp.x * (vp.width != 0), y + vp.y * (vp.width != 0), count, mode, u, v,
+                         du);
     return;
   }
   const i64 ra = vp.y + static_cast<i64>(y) * vp.height / 224,
@@ -405,13 +407,13 @@ void gpu_span(tov_raster_target* t, const tov_raster_state* st, int x, int y, in
     const i64 ca = vp.x + c * vp.width / 320, cb = vp.x + (c + step) * vp.width / 320;
     if (ca >= cb) continue;
     for (i64 r = ra; r < rb; ++r)
-      gpu_span_emit(t, st, static_cast<int>(ca), static_cast<int>(r), static_cast<int>(cb - ca), 0, pu, pv,
-                    0);
+      raster_gpu_span_emit(t, st, static_cast<int>(ca), static_cast<int>(r), static_cast<int>(cb - ca), 0, pu,
+                           pv, 0);
   }
 }
 
-int gpu_rectangle(tov_raster_target* t, const tov_raster_state* st, int x, int y, int width, int height,
-                  int mode, double u, double v, double du, double row_step) {
+int raster_gpu_rectangle(tov_raster_target* t, const tov_raster_state* st, int x, int y, int width,
+                         int height, int mode, double u, double v, double du, double row_step) {
   const tov_raster_viewport& vp = t->viewport;
   if (!t->ops || !t->ops->rectangle_fast_path || st->hud_scale ||
       (vp.width && !(vp.width == 320 && vp.height == 224)))
@@ -422,7 +424,7 @@ int gpu_rectangle(tov_raster_target* t, const tov_raster_state* st, int x, int y
     y += vp.y;
   }
   const u64 before = t->span_count;
-  gpu_span_emit(t, st, x, y, width, mode, u, v, du);
+  raster_gpu_span_emit(t, st, x, y, width, mode, u, v, du);
   if (t->span_count > before) {
     t->spans[before].reserved0 = height;
     t->spans[before].reserved1 = static_cast<i32>(row_step);
@@ -430,7 +432,7 @@ int gpu_rectangle(tov_raster_target* t, const tov_raster_state* st, int x, int y
   return 1;
 }
 
-void gpu_submit(tov_raster_target* t) {
+void raster_gpu_submit(tov_raster_target* t) {
   if (!t->ops || t->span_count == 0) return;
   char error[kErrorSize] = "";
   if (t->cpu_newer) {

@@ -75,14 +75,3 @@ void tov_raster_movie(tov_raster_target* target, const u16* pixels, int width, i
 // Draws one display packet (read in place) into the target.
 void tov_raster_packet(tov_raster_target* target, const display_packet* packet,
                        const tov_raster_state* state);
-
-// Internal to the rasterizer: span emission and submission.
-void gpu_span_emit(tov_raster_target* target, const tov_raster_state* state, int x, int y, int count,
-                   int mode, double u, double v, double du);
-void gpu_span(tov_raster_target* target, const tov_raster_state* state, int x, int y, int count, int mode,
-              double u, double v, double du);
-int gpu_rectangle(tov_raster_target* target, const tov_raster_state* state, int x, int y, int width,
-                  int height, int mode, double u, double v, double du, double row_step);
-void gpu_submit(tov_raster_target* target);
-void materialize(tov_raster_target* target);
-[[noreturn]] void gpu_fail(const char* text);

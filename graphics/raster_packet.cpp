@@ -10,6 +10,7 @@
 
 #include "graphics/display_packet.h"
 #include "graphics/raster.h"
+#include "graphics/raster_internal.h"
 #include "graphics/raster_rows.h"
 #include "graphics/renderer.h"
 #include "graphics/video_memory.h"
@@ -367,15 +368,15 @@ void affine(context& k) {
   };
   if (k.device) {
     if (!flip_y && dv == 65536 &&
-        gpu_rectangle(k.t, k.st, static_cast<int>(bx0), static_cast<int>(by0), static_cast<int>(bx1 - bx0),
-                      static_cast<int>(by1 - by0), 1, static_cast<double>(u_first),
-                      static_cast<double>((by0 + v[0].v - v[0].y) * 65536), static_cast<double>(u_step),
-                      65536))
+        raster_gpu_rectangle(
+            k.t, k.st, static_cast<int>(bx0), static_cast<int>(by0), static_cast<int>(bx1 - bx0),
+            static_cast<int>(by1 - by0), 1, static_cast<double>(u_first),
+            static_cast<double>((by0 + v[0].v - v[0].y) * 65536), static_cast<double>(u_step), 65536))
       return;
     for (i64 r = by0; r < by1; ++r)
-      gpu_span(k.t, k.st, static_cast<int>(bx0), static_cast<int>(r), static_cast<int>(bx1 - bx0), 1,
-               static_cast<double>(u_first), static_cast<double>(row_of(r) * 65536),
-               static_cast<double>(u_step));
+      raster_gpu_span(k.t, k.st, static_cast<int>(bx0), static_cast<int>(r), static_cast<int>(bx1 - bx0), 1,
+                      static_cast<double>(u_first), static_cast<double>(row_of(r) * 65536),
+                      static_cast<double>(u_step));
     return;
   }
   if (!k.t->viewport.width && !k.st->hud_scale && write_mode(*k.sh) != kWriteModulate) {
@@ -472,16 +473,17 @@ void general(context& k) {
     const i64 c0 = row.c0, c1 = row.c1;
     if (!k.d.textured) {
       if (k.device)
-        gpu_span(k.t, k.st, static_cast<int>(c0), static_cast<int>(r), static_cast<int>(c1 - c0), 0, 0, 0, 0);
+        raster_gpu_span(k.t, k.st, static_cast<int>(c0), static_cast<int>(r), static_cast<int>(c1 - c0), 0, 0,
+                        0, 0);
       else
         span(k.t, k.st, c0, r, c1 - c0, k.flat, k.d.semi);
       continue;
     }
     const double dudx = row.dudx, dvdx = row.dvdx;
     if (k.device && sprite && dudx == 1.0 && dvdx == 0.0) {
-      gpu_span(k.t, k.st, static_cast<int>(c0), static_cast<int>(r), static_cast<int>(c1 - c0), 1,
-               static_cast<double>(trunc_int(row.u_at(c0)) * 65536),
-               static_cast<double>(trunc_int(row.v_at(c0)) * 65536), 65536);
+      raster_gpu_span(k.t, k.st, static_cast<int>(c0), static_cast<int>(r), static_cast<int>(c1 - c0), 1,
+                      static_cast<double>(trunc_int(row.u_at(c0)) * 65536),
+                      static_cast<double>(trunc_int(row.v_at(c0)) * 65536), 65536);
       continue;
     }
     const bool direct = !k.device && !k.t->viewport.width && !k.st->hud_scale;
@@ -511,8 +513,8 @@ void general(context& k) {
       const i64 iu = trunc_int(uc), iv = trunc_int(vc);
       const i64 run = std::min(texel_run(row, c, uc, iu, still), c1 - c);
       if (k.device) {
-        gpu_span(k.t, k.st, static_cast<int>(c), static_cast<int>(r), static_cast<int>(run), 0,
-                 static_cast<double>(iu), static_cast<double>(iv), 0);
+        raster_gpu_span(k.t, k.st, static_cast<int>(c), static_cast<int>(r), static_cast<int>(run), 0,
+                        static_cast<double>(iu), static_cast<double>(iv), 0);
       } else {
         const u16 tex = texel(*k.sh, iu, iv);
         if (!tex) {
@@ -565,7 +567,7 @@ void polygon(context& k) {
   if (t->ops->native->polygon(t->device, verts, static_cast<int>(cl), static_cast<int>(ct),
                               static_cast<int>(cr), static_cast<int>(cb), &t->snapshot, error,
                               sizeof error) != 0)
-    gpu_fail(error);
+    raster_gpu_fail(error);
   t->device_newer = 1;
   t->dirty = 1;
 }
@@ -579,13 +581,14 @@ void coverage_rect(context& k) {
   const double du = k.d.textured ? 65536 : 0;
   const double row_step = k.d.textured ? 65536 : 0;
   if (R <= L || B <= T) return;
-  if (gpu_rectangle(k.t, k.st, static_cast<int>(L), static_cast<int>(T), static_cast<int>(R - L),
-                    static_cast<int>(B - T), mode, u,
-                    k.d.textured ? static_cast<double>((T + v[0].v - v[0].y) * 65536) : 0, du, row_step))
+  if (raster_gpu_rectangle(k.t, k.st, static_cast<int>(L), static_cast<int>(T), static_cast<int>(R - L),
+                           static_cast<int>(B - T), mode, u,
+                           k.d.textured ? static_cast<double>((T + v[0].v - v[0].y) * 65536) : 0, du,
+                           row_step))
     return;
   for (i64 r = T; r < B; ++r)
-    gpu_span(k.t, k.st, static_cast<int>(L), static_cast<int>(r), static_cast<int>(R - L), mode, u,
-             k.d.textured ? static_cast<double>((r + v[0].v - v[0].y) * 65536) : 0, du);
+    raster_gpu_span(k.t, k.st, static_cast<int>(L), static_cast<int>(r), static_cast<int>(R - L), mode, u,
+                    k.d.textured ? static_cast<double>((r + v[0].v - v[0].y) * 65536) : 0, du);
 }
 
 // Sprites, rectangles and tiles on the CPU. Their corners are whole pixels and their texels
@@ -622,7 +625,7 @@ void raster_packet(tov_raster_target* t, const display_packet* p, const tov_rast
     char error[kPacketErrorSize] = "";
     const int rc =
         native->packet(t->device, p, st, static_cast<int>(ox), static_cast<int>(oy), error, sizeof error);
-    if (rc < 0) gpu_fail(error);
+    if (rc < 0) raster_gpu_fail(error);
     if (rc > 0) {
       t->device_newer = 1;
       t->dirty = 1;
@@ -741,10 +744,10 @@ void tov_raster_packet(tov_raster_target* t, const display_packet* p, const tov_
   } else {
     raster_packet(t, p, st, 0, 0);
   }
-  gpu_submit(t);
+  raster_gpu_submit(t);
   const tov_packet_gpu_native_ops* native = t->ops ? t->ops->native : nullptr;
   if (native && native->packet) {
     char error[kPacketErrorSize] = "";
-    if (native->packet(t->device, nullptr, st, 0, 0, error, sizeof error) < 0) gpu_fail(error);
+    if (native->packet(t->device, nullptr, st, 0, 0, error, sizeof error) < 0) raster_gpu_fail(error);
   }
 }

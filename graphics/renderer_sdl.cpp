@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "graphics/renderer.h"
-#include "hle/gdi.h"
-#include "hle/screen.h"
-#include "hle/user32.h"
+#include "hle/gdi32/gdi.h"
+#include "hle/screen/screen.h"
+#include "hle/user32/user32.h"
 
 namespace {
 

@@ -142,6 +142,17 @@ int tov_runtime_timezone_bias() {
 
 void tov_runtime_yield() { sched_yield(); }
 
+void tov_call_once(u32* state, void (*init)()) {
+  std::atomic_ref<u32> word(*state);
+  u32 expected = 0;
+  if (word.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+    init();
+    word.exchange(2, std::memory_order_acq_rel);
+    return;
+  }
+  while (word.load(std::memory_order_acquire) != 2) tov_runtime_yield();
+}
+
 u64 tov_runtime_time_us() {
   timespec ts;
   if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) tov_platform_fatal("cannot read host monotonic clock");

@@ -38,5 +38,8 @@ void tov_runtime_calendar(i64 unix_seconds, int local, tov_calendar* out);
 int tov_runtime_timezone_bias();
 
 void tov_runtime_yield();
+// Runs init exactly once; *state is 0 before, 1 while it runs, 2 after. Every caller
+// returns only after init has finished. init must not call tov_call_once on the same word.
+void tov_call_once(u32* state, void (*init)());
 u64 tov_runtime_time_us();
 void tov_runtime_sleep_us(u64 us);

@@ -300,14 +300,3 @@ int tov_string_compare_case(const char* a, const char* b) {
 int tov_string_compare(const char* a, const char* b) {
   return compare_strings<false>(bytes_of(a), bytes_of(b), ~0ull);
 }
-
-void tov_call_once(u32* state, void (*init)()) {
-  std::atomic_ref<u32> word(*state);
-  u32 expected = 0;
-  if (word.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
-    init();
-    word.exchange(2, std::memory_order_acq_rel);
-    return;
-  }
-  while (word.load(std::memory_order_acquire) != 2) tov_runtime_yield();
-}

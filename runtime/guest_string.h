@@ -26,7 +26,3 @@ int tov_string_compare_case(const char* a, const char* b);
 // Byte-wise comparison: the difference of the first differing pair as unsigned bytes, 0 when
 // equal.
 int tov_string_compare(const char* a, const char* b);
-
-// Runs init exactly once; *state is 0 before, 1 while it runs, 2 after. Every caller
-// returns only after init has finished. init must not call tov_call_once on the same word.
-void tov_call_once(u32* state, void (*init)());

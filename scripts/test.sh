@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh" test
 jobs=${TOV_JOBS:-$(nproc)}
 bash "$root/scripts/check_includes.sh"
+bash "$root/scripts/check_includes_test.sh"
 
 build_and_test() {
   local dir=$1
@@ -30,5 +31,5 @@ if [ -d "$root/fuzz" ] && command -v clang++ >/dev/null; then
   cmake -S "$root" -B "$fdir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DTOV_FUZZ=ON -DTOV_TESTS=OFF -DTOV_BENCH=OFF >/dev/null
   cmake --build "$fdir" --target tov_fuzzers -j "$jobs"
-  bash "$root/fuzz/run.sh" "$fdir" "${TOV_FUZZ_SECONDS:-20}"
+  TOV_FUZZ_JOBS=$jobs bash "$root/fuzz/run.sh" "$fdir" "${TOV_FUZZ_SECONDS:-20}"
 fi

@@ -16,6 +16,8 @@ inline constexpr u32 dialog_dc_mode_slot = 0x4A53F0;
 inline constexpr u32 about_dialog_text = 0x451784;
 
 inline constexpr u32 kDialogSubclassProc = 0x405850;
+inline constexpr u32 kAboutDialogProc = 0x403590;
+inline constexpr u32 kPictureDialogProc = 0x4036F0;
 
 // Bitmap handle of resource `id` (0 when absent; the palette word is then left alone). The
 // palette made from its colour table (0 above 8 bits per pixel) is stored at `palette_out`.
@@ -31,8 +33,8 @@ void dialog_delete_pictures();
 u32 dialog_palette_message(u32 window, u32 message, u32 wparam, u32* result);
 
 // --- settings sheet -------------------------------------------------------------------------
-inline constexpr u32 settings_pending = 0x47F03C;
 inline constexpr guest_word<u32> pending_display_reference{0x47F03C};
+inline constexpr u32 settings_pending = pending_display_reference.addr;  // the block of pending settings
 inline constexpr guest_word<u32> pending_effects_switch{0x47F040};
 inline constexpr guest_word<u32> pending_voice_volume{0x47F044};
 inline constexpr guest_word<u32> pending_music_switch{0x47F048};
@@ -61,7 +63,8 @@ inline constexpr u32 kSoundSetEffectsVolume = 0x401E20;
 inline constexpr u32 kSoundSetVoiceVolume = 0x401E70;
 inline constexpr u32 kSoundSetMusicVolume = 0x401ED0;
 
-// settings_sheet_run (start page 0-3) is declared with the menu commands that open it.
+// The settings sheet from start page 0-3 (PropertySheetA refuses it; its settings still apply).
+u32 settings_sheet_run(u32 start_page);
 u32 settings_page_display_proc(u32 page, u32 message, u32 wparam, u32 lparam);
 u32 settings_page_sound_proc(u32 page, u32 message, u32 wparam, u32 lparam);
 u32 settings_page_joystick_proc(u32 page, u32 message, u32 wparam, u32 lparam);

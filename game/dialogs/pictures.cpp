@@ -4,8 +4,9 @@
 #include <cstddef>
 
 #include "game/dialogs/dialogs.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/settings.h"
+#include "game/platform/ui_strings.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"

@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "game/dialogs/dialogs.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
+#include "game/platform/input.h"
 #include "game/platform/settings.h"
 #include "game/platform/sound.h"
 #include "game/platform/ui_strings.h"

@@ -1,17 +1,9 @@
-// The guest C runtime in its least form: the part of the user's executable that runs before
-// and after the game's WinMain, and the few library functions the game code calls.
+// The guest C runtime in its least form: the part of the user's executable that runs after the
+// game's WinMain, and the few library functions the game code calls. Its start-up routine is
+// in game/app/crt_startup.h.
 #pragma once
 
 #include "runtime/types.h"
-
-// The start-up routine, entered at the booted image's entry address: the module handle, the
-// command tail behind the program name and the show command go to app_main, whose result
-// goes to crt_exit.
-[[noreturn]] void crt_startup();
-
-// The command tail of a command line: the program name (quoted or up to the first blank)
-// and the blanks after it skipped. Guest address inside the same text.
-u32 crt_command_tail(u32 command_line);
 
 // exit: runs the registered exit handlers, last registered first, then ExitProcess(code).
 [[noreturn]] void crt_exit(u32 code);

@@ -3,8 +3,9 @@
 // client rectangle of each mode, and sizing the window to a client size.
 #include "game/platform/display.h"
 
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/error_box.h"
+#include "game/platform/host_hooks.h"
 #include "game/platform/movie.h"
 #include "game/platform/settings.h"
 #include "runtime/memory.h"

@@ -32,21 +32,6 @@ inline constexpr i32 kDrawLimitMs = 33;      // this late or more: the frame is 
 u32 display_pace_frame();
 u32 timer_get_ticks();
 
-// Host graphics hooks (named stand-ins until the host's graphics hooks are built: no picture is
-// GPU-owned, so the host never performs a routine itself).
-u32 tov_graphics_native_operation(u32 routine_entry);
-void tov_graphics_cpu_access();
-u32 tov_graphics_format();
-u32 tov_graphics_create();
-void tov_graphics_destroy();
-u32 tov_graphics_resolution(u32 code, u32 depth_request);
-void tov_graphics_flush();
-[[noreturn]] void tov_graphics_forbidden();
-void tov_graphics_pause_begin();
-void tov_graphics_pause_end();
-// Makes the stand-in refuse one known resolution code as well (tests; 0xFFFFFFFF: none).
-void tov_graphics_standin_refuse(u32 code);
-
 inline constexpr guest_word<u32> display_resolution{0x451038};
 inline constexpr guest_word<u32> created_pixel_format{0x49FB8C};
 inline constexpr u32 saved_window_placement = 0x49FB60;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
 #include "game/platform/ui_strings.h"
 #include "runtime/kernel32_thread.h"

@@ -1,6 +1,5 @@
 #include "game/platform/input.h"
 
-#include "game/platform/app.h"
 #include "game/platform/display.h"
 #include "game/platform/movie.h"
 #include "game/platform/settings.h"
@@ -84,4 +83,12 @@ u32 input_read_controls(u32) {
     if (joystick_half_range_x + joystick_dead_zone_x < j.dwXpos) mask |= kControlRight;
   }
   return mask;
+}
+
+void app_set_joystick_ranges(u32 caps) {
+  const JOYCAPSA c = guest_read<JOYCAPSA>(caps);
+  joystick_half_range_x = (c.wXmax - c.wXmin) >> 1;
+  joystick_half_range_y = (c.wYmax - c.wYmin) >> 1;
+  joystick_dead_zone_x = (c.wXmax - c.wXmin) / 5;
+  joystick_dead_zone_y = (c.wYmax - c.wYmin) / 5;
 }

@@ -15,6 +15,15 @@ inline constexpr guest_word<u32> bindings_suspended{0x487FF8};
 
 inline constexpr u32 kMsgJoystickButton = 0x590;
 
+// The joystick found at start-up and its ranges.
+inline constexpr guest_word<u32> joystick_present{0x454FC4};
+inline constexpr guest_word<u32> joystick_half_range_x{0x487BC4};
+inline constexpr guest_word<u32> joystick_half_range_y{0x487BC8};
+inline constexpr guest_word<u32> joystick_dead_zone_x{0x487C58};
+inline constexpr guest_word<u32> joystick_dead_zone_y{0x487C54};
+// Sets the four range words above from the joystick's capabilities (a guest JOYCAPSA).
+void app_set_joystick_ranges(u32 caps);
+
 // control_mask bits.
 enum : u32 {
   kControlUp = 0x1000,

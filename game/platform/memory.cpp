@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "game/platform/app.h"
 #include "game/platform/error_box.h"
+#include "game/platform/ui_strings.h"
 #include "runtime/recomp.h"
 
 namespace {

@@ -1,8 +1,9 @@
 #include "game/platform/movie.h"
 
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
 #include "game/platform/error_box.h"
+#include "game/platform/ui_pause.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"

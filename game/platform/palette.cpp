@@ -2,8 +2,9 @@
 // 256-colour palette, the 1 MB video memory as a section seen through three bitmaps (8-bit,
 // 5-5-5 and 5-6-5), a memory device context with a font; and the small per-frame hooks.
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
+#include "game/platform/host_hooks.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"

@@ -1,7 +1,8 @@
 // The pictures that stand in for the game while it does not run normally: the darkened pause
 // copy with its banner, and the waiting banner on a black frame.
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
+#include "game/platform/host_hooks.h"
 #include "runtime/recomp.h"
 
 namespace {

@@ -3,17 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/crt.h"
 #include "game/platform/display.h"
+#include "game/platform/host_hooks.h"
 #include "game/platform/input.h"
-#include "game/platform/stand_in.h"
 #include "game/routine_addresses.h"
+#include "game/stand_in.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
-
-// The host's save menu is not built: no close request is ever noted.
-int tov_save_take_close_request() { return 0; }
 
 // The host's graphics hooks: the display layer's bookkeeping as the game relies on it, with no
 // picture of the host's own behind it.

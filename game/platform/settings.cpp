@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/crt.h"
 #include "runtime/advapi32.h"
 #include "runtime/memory.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/error_box.h"
 #include "game/platform/settings.h"
 #include "runtime/memory.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/sound.h"
 #include "game/routine_addresses.h"
 #include "runtime/memory.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 

@@ -14,6 +14,16 @@ inline constexpr guest_word<u32> ui_pool_cursor{0x487FD8};
 inline constexpr guest_word<u32> ui_pool_room{0x487FDC};
 inline constexpr guest_word<u32> debug_print_enabled{0x4879F4};
 
+// UI string buffers of the entry.
+inline constexpr u32 ui_main_title = 0x487C60;          // string 1, 128 bytes
+inline constexpr u32 ui_main_class_name = 0x487CE0;     // string 2, 128 bytes
+inline constexpr u32 ui_timer_failure = 0x487B40;       // string 6
+inline constexpr u32 ui_graphics_failure = 0x487BD0;    // string 17
+inline constexpr u32 ui_out_of_memory = 0x487D60;       // string 19
+inline constexpr u32 ui_file_error = 0x487A10;          // string 36
+inline constexpr u32 ui_associated_failure = 0x487970;  // string 38
+inline constexpr u32 ui_program_failure = 0x487520;     // string 39
+
 // Pointer words of the two confirmation texts (quit, return to the title).
 inline constexpr guest_word<u32> ui_text_quit{0x48A014};
 inline constexpr guest_word<u32> ui_text_restart{0x487FE8};

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "hle/com.h"
-#include "hle/dsound.h"
+#include "hle/dsound/dsound.h"
+#include "hle/ole32/com.h"
 #include "platform/audio.h"
 #include "runtime/recomp.h"
 #include "runtime/startup.h"

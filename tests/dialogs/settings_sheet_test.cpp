@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "game/dialogs/dialogs.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
+#include "game/platform/input.h"
 #include "game/platform/settings.h"
-#include "hle/platform_shims.h"
+#include "hle/shims/platform_shims.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 #include "support/game_kit.h"

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <memory>
 
+#include "game/app/app.h"
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
+#include "game/platform/input.h"
+#include "game/platform/movie.h"
 #include "game/routine_addresses.h"
 #include "game_fixture.h"
 #include "runtime/win32_records.h"

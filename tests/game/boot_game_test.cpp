@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
+#include "game/app/app.h"
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game_fixture.h"
 #include "game_image_build.h"
 #include "runtime/kernel32_strings.h"

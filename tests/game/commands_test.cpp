@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "game/app/app.h"
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/settings.h"
+#include "game/platform/ui_strings.h"
 #include "game_fixture.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"

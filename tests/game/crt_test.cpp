@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/app/crt_startup.h"
 #include "runtime/recomp.h"
 #include "support/game_kit.h"
 

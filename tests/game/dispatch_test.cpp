@@ -3,7 +3,9 @@
 // routine at the booted image's entry.
 #include <gtest/gtest.h>
 
-#include "game/platform/app.h"
+#include "game/app/app.h"
+#include "game/platform/input.h"
+#include "game/platform/ui_pause.h"
 #include "game/routine_addresses.h"
 #include "runtime/recomp.h"
 #include "support/game_kit.h"

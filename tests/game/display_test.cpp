@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
+#include "game/platform/error_box.h"
+#include "game/platform/host_hooks.h"
 #include "game/platform/settings.h"
 #include "game_fixture.h"
 #include "runtime/recomp.h"

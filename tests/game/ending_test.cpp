@@ -7,10 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "game/app/app.h"
+#include "game/app/shutdown.h"
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
+#include "game/platform/error_box.h"
+#include "game/platform/movie.h"
 #include "game/platform/sound.h"
+#include "game/platform/ui_strings.h"
 #include "game_fixture.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"

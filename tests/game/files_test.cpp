@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/platform/app.h"
 #include "game/platform/memory.h"
+#include "game/platform/ui_strings.h"
 #include "game_fixture.h"
 #include "runtime/hle_path.h"
 #include "runtime/recomp.h"

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
+#include "game/platform/movie.h"
 #include "game/platform/pad.h"
 #include "game/platform/settings.h"
 #include "game/routine_addresses.h"
 #include "game_fixture.h"
-#include "hle/user32.h"
+#include "hle/user32/user32.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 

@@ -7,10 +7,14 @@
 #include <memory>
 #include <thread>
 
+#include "game/app/app.h"
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
+#include "game/platform/error_box.h"
+#include "game/platform/movie.h"
 #include "game/platform/sound.h"
+#include "game/platform/ui_pause.h"
 #include "game_fixture.h"
 #include "runtime/recomp.h"
 

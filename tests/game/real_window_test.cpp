@@ -5,10 +5,11 @@
 
 #include <filesystem>
 
-#include "game/platform/app.h"
+#include "game/app/app.h"
+#include "game/platform/app_words.h"
 #include "game_fixture.h"
 #include "game_image_build.h"
-#include "hle/user32.h"
+#include "hle/user32/user32.h"
 #include "runtime/kernel32_strings.h"
 #include "runtime/kernel32_thread.h"
 #include "runtime/recomp.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game_fixture.h"
 #include "runtime/advapi32.h"
 #include "runtime/win32_records.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/routine_addresses.h"
 #include "game_fixture.h"
-#include "hle/com.h"
+#include "hle/ole32/com.h"
 #include "platform/audio.h"
 #include "platform/audio_native.h"
 #include "support/process.h"

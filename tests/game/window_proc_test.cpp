@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "game/app/app.h"
 #include "game/flow/flow.h"
-#include "game/platform/app.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
 #include "game/platform/input.h"
+#include "game/platform/movie.h"
 #include "game/platform/settings.h"
 #include "game_fixture.h"
 #include "runtime/recomp.h"

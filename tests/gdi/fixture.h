@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hle/gdi.h"
+#include "hle/gdi32/gdi.h"
 #include "runtime/memory.h"
 #include "runtime/win32_records.h"
 #include "support/guest.h"

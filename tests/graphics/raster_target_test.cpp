@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "graphics/raster_internal.h"
 #include "raster_fixture.h"
 
 namespace {
@@ -17,7 +18,7 @@ TEST(RasterSpans, HudScaleClippedOnTheLeftCarriesThePhase) {
   tov_raster_state st = w.state();
   st.hud_scale = 3;
   st.hud_x = -2;
-  gpu_span_emit(t.t, &st, 0, 5, 2, 1, 65536 * 7, 0, 65536);
+  raster_gpu_span_emit(t.t, &st, 0, 5, 2, 1, 65536 * 7, 0, 65536);
   ASSERT_EQ(t->span_count, 3u);  // one per target row of the scaled pixel
   for (u64 i = 0; i < 3; ++i) {
     const Span& s = t->spans[i];
@@ -34,7 +35,7 @@ TEST(RasterSpans, ScaledViewportTurnsFixedPointRunsIntoTexelBlocks) {
   target_ptr t(640, 448);
   t->viewport = {0, 0, 640, 448};
   const tov_raster_state st = w.state();
-  gpu_span(t.t, &st, 3, 2, 2, 1, 65536 * 10 + 5, 65536 * 4, 65536);
+  raster_gpu_span(t.t, &st, 3, 2, 2, 1, 65536 * 10 + 5, 65536 * 4, 65536);
   ASSERT_EQ(t->span_count, 4u);  // two reference pixels, each 2x2
   const Span* s = t->spans;
   EXPECT_EQ(s[0].x, 6);
@@ -49,7 +50,7 @@ TEST(RasterSpans, ScaledViewportTurnsFixedPointRunsIntoTexelBlocks) {
   EXPECT_EQ(s[2].u, 11);
   // A flat run is handled whole.
   t->span_count = 0;
-  gpu_span(t.t, &st, 0, 0, 5, 0, 0, 0, 0);
+  raster_gpu_span(t.t, &st, 0, 0, 5, 0, 0, 0, 0);
   ASSERT_EQ(t->span_count, 2u);
   EXPECT_EQ(t->spans[0].count, 10);
 }
@@ -58,25 +59,25 @@ TEST(RasterSpans, RectangleFastPathOnlyForDevicesThatAskForIt) {
   world w;
   target_ptr t(64, 64);
   const tov_raster_state st = w.state();
-  EXPECT_EQ(gpu_rectangle(t.t, &st, 2, 3, 10, 5, 1, 0, 0, 65536, 65536), 0);  // no device
+  EXPECT_EQ(raster_gpu_rectangle(t.t, &st, 2, 3, 10, 5, 1, 0, 0, 65536, 65536), 0);  // no device
   tov_packet_gpu_ops ops = *tov_packet_gpu_software();
   ops.rectangle_fast_path = 1;
   ASSERT_EQ(tov_raster_enable_gpu(t.t, &ops), 0);
-  EXPECT_EQ(gpu_rectangle(t.t, &st, 2, 3, 10, 5, 1, 7 * 65536, 9 * 65536, 65536, 65536), 1);
+  EXPECT_EQ(raster_gpu_rectangle(t.t, &st, 2, 3, 10, 5, 1, 7 * 65536, 9 * 65536, 65536, 65536), 1);
   ASSERT_EQ(t->span_count, 1u);  // one span standing for five rows
   EXPECT_EQ(t->spans[0].x, 2);
   EXPECT_EQ(t->spans[0].y, 3);
   EXPECT_EQ(t->spans[0].count, 10);
   EXPECT_EQ(t->spans[0].reserved0, 5);
   EXPECT_EQ(t->spans[0].reserved1, 65536);
-  EXPECT_EQ(gpu_rectangle(t.t, &st, 2, 3, 0, 5, 1, 0, 0, 65536, 65536), 1);  // empty: handled, nothing
+  EXPECT_EQ(raster_gpu_rectangle(t.t, &st, 2, 3, 0, 5, 1, 0, 0, 65536, 65536), 1);  // empty: handled, nothing
   EXPECT_EQ(t->span_count, 1u);
   t->viewport = {0, 16, 640, 448};  // a scaled viewport goes row by row
-  EXPECT_EQ(gpu_rectangle(t.t, &st, 2, 3, 10, 5, 1, 0, 0, 65536, 65536), 0);
+  EXPECT_EQ(raster_gpu_rectangle(t.t, &st, 2, 3, 10, 5, 1, 0, 0, 65536, 65536), 0);
   tov_raster_state hud = st;
   hud.hud_scale = 2;
   t->viewport = {};
-  EXPECT_EQ(gpu_rectangle(t.t, &hud, 2, 3, 10, 5, 1, 0, 0, 65536, 65536), 0);
+  EXPECT_EQ(raster_gpu_rectangle(t.t, &hud, 2, 3, 10, 5, 1, 0, 0, 65536, 65536), 0);
   t->span_count = 0;
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "hle/movie.h"
-#include "hle/user32.h"
+#include "hle/user32/user32.h"
+#include "hle/winmm/movie.h"
 #include "platform/audio.h"
 #include "runtime/guest_mem.h"
 #include "runtime/hle_path.h"

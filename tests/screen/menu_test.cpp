@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics/renderer.h"
-#include "hle/screen.h"
+#include "hle/screen/screen.h"
 #include "runtime/reset.h"
 #include "xvfb.h"
 

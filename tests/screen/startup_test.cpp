@@ -10,7 +10,7 @@
 #include "fixtures/pe_build.h"
 #include "frontend/identity.h"
 #include "frontend/sha256.h"
-#include "hle/screen.h"
+#include "hle/screen/screen.h"
 #include "runtime/recomp.h"
 #include "runtime/services.h"
 #include "support/guest.h"

@@ -13,10 +13,9 @@
 
 #include "app/startup.h"
 #include "graphics/renderer.h"
-#include "hle/screen.h"
-#include "hle/screen_standin.h"
-#include "hle/user32.h"
-#include "hle/user32_api.h"
+#include "hle/screen/screen.h"
+#include "hle/user32/user32.h"
+#include "hle/user32/user32_api.h"
 #include "runtime/machine.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"

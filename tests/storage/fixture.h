@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "hle/cfb.h"
-#include "hle/com.h"
-#include "hle/storage.h"
+#include "hle/ole32/cfb.h"
+#include "hle/ole32/com.h"
+#include "hle/ole32/storage.h"
 #include "runtime/hle_path.h"
 #include "runtime/recomp.h"
 #include "runtime/startup.h"

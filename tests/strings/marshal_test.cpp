@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime.h"
 #include "runtime/guest_string.h"
 #include "support/guest.h"
 

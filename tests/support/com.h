@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hle/com.h"
+#include "hle/ole32/com.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/startup.h"

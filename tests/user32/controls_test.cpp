@@ -1,7 +1,7 @@
 // The built-in controls: each class's answers to its messages, the notifications its parent
 // gets, owner drawing, and the list and combo item store at its limits.
 #include "fixture.h"
-#include "hle/user32_periph.h"
+#include "hle/user32/user32_periph.h"
 
 namespace user32_test {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "fixture.h"
 #include "fixtures/pe_build.h"
-#include "hle/gdi.h"
-#include "hle/user32_periph.h"
+#include "hle/gdi32/gdi.h"
+#include "hle/user32/user32_periph.h"
 #include "runtime/hle_path.h"
 #include "runtime/module.h"
 #include "runtime/pe_loader.h"

@@ -1,14 +1,14 @@
 // The platform shims: their table's place, window placement, radio buttons, the DIB maker,
 // the fatal requests, and sndPlaySoundA over a stream slot with WAV files that sox writes.
-#include "hle/platform_shims.h"
+#include "hle/shims/platform_shims.h"
 
 #include <atomic>
 #include <functional>
 #include <thread>
 
 #include "fixture.h"
-#include "hle/audio_stream.h"
-#include "hle/gdi.h"
+#include "hle/gdi32/gdi.h"
+#include "hle/winmm/audio_stream.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"
 #include "runtime/hle.h"

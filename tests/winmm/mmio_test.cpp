@@ -1,12 +1,12 @@
 // The mmio RIFF functions over WAV files written by sox, and over hostile memory files.
-#include "hle/mmio.h"
+#include "hle/winmm/mmio.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "hle/riff.h"
+#include "hle/winmm/riff.h"
 #include "runtime/hle_path.h"
 #include "runtime/win32_records.h"
 #include "support/guest.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "hle/winmm.h"
+#include "hle/winmm/winmm.h"
 #include "runtime/kernel32_sync.h"
 #include "runtime/recomp.h"
 #include "runtime/startup.h"

@@ -1,0 +1,45 @@
+// Import-shim rows of ole32 and oleaut32, in table order: a row's place fixes its index and
+// pseudo address, so rows are replaced in place and never moved.
+#include "hle/ole32/com.h"
+
+// clang-format off
+HLE_TABLE(win32hle_ole32) = {
+    HLE_EXPORT("CoCreateGuid", 4, o_CoCreateGuid),
+    HLE_EXPORT("CoCreateInstance", 20, o_CoCreateInstance),
+    HLE_EXPORT("OleInitialize", 4, o_OleInitialize),
+    HLE_EXPORT("OleUninitialize", 0, o_OleUninitialize),
+    HLE_EXPORT("CoInitialize", 4, o_CoInitialize),
+    HLE_EXPORT("CoUninitialize", 0, o_CoUninitialize),
+    HLE_EXPORT("CoRegisterClassObject", 20, o_CoRegisterClassObject),
+    HLE_EXPORT("CoRevokeClassObject", 4, o_CoRevokeClassObject),
+    HLE_EXPORT("CoDisconnectObject", 8, o_CoDisconnectObject),
+    HLE_EXPORT("CoFileTimeNow", 4, o_CoFileTimeNow),
+    HLE_EXPORT("CLSIDFromString", 8, o_CLSIDFromString),
+    HLE_EXPORT("StringFromGUID2", 12, o_StringFromGUID2),
+    HLE_EXPORT("StringFromCLSID", 8, o_StringFromCLSID),
+    HLE_EXPORT("OleRun", 4, o_OleRun),
+    HLE_EXPORT("oleaut32.dll#2", 4, a_SysAllocString),
+    HLE_EXPORT("SysAllocString", 4, a_SysAllocString),
+    HLE_EXPORT("oleaut32.dll#6", 4, a_SysFreeString),
+    HLE_EXPORT("SysFreeString", 4, a_SysFreeString),
+    HLE_EXPORT("oleaut32.dll#8", 4, a_VariantInit),
+    HLE_EXPORT("VariantInit", 4, a_VariantInit),
+    HLE_EXPORT("oleaut32.dll#9", 4, a_VariantClear),
+    HLE_EXPORT("VariantClear", 4, a_VariantClear),
+    HLE_EXPORT("oleaut32.dll#12", 16, a_VariantChangeType),
+    HLE_EXPORT("VariantChangeType", 16, a_VariantChangeType),
+    HLE_EXPORT("oleaut32.dll#200", 8, a_GetErrorInfo),
+    HLE_EXPORT("GetErrorInfo", 8, a_GetErrorInfo),
+    HLE_EXPORT("oleaut32.dll#201", 8, o_notimpl_2),
+    HLE_EXPORT("SetErrorInfo", 8, o_notimpl_2),
+    HLE_EXPORT("oleaut32.dll#202", 4, o_notimpl_1),
+    HLE_EXPORT("CreateErrorInfo", 4, o_notimpl_1),
+    HLE_EXPORT("oleaut32.dll#161", 8, o_notimpl_2),
+    HLE_EXPORT("LoadTypeLib", 8, o_notimpl_2),
+    HLE_EXPORT("oleaut32.dll#33", 16, o_notimpl_4),
+    HLE_EXPORT("RegisterActiveObject", 16, o_notimpl_4),
+    HLE_EXPORT("oleaut32.dll#34", 8, o_notimpl_2),
+    HLE_EXPORT("RevokeActiveObject", 8, o_notimpl_2),
+    HLE_TABLE_END,
+};
+// clang-format on

@@ -1,0 +1,405 @@
+// The one message queue of the guest process: posting, synchronous and cross-thread sending,
+// retrieval with WM_QUIT, WM_PAINT and WM_TIMER made up on the fly, the waits and the pump
+// hook, dispatching into window procedures and the optional message trace.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hle/user32/user32_api.h"
+#include "hle/user32/user32_internal.h"
+#include "platform/runtime.h"
+#include "runtime/hle.h"
+#include "runtime/kernel32_strings.h"
+#include "runtime/kernel32_sync.h"
+#include "runtime/kernel32_thread.h"
+#include "runtime/machine.h"
+#include "runtime/recomp.h"
+#include "runtime/reset.h"
+
+tov_user_message g_q[kUserQueue];
+u32 g_qn = 0;
+u32 g_quit = 0, g_quit_code = 0;
+tov_user_sent_message g_sent[kUserSentSlots];
+void (*g_pump)() = nullptr;
+void (*hle_proc_hook)(u32 hwnd, u32 message, u32 wParam, u32 lParam) = nullptr;
+
+namespace {
+
+constexpr u32 kHwndBroadcast = 0xFFFF;
+constexpr u32 kErrorNotEnoughQuota = 1816;
+constexpr u64 kSendPollUs = 200;
+constexpr u64 kMessageWaitUs = 1000;
+
+u32 (*g_clock)() = &hle_ticks_ms;
+// Set while the queue is full and the refusal has been reported; cleared when room appears.
+bool g_full_reported = false;
+int g_trace = -1;  // unknown until first use
+
+bool trace_on() {
+  if (g_trace < 0) g_trace = std::getenv("HLE_MSGTRACE") ? 1 : 0;
+  return g_trace == 1;
+}
+
+u32 me() { return static_cast<u32>(hle_thread_id()); }
+
+void remove_at(u32 i) {
+  std::memmove(&g_q[i], &g_q[i + 1], (g_qn - i - 1) * sizeof g_q[0]);
+  --g_qn;
+  g_full_reported = false;
+}
+
+// Appends an entry for `thread`; the new count, or 0 when the queue is full.
+u32 q_append(u32 hwnd, u32 message, u32 wParam, u32 lParam, u32 thread) {
+  if (g_qn >= kUserQueue) {
+    if (!g_full_reported) std::fprintf(stderr, "[user32] queue full\n");
+    g_full_reported = true;
+    return 0;
+  }
+  g_q[g_qn++] = tov_user_message{hwnd, message, wParam, lParam, user_now(), g_cursor_x, g_cursor_y, thread};
+  return g_qn;
+}
+
+// Window filter: 0 any, 0xFFFFFFFF only thread messages, else the window or a descendant.
+bool passes_window(u32 hwnd, u32 filter) {
+  if (filter == 0) return true;
+  if (filter == 0xFFFFFFFFu) return hwnd == 0;
+  return user_is_self_or_descendant(hwnd, filter);
+}
+
+bool no_range(u32 first, u32 last) { return first == 0 && last == 0; }
+bool in_range(u32 message, u32 first, u32 last) {
+  return no_range(first, last) || (first <= message && message <= last);
+}
+
+bool next_message(tov_user_message* out, u32 filter, u32 first, u32 last, bool remove) {
+  deliver_sent();
+  const u32 self = me();
+  while (g_qn > 0 && g_q[0].message == kDeadMessage) remove_at(0);
+
+  for (u32 i = 0; i < g_qn; ++i) {
+    const tov_user_message& e = g_q[i];
+    if (e.message == kDeadMessage || (e.thread != 0 && e.thread != self)) continue;
+    if (!passes_window(e.hwnd, filter) || !in_range(e.message, first, last)) continue;
+    *out = e;
+    if (remove) remove_at(i);
+    return true;
+  }
+  const u32 now = user_now();
+  if (g_quit && in_range(WM_QUIT, first, last)) {
+    *out = tov_user_message{0, WM_QUIT, g_quit_code, 0, now, g_cursor_x, g_cursor_y, 0};
+    if (remove) g_quit = 0;
+    return true;
+  }
+  if (in_range(WM_PAINT, first, last) && filter != 0xFFFFFFFFu) {
+    for (u32 s = 1; s < kUserWindows; ++s) {
+      const tov_user_window& w = g_win[s];
+      if (!w.used || !w.update_pending || !user_visible_chain(&w)) continue;
+      if ((w.thread != 0 && w.thread != self) || !passes_window(w.hwnd, filter)) continue;
+      *out = tov_user_message{w.hwnd, WM_PAINT, 0, 0, now, g_cursor_x, g_cursor_y, 0};
+      return true;
+    }
+  }
+  if (in_range(WM_TIMER, first, last) && filter != 0xFFFFFFFFu) {
+    for (tov_user_timer& t : g_timer) {
+      if (!t.used || static_cast<i32>(now - t.due) < 0) continue;
+      if (filter != 0 && !user_is_self_or_descendant(t.hwnd, filter)) continue;
+      // A window's timer is its thread's, like its posted messages.
+      if (const tov_user_window* w = user_window(t.hwnd); w && w->thread != 0 && w->thread != self) continue;
+      *out = tov_user_message{t.hwnd, WM_TIMER, t.id, t.proc, now, g_cursor_x, g_cursor_y, 0};
+      if (remove) t.due = now + t.interval;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool peek_any() {
+  tov_user_message e;
+  return next_message(&e, 0, 0, 0, false);
+}
+
+void write_msg(u32 at, const tov_user_message& e) {
+  const MSG m{e.hwnd, e.message, e.wParam, e.lParam, e.time, POINT{e.pt_x, e.pt_y}};
+  guest_write(at, m);
+}
+
+void need_msg(u32 at, const char* fn) {
+  if (!guest_span_ok(at, sizeof(MSG))) hle_fatal("%s: message record at 0x%08X is not guest memory", fn, at);
+}
+
+void sleep_released(u64 us) {
+  hle_block_begin();
+  tov_runtime_sleep_us(us);
+  hle_block_end();
+}
+
+const char* class_of(const tov_user_window* w) { return w ? g_cls[w->cls].name : "?"; }
+
+u32 send_message(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  const tov_user_window* w = user_window(hwnd);
+  if (!w) return 0;
+  const u32 self = me();
+  if (w->thread != 0 && w->thread != self) {
+    u32 i = 0;
+    while (i < kUserSentSlots && g_sent[i].state != 0) ++i;
+    if (i < kUserSentSlots) {
+      const u32 target = w->thread;
+      tov_user_sent_message& s = g_sent[i];
+      s = tov_user_sent_message{hwnd, message, wParam, lParam, 0, target, 1};
+      for (;;) {
+        deliver_sent();
+        if (s.state == 2) break;
+        if (s.state == 1 && hle_thread_id_ended(static_cast<int>(target))) {
+          std::fprintf(stderr, "[user32] SendMessage %04X to %05X: its thread %u has ended\n", message, hwnd,
+                       target);
+          s.state = 0;
+          return 0;
+        }
+        sleep_released(kSendPollUs);
+      }
+      const u32 r = s.result;
+      s.state = 0;
+      return r;
+    }
+  }
+  return call_proc(w->proc, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+u32 user_now() { return g_clock(); }
+void hle_user_set_clock(u32 (*ticks_ms)()) { g_clock = ticks_ms ? ticks_ms : &hle_ticks_ms; }
+
+u32 q_push(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  u32 thread = 0;
+  if (const tov_user_window* w = user_window(hwnd)) {
+    thread = w->thread;
+  } else if (hwnd == kHwndBroadcast) {
+    for (u32 s = 1; s < kUserWindows; ++s)
+      if (g_win[s].used && g_win[s].parent == 0) {
+        thread = g_win[s].thread;
+        break;
+      }
+  }
+  return q_append(hwnd, message, wParam, lParam, thread);
+}
+
+void user_queue_kill_window(u32 hwnd) {
+  for (u32 i = 0; i < g_qn; ++i)
+    if (g_q[i].hwnd == hwnd) g_q[i].message = kDeadMessage;
+}
+
+u32 call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  if (hle_proc_hook) hle_proc_hook(hwnd, message, wParam, lParam);
+  if (proc == 0) return 0;
+  const tov_user_window* w = user_window(hwnd);
+  const bool traced =
+      w && trace_on() && message != WM_SETCURSOR && message != WM_NCHITTEST && message != WM_MOUSEMOVE;
+  if (traced)
+    std::fprintf(stderr, "[msg] %05X %s#%u <- %04X %08X %08X\n", hwnd, class_of(w), w->id, message, wParam,
+                 lParam);
+  const u32 r = hle_call_guest(proc, {hwnd, message, wParam, lParam});
+  if (traced && r != 0) std::fprintf(stderr, "[msg] %05X     -> %08X\n", hwnd, r);
+  return r;
+}
+
+void deliver_sent() {
+  const u32 self = me();
+  for (tov_user_sent_message& s : g_sent) {
+    if (s.state != 1 || s.target_thread != self) continue;
+    s.state = 3;
+    const tov_user_window* w = user_window(s.hwnd);
+    s.result = w ? call_proc(w->proc, s.hwnd, s.message, s.wParam, s.lParam) : 0;
+    s.state = 2;
+  }
+}
+
+// --- host calls -----------------------------------------------------------------------------
+void hle_set_pump_hook(void (*pump)()) {
+  mach_enter();
+  g_pump = pump;
+  mach_leave();
+}
+
+u32 hle_send(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  mach_enter();
+  const u32 r = send_message(hwnd, message, wParam, lParam);
+  mach_leave();
+  return r;
+}
+
+u32 hle_post_message(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  mach_enter();
+  u32 r = 1;
+  if (message == WM_QUIT) {
+    g_quit = 1;
+    g_quit_code = wParam;
+  } else {
+    r = q_push(hwnd, message, wParam, lParam) ? 1 : 0;
+  }
+  mach_leave();
+  return r;
+}
+
+int hle_msg_pop(u32* message, u32* wParam, u32* lParam) {
+  mach_enter();
+  int r = 0;
+  while (g_qn > 0 && g_q[0].message == kDeadMessage) remove_at(0);
+  if (g_qn > 0) {
+    const tov_user_message e = g_q[0];
+    remove_at(0);
+    if (message) *message = e.message;
+    if (wParam) *wParam = e.wParam;
+    if (lParam) *lParam = e.lParam;
+    r = 1;
+  } else if (g_quit) {
+    g_quit = 0;
+    if (message) *message = WM_QUIT;
+    if (wParam) *wParam = g_quit_code;
+    if (lParam) *lParam = 0;
+    r = 1;
+  }
+  mach_leave();
+  return r;
+}
+
+void hle_queue_dump() {
+  mach_enter();
+  std::fprintf(stderr, "[user32] %d queued, quit %d, focus %05X capture %05X active %05X\n",
+               static_cast<int>(g_qn), static_cast<int>(g_quit), g_focus, g_capture, g_active);
+  for (u32 i = 0; i < g_qn && i < 16; ++i) {
+    const tov_user_message& e = g_q[i];
+    const tov_user_window* w = user_window(e.hwnd);
+    std::fprintf(stderr, "  %05X %s#%u <- %04X %08X %08X\n", e.hwnd, class_of(w), w ? w->id : 0, e.message,
+                 e.wParam, e.lParam);
+  }
+  mach_leave();
+}
+
+// --- emulated functions ---------------------------------------------------------------------
+u32 u_PostMessageA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  if (message == WM_QUIT) {
+    g_quit = 1;
+    g_quit_code = wParam;
+    return 1;
+  }
+  const u32 n =
+      hwnd == 0 ? q_append(0, message, wParam, lParam, me()) : q_push(hwnd, message, wParam, lParam);
+  if (n == 0) {
+    hle_set_last_error(kErrorNotEnoughQuota);
+    return 0;
+  }
+  return 1;
+}
+
+u32 u_PostThreadMessageA(u32 thread, u32 message, u32 wParam, u32 lParam) {
+  if (q_append(0, message, wParam, lParam, thread) == 0) {
+    hle_set_last_error(kErrorNotEnoughQuota);
+    return 0;
+  }
+  return 1;
+}
+
+void u_PostQuitMessage(u32 code) {
+  g_quit = 1;
+  g_quit_code = code;
+}
+
+u32 u_SendMessageA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  return send_message(hwnd, message, wParam, lParam);
+}
+
+u32 u_GetMessageA(u32 msg, u32 hwnd, u32 first, u32 last) {
+  need_msg(msg, "GetMessageA");
+  tov_user_message e;
+  for (;;) {
+    bool got = next_message(&e, hwnd, first, last, true);
+    if (!got) {
+      if (!g_pump) {
+        write_msg(msg, tov_user_message{0, WM_QUIT, 0, 0, 0, 0, 0, 0});
+        return 0;
+      }
+      g_pump();
+      got = next_message(&e, hwnd, first, last, true);
+    }
+    if (got) {
+      write_msg(msg, e);
+      return e.message == WM_QUIT ? 0 : 1;
+    }
+    sleep_released(kMessageWaitUs);
+  }
+}
+
+u32 u_PeekMessageA(u32 msg, u32 hwnd, u32 first, u32 last, u32 remove) {
+  need_msg(msg, "PeekMessageA");
+  tov_user_message e;
+  const bool take = remove & 1;
+  bool got = next_message(&e, hwnd, first, last, take);
+  if (!got && g_pump) {
+    g_pump();
+    got = next_message(&e, hwnd, first, last, take);
+  }
+  if (!got) return 0;
+  write_msg(msg, e);
+  return 1;
+}
+
+u32 u_WaitMessage() {
+  while (!peek_any()) {
+    if (!g_pump) return 1;
+    g_pump();
+    sleep_released(kMessageWaitUs);
+  }
+  return 1;
+}
+
+u32 u_MsgWaitForMultipleObjects(u32 count, u32 handles, u32 wait_all, u32 timeout, u32 /*wake_mask*/) {
+  u32 hs[kWaitMaxObjects];
+  const u32 n = count > kWaitMaxObjects ? kWaitMaxObjects : count;
+  if (n > 0) {
+    if (!guest_span_ok(handles, 4 * n))
+      hle_fatal("MsgWaitForMultipleObjects: handles at 0x%08X are not guest memory", handles);
+    for (u32 i = 0; i < n; ++i) hs[i] = rd32(handles + 4 * i);
+  }
+  const u32 start = user_now();
+  for (;;) {
+    if (n > 0) {
+      const u32 r = hle_wait(static_cast<int>(n), hs, static_cast<int>(wait_all), 0);
+      if (r != kWaitTimeout) return r;
+    }
+    if (peek_any()) return n;
+    if (timeout != kInfinite && user_now() - start >= timeout) return kWaitTimeout;
+    sleep_released(kMessageWaitUs);
+  }
+}
+
+u32 u_DispatchMessageA(u32 msg) {
+  need_msg(msg, "DispatchMessageA");
+  const MSG m = guest_read<MSG>(msg);
+  if (m.message == WM_TIMER && m.lParam != 0)
+    return hle_call_guest(m.lParam, {m.hwnd, WM_TIMER, m.wParam, user_now()});
+  const tov_user_window* w = user_window(m.hwnd);
+  if (!w) return 0;
+  const u32 r = call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
+  if (m.message == WM_PAINT) user_paint_done(m.hwnd);
+  return r;
+}
+
+u32 u_CallWindowProcA(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  return call_proc(proc, hwnd, message, wParam, lParam);
+}
+
+u32 u_SetMessageQueue(i32 /*size*/) { return 1; }
+
+// --- reset ------------------------------------------------------------------------------------
+void user_queue_reset() {
+  g_qn = 0;
+  g_quit = g_quit_code = 0;
+  std::memset(g_sent, 0, sizeof g_sent);
+  g_pump = nullptr;
+  hle_proc_hook = nullptr;
+  g_clock = &hle_ticks_ms;
+  g_full_reported = false;
+  g_trace = -1;
+}
+TOV_ON_RESET(user_queue_reset);
