@@ -22,7 +22,7 @@
 
 [[gnu::weak]] void sprite_draw_actor(u32) { GAME_STAND_IN("the actor renderer (sprite_draw_actor)"); }
 
-[[gnu::weak]] void packet_fill_rect(u32, i32, i32, i32, i32, u32, u32) {
+[[gnu::weak]] void packet_fill_rect(u32, u32, u32, u32, u32, u32, u32) {
   GAME_STAND_IN("the packet writers (packet_fill_rect)");
 }
 
