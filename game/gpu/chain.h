@@ -40,6 +40,8 @@ class chain_bound {
   explicit chain_bound(const char* walker);
   // True when the record of `bytes` at `address` may be visited.
   bool follow(u32 address, u32 bytes);
+  // The same for a display packet, its size taken from its code.
+  bool follow_packet(u32 address);
 
  private:
   const char* walker_;

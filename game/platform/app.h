@@ -2,6 +2,7 @@
 // pause handshake, and the routines of the platform layer they call.
 #pragma once
 
+#include "graphics/game_words.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -24,7 +25,6 @@ inline constexpr guest_word<u32> stream_thread_id{0x4879F0};
 inline constexpr guest_word<u32> frame_timer_id{0x4626BC};
 inline constexpr guest_word<u32> start_time{0x4875A4};
 inline constexpr guest_word<u32> fps_display_enabled{0x487EE4};
-inline constexpr guest_word<u32> fps_frame_count{0x487A90};
 inline constexpr guest_word<u32> aux_window_shown{0x487BC0};
 inline constexpr guest_word<u32> aux_window{0x48750C};
 inline constexpr guest_array<char, 260> help_file_path{0x487DE0};
@@ -73,8 +73,6 @@ u32 app_game_thread(u32 param);
 // UI thread: stop the game at its next frame end (or pause the movie), and let it go on.
 void app_pause_game();
 void app_resume_game();
-// The guest entry address of app_resume_game, by which the host knows it.
-inline constexpr u32 kAppResumeGameEntry = 0x405240;
 
 // Routines of the platform layer that this round does not build yet (named stand-ins).
 u32 app_window_proc(u32 window, u32 message, u32 wparam, u32 lparam);

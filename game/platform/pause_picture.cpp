@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr u32 kSavePausePictureEntry = 0x4053A0;
-constexpr u32 kDrawBannerEntry = 0x405450;
-
 // Copies a picture of 16-bit pixels (rows without padding) into video memory, leaving the
 // pixels equal to its first one (the key) as they are.
 void draw_keyed(u32 picture, u32 width, u32 height, u32 at) {
