@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/gpu/chain.h"
 #include "game/render/arena.h"
 #include "game/render/vram_cache.h"
 #include "graphics/display_packet.h"
@@ -68,6 +69,9 @@ class RenderTest : public tov_test::GameTest {
     GameTest::SetUp();
     image_ = std::make_unique<tov_test::game_image>();
     image_->install();
+    // The software dispatcher's table sends every packet to the empty handler: the frame's
+    // chains are walked but draw nothing unless a test routes them.
+    wr32(packet_handler_addresses, kHandlerNone);
     packet_arena_reset();
     display_chain_reset();
   }
