@@ -103,7 +103,7 @@ class RenderTest : public tov_test::GameTest {
                                   rects[i].y};
       guest_write(p + 20 + 8 * static_cast<u32>(i), r);
     }
-    guest_copy_in(p + list, body.data(), body.size());
+    if (!body.empty()) guest_copy_in(p + list, body.data(), body.size());
     return p;
   }
 
