@@ -78,6 +78,9 @@ BM_EnterLeaveCriticalSection       | BM_MutexLockUnlock             |
 BM_InterlockedIncrement            | BM_AtomicIncrement             |
 BM_InterlockedCompareExchange      | BM_AtomicCompareExchange       |
 BM_BootAndBind200                  | BM_BootAndBind200_Plain        |
+BM_VramFetchResident               | BM_ListSplice                  | 2
+BM_DecodeLongRuns                  | BM_DecodeLongRuns_Memcpy       | 2
+BM_SpriteEmitPiece                 | BM_SpriteEmitPiece_Memcpy      | 3
 BM_PostGetMessage                  | BM_PlainQueuePushPop           |
 BM_CrossThreadSend/real_time       | BM_PlainCrossThreadCall/real_time |
 BM_BitBlt16                        | BM_BitBlt16_memcpy             | 1.5
