@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   level_id = 1;
   activation_track_table = block + (data[2] | data[3] << 8) % kBlock;
   activation_track_count = data[4] | data[5] << 8;
-  placement_parameter_table = block + (data[6] | data[7] << 8) % kBlock;
+  object_definitions = block + (data[6] | data[7] << 8) % kBlock;
   for (u32 t = 0; t < 8; ++t)
     if (data[8] & (1 << t)) wr32(actor_type_table + 24 * (data[9 + t % 7] & 0x3F), screen_lock_barrier_entry);
   view_origin_x = rd32(block + 8);

@@ -61,15 +61,16 @@ inline constexpr guest_word<u32> parallax_origin_y{0x4A2978};
 // Half of this frame's whole-pixel movement of the view, signed 16-bit pixels.
 inline constexpr guest_word<i16> view_half_step_x{0x4A2A96};
 inline constexpr guest_word<i16> view_half_step_y{0x4A2A94};
-inline constexpr guest_word<u32> camera_position_x{0x4A2A38};
-inline constexpr guest_word<u32> camera_position_y{0x4A2A1C};
+inline constexpr guest_word<i32> camera_position_x{0x4A2A38};
+inline constexpr guest_word<i32> camera_position_y{0x4A2A1C};
 
 // --- level data the widening reads ------------------------------------------------------
 // Address of the level's array of activation-track addresses, and its length.
 inline constexpr guest_word<u32> activation_track_table{0x4A2A78};
 inline constexpr guest_word<u32> activation_track_count{0x4626FC};
-// Address of the level's placement parameter table (8-byte entries).
-inline constexpr guest_word<u32> placement_parameter_table{0x4A2934};
+// The first object group of the loaded map: 8-byte {sprite set, placements} entries, whose
+// placement parameters the widening reads.
+inline constexpr guest_word<u32> object_definitions{0x4A2934};
 // 24-byte entries by actor type; word 0 is the type's first handler.
 inline constexpr u32 actor_type_table = 0x45CA38;
 inline constexpr u32 kActorTypeEntryBytes = 24;

@@ -118,7 +118,7 @@ void unspawned_barriers(const u32* saved, bounds* b) {
       u32 kind = 0;
       const u32 index = rd32(key + 8) & 0xFFFF;
       if (index != 0) {
-        const u32 entry = placement_parameter_table + 8 * index - 4;
+        const u32 entry = object_definitions + 8 * index - 4;
         if (!guest_span_ok(entry, 4) || !read_parameters(rd32(entry), false, &x, &y, &kind)) continue;
       }
       const u32 list = rd32(key + 12);

@@ -128,7 +128,7 @@ TEST_F(WideView, UnspawnedBarriersComeFromThePlacementTracks) {
   wr32(track, keys);
   wr32(track + 4, actor_spawn_placed_entry);
   wr32(track + 8, 3);
-  placement_parameter_table = params;
+  object_definitions = params;
   wr32(params + 8 * 2 - 4, list1);
   // Key 0: at (1200, 600) by its own word, a right barrier at x 1350 by parameter entry 2.
   wr32(keys, 1200u << 16 | 600);
