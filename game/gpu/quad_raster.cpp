@@ -106,6 +106,7 @@ void quad_rectangle(u32 vram, const quad_packet* q, bool semi, i32 width, i32 he
     const i64 y = mirror_y ? static_cast<i64>(ys) + height - 1 - j : static_cast<i64>(ys) + j;
     const i64 dst = pixel_offset(first_x, y);
     const run_part run = vram_run(dst, width, step);
+    offer_machine_after(width);
     i32 u = wadd(u_start, wmul(static_cast<i32>(run.first), du));
     for (i64 i = run.first; i < run.last; ++i) {
       const u16 colour = texel_colour<Depth>(base, palette, row, static_cast<u32>(u >> 16));
@@ -151,6 +152,7 @@ void quad_span(i32 left_x, i32 right_x, i32 left_u, i32 left_v, i32 right_u, i32
   const u32 line = Depth == kDepth4 ? 2 * kVramLineBytes : kVramLineBytes;
   const i64 dst = pixel_offset(x, y >> 16);
   const run_part run = vram_run(dst, count, 2);
+  offer_machine_after(run.last - run.first);
   const i32 skip = static_cast<i32>(run.first);
   u = wadd(u, wmul(skip, du));
   v = wadd(v, wmul(skip, dv));
@@ -223,6 +225,7 @@ void quad_polygon(const quad_packet* q, u32 semi) {
           quad_span<Depth>(l.x, r.x, l.u, l.v, r.u, r.v, fixed(scan), semi);
         }
         scan = wadd(scan, 1);
+        offer_machine_after(1);
         for (walker* w : {&fwd, &bwd}) {
           w->x = wadd(w->x, w->dx);
           w->u = wadd(w->u, w->du);

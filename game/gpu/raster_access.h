@@ -9,6 +9,7 @@
 
 #include "graphics/video_memory.h"
 #include "runtime/guest_mem.h"
+#include "runtime/recomp.h"
 #include "runtime/types.h"
 
 namespace raster {
@@ -28,6 +29,13 @@ inline constexpr i32 wdiv(i32 n, i32 d) {
   if (d == 0) return 0;
   if (d == -1) return wsub(0, n);
   return n / d;
+}
+
+// The game's pixel loops offer the machine every 65,536 iterations like every recompiled
+// loop; here they count a row's pixels at its end, so the loops themselves stay tight.
+inline void offer_machine_after(i64 iterations) {
+  g_backedges += static_cast<u32>(iterations);
+  if (g_backedges > 0xFFFF) recomp_backedge();
 }
 
 inline u8 vram_byte(const u8* vram, u32 offset) { return vram[offset & kVramByteMask]; }

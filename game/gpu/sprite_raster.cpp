@@ -68,7 +68,21 @@ void raster_sprite(u32 packet) {
   u8* base = guest_host(vram);
   const u8* table = guest_host(colour_modulation_table.addr);
   const u32 page = raster_page_base - vram;
+  if constexpr (Depth == kDepth15) {
+    // The whole block inside video memory, source and destination: no wrap, no drop.
+    const i64 dst = pixel_offset(x, y), src = static_cast<i64>(page) + pixel_offset(u, v);
+    const i64 extent = pixel_offset(width - 1, height - 1);
+    if (!modulate && dst >= 0 && dst + extent <= kVramBytes - 2 && (src & 1) == 0 &&
+        src + extent <= kVramBytes - 2) {
+      for (i32 j = 0; j < height; ++j) {
+        row15_direct(base + dst + j * kVramLineBytes, base + src + j * kVramLineBytes, width, Semi);
+        offer_machine_after(width);
+      }
+      return;
+    }
+  }
   for (i32 j = 0; j < height; ++j) {
+    offer_machine_after(width);
     const i64 dst = pixel_offset(x, static_cast<i64>(y) + j);
     const run_part run = vram_run(dst, width, 2);
     if (run.first >= run.last) continue;
@@ -144,6 +158,7 @@ void raster_fill_rect(i32 x, i32 y, i32 width, i32 height, u32 colour, u32 semi)
   int whole_rows = 0;
   for (i64 j = first; j < height; ++j) {
     const i64 dst = pixel_offset(x, y + j);
+    offer_machine_after(std::min<i64>(width, kVramBytes / 2));
     if (dst > kVramBytes - 2) break;
     if (dst <= 0 && dst + span >= kVramBytes - 2 && ++whole_rows > settle) {
       j = std::max(j, floor_div(-x2, kVramLineBytes) - y);  // the last row that starts at or before 0
