@@ -71,12 +71,6 @@ void route_as_the_game() {
   for (u32 i = 0; i < 4; ++i) wr32(quad_depth_table + 4 * i, depth[i]);
 }
 
-// The image bytes the road may write: page state, flip counter, banner flag.
-bool may_change(u32 a) {
-  return (a >= raster_page_base.addr && a < raster_page_base.addr + 4) || a == raster_page_depth.addr ||
-         (a >= packet_block_start && a < packet_block_end);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
@@ -116,8 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   std::vector<u8> before(kImageBytes);
   guest_copy_out(before.data(), kImage, kImageBytes);
   display_chain_draw(kHead);
-  for (u32 i = 0; i < kImageBytes; ++i)
-    if (guest_host(kImage)[i] != before[i] && !may_change(kImage + i)) std::abort();
+  // The bytes the road may write (the page state) are taken over; everything
+  // else of the image must be as it was.
+  const auto take = [&](u32 a, u32 n) { guest_copy_out(before.data() + (a - kImage), a, n); };
+  take(raster_page_base.addr, 4);
+  take(raster_page_depth.addr, 1);
+  if (std::memcmp(before.data(), guest_host(kImage), kImageBytes) != 0) std::abort();
   tov_graphics_shutdown();
   tov_renderer_shutdown();
   return 0;

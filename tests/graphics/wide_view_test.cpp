@@ -405,7 +405,7 @@ TEST_F(RenderSize, FailuresLeaveThePreviousStateWhole) {
 
 TEST_F(RenderSize, EnablingFailuresUndoEverything) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(tov_graphics_enable_gpu(), -1);  // no backend in this build
+  EXPECT_EQ(tov_graphics_enable_gpu_with(nullptr), -1);  // no backend
   EXPECT_NE(
       testing::internal::GetCapturedStderr().find("[packet-gpu] this platform has no packet GPU backend"),
       std::string::npos);

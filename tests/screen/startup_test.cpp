@@ -108,11 +108,28 @@ TEST_F(StartupWindow, RenderSizeIsReportedAsTheLevelViewport) {
       << err;
 }
 
-TEST_F(StartupWindow, PacketGpuRendererWithoutABackendEndsStartUp) {
+TEST_F(StartupWindow, PacketGpuRendererIsEnabled) {
+  ASSERT_FALSE(xvfb_display().empty());
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run({"--data", dir.path, "--headless", "--renderer", "opengl"}), 1);
+  EXPECT_EQ(run({"--data", dir.path, "--headless", "--renderer", "opengl"}), 5);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("[packet-gpu] this platform has no packet GPU backend\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("[packet-gpu] exclusive packet rendering enabled\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("[renderer] selected opengl packet backend\n"), std::string::npos) << err;
+  EXPECT_TRUE(g_seen.called);
+}
+
+TEST_F(StartupWindow, GpuOwnedOutputRefusesScreenshots) {
+  ASSERT_FALSE(xvfb_display().empty());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path, "--headless", "--renderer", "opengl12", "--smoke-seconds", "5",
+                 "--screenshot", dir.file("shot.bmp")}),
+            64);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(
+      err.find("[tov] GPU-owned output cannot provide CPU screenshots or pixel-based --verify-gameplay; "
+               "capture and verify emulator scanout externally\n"),
+      std::string::npos)
+      << err;
   EXPECT_FALSE(g_seen.called);
 }
 
