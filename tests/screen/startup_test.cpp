@@ -118,6 +118,25 @@ TEST_F(StartupWindow, PacketGpuRendererIsEnabled) {
   EXPECT_TRUE(g_seen.called);
 }
 
+TEST_F(StartupWindow, FixedFunctionRendererStarts) {
+  ASSERT_FALSE(xvfb_display().empty());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path, "--headless", "--renderer", "opengl12"}), 5);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[packet-gpu] exclusive packet rendering enabled\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("[renderer] selected opengl12 packet backend\n"), std::string::npos) << err;
+}
+
+// Fixed-function targets stop at 640x480: a larger render size ends start-up.
+TEST_F(StartupWindow, FixedFunctionRendererRefusesALargerRenderSize) {
+  ASSERT_FALSE(xvfb_display().empty());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path, "--headless", "--renderer", "opengl12", "--render-size", "1280x720"}),
+            1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("fixed-function GL targets support up to 640x480"), std::string::npos) << err;
+}
+
 TEST_F(StartupWindow, GpuOwnedOutputRefusesScreenshots) {
   ASSERT_FALSE(xvfb_display().empty());
   testing::internal::CaptureStderr();
