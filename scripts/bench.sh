@@ -90,4 +90,6 @@ BM_ActorDrawWalk100                | BM_ActorWalk100Direct          | 3
 BM_ActorHotSpotQuarterTurn         | BM_HotSpotPlainReads           |
 BM_TrackCameraSweep5000            | BM_TrackTestEveryKey5000       | 0.1
 BM_ActorGroundDistance100          | BM_GroundPlainReads300         | 3
+BM_TileProbes100                   | BM_TileLookupsPlain100         |
+BM_CameraCull100                   | BM_CullPlainCompare100         | 3
 PAIRS
