@@ -488,8 +488,7 @@ u32 sm_Seek(u32 self, u32 move_low, u32 move_high, u32 origin, u32 position) {
     return kSTG_E_SEEKERROR;
   l->position = base + static_cast<u64>(move);
   if (position) {
-    wr32(position, static_cast<u32>(l->position));
-    wr32(position + 4, static_cast<u32>(l->position >> 32));
+    guest_write(position, ULARGE_INTEGER{static_cast<u32>(l->position), static_cast<u32>(l->position >> 32)});
   }
   return kS_OK;
 }
@@ -528,8 +527,7 @@ u32 sm_CopyTo(u32 self, u32 dest, u32 count_low, u32 count_high, u32 read, u32 w
   d->file->dirty = 1;
   for (const u32 out : {read, written})
     if (out) {
-      wr32(out, static_cast<u32>(n));
-      wr32(out + 4, static_cast<u32>(n >> 32));
+      guest_write(out, ULARGE_INTEGER{static_cast<u32>(n), static_cast<u32>(n >> 32)});
     }
   return kS_OK;
 }
