@@ -17,14 +17,13 @@
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
 #include "runtime/services.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_errors.h"
 
 namespace {
 
 constexpr u32 kSpiGetScreenSaveActive = 16;
 constexpr u32 kSpiSetScreenSaveActive = 17;
-constexpr u32 WS_MINIMIZE = 0x20000000;
-constexpr u32 BM_SETCHECK = 0xF1;
 constexpr u32 kMmText = 1;
 constexpr u32 kColorOnColor = 3;
 constexpr u32 kCbmInit = 4;

@@ -10,18 +10,11 @@
 #include "hle/user32/user32_api.h"
 #include "hle/user32/user32_periph.h"
 #include "runtime/memory.h"
+#include "runtime/win32_constants.h"
 
 namespace {
 
-constexpr u32 WM_GETDLGCODE = 0x87;
-constexpr u32 WM_DRAWITEM = 0x2B;
-constexpr u32 WM_COMMAND = 0x111;
-constexpr u32 WM_HSCROLL = 0x114, WM_VSCROLL = 0x115;
-constexpr u32 WM_LBUTTONDOWN = 0x201, WM_LBUTTONUP = 0x202, WM_LBUTTONDBLCLK = 0x203;
-constexpr u32 WM_MDICREATE = 0x220, WM_MDIGETACTIVE = 0x229;
 constexpr u32 kDrawItemDc = 0x0DC00001;
-constexpr u32 VK_SPACE = 0x20, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
-              VK_DOWN = 0x28, VK_DELETE = 0x2E;
 
 u32& word(tov_user_window* w, tov_control_word which) { return w->control.words[which]; }
 
@@ -65,8 +58,7 @@ enum : u32 {
   BS_AUTORADIOBUTTON = 9,
   BS_OWNERDRAW = 11,
 };
-constexpr u32 BM_GETCHECK = 0xF0, BM_SETCHECK = 0xF1, BM_GETSTATE = 0xF2, BM_SETSTATE = 0xF3,
-              BM_SETSTYLE = 0xF4, BM_CLICK = 0xF5;
+constexpr u32 BM_GETSTATE = 0xF2, BM_SETSTATE = 0xF3, BM_SETSTYLE = 0xF4, BM_CLICK = 0xF5;
 
 u32 button_type(const tov_user_window* w) { return w->style & 0xF; }
 

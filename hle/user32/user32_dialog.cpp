@@ -14,6 +14,7 @@
 #include "runtime/memory.h"
 #include "runtime/module.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 
 void (*hle_dialog_hook)(u32 dialog, u32 resource_id) = nullptr;
 
@@ -21,11 +22,6 @@ namespace {
 
 constexpr u32 kRtDialog = 5;
 constexpr u32 DS_SETFONT = 0x40, DS_CENTER = 0x800;
-constexpr u32 WS_TABSTOP = 0x00010000;
-constexpr u32 WS_EX_NOPARENTNOTIFY = 0x4;
-constexpr u32 WM_INITDIALOG = 0x110, WM_COMMAND = 0x111, WM_GETDLGCODE = 0x87;
-constexpr u32 BM_GETCHECK = 0xF0, BM_SETCHECK = 0xF1;
-constexpr u32 VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B;
 constexpr u32 kErr = 0xFFFFFFFFu;
 constexpr u64 kModalSleepUs = 1000;
 constexpr u32 kIndirectProbe = 1u << 20;  // bytes of guest memory an indirect template may span

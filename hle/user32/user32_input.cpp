@@ -9,6 +9,7 @@
 #include "hle/user32/user32_internal.h"
 #include "runtime/machine.h"
 #include "runtime/reset.h"
+#include "runtime/win32_constants.h"
 
 u8 g_keys[256];
 u8 g_pressed[256];
@@ -22,7 +23,6 @@ u32 g_ncursors = 0;
 namespace {
 
 constexpr u32 VK_LBUTTON = 1, VK_RBUTTON = 2, VK_MBUTTON = 4;
-constexpr u32 VK_F10 = 0x79;
 
 bool down(u32 vk) { return (g_keys[vk & 0xFF] & 0x80) != 0; }
 

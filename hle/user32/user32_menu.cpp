@@ -7,13 +7,13 @@
 
 #include "hle/user32/user32_periph.h"
 #include "runtime/reset.h"
+#include "runtime/win32_constants.h"
 
 tov_user_menu g_menu[kUserMenus];
 
 namespace {
 
 constexpr u32 kMenuBase = 0x4D450000;
-constexpr u32 MF_CHECKED = 0x8, MF_POPUP = 0x10, MF_END = 0x80, MF_BYPOSITION = 0x400, MF_SEPARATOR = 0x800;
 constexpr u32 kRtMenu = 4;
 constexpr u32 kErr = 0xFFFFFFFFu;
 // Nesting bound of template lists: as deep as the table holds menus, so it only stops a

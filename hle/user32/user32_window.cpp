@@ -15,6 +15,7 @@
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_errors.h"
 
 tov_user_window g_win[kUserWindows];
@@ -29,7 +30,6 @@ namespace {
 constexpr u32 kCwUseDefault = 0x80000000u;
 constexpr u32 kErrorCannotFindWndClass = 1407;
 constexpr u32 kHwndBottom = 1;
-constexpr u32 WS_EX_NOPARENTNOTIFY = 4;
 constexpr u32 kCtlColorFirst = 0x132, kCtlColorLast = 0x138;
 constexpr u32 kCtlColorBrush = 0x0DB00001;
 

@@ -13,13 +13,13 @@
 #include "runtime/hle_path.h"
 #include "runtime/module.h"
 #include "runtime/pe_loader.h"
+#include "runtime/win32_constants.h"
 #include "support/process.h"
 
 namespace user32_test {
 namespace {
 
 constexpr u32 kDialogProc = 0x00431040;
-constexpr u32 WM_INITDIALOG = 0x110, WM_COMMAND = 0x111;
 constexpr u32 kImageBase = 0x20000000;
 
 // The dialog procedure records every call; WM_INITDIALOG answers g_init_answer; WM_COMMAND ends
