@@ -132,7 +132,7 @@ u32 tov_storage_name_units(const u16* name) {
   return n;
 }
 
-int wcmp_upper(const u16* a, const u16* b) {
+int tov_cfb_name_compare(const u16* a, const u16* b) {
   const u32 la = tov_storage_name_units(a), lb = tov_storage_name_units(b);
   if (la != lb) return la < lb ? -1 : 1;
   for (u32 i = 0; i < la; ++i) {
@@ -326,8 +326,9 @@ bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out) {
   }
   for (size_t e = 0; e < ents.size(); ++e) {
     std::vector<u32> sorted = kids[e];
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](u32 a, u32 b) { return wcmp_upper(ents[a].node->name, ents[b].node->name) < 0; });
+    std::stable_sort(sorted.begin(), sorted.end(), [&](u32 a, u32 b) {
+      return tov_cfb_name_compare(ents[a].node->name, ents[b].node->name) < 0;
+    });
     ents[e].child = sibling_tree(ents, sorted, 0, static_cast<i64>(sorted.size()));
   }
 
@@ -437,7 +438,7 @@ bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out) {
   return true;
 }
 
-int write_cfb(const char* path, const tov_storage_node* root) {
+int tov_cfb_write(const char* path, const tov_storage_node* root) {
   std::vector<u8> image;
   if (!tov_cfb_build(root, &image)) return 0;
   char* temporary = nullptr;

@@ -48,35 +48,35 @@ u32 g_storage_vtable = 0, g_stream_vtable = 0;
 const tov_hle_export kStorageRows[] = {
     HLE_EXPORT("IStorage::QueryInterface", 12, st_QueryInterface),
     HLE_EXPORT("IStorage::AddRef", 4, hle_com_AddRef),
-    HLE_EXPORT("IStorage::Release", 4, x_Release),
+    HLE_EXPORT("IStorage::Release", 4, stg_Release),
     HLE_EXPORT("IStorage::CreateStream", 24, st_CreateStream),
     HLE_EXPORT("IStorage::OpenStream", 24, st_OpenStream),
     HLE_EXPORT("IStorage::CreateStorage", 24, st_CreateStorage),
     HLE_EXPORT("IStorage::OpenStorage", 28, st_OpenStorage),
-    HLE_EXPORT("IStorage::CopyTo", 20, x_notimpl_5),
-    HLE_EXPORT("IStorage::MoveElementTo", 20, x_notimpl_5),
+    HLE_EXPORT("IStorage::CopyTo", 20, stg_notimpl_5),
+    HLE_EXPORT("IStorage::MoveElementTo", 20, stg_notimpl_5),
     HLE_EXPORT("IStorage::Commit", 8, st_Commit),
-    HLE_EXPORT("IStorage::Revert", 4, x_ok_1),
-    HLE_EXPORT("IStorage::EnumElements", 20, x_notimpl_5),
+    HLE_EXPORT("IStorage::Revert", 4, stg_ok_1),
+    HLE_EXPORT("IStorage::EnumElements", 20, stg_notimpl_5),
     HLE_EXPORT("IStorage::DestroyElement", 8, st_DestroyElement),
-    HLE_EXPORT("IStorage::RenameElement", 12, x_notimpl_3),
-    HLE_EXPORT("IStorage::SetElementTimes", 20, x_notimpl_5),
+    HLE_EXPORT("IStorage::RenameElement", 12, stg_notimpl_3),
+    HLE_EXPORT("IStorage::SetElementTimes", 20, stg_notimpl_5),
     HLE_EXPORT("IStorage::SetClass", 8, st_SetClass),
-    HLE_EXPORT("IStorage::SetStateBits", 12, x_ok_3),
+    HLE_EXPORT("IStorage::SetStateBits", 12, stg_ok_3),
     HLE_EXPORT("IStorage::Stat", 12, sm_Stat),
     HLE_TABLE_END,
 };
 const tov_hle_export kStreamRows[] = {
     HLE_EXPORT("IStream::QueryInterface", 12, sm_QueryInterface),
     HLE_EXPORT("IStream::AddRef", 4, hle_com_AddRef),
-    HLE_EXPORT("IStream::Release", 4, x_Release),
+    HLE_EXPORT("IStream::Release", 4, stg_Release),
     HLE_EXPORT("IStream::Read", 16, sm_Read),
     HLE_EXPORT("IStream::Write", 16, sm_Write),
     HLE_EXPORT("IStream::Seek", 20, sm_Seek),
     HLE_EXPORT("IStream::SetSize", 12, sm_SetSize),
     HLE_EXPORT("IStream::CopyTo", 24, sm_CopyTo),
     HLE_EXPORT("IStream::Commit", 8, st_Commit),
-    HLE_EXPORT("IStream::Revert", 4, x_ok_1),
+    HLE_EXPORT("IStream::Revert", 4, stg_ok_1),
     HLE_EXPORT("IStream::LockRegion", 24, sm_LockRegion),
     HLE_EXPORT("IStream::UnlockRegion", 24, sm_LockRegion),
     HLE_EXPORT("IStream::Stat", 12, sm_Stat),
@@ -125,7 +125,7 @@ void free_file(tov_storage_file* f) {
 // Writes a dirty writable file; false when the write failed (it stays dirty).
 bool flush(tov_storage_file* f) {
   if (!f->writable || !f->dirty) return true;
-  if (!write_cfb(f->path, f->root)) {
+  if (!tov_cfb_write(f->path, f->root)) {
     std::fprintf(stderr, "[storage] cannot write %s\n", f->path);
     return false;
   }
@@ -151,7 +151,7 @@ bool read_name(u32 name, u16* out, u32* units) {
 
 tov_storage_node* find_child(tov_storage_node* storage, const u16* name) {
   for (tov_storage_node* c = storage->child; c; c = c->next)
-    if (wcmp_upper(c->name, name) == 0) return c;
+    if (tov_cfb_name_compare(c->name, name) == 0) return c;
   return nullptr;
 }
 
@@ -420,7 +420,7 @@ u32 st_SetClass(u32 self, u32 clsid) {
   return kS_OK;
 }
 
-u32 x_Release(u32 self) {
+u32 stg_Release(u32 self) {
   const u32 refs = --hle_com(self)->refs;
   if (refs != 0) return refs;
   const u32 i = hle_com(self)->data;
@@ -439,10 +439,10 @@ u32 x_Release(u32 self) {
   return 0;
 }
 
-u32 x_notimpl_5(u32, u32, u32, u32, u32) { return kE_NOTIMPL; }
-u32 x_notimpl_3(u32, u32, u32) { return kE_NOTIMPL; }
-u32 x_ok_1(u32) { return kS_OK; }
-u32 x_ok_3(u32, u32, u32) { return kS_OK; }
+u32 stg_notimpl_5(u32, u32, u32, u32, u32) { return kE_NOTIMPL; }
+u32 stg_notimpl_3(u32, u32, u32) { return kE_NOTIMPL; }
+u32 stg_ok_1(u32) { return kS_OK; }
+u32 stg_ok_3(u32, u32, u32) { return kS_OK; }
 
 // --- IStream --------------------------------------------------------------------------------
 

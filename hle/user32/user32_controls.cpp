@@ -141,7 +141,7 @@ u32 p_Button(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       if (type == BS_GROUPBOX) return 0;
       word(w, CTL_PUSHED) = 1;
       u_SetCapture(hwnd);
-      set_focus(hwnd);
+      user_set_focus(hwnd);
       if ((w = user_window(hwnd)) != nullptr) user_flag_whole(w);
       return 0;
     case WM_LBUTTONUP: {
@@ -155,7 +155,7 @@ u32 p_Button(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return 0;
     }
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 // --- Static ------------------------------------------------------------------------------------
@@ -184,7 +184,7 @@ u32 p_Static(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       if (w->style & SS_NOTIFY) notify(hwnd, 0);
       return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 // --- Edit --------------------------------------------------------------------------------------
@@ -324,10 +324,10 @@ u32 p_Edit(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return 0;
     }
     case WM_LBUTTONDOWN:
-      set_focus(hwnd);
+      user_set_focus(hwnd);
       return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 // --- ListBox and ComboBox ----------------------------------------------------------------------
@@ -385,7 +385,7 @@ u32 p_ListBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
   int handled = 0;
-  const u32 r = list_msg(w, message, wParam, lParam, &handled);
+  const u32 r = user_list_msg(w, message, wParam, lParam, &handled);
   if (handled) return r;
   switch (message) {
     case WM_PAINT:
@@ -399,7 +399,7 @@ u32 p_ListBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      set_focus(hwnd);
+      user_set_focus(hwnd);
       if (!(w = user_window(hwnd))) return 0;
       const i32 index = w->control.top_index + hi16(lParam) / user_item_height(w);
       if (index >= 0 && static_cast<u32>(index) < w->item_count && index != w->control.selection) {
@@ -411,14 +411,14 @@ u32 p_ListBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return 0;
     }
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 u32 p_ComboBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
   int handled = 0;
-  const u32 r = list_msg(w, message, wParam, lParam, &handled);
+  const u32 r = user_list_msg(w, message, wParam, lParam, &handled);
   if (handled) return r;
   switch (message) {
     case WM_PAINT:
@@ -449,7 +449,7 @@ u32 p_ComboBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case CB_GETDROPPEDSTATE:
       return word(w, CTL_PUSHED);
     case WM_LBUTTONDOWN: {
-      set_focus(hwnd);
+      user_set_focus(hwnd);
       if (!(w = user_window(hwnd))) return 0;
       const bool open = !word(w, CTL_PUSHED);
       word(w, CTL_PUSHED) = open;
@@ -457,7 +457,7 @@ u32 p_ComboBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return 0;
     }
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 // --- Trackbar ----------------------------------------------------------------------------------
@@ -507,7 +507,7 @@ u32 p_Trackbar(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case WM_LBUTTONDOWN:
       u_SetCapture(hwnd);
       word(w, CTL_PUSHED) = 1;
-      set_focus(hwnd);
+      user_set_focus(hwnd);
       if (user_window(hwnd)) track(hwnd, lParam, false);
       return 0;
     case WM_MOUSEMOVE:
@@ -556,7 +556,7 @@ u32 p_Trackbar(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
         guest_write(lParam, RECT{5, w->h / 2 - 2, w->w - 5, w->h / 2 + 2});
       return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 // --- Progress bar, hot key, list view ----------------------------------------------------------
@@ -595,7 +595,7 @@ u32 p_Progress(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case 0x408:  // PBM_GETPOS
       return static_cast<u32>(c.position);
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 u32 p_Hotkey(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
@@ -612,14 +612,14 @@ u32 p_Hotkey(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case 0x403:  // HKM_SETRULES
       return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 u32 p_ListView(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
   if (message == WM_PAINT) return painted(hwnd);
-  if (message < 0x1000 || message > 0x10FF) return def_proc(hwnd, message, wParam, lParam);
+  if (message < 0x1000 || message > 0x10FF) return user_def_proc(hwnd, message, wParam, lParam);
   switch (message) {
     case 0x1004:  // LVM_GETITEMCOUNT
       return 0;
@@ -639,13 +639,13 @@ u32 p_MDIClient(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   if (message == WM_MDICREATE) {
     if (!guest_span_ok(lParam, sizeof(MDICREATESTRUCTA))) return 0;
     const MDICREATESTRUCTA m = guest_read<MDICREATESTRUCTA>(lParam);
-    return create_window(0x40, m.szClass, m.szTitle, m.style | WS_CHILD | WS_VISIBLE, m.x, m.y, m.cx, m.cy,
-                         hwnd, 0, m.hOwner, m.lParam);
+    return user_create_window(0x40, m.szClass, m.szTitle, m.style | WS_CHILD | WS_VISIBLE, m.x, m.y, m.cx,
+                              m.cy, hwnd, 0, m.hOwner, m.lParam);
   }
   if (message == WM_MDIGETACTIVE) {
     for (u32 s = 1; s < kUserWindows; ++s)
       if (g_win[s].used && g_win[s].parent == hwnd) return g_win[s].hwnd;
     return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }

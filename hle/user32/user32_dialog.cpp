@@ -172,8 +172,8 @@ u32 create_dialog(u32 instance, u32 tmpl, u32 size, u32 parent, u32 proc, u32 pa
   }
   const u32 mark = hle_scratch_mark();
   const u32 cls = t.cls[0] ? scratch_text(t.cls) : t.class_atom ? t.class_atom : scratch_text("#32770");
-  const u32 dialog = create_window(t.exstyle, cls, scratch_text(t.title), t.style & ~WS_VISIBLE, x, y, cx, cy,
-                                   parent, 0, instance, param);
+  const u32 dialog = user_create_window(t.exstyle, cls, scratch_text(t.title), t.style & ~WS_VISIBLE, x, y,
+                                        cx, cy, parent, 0, instance, param);
   hle_scratch_release(mark);
   tov_user_window* d = user_window(dialog);
   if (!d) {
@@ -190,8 +190,8 @@ u32 create_dialog(u32 instance, u32 tmpl, u32 size, u32 parent, u32 proc, u32 pa
     const u32 title = scratch_text(it.title_ordinal ? "" : it.title);
     const u32 data = it.data_size ? tmpl + it.data_offset : 0;
     const u32 h =
-        create_window(it.exstyle | WS_EX_NOPARENTNOTIFY, item_cls, title, it.style | WS_CHILD, px_x(it.x),
-                      px_y(it.y), px_x(it.cx), px_y(it.cy), dialog, it.id, instance, data);
+        user_create_window(it.exstyle | WS_EX_NOPARENTNOTIFY, item_cls, title, it.style | WS_CHILD,
+                           px_x(it.x), px_y(it.y), px_x(it.cx), px_y(it.cy), dialog, it.id, instance, data);
     hle_scratch_release(m);
     if (tov_user_window* c = user_window(h)) {
       if (it.title_ordinal) c->control.words[CTL_IMAGE] = it.title_ordinal;
@@ -213,11 +213,12 @@ u32 create_dialog(u32 instance, u32 tmpl, u32 size, u32 parent, u32 proc, u32 pa
     if (c.used && c.parent == dialog && (c.style & WS_TABSTOP) && !(c.style & WS_DISABLED))
       candidate = c.hwnd;
   }
-  if (hle_send(dialog, WM_INITDIALOG, candidate, param) != 0 && user_window(candidate)) set_focus(candidate);
+  if (hle_send(dialog, WM_INITDIALOG, candidate, param) != 0 && user_window(candidate))
+    user_set_focus(candidate);
   if ((d = user_window(dialog)) != nullptr && (force_show || visible)) {
     d->style |= WS_VISIBLE;
     user_flag_whole(d);
-    invalidate(d);
+    user_invalidate(d);
     hle_send(dialog, WM_SHOWWINDOW, 1, 0);
     if ((d = user_window(dialog)) != nullptr && !(d->style & WS_CHILD)) g_active = dialog;
   }
@@ -273,7 +274,7 @@ void deliver(const MSG& m) {
     hle_scratch_release(mark);
   }
   if (!w) return;
-  call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
+  user_call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
   if (m.message == WM_PAINT) user_paint_done(m.hwnd);
 }
 
@@ -286,7 +287,7 @@ void navigate(u32 dialog, const MSG& m) {
     if (key == VK_TAB && !(code & 0x6)) {
       if (const u32 next =
               user_next_tab_stop(dialog, user_window(g_focus) ? g_focus : 0, shift_down(), false))
-        set_focus(next);
+        user_set_focus(next);
       return;
     }
     if (key == VK_RETURN && !(code & 0x4)) {
@@ -340,7 +341,7 @@ u32 run_modal(u32 dialog) {
   hle_scratch_release(mark);
   d = user_window(dialog);
   const u32 result = d ? (d->dialog_ended ? d->dialog_code : 0) : kErr;
-  if (d) destroy(dialog);
+  if (d) user_destroy_window(dialog);
   if (tov_user_window* o = user_window(owner)) {
     if (owner_was_enabled) o->style &= ~WS_DISABLED;
     g_active = owner;
@@ -457,7 +458,7 @@ u32 p_Dialog(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case WM_GETDLGCODE:
       return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 u32 user_next_tab_stop(u32 dialog, u32 from, bool back, bool by_creation) {

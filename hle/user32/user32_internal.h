@@ -54,23 +54,23 @@ void user_screen_origin(const tov_user_window* w, i32* x, i32* y);
 u32 user_copy_cut(u32 buffer, u32 size, const char* s);
 
 // Window management (windows module).
-u32 create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 w, i32 h, u32 parent,
-                  u32 menu, u32 instance, u32 param);
-void destroy(u32 hwnd);
-u32 def_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam);
-void set_focus(u32 hwnd);
+u32 user_create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 w, i32 h, u32 parent,
+                       u32 menu, u32 instance, u32 param);
+void user_destroy_window(u32 hwnd);
+u32 user_def_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam);
+void user_set_focus(u32 hwnd);
 void user_free_items(tov_user_window* w);
 
 // Queue (queue module).
-u32 q_push(u32 hwnd, u32 message, u32 wParam, u32 lParam);
-u32 call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam);
-void deliver_sent();
+u32 user_queue_push(u32 hwnd, u32 message, u32 wParam, u32 lParam);
+u32 user_call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam);
+void user_deliver_sent();
 void user_queue_kill_window(u32 hwnd);
 
 // Timers and painting (paint module).
 void user_timers_free_window(u32 hwnd);
 void user_invalidate_rect(tov_user_window* w, i32 left, i32 top, i32 right, i32 bottom);
-void invalidate(tov_user_window* w);
+void user_invalidate(tov_user_window* w);
 void user_uncover(tov_user_window* w);
 void user_flag_whole(tov_user_window* w);
 // After a WM_PAINT: a built-in class's update is done; a game window ends its own through

@@ -72,7 +72,7 @@ bool in_range(u32 message, u32 first, u32 last) {
 }
 
 bool next_message(tov_user_message* out, u32 filter, u32 first, u32 last, bool remove) {
-  deliver_sent();
+  user_deliver_sent();
   const u32 self = me();
   while (g_qn > 0 && g_q[0].message == kDeadMessage) remove_at(0);
 
@@ -147,7 +147,7 @@ u32 send_message(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       tov_user_sent_message& s = g_sent[i];
       s = tov_user_sent_message{hwnd, message, wParam, lParam, 0, target, 1};
       for (;;) {
-        deliver_sent();
+        user_deliver_sent();
         if (s.state == 2) break;
         if (s.state == 1 && hle_thread_id_ended(static_cast<int>(target))) {
           std::fprintf(stderr, "[user32] SendMessage %04X to %05X: its thread %u has ended\n", message, hwnd,
@@ -162,7 +162,7 @@ u32 send_message(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return r;
     }
   }
-  return call_proc(w->proc, hwnd, message, wParam, lParam);
+  return user_call_proc(w->proc, hwnd, message, wParam, lParam);
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ u32 send_message(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
 u32 user_now() { return g_clock(); }
 void hle_user_set_clock(u32 (*ticks_ms)()) { g_clock = ticks_ms ? ticks_ms : &hle_ticks_ms; }
 
-u32 q_push(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+u32 user_queue_push(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   u32 thread = 0;
   if (const tov_user_window* w = user_window(hwnd)) {
     thread = w->thread;
@@ -189,7 +189,7 @@ void user_queue_kill_window(u32 hwnd) {
     if (g_q[i].hwnd == hwnd) g_q[i].message = kDeadMessage;
 }
 
-u32 call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+u32 user_call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   if (hle_proc_hook) hle_proc_hook(hwnd, message, wParam, lParam);
   if (proc == 0) return 0;
   const tov_user_window* w = user_window(hwnd);
@@ -203,13 +203,13 @@ u32 call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   return r;
 }
 
-void deliver_sent() {
+void user_deliver_sent() {
   const u32 self = me();
   for (tov_user_sent_message& s : g_sent) {
     if (s.state != 1 || s.target_thread != self) continue;
     s.state = 3;
     const tov_user_window* w = user_window(s.hwnd);
-    s.result = w ? call_proc(w->proc, s.hwnd, s.message, s.wParam, s.lParam) : 0;
+    s.result = w ? user_call_proc(w->proc, s.hwnd, s.message, s.wParam, s.lParam) : 0;
     s.state = 2;
   }
 }
@@ -235,7 +235,7 @@ u32 hle_post_message(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     g_quit = 1;
     g_quit_code = wParam;
   } else {
-    r = q_push(hwnd, message, wParam, lParam) ? 1 : 0;
+    r = user_queue_push(hwnd, message, wParam, lParam) ? 1 : 0;
   }
   mach_leave();
   return r;
@@ -284,7 +284,7 @@ u32 u_PostMessageA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     return 1;
   }
   const u32 n =
-      hwnd == 0 ? q_append(0, message, wParam, lParam, me()) : q_push(hwnd, message, wParam, lParam);
+      hwnd == 0 ? q_append(0, message, wParam, lParam, me()) : user_queue_push(hwnd, message, wParam, lParam);
   if (n == 0) {
     hle_set_last_error(kErrorNotEnoughQuota);
     return 0;
@@ -380,13 +380,13 @@ u32 u_DispatchMessageA(u32 msg) {
     return hle_call_guest(m.lParam, {m.hwnd, WM_TIMER, m.wParam, user_now()});
   const tov_user_window* w = user_window(m.hwnd);
   if (!w) return 0;
-  const u32 r = call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
+  const u32 r = user_call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
   if (m.message == WM_PAINT) user_paint_done(m.hwnd);
   return r;
 }
 
 u32 u_CallWindowProcA(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
-  return call_proc(proc, hwnd, message, wParam, lParam);
+  return user_call_proc(proc, hwnd, message, wParam, lParam);
 }
 
 u32 u_SetMessageQueue(i32 /*size*/) { return 1; }

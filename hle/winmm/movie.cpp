@@ -245,7 +245,7 @@ void movie_reset() {
 TOV_ON_RESET(movie_reset);
 
 const tov_hle_export kMovieTable[] = {
-    HLE_EXPORT("mciSendCommandA", 16, mci_send_command),
+    HLE_EXPORT("mciSendCommandA", 16, m_mciSendCommandA),
     HLE_TABLE_END,
 };
 
@@ -264,7 +264,7 @@ void tov_movie_pump() {
   if (g_movie.playing && !g_movie.paused && g_movie.decoder) pump_step();
 }
 
-u32 mci_send_command(u32 /*device*/, u32 command, u32 flags, u32 params) {
+u32 m_mciSendCommandA(u32 /*device*/, u32 command, u32 flags, u32 params) {
   switch (command) {
     case MCI_OPEN:
       return mci_open(params);

@@ -88,7 +88,7 @@ TEST_F(CompoundJudges, FilesWeWriteReadTheSameWithGsfAndOlefile) {
   tree t;
   sample_tree(t.root);
   const std::string path = dir.file("ours.cfb");
-  ASSERT_EQ(write_cfb(path.c_str(), t.root), 1);
+  ASSERT_EQ(tov_cfb_write(path.c_str(), t.root), 1);
   std::map<std::string, std::string> want;
   flatten(t.root, "", &want);
 

@@ -30,7 +30,7 @@ TEST(CompoundWriterKill, TheTargetIsAlwaysTheOldOrTheNewFile) {
   std::vector<u8> image_a, image_b;
   ASSERT_TRUE(tov_cfb_build(a, &image_a));
   ASSERT_TRUE(tov_cfb_build(b, &image_b));
-  ASSERT_EQ(write_cfb(target.c_str(), a), 1);
+  ASSERT_EQ(tov_cfb_write(target.c_str(), a), 1);
 
   std::mt19937 random(20261231);
   int torn = 0, new_seen = 0;
@@ -39,7 +39,7 @@ TEST(CompoundWriterKill, TheTargetIsAlwaysTheOldOrTheNewFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       // Rewrites the target over and over, alternating the two versions, until killed.
-      for (u32 i = 0;; ++i) write_cfb(target.c_str(), i % 2 ? a : b);
+      for (u32 i = 0;; ++i) tov_cfb_write(target.c_str(), i % 2 ? a : b);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
     kill(child, SIGKILL);
