@@ -43,6 +43,7 @@ u32 u_LoadMenuA(u32 module, u32 name);
 u32 u_GetCursorPos(u32 point);
 u32 u_SetCursorPos(i32 x, i32 y);
 i32 u_ShowCursor(u32 show);
+u32 u_GetCursor();
 u32 u_SetCursor(u32 cursor);
 u32 u_LoadCursorA(u32 module, u32 name);
 u32 u_EmptyClipboard();
