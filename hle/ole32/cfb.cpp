@@ -14,6 +14,8 @@ constexpr u8 kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr u32 kFreeSect = 0xFFFFFFFFu;
 constexpr u32 kEndOfChain = 0xFFFFFFFEu;
 constexpr u32 kFatSect = 0xFFFFFFFDu;
+constexpr u32 kDifSect = 0xFFFFFFFCu;
+constexpr u32 kMaxSector = 0xFFFFFFFAu;
 constexpr u32 kNoStream = 0xFFFFFFFFu;
 constexpr u32 kChainLimit = 1048576;
 constexpr u32 kMiniSector = 64;
@@ -351,13 +353,14 @@ bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out) {
   const u64 J = large, M = (mini * 64 + 511) / 512, F = (4 * mini + 511) / 512;
   const u64 D = (kEntryBytes * ents.size() + 511) / 512;
   const u64 N = J + M + F + D;
+  // K FAT sectors cover every sector, themselves and the X DIFAT sectors that list the FAT
+  // sectors the header's 109 slots cannot; each DIFAT sector lists 127 and links the next.
+  auto difat_sectors = [](u64 k) { return k > kHeaderDifat ? (k - kHeaderDifat + 126) / 127 : 0; };
   u64 K = 1;
-  if (N + 1 > 128) {
-    K = 2;
-    while (128 * K < N + K) ++K;
-  }
-  if (K > kHeaderDifat) return false;
-  const u64 total = N + K;
+  while (128 * K < N + K + difat_sectors(K)) ++K;
+  const u64 X = difat_sectors(K);
+  const u64 total = N + K + X;
+  if (total > kMaxSector) return false;
   out->assign(512 * (total + 1), 0);
   u8* f = out->data();
   auto sector_at = [&](u64 s) { return f + 512 * (s + 1); };
@@ -374,8 +377,17 @@ bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out) {
   st32(f + 56, kMiniCutoff);
   st32(f + 60, F ? static_cast<u32>(J + M) : kEndOfChain);
   st32(f + 64, static_cast<u32>(F));
-  st32(f + 68, kEndOfChain);
+  st32(f + 68, X ? static_cast<u32>(N + K) : kEndOfChain);
+  st32(f + 72, static_cast<u32>(X));
   for (u32 i = 0; i < kHeaderDifat; ++i) st32(f + 76 + 4 * i, i < K ? static_cast<u32>(N + i) : kFreeSect);
+  for (u64 d = 0; d < X; ++d) {
+    u8* s = sector_at(N + K + d);
+    for (u64 i = 0; i < 127; ++i) {
+      const u64 listed = kHeaderDifat + 127 * d + i;
+      st32(s + 4 * i, listed < K ? static_cast<u32>(N + listed) : kFreeSect);
+    }
+    st32(s + 508, d + 1 < X ? static_cast<u32>(N + K + d + 1) : kEndOfChain);
+  }
 
   // FAT: every chain in order, the FAT sectors marked, the rest free.
   std::vector<u32> fat(128 * K, kFreeSect);
@@ -400,6 +412,7 @@ bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out) {
   run(fat, J + M, F);
   run(fat, J + M + F, D);
   for (u64 i = 0; i < K; ++i) fat[N + i] = kFatSect;
+  for (u64 i = 0; i < X; ++i) fat[N + K + i] = kDifSect;
   for (u64 i = 0; i < F * 128; ++i) st32(sector_at(J + M) + 4 * i, minifat[i]);
   for (u64 i = 0; i < K * 128; ++i) st32(sector_at(N) + 4 * i, fat[i]);
 

@@ -38,7 +38,7 @@ u32 tov_storage_name_units(const u16* name);
 // The tree of a compound file image; null when the image is refused (not a compound file,
 // or damaged in a way that would make its tree or its streams untrustworthy).
 tov_storage_node* tov_cfb_read(const u8* bytes, u64 size);
-// The file image of a tree; false when it needs more than 109 FAT sectors.
+// The file image of a tree; false when it needs more sectors than the format can number.
 bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out);
 // Builds and writes the file (atomic replace of the target); 1 on success, 0 on failure.
 int tov_cfb_write(const char* path, const tov_storage_node* root);
