@@ -10,6 +10,7 @@
 #include "hle/user32/user32_periph.h"
 #include "platform/runtime.h"
 #include "runtime/hle.h"
+#include "runtime/kernel32_sync.h"
 #include "runtime/machine.h"
 #include "runtime/memory.h"
 #include "runtime/module.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr u32 kRtDialog = 5;
 constexpr u32 DS_SETFONT = 0x40, DS_CENTER = 0x800;
 constexpr u32 kErr = 0xFFFFFFFFu;
-constexpr u64 kModalSleepUs = 1000;
+constexpr u64 kModalWaitUs = 1000;        // the pump hook's cadence
 constexpr u32 kIndirectProbe = 1u << 20;  // bytes of guest memory an indirect template may span
 
 // --- the template ---------------------------------------------------------------------------------
@@ -273,6 +274,11 @@ void deliver(const MSG& m) {
     u_TranslateMessage(hle_scratch_copy(&m, sizeof m));
     hle_scratch_release(mark);
   }
+  // A timer with its own procedure goes there, as DispatchMessageA sends it.
+  if (m.message == WM_TIMER && m.lParam != 0) {
+    hle_call_guest(m.lParam, {m.hwnd, WM_TIMER, m.wParam, user_now()});
+    return;
+  }
   if (!w) return;
   user_call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
   if (m.message == WM_PAINT) user_paint_done(m.hwnd);
@@ -315,14 +321,14 @@ u32 run_modal(u32 dialog) {
   const u32 mark = hle_scratch_mark();
   const u32 at = hle_scratch(sizeof(MSG));
   while (at && (d = user_window(dialog)) != nullptr && !d->dialog_ended) {
+    const u64 seen = hle_wake_seen();
     if (!u_PeekMessageA(at, 0, 0, 0, 1)) {
       if (!g_pump) {
         g_quit = 1;
         g_quit_code = 0;
         break;
       }
-      hle_blocking released;
-      tov_runtime_sleep_us(kModalSleepUs);
+      user_wait_for_messages(seen, kModalWaitUs);
       continue;
     }
     const MSG m = guest_read<MSG>(at);

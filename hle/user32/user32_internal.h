@@ -63,6 +63,9 @@ void user_free_items(tov_user_window* w);
 
 // Queue (queue module).
 u32 user_queue_push(u32 hwnd, u32 message, u32 wParam, u32 lParam);
+// Releases the machine until a wake-up after `seen` (hle_wake_seen), a timer's due time or
+// longest_us, whichever comes first.
+void user_wait_for_messages(u64 seen, u64 longest_us);
 u32 user_call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam);
 void user_deliver_sent();
 void user_queue_kill_window(u32 hwnd);

@@ -403,6 +403,19 @@ TEST_F(Dialogs, ReturnOnAPushButtonEscapeAndTheOwnerWhileModal) {
   }
 }
 
+TEST_F(Dialogs, TheModalLoopHandsATimerToItsProcedure) {
+  use_fake_clock(5000);
+  u32 timer = 0;
+  g_script = {[&] { timer = u_SetTimer(0, 0, 10, kTimerProc); }, [] { g_now += 10; }, [] { key(0x1B); }};
+  EXPECT_EQ(u_DialogBoxParamA(kImageBase, 201, 0, kDialogProc, 0), 2u);
+  ASSERT_EQ(g_timer_calls.size(), 1u);
+  EXPECT_EQ(g_timer_calls[0].message, WM_TIMER);
+  EXPECT_EQ(g_timer_calls[0].wParam, timer);
+  EXPECT_EQ(g_timer_calls[0].lParam, 5010u) << "the time of the call";
+  for (const call& c : g_dialog_calls) EXPECT_NE(c.message, WM_TIMER) << "not the dialog's";
+  u_KillTimer(0, timer);
+}
+
 TEST_F(Dialogs, QuitDuringAModalDialogEndsItAndReachesTheOuterLoop) {
   g_end_on_command = false;
   g_script = {[] { u_PostQuitMessage(3); }};
@@ -663,7 +676,9 @@ TEST_F(Menus, InsertAndModifyPlaceTheItemAndGiveItsTarget) {
       if (v == 0xFFFF) v = popup;
     EXPECT_EQ(item_targets(bar), want_bar);
     EXPECT_EQ(item_targets(popup), c.popup);
-    if (c.answer && !insert) EXPECT_EQ(u_GetMenuState(bar, 9, 0), c.flags & ~0x400u);
+    if (c.answer && !insert) {
+      EXPECT_EQ(u_GetMenuState(bar, 9, 0), c.flags & ~0x400u);
+    }
     u_DestroyMenu(bar);
   }
   // A modify with MF_POPUP turns a command into a popup, and back.
