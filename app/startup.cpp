@@ -3,12 +3,18 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "frontend/game_install.h"
+#include "frontend/game_links.h"
 #include "frontend/identity.h"
+#include "frontend/preferences.h"
+#include "frontend/save_menu.h"
+#include "game/flow/flow.h"
+#include "game/platform/settings.h"
 #include "graphics/movie_output.h"
 #include "graphics/render_size.h"
 #include "graphics/renderer.h"
@@ -296,11 +302,45 @@ int step_settings(startup_run& r) {
   return kStartupContinue;
 }
 
+// The game words the front end reads and writes, which it cannot name itself.
+void link_front_end() {
+  tov_game_links& g = g_game_links;
+  const guest_word<u32> switches[3] = {option_effects, option_voice, option_music};
+  const guest_word<u32> levels[3] = {effects_volume, voice_volume, music_volume};
+  for (int i = 0; i < 3; ++i) {
+    g.option_switch[i] = switches[i].addr;
+    g.option_level[i] = levels[i].addr;
+  }
+  // The game's key records 6, 5, 4 and 7 hold the keys of Tongue Lash, Tailwhip, Jump and Run.
+  const u32 records[4] = {6, 5, 4, 7};
+  for (int i = 0; i < 4; ++i) g.key_word[i] = key_binding_at(records[i]) + offsetof(key_binding, code);
+  static_assert(offsetof(key_binding, value_name) - offsetof(key_binding, code) == kGameKeyNameOffset);
+  g.password_xor_table = password_xor_table.addr;
+  g.password_buffer = password_buffer.addr;
+}
+
 // Loaded inside the machine: the options code reaches the registry through guest calls. A
 // stored renderer or size applies unless the command line named one.
-int step_host_options(startup_run& /*r*/) { return step_missing("the host options"); }
+int step_host_options(startup_run& r) {
+  link_front_end();
+  mach_enter();
+  const int loaded = tov_options_load();
+  mach_leave();
+  if (loaded != 0) return kStatusFailure;
+  g_host_input_links.prefs_valid = [] { return static_cast<int>(g_prefs.valid); };
+  g_host_input_links.controls_keyboard = tov_controls_keyboard;
+  g_screen_prefs_valid = &g_prefs.valid;
+  g_screen_prefs_display = &g_prefs.display;
+  tov_startup_apply_stored(r.s, g_prefs.renderer, static_cast<int>(g_prefs.width),
+                           static_cast<int>(g_prefs.height));
+  return kStartupContinue;
+}
 
-int step_save_decks(startup_run& /*r*/) { return step_missing("the save decks"); }
+void pump_monitor();
+
+int step_save_decks(startup_run& r) {
+  return tov_save_init(r.settings_file, pump_monitor) == 0 ? kStartupContinue : kStatusFailure;
+}
 
 // The SDL screen (none when headless) at 320x240. The window emulation's key injection is what
 // host input reaches the game through.
@@ -312,6 +352,13 @@ int step_renderer(startup_run& r) {
   r.renderer_open = 1;
   tov_movie_set_output(tov_graphics_movie_output());
   return kStartupContinue;
+}
+
+// The video choices of the Options menu and the display mode, once the window exists.
+int step_video_options(startup_run& r) {
+  return tov_options_video_init(r.s->renderer_kind, r.s->render_width, r.s->render_height) == 0
+             ? kStartupContinue
+             : kStatusFailure;
 }
 
 // Video options, render size and the packet-GPU backend.
@@ -351,6 +398,7 @@ int step_harness(startup_run& r) {
 // returns. The save decks, gamepad, graphics and renderer are shut down here by their steps.
 int step_run_game(startup_run& r) {
   const int status = static_cast<int>(recomp_host_run());
+  tov_save_shutdown();
   if (r.renderer_open) tov_renderer_shutdown();
   r.renderer_open = 0;
   return status;
@@ -360,13 +408,9 @@ using startup_step = int (*)(startup_run&);
 
 // In start-up order; each answers kStartupContinue or the run's exit status.
 constexpr startup_step kSteps[] = {
-    step_game_folder,  step_enter_game_folder,
-    step_diagnostics,  step_shim_tables,
-    step_boot,         step_guest_command_line,
-    step_announce,     step_settings,
-    step_host_options, step_save_decks,
-    step_renderer,     step_video,
-    step_gamepad,      step_harness,
+    step_game_folder,        step_enter_game_folder, step_diagnostics, step_shim_tables,  step_boot,
+    step_guest_command_line, step_announce,          step_settings,    step_host_options, step_save_decks,
+    step_renderer,           step_video_options,     step_video,       step_gamepad,      step_harness,
     step_run_game,
 };
 

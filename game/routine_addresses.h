@@ -29,4 +29,7 @@ inline constexpr u32 pad_reader_external = stand_in(7);  // stand-in
 // The eight readers that answer 0: pad_reader_idle(1) .. pad_reader_idle(8).
 constexpr u32 pad_reader_idle(u32 n) { return stand_in(7 + n); }  // stand-ins
 
+// The game flow's completion callback of a whole-member read.
+inline constexpr u32 chunk_read_done = stand_in(400);  // stand-in
+
 }  // namespace routine_address

@@ -1,5 +1,6 @@
 #include "game/app/shutdown.h"
 
+#include "frontend/save_menu.h"
 #include "game/app/app.h"
 #include "game/flow/flow.h"
 #include "game/platform/app_words.h"

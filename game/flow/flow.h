@@ -22,6 +22,10 @@ inline constexpr guest_word<u32> voice_enabled{0x455C0C};
 inline constexpr guest_word<u32> music_enabled{0x455C10};
 inline constexpr guest_word<u32> level_second_bundle_open{0x4A298C};  // 1 while it is open
 inline constexpr guest_word<u32> level_second_bundle{0x455B78};       // its bundle record
+// Password codes: eight letters and a zero, decoded by a new game; the first three bytes of
+// the table scramble the three bytes a code spells.
+inline constexpr guest_array<char, 9> password_buffer{0x4A0200};
+inline constexpr guest_array<u8, 4> password_xor_table{0x45ABA8};
 
 // The game thread's main loop.
 u32 game_main(u32 start_param);
@@ -33,6 +37,3 @@ u32 game_pause_wait();
 void game_pause_point();
 // UI thread: lets a parked game thread go on.
 void game_pause_release();
-
-// Returns a loaded item's 8 KB blocks to the streaming loader's free-block stack.
-void loader_release_blocks(u32 item);

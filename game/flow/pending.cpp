@@ -1,4 +1,7 @@
-// Routines of the game flow not built yet: named stand-ins.
+// Routines the game flow calls whose subsystems are not built yet: named stand-ins. They are
+// weak so that a test program can put recording fakes in their place.
+#include "game/flow/pending.h"
+
 #include "game/flow/flow.h"
 #include "game/stand_in.h"
 
@@ -8,4 +11,26 @@ u32 game_main(u32) {
   return 0;
 }
 
-void loader_release_blocks(u32) { GAME_STAND_IN("the streaming file loader (loader_release_blocks)"); }
+[[gnu::weak]] void vram_cache_reset(u32) { GAME_STAND_IN("the video-memory cache (vram_cache_reset)"); }
+[[gnu::weak]] void vram_cache_release_picture(u32) {
+  GAME_STAND_IN("the video-memory cache (vram_cache_release_picture)");
+}
+[[gnu::weak]] void vram_cache_release_palette(u32) {
+  GAME_STAND_IN("the video-memory cache (vram_cache_release_palette)");
+}
+[[gnu::weak]] void sprite_graphics_relocate(u32) {
+  GAME_STAND_IN("the level graphics (sprite_graphics_relocate)");
+}
+[[gnu::weak]] void tile_graphics_relocate(u32) {
+  GAME_STAND_IN("the level graphics (tile_graphics_relocate)");
+}
+[[gnu::weak]] void tile_graphics_load(u32, u32) { GAME_STAND_IN("the level graphics (tile_graphics_load)"); }
+[[gnu::weak]] void sprite_graphics_load(u32, u32) {
+  GAME_STAND_IN("the level graphics (sprite_graphics_load)");
+}
+[[gnu::weak]] void idle_set_request(u32) { GAME_STAND_IN("the idle animation sets (idle_set_request)"); }
+// Nothing is ever requested, so nothing is waited for.
+[[gnu::weak]] u32 idle_set_poll() {
+  GAME_STAND_IN("the idle animation sets (idle_set_poll)");
+  return 1;
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/flow/flow.h"
+#include "game/flow/loader.h"
 #include "game/platform/files.h"
 #include "game/platform/sound.h"
 #include "game/platform/ui_strings.h"

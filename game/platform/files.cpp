@@ -30,12 +30,7 @@ TOV_ON_RESET(files_reset);
 
 u32 table_slot(u32 i) { return open_file_table + 4 * i; }
 
-const char* name_of(u32 source) {
-  if (source == kSourceResident) return "the resident file";
-  for (u32 i = 0; i < kOpenFileSlots; ++i)
-    if (rd32(table_slot(i)) == source && source != 0) return g_file_names[i];
-  return "a data file";
-}
+const char* name_of(u32 source) { return file_source_name(source); }
 
 // Retries a Windows file call while it answers `failure`.
 template <class Call>
@@ -92,6 +87,13 @@ bool directory_fits(const char* name, u32 directory, u32 count, u64 bytes) {
 }
 
 }  // namespace
+
+const char* file_source_name(u32 source) {
+  if (source == kSourceResident) return "the resident file";
+  for (u32 i = 0; i < kOpenFileSlots; ++i)
+    if (rd32(open_file_table + 4 * i) == source && source != 0) return g_file_names[i];
+  return "a data file";
+}
 
 u32 file_open(u32 path) {
   if (open_file_count >= kOpenFileSlots) {

@@ -45,6 +45,8 @@ static_assert(sizeof(bundle_record) == 12 && sizeof(open_member) == 16);
 // The directory entry of member n: its size at +4 and offset at +8.
 inline constexpr u32 kDirectoryEntry = 16;
 
+// The name of an open file's handle (or "the resident file"), for "[data]" lines.
+const char* file_source_name(u32 source);
 u32 file_open(u32 path);
 u32 file_close(u32 handle);
 u32 file_read(u32 handle, u32 buffer, u32 count);

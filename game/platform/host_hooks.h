@@ -1,5 +1,5 @@
-// The host's hooks that the platform layer calls: the graphics hooks behind the display layer
-// and the save menu's close note. Named stand-ins (in pending.cpp) until the host builds them.
+// The host's hooks that the platform layer calls: the graphics hooks behind the display layer.
+// Named stand-ins (in pending.cpp) until the host builds them.
 #pragma once
 
 #include "runtime/types.h"
@@ -18,6 +18,3 @@ void tov_graphics_pause_begin();
 void tov_graphics_pause_end();
 // Makes the stand-in refuse one known resolution code as well (tests; 0xFFFFFFFF: none).
 void tov_graphics_standin_refuse(u32 code);
-
-// The host front end's note that the host window was closed while its save menu was open.
-int tov_save_take_close_request();

@@ -13,9 +13,6 @@
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 
-// The host's save menu is not built: no close request is ever noted.
-int tov_save_take_close_request() { return 0; }
-
 // The host's graphics hooks: the display layer's bookkeeping as the game relies on it, with no
 // picture of the host's own behind it.
 u32 tov_graphics_native_operation(u32) { return 0; }
