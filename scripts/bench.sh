@@ -85,4 +85,9 @@ BM_StretchDIBits8to16              | BM_StretchDIBits8to16_sdl      | 1.5
 BM_TextOutA40                      | BM_TextOutA40_ttf              | 4
 BM_RasterFrame/640/480             | BM_RasterFrameBaselineMemsetMemcpy/640/480 |
 BM_RasterFrame/3840/2160           | BM_RasterFrameBaselineMemsetMemcpy/3840/2160 | 3
+BM_ActorUpdateWalk100              | BM_ActorWalk100Direct          | 3
+BM_ActorDrawWalk100                | BM_ActorWalk100Direct          | 3
+BM_ActorHotSpotQuarterTurn         | BM_HotSpotPlainReads           |
+BM_TrackCameraSweep5000            | BM_TrackTestEveryKey5000       | 0.1
+BM_ActorGroundDistance100          | BM_GroundPlainReads300         | 3
 PAIRS

@@ -8,15 +8,16 @@ i32 random_step(i32 s) {
 }
 }  // namespace
 
+i32 random_bit() {
+  const i32 s = random_step(random_state_first);
+  random_state_first = s;
+  return s;
+}
+
 u32 random_below(u32 n) {
   i32 s = random_state_second;
   for (u32 c = n & 0xFFFF; c != 0; c >>= 1) s = random_step(s);
   random_state_second = s;
   if (n == 0) return 0;
   return static_cast<u32>(static_cast<i32>(static_cast<u32>(s) & 0x7FFFFFFF) % static_cast<i32>(n));
-}
-
-u32 random_bit() {
-  random_state_first = random_step(random_state_first);
-  return static_cast<u32>(random_state_first.get());
 }

@@ -16,6 +16,8 @@ inline constexpr guest_word<u32> sequence_hold{0x456018};      // a front-end se
 inline constexpr guest_word<u32> demo_running{0x4A2A0C};
 inline constexpr guest_word<u8> front_menu_active{0x45633C};  // the title menu or password entry runs
 inline constexpr u32 kTitleLevel = 63;
+// Advanced by the frame step (the drawn actors keep the value of their last draw).
+inline constexpr guest_word<i32> frame_counter{0x4A2AC8};
 // Run flags set at level start from the sound switches of the settings.
 inline constexpr guest_word<u32> effects_enabled{0x455C08};
 inline constexpr guest_word<u32> voice_enabled{0x455C0C};

@@ -1,0 +1,8 @@
+// Display packets the renderer front end writes into the packet arena.
+#pragma once
+
+#include "runtime/types.h"
+
+// Queues a flat-coloured rectangle (16.16 position and size, 15-bit colour, effect word); the
+// rectangle record is not read.
+void packet_fill_rect(u32 rect, i32 x, i32 y, i32 width, i32 height, u32 colour, u32 effect);
