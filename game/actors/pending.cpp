@@ -2,7 +2,7 @@
 // yet: named stand-ins. They are weak so that a test program can link a recording double in
 // their place; each goes when its real routine lands.
 #include "game/collision/collision.h"
-#include "game/platform/stand_in.h"
+#include "game/stand_in.h"
 #include "game/render/packets.h"
 #include "game/render/sprites.h"
 #include "game/render/tiles.h"
