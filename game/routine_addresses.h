@@ -32,4 +32,7 @@ constexpr u32 pad_reader_idle(u32 n) { return stand_in(7 + n); }  // stand-ins
 // The game flow's completion callback of a whole-member read.
 inline constexpr u32 chunk_read_done = stand_in(400);  // stand-in
 
+// The player's wall-probe callback, handed to the tile probe by address.
+inline constexpr u32 player_touch_callback = stand_in(900);  // stand-in
+
 }  // namespace routine_address
