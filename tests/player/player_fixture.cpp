@@ -10,6 +10,7 @@
 #include "game/player/states.h"
 #include "game/render/fades.h"
 #include "runtime/recomp.h"
+#include "support/actor_neighbours.h"
 
 namespace player_test {
 
@@ -56,6 +57,7 @@ void PlayerTest::SetUp() {
   calls().clear();
   answers().clear();
   world_ = std::make_unique<tov_test::player_world>();
+  tov_test::neighbour_log().clear();  // links the collision and tile-map doubles
 }
 
 void PlayerTest::TearDown() {
