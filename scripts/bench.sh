@@ -78,6 +78,7 @@ BM_EnterLeaveCriticalSection       | BM_MutexLockUnlock             |
 BM_InterlockedIncrement            | BM_AtomicIncrement             |
 BM_InterlockedCompareExchange      | BM_AtomicCompareExchange       |
 BM_BootAndBind200                  | BM_BootAndBind200_Plain        |
+BM_PlayerWalk10000                 | BM_PlayerWalk10000_Plain       |
 BM_PostGetMessage                  | BM_PlainQueuePushPop           |
 BM_CrossThreadSend/real_time       | BM_PlainCrossThreadCall/real_time |
 BM_BitBlt16                        | BM_BitBlt16_memcpy             | 1.5
