@@ -174,7 +174,8 @@ void player_enter_state11(u32 a) {
     const u32 r = q != 0 && guest_span_ok(q, 4) ? rd32(q) : 0;
     if (r != 0) p->script_main.pc = r;
   }
-  if (p->script_main.pc == 0) app_debug_printf(idle_no_script_format);
+  // The game's line for a set without a script is debug output only.
+  if (p->script_main.pc == 0) app_debug_stub();
   player_update_state11(a);
 }
 RECOMP_CDECL(0x423D20, player_enter_state11);

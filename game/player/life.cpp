@@ -115,9 +115,7 @@ RECOMP_CDECL(0x417780, player_create);
 namespace {
 // Entries into the middle of player_create and player_contact: the compiled code's branch
 // targets, which no caller of this build reaches; entering one is a fault of the data.
-void player_inner_entry(u32 entry) {
-  hle_fatal("player routine entered in its middle at 0x%08X (from 0x%08X)", entry, g_cur_func);
-}
+void player_inner_entry(u32 entry) { hle_fatal("player routine entered in its middle at 0x%08X", entry); }
 }  // namespace
 RECOMP_ENTRY(0x417845, player_inner_entry);
 RECOMP_ENTRY(0x41786C, player_inner_entry);

@@ -94,7 +94,7 @@ inline constexpr guest_word<u32> player_score{0x4A23C4};
 inline constexpr guest_word<u32> player_collectibles{0x4A2808};
 inline constexpr u32 player_no_hub_format = 0x458C20;
 
-// --- warp-in and warp-out
+// --- warp-in and warp-out: the warp_effect record (active, then the two spin scales)
 inline constexpr guest_word<u32> warp_active{0x455BE4};
 inline constexpr guest_word<i32> spin_scale_x{0x455BE8};
 inline constexpr guest_word<i32> spin_scale_y{0x455BEC};
@@ -112,7 +112,6 @@ inline constexpr guest_word<u32> idle_set_result{0x463A30};
 inline constexpr guest_word<u32> idle_set_blocks{0x463A38};
 inline constexpr u32 idle_set_built_format = 0x45A198;
 inline constexpr guest_array<u8, 15> idle_set_table{0x45AA70};  // game data
-inline constexpr u32 idle_no_script_format = 0x45A1B0;
 
 // The level id checked against the level tables (fatal outside 0..143).
 u32 player_checked_level(i32 id);

@@ -633,8 +633,9 @@ TEST_F(Life, IdleScriptWordsOutsideMemoryFindNoScript) {
     idle_set_loaded = r.set;
     calls().clear();
     answer("actor_script_step", 0);
+    at(a)->script_main.pc = 0x1234;
     player_enter_state11(a);
-    EXPECT_EQ(count_of("app_debug_printf"), 1u);
+    EXPECT_EQ(at(a)->script_main.pc, 0u);
     EXPECT_EQ(at(a)->state, 0) << "no script: back to standing";
   }
 }
