@@ -85,7 +85,15 @@ BM_BitBlt16                        | BM_BitBlt16_memcpy             | 1.5
 BM_StretchDIBits8to16              | BM_StretchDIBits8to16_sdl      | 1.5
 BM_TextOutA40                      | BM_TextOutA40_ttf              | 4
 BM_RasterFrame/640/480             | BM_RasterFrameBaselineMemsetMemcpy/640/480 |
-BM_RasterFrame/3840/2160           | BM_RasterFrameBaselineMemsetMemcpy/3840/2160 | 3
+BM_RasterFrame/3840/2160           | BM_RasterFrameBaselineMemsetMemcpy/3840/2160 |
+BM_GameSprite15                    | BM_GameSprite15BaselineMemcpy  | 2
+BM_GameFill                        | BM_GameFillBaselineMemset      | 1.5
+BM_GameSprite4Tinted               | BM_GameRasterBaselineMemcpy    |
+BM_GameQuadTurned                  | BM_GameRasterBaselineMemcpy    |
+BM_Gl43Download                    | BM_Gl43DownloadBareGetBufferSubData | 1.5
+BM_Gl43Frame/640/480               | BM_RasterFrame/640/480         |
+BM_GldcFrame/640/480               | BM_RasterFrame/640/480         |
+BM_Gl43Frame/3840/2160             | BM_RasterFrame/3840/2160       |
 BM_ActorUpdateWalk100              | BM_ActorWalk100Direct          | 3
 BM_ActorDrawWalk100                | BM_ActorWalk100Direct          | 3
 BM_ActorHotSpotQuarterTurn         | BM_HotSpotPlainReads           |

@@ -15,7 +15,7 @@
 #include "runtime/services.h"
 #include "support/guest.h"
 #include "support/process.h"
-#include "xvfb.h"
+#include "support/xvfb.h"
 
 namespace {
 
