@@ -28,12 +28,12 @@ u32 frame_lookup(u32 actor_addr, i32 a, i32 f, const bad_formats& formats, end_s
   if (r->sprite_set == 0 || f < 0 || a < 0) return 0;
   if (!guest_span_ok(r->sprite_set, sizeof(sprite_set))) return 0;
   const sprite_set set = guest_read<sprite_set>(r->sprite_set);
-  if (set.range_check != 0) {
-    if (a >= set.anim_count) {
+  if (set.has_table != 0) {
+    if (a >= static_cast<i32>(set.reserved)) {
       app_debug_printf(formats.anim, {static_cast<u32>(r->type)});
       return 0;
     }
-    const u32 count_at = set.frame_counts + 4 * static_cast<u32>(a);
+    const u32 count_at = set.table + 4 * static_cast<u32>(a);
     if (!guest_span_ok(count_at, 4) || f > guest_read<i32>(count_at)) {
       app_debug_printf(formats.frame, {static_cast<u32>(r->type)});
       return 0;

@@ -5,23 +5,15 @@
 
 #include <cstddef>
 
+#include "game/flow/sprite_set.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
-#pragma pack(push, 1)
-// The words of a loaded sprite set that the engine reads.
-struct sprite_set {
-  u32 animations;   // per animation the address of its frame slots (a 0 slot ends each)
-  u32 scripts;      // script table
-  u32 range_check;  // non-zero: animation and frame numbers are checked against the counts
-  i32 anim_count;
-  u32 frame_counts;  // per animation its number of frames (i32)
-};
-#pragma pack(pop)
-static_assert(sizeof(sprite_set) == 20);
-
-// Frame record word: the frame's hot-spot table, 0 = none.
-inline constexpr u32 kFrameHotSpots = 20;
+// The engine reads a sprite_set's animations (per animation its frame slots, a 0 slot ending
+// each), has_table as its range-check word (non-zero: anim and frame numbers are checked),
+// reserved as its number of animations and table as its per-animation frame counts; and a
+// frame's boxes word as its hot-spot table {highest set, address of the sets}.
+inline constexpr u32 kFrameHotSpots = offsetof(sprite_frame, boxes);
 
 // The quarter wave of the game's sine table: 65 16.16 values, sin(k / 256 turn), k = 0..64.
 inline constexpr u32 sine_quarter_wave = 0x45A5C8;

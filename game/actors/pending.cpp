@@ -2,10 +2,10 @@
 // yet: named stand-ins. They are weak so that a test program can link a recording double in
 // their place; each goes when its real routine lands.
 #include "game/collision/collision.h"
-#include "game/stand_in.h"
 #include "game/render/packets.h"
 #include "game/render/sprites.h"
 #include "game/render/tiles.h"
+#include "game/stand_in.h"
 
 [[gnu::weak]] void collision_register(u32, u32, u32, u32) {
   GAME_STAND_IN("the collision registry (collision_register)");
@@ -22,7 +22,7 @@
 
 [[gnu::weak]] void sprite_draw_actor(u32) { GAME_STAND_IN("the actor renderer (sprite_draw_actor)"); }
 
-[[gnu::weak]] void packet_fill_rect(u32, i32, i32, i32, i32, u32, u32) {
+[[gnu::weak]] void packet_fill_rect(u32, u32, u32, u32, u32, u32, u32) {
   GAME_STAND_IN("the packet writers (packet_fill_rect)");
 }
 

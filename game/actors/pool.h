@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/actors/actor.h"
+#include "game/flow/level.h"  // object_definitions
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -40,8 +41,6 @@ inline constexpr guest_array<actor_list, kActorLists> actor_lists{0x4A28A0};
 // The walkers' entry addresses, stored by the frame step, which calls them through these.
 inline constexpr guest_word<u32> actor_update_walker{0x458ED4};
 inline constexpr guest_word<u32> actor_draw_walker{0x458ED8};
-// The level's object definitions (the first object group of the level data).
-inline constexpr guest_word<u32> object_definitions{0x4A2934};
 
 // Words of the player and contact code that point at actors; removal clears the ones that
 // point at the removed actor, in this order (held item, carrier, contact partner, the two

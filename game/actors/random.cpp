@@ -8,12 +8,6 @@ i32 random_step(i32 s) {
 }
 }  // namespace
 
-i32 random_bit() {
-  const i32 s = random_step(random_state_first);
-  random_state_first = s;
-  return s;
-}
-
 u32 random_below(u32 n) {
   i32 s = random_state_second;
   for (u32 c = n & 0xFFFF; c != 0; c >>= 1) s = random_step(s);

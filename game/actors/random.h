@@ -9,7 +9,7 @@ inline constexpr guest_word<i32> random_state_first{0x463AF0};   // stepped by r
 inline constexpr guest_word<i32> random_state_second{0x463AEC};  // stepped by random_below
 
 // The first word after one step (callers test its bits or its sign).
-i32 random_bit();
+u32 random_bit();
 // A value in 0 .. n - 1 (0 for n = 0); the word steps once per significant bit of n's low
 // 16 bits.
 u32 random_below(u32 n);

@@ -36,5 +36,6 @@ void sfx_play_at_actor_fixed(u32 a, u32 effect) { sfx_play_at_actor(a, effect, 9
 void sfx_play(u32 effect, i32 level) { sound_play_effect(effect, 0, 0, level >> 1, 64, 1000); }
 
 void box_draw_filled(i32 x, i32 y, i32 width, i32 height, u32 colour, u32 effect) {
-  packet_fill_rect(box_rect_record, x, y, width, height, colour, effect);
+  packet_fill_rect(box_rect_record, static_cast<u32>(x), static_cast<u32>(y), static_cast<u32>(width),
+                   static_cast<u32>(height), colour, effect);
 }

@@ -45,9 +45,8 @@ void sprite_draw_actor(u32 a) {
                                static_cast<u32>(r->x), static_cast<u32>(r->y), r->flags});
 }
 
-void packet_fill_rect(u32 rect, i32 x, i32 y, i32 w, i32 h, u32 colour, u32 effect) {
-  record("packet_fill_rect", {rect, static_cast<u32>(x), static_cast<u32>(y), static_cast<u32>(w),
-                              static_cast<u32>(h), colour, effect});
+void packet_fill_rect(u32 rect, u32 x, u32 y, u32 w, u32 h, u32 colour, u32 effect) {
+  record("packet_fill_rect", {rect, x, y, w, h, colour, effect});
 }
 
 u32 tile_attribute_at(u32 map, u32 groups, i32 x, i32 y) {
