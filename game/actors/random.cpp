@@ -15,3 +15,8 @@ u32 random_below(u32 n) {
   if (n == 0) return 0;
   return static_cast<u32>(static_cast<i32>(static_cast<u32>(s) & 0x7FFFFFFF) % static_cast<i32>(n));
 }
+
+u32 random_bit() {
+  random_state_first = random_step(random_state_first);
+  return static_cast<u32>(random_state_first.get());
+}
