@@ -26,8 +26,8 @@ constexpr u32 kGrabBox = 3, kBodyBox = 1;
 constexpr u32 kPauseButtonHeld = 10, kPauseBlockHeld = 7;
 constexpr u32 kHubBase = 0x30, kLastHub = 0x36;
 
-// Box kind: the low 16 bits of a hit rectangle's first word.
-u32 box_kind(u32 rect) { return rd16(rect); }
+// Box kind: the low 16 bits of a hit rectangle's first word (0 for no rectangle).
+u32 box_kind(u32 rect) { return rect != 0 && guest_span_ok(rect, 2) ? rd16(rect) : 0; }
 
 // The whole-pixel part of a frame's top offset (its bottom, negated, when flipped upside down).
 i32 frame_top(const actor* other, u32 frame) {
@@ -123,7 +123,8 @@ RECOMP_ENTRY(0x41786C, player_inner_entry);
 // --- contact
 void player_contact_grab(u32 a, u32 record) {
   const u32 other = actor_at(a)->partner;
-  if (rd32(record) != 0 && player_held_item == 0 && (actor_at(other)->flags & kActorGrabbable) != 0) {
+  if (rd32(record) != 0 && player_held_item == 0 && other != 0 &&
+      (actor_at(other)->flags & kActorGrabbable) != 0) {
     player_held_item = other;
     player_carry_item(player_actor);
   }
@@ -180,6 +181,7 @@ void player_contact(u32 a, u32 record) {
   actor* p = actor_at(a);
   const u32 k = box_kind(p->contact_kind);
   const u32 other = p->partner;
+  if (other == 0) return;
   if (k == kGrabBox) {
     if (player_held_item == 0 && (actor_at(other)->flags & kActorGrabbable) != 0) {
       player_held_item = other;

@@ -150,15 +150,15 @@ void player_update_state2(u32 a) {
   if (exit_case_taken == static_cast<i32>(kCollectExit)) {
     play_substate = 5;
     commit_collectibles();
+  } else if (exit_level < 0) {
+    // No destination: the current level, as for the kept levels.
+    exit_level = static_cast<i32>(level_id.get());
+    play_substate = 3;
+  } else if (side_destination()) {
+    play_substate = 2;
   } else {
-    if (exit_level < 0) exit_level = static_cast<i32>(level_id.get());
-    if (side_destination()) {
-      play_substate = 2;
-    } else {
-      if (exit_level == kKeepLevelA || exit_level == kKeepLevelB)
-        exit_level = static_cast<i32>(level_id.get());
-      play_substate = 3;
-    }
+    if (exit_level == kKeepLevelA || exit_level == kKeepLevelB) exit_level = static_cast<i32>(level_id.get());
+    play_substate = 3;
   }
   if (static_cast<i32>(level_id.get()) == exit_level) {
     level_change_kind = 3;

@@ -541,6 +541,8 @@ TEST_F(WarpOut, ExitCase4CommitsTheCollectibles) {
 }
 
 TEST_F(WarpOut, KeptLevelsAndNoDestination) {
+  // Without a destination the side bit is never looked up: not even the current level's.
+  world().image().bytes(level_attr + 8 * 9, {0x80});
   for (const i32 dest : {47, 61, -1}) {
     SCOPED_TRACE(dest);
     level_id = 9;
