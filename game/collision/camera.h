@@ -1,12 +1,10 @@
-// The player camera: the view's top-left corner in the level.
+// The player camera: the view's top-left corner in the level (16.16, the 320 x 240 view),
+// declared in graphics/game_words.h because the host's view widening reads it too.
 #pragma once
 
+#include "graphics/game_words.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
-
-// 16.16 top-left corner of the 320 x 240 view.
-inline constexpr guest_word<i32> camera_position_x{0x4A2A38};
-inline constexpr guest_word<i32> camera_position_y{0x4A2A1C};
 
 // Forced scrolling per axis, 0 off.
 inline constexpr guest_word<u32> camera_scroll_lock_x{0x455B8C};
