@@ -26,7 +26,7 @@ constexpr u32 kTumbleVoice = 13;
 bool air_movement(u32 a) {
   player_air_steer(a, px(1));
   player_move_horizontal(a);
-  wr32(tile_probe_results, 0);
+  probe_blocked_points = 0;
   player_collide_horizontal(level_map(), a);
   if (player_try_wall_grab(a) != 0) return true;
   player_move_vertical(a);

@@ -176,7 +176,7 @@ void player_update_state14(u32 a) {
   if (player_in_water(a) != 0 && pad(kJumpPressed)) return player_enter_state14(a);
   player_air_steer(a, px(1));
   player_move_horizontal(a);
-  wr32(tile_probe_results, 0);
+  probe_blocked_points = 0;
   player_collide_horizontal(level_map(), a);
   if (player_try_wall_grab(a) != 0) return;
   player_move_vertical(a);
@@ -220,7 +220,7 @@ void player_update_state15(u32 a) {
   if (actor_at(a)->local0 == 0 && player_try_state4(a) != 0) return;
   player_air_steer(a, px(1));
   player_move_horizontal(a);
-  wr32(tile_probe_results, 0);
+  probe_blocked_points = 0;
   player_collide_horizontal(level_map(), a);
   if (player_try_wall_grab(a) != 0) return;
   player_move_vertical(a);

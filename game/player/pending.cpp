@@ -95,19 +95,7 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
 [[gnu::weak]] void collision_reregister(u32, u32) {
   PLAYER_STAND_IN("the collision registry", collision_reregister);
 }
-[[gnu::weak]] void tile_probe_vertical(u32, u32, u32) {
-  PLAYER_STAND_IN("the tile probes", tile_probe_vertical);
-}
-[[gnu::weak]] void tile_probe_ahead(u32, u32, u32, i32) {
-  PLAYER_STAND_IN("the tile probes", tile_probe_ahead);
-}
 [[gnu::weak]] void camera_set_state_mode(u32) { PLAYER_STAND_IN("the player camera", camera_set_state_mode); }
-[[gnu::weak]] void camera_keep_in_view_x(u32, u32) {
-  PLAYER_STAND_IN("the player camera", camera_keep_in_view_x);
-}
-[[gnu::weak]] void camera_keep_in_view_y(u32, u32) {
-  PLAYER_STAND_IN("the player camera", camera_keep_in_view_y);
-}
 
 // Effects and collectibles.
 [[gnu::weak]] void effect_spawn_puff(i32, i32, u32, i32, u32) {

@@ -2,6 +2,7 @@
 // hurt, death and lives, the level-start and level-end states and its idle animation sets.
 #pragma once
 
+#include "game/actors/actor_words.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -30,8 +31,7 @@ inline constexpr u32 player_camera_mode(u32 flags) { return flags >> 28; }
 // Word `state` of one of the tables; a state outside 0..89 is fatal.
 u32 player_state_word(u32 table, i32 state);
 
-// --- the state machine
-inline constexpr guest_word<u32> player_actor{0x4A27FC};
+// --- the state machine (player_actor is the actor engine's word)
 inline constexpr guest_word<i32> player_hurt_pause{0x4A2878};
 inline constexpr guest_word<i32> player_hurt_pause_freezes{0x4A2840};
 inline constexpr guest_word<i32> player_health{0x4A281C};

@@ -32,6 +32,8 @@ inline u32 level_map() { return level_record; }
 inline bool facing_right(const actor* p) { return (p->flags & kActorFlipX) != 0; }
 
 // Flag word 0 of the tile attribute entry for an attribute number.
-inline u32 tile_flags(u32 attribute) { return rd32(tile_attribute_table + kTileAttributeBytes * attribute); }
+inline u32 tile_flags(u32 attribute) {
+  return rd32(tile_attribute_table + sizeof(tile_attribute_entry) * attribute);
+}
 
 }  // namespace player_detail

@@ -134,14 +134,26 @@ void collision_reregister(u32 a, u32 cls) {
   note("collision_reregister", v(a, cls));
   actor_at(a)->collision_node = cls != 0 ? 0x1000 : 0;
 }
-void tile_probe_vertical(u32 level, u32 a, u32 cb) { note("tile_probe_vertical", v(level, a, cb)); }
-// Answer 1: the probe meets a wall and the callback runs.
-void tile_probe_ahead(u32 level, u32 a, u32 cb, i32 offset) {
-  if (note("tile_probe_ahead", v(level, a, cb, offset)) != 0) recomp_icall(cb, {a, 0});
-}
 void camera_set_state_mode(u32 a) { note("camera_set_state_mode", v(a)); }
-void camera_keep_in_view_x(u32 a, u32 x) { note("camera_keep_in_view_x", v(a, x)); }
-void camera_keep_in_view_y(u32 a, u32 x) { note("camera_keep_in_view_y", v(a, x)); }
+// The tile probes and the camera's keep-in-view are real: the player tests link with --wrap for
+// them, so they are recorded here in place of probing the map.
+extern "C" u32 __wrap__Z19tile_probe_verticaljjj(u32 level, u32 a, u32 cb) {
+  note("tile_probe_vertical", v(level, a, cb));
+  return 0;
+}
+// Answer 1: the probe meets a wall and the callback runs.
+extern "C" u32 __wrap__Z16tile_probe_aheadjjji(u32 level, u32 a, u32 cb, i32 offset) {
+  if (note("tile_probe_ahead", v(level, a, cb, offset)) != 0) recomp_icall(cb, {a, 0});
+  return 0;
+}
+extern "C" u32 __wrap__Z21camera_keep_in_view_xjj(u32 a, u32 x) {
+  note("camera_keep_in_view_x", v(a, x));
+  return 0;
+}
+extern "C" u32 __wrap__Z21camera_keep_in_view_yjj(u32 a, u32 x) {
+  note("camera_keep_in_view_y", v(a, x));
+  return 0;
+}
 
 // --- effects, collectibles, fades, scripts
 void effect_spawn_puff(i32 x, i32 y, u32 flip, i32 angle, u32 list) {
