@@ -35,9 +35,9 @@ void tint_from_current() {
            static_cast<u8>(g_fade.current[2] >> 16));
 }
 
-// Rewrites the colour bytes of every drawing packet of the chain: a byte equal to the old tint
-// follows the new one exactly, others are scaled by new / old.
-void recolour(u32 head, const u8 old[3], const u8 now[3]) {
+}  // namespace
+
+void fade_recolour(u32 head, const u8 old[3], const u8 now[3]) {
   chain_bound bound("fade_run");
   for (u32 p = rd32(head) & kChainLinkMask; p != kChainEnd; p = rd32(p) & kChainLinkMask) {
     if (!bound.follow_packet(p)) break;
@@ -50,8 +50,6 @@ void recolour(u32 head, const u8 old[3], const u8 now[3]) {
     }
   }
 }
-
-}  // namespace
 
 const fade_state& fade_progress() { return g_fade; }
 
@@ -105,7 +103,7 @@ void fade_run() {
   do {
     u8 now[3];
     tint_bytes(now);
-    recolour(last_drawn_chain, old, now);
+    fade_recolour(last_drawn_chain, old, now);
     display_chain_draw(last_drawn_chain);
     tint_bytes(old);
     for (u8& c : old) c = c != 0 ? c : 1;

@@ -26,6 +26,10 @@ const fade_state& fade_progress();
 void fade_start(u32 frames, u32 red_a, u32 red_b, u32 green_a, u32 green_b, u32 blue_a, u32 blue_b);
 void fade_step();
 void fade_reset();
+// One pass of fade_run over a closed chain (red, green, blue): a colour byte equal to the old
+// tint follows the new one exactly, others are scaled by new / old; draw-mode packets and the
+// head cell are left alone.
+void fade_recolour(u32 head, const u8 old[3], const u8 now[3]);
 // Blocking fade of the frozen picture: recolours the last drawn chain in step with the tint,
 // drawing and presenting it each pass, until the fade ends.
 void fade_run();

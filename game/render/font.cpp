@@ -29,6 +29,7 @@ constexpr u32 kActorLastDrawFrame = 500, kActorDrawnX = 504, kActorDrawnY = 508;
 // Why a font block cannot be used, or nullptr.
 const char* font_fault(u32 block, u32 size) {
   if (block == 0) return "cannot be read";
+  if (!guest_span_ok(block, size)) return "is not in memory";
   if (size < kFontPixels) return "is shorter than its header and glyph table";
   const i16 w = static_cast<i16>(rd16(block + kFontPictureWidth)),
             h = static_cast<i16>(rd16(block + kFontPictureHeight));
@@ -92,16 +93,20 @@ void font_load(u32 font, u32 file, u32 member) {
   f->spacing = -1;
   const u32 block = file_load_member(file, member);
   const u32 size = block ? win32_call<"GlobalSize">(block) : 0;
-  if (const char* why = font_fault(block, size)) {
+  if (const char* why = font_take(font, block, size)) {
     // Outside data: a damaged font is not taken, so text draws nothing with it.
     std::fprintf(stderr, "[font] member %u of the font file %s\n", member, why);
     if (block) mem_free(block);
-    f = guest_rec<font_record>(font);
+  }
+}
+
+const char* font_take(u32 font, u32 block, u32 size) {
+  font_record* f = guest_rec<font_record>(font);
+  if (const char* why = font_fault(block, size)) {
     f->file = 0;
     f->palette = 0;
-    return;
+    return why;
   }
-  f = guest_rec<font_record>(font);
   f->file = block;
   f->palette = block + kFontPalette;
   if (current_font == 0) current_font = font;
@@ -117,6 +122,7 @@ void font_load(u32 font, u32 file, u32 member) {
   font_page = ((kFontPlaceY & 256) >> 4) | ((kFontPlaceX >> 6) & 15);
   vram_reserve_rect(rect, 1);
   hle_scratch_release(mark);
+  return nullptr;
 }
 
 void font_free(u32 font) {

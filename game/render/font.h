@@ -47,6 +47,10 @@ inline constexpr guest_word<i32> text_position_x{0x4A2AF0};
 inline constexpr guest_word<i32> text_position_y{0x4A2AEC};
 
 void font_load(u32 font, u32 file, u32 member);
+// The second half of font_load: takes the font file block of `size` bytes into the record and
+// uploads its picture; a damaged file is not taken (the record's block and palette become 0)
+// and the reason is returned.
+const char* font_take(u32 font, u32 block, u32 size);
 void font_free(u32 font);
 // Formats (x, y 16.16) with the game's formatter and draws the line.
 void text_print(u32 x, u32 y, u32 format, std::initializer_list<u32> args = {});
