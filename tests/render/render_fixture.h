@@ -21,6 +21,8 @@ struct neighbours {
   int banners = 0, flushes = 0, loads = 0;
   u32 last_file = 0, last_member = 0;
   u32 member_block = 0;
+  // The arena's next word as the allocation hook found it, and the end it was given.
+  u32 hook_saw_next = 0, hook_end = 0;
 };
 inline neighbours g_neighbours;
 
