@@ -129,7 +129,8 @@ RECOMP_ENTRY(0x43E20B, emit_interior);
 void sprite_emit_piece(u32 picture, u32 x, u32 y, u32 palette, u32 effect, u32 flips, u32 shift_x,
                        u32 shift_y) {
   const u32 rects = sprite_picture_rect_count(picture);
-  if (!guest_span_ok(picture, kPictureRects)) return;
+  // A picture with rectangles is readable; an empty one may not be.
+  if (rects == 0 && !guest_span_ok(picture, kPictureRects)) return;
   const sprite_picture p = guest_read<sprite_picture>(picture);
   const u32 depth = p.flags & kPictureDepthMask;
   u32 slot = 0, entry = 0;

@@ -154,8 +154,9 @@ bool vram_is_picture_slot(u32 slot) {
 }
 
 u32 sprite_picture_rect_count(u32 picture) {
-  if (!guest_span_ok(picture, kPictureRects)) return 0;
+  // Usually the longest list there can be is readable: one check then covers every entry.
   const bool whole = guest_span_ok(picture, kPictureRects + kMaxPictureRects * sizeof(sprite_picture_rect));
+  if (!whole && !guest_span_ok(picture, kPictureRects)) return 0;
   u32 n = 0;
   while (n < kMaxPictureRects) {
     const u32 rect = rect_at(picture, n);
