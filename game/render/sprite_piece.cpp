@@ -30,20 +30,22 @@ void append_with_mode(u32 page, u32 first, u32 second) {
 
 void emit_sprite(const sprite_picture_rect& r, placement at, u32 colour, u16 palette, i16 x, i16 y, i16 sx,
                  i16 sy) {
-  sprite_packet s{};
-  std::memcpy(&s.head.red, &colour, 4);
-  s.x = static_cast<i16>(x + r.x);
-  s.y = static_cast<i16>(y + r.y);
-  s.u = at.u;
-  s.v = at.v;
-  s.palette = palette;
-  s.width = r.width;
-  s.height = r.height;
   const u32 block = packet_alloc(2 * sizeof(sprite_packet));
-  guest_write(block, s);
-  s.x = static_cast<i16>(s.x - sx);
-  s.y = static_cast<i16>(s.y - sy);
-  guest_write(block + sizeof(sprite_packet), s);
+  // Both copies are stored field by field: a record built on the stack and copied out would be
+  // read back before its small stores have landed.
+  sprite_packet* copies = guest_rec<sprite_packet>(block);
+  const i16 px = static_cast<i16>(x + r.x), py = static_cast<i16>(y + r.y);
+  for (int i = 0; i < 2; ++i) {
+    sprite_packet& s = copies[i];
+    std::memcpy(&s.head.red, &colour, 4);
+    s.x = i ? static_cast<i16>(px - sx) : px;
+    s.y = i ? static_cast<i16>(py - sy) : py;
+    s.u = at.u;
+    s.v = at.v;
+    s.palette = palette;
+    s.width = r.width;
+    s.height = r.height;
+  }
   if (at.page != draw_mode_cache)
     append_with_mode(at.page, block, block + sizeof(sprite_packet));
   else
