@@ -59,4 +59,9 @@ inline constexpr u32 tile_pass_non_player = stand_in(1022);           // stand-i
 // The four identical pass-through handlers: tile_pass_through(1) .. tile_pass_through(4).
 constexpr u32 tile_pass_through(u32 n) { return stand_in(1022 + n); }  // stand-ins
 
+// Handlers of the solids that the game data names.
+inline constexpr u32 player_contact_noop = stand_in(1400);   // stand-in
+inline constexpr u32 solid_contact_step = stand_in(1401);    // stand-in
+inline constexpr u32 path_restart_handler = stand_in(1402);  // stand-in
+
 }  // namespace routine_address
