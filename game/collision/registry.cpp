@@ -130,7 +130,7 @@ void collision_test_class(u32 c, u32 node) {
   if (c >= kCollisionClasses) return;
   const u32 a = node_at(node)->actor;
   for (u32 t = c; t < kCollisionClasses; ++t) {
-    if ((collision_masks.at(t) & (1u << c)) == 0) continue;
+    if ((collision_masks.get(t) & (1u << c)) == 0) continue;
     const u32 list = collision_class_list(t);
     // Inside one class each pair is tested once, by the earlier node.
     const u32 first = t == c ? rd32(node) : rd32(list);

@@ -257,7 +257,7 @@ void solid_contact_resolve(u32 solid, u32 record) {
                      (was_solid.box_x1 <= was_partner.box_x0 ? 2u : 0u) |
                      (was_partner.box_y1 <= was_solid.box_y0 ? 4u : 0u) |
                      (was_solid.box_y1 <= was_partner.box_y0 ? 8u : 0u) | (h < w ? 16u : 0u);
-    side = solid_side_table.at(mask);
+    side = solid_side_table.get(mask);
   }
   bool land = true;
   if (side == 1 || side == 2) {
