@@ -58,4 +58,5 @@ void CollisionTest::TearDown() {
 // The player's routines, recorded (the program links with --wrap for them).
 extern "C" void __wrap__Z11player_hurtj(u32) { ++collision_test::calls().hurts; }
 extern "C" void __wrap__Z10player_diev() { ++collision_test::calls().deaths; }
+extern "C" void __wrap__Z15player_push_outj(u32) { ++collision_test::calls().push_outs; }
 extern "C" void __wrap__Z20player_enter_state78j(u32 a) { collision_test::calls().clings.push_back(a); }

@@ -49,7 +49,7 @@ struct log {
   std::function<void(const pair_call&)> on_pair;
   std::vector<contact_call> contacts;
   std::function<void(u32 actor)> on_contact;
-  u32 hurts = 0, deaths = 0;
+  u32 hurts = 0, deaths = 0, push_outs = 0;
   std::vector<u32> clings;  // player_enter_state78
 };
 log& calls();
