@@ -63,5 +63,9 @@ constexpr u32 tile_pass_through(u32 n) { return stand_in(1022 + n); }  // stand-
 inline constexpr u32 player_contact_noop = stand_in(1400);   // stand-in
 inline constexpr u32 solid_contact_step = stand_in(1401);    // stand-in
 inline constexpr u32 path_restart_handler = stand_in(1402);  // stand-in
+// The camera's handlers that the game data names.
+inline constexpr u32 screen_lock_barrier_hard_update = stand_in(1403);  // stand-in
+inline constexpr u32 screen_lock_barrier_soft_update = stand_in(1404);  // stand-in
+inline constexpr u32 scroll_lock_trigger_update = stand_in(1405);       // stand-in
 
 }  // namespace routine_address
