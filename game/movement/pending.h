@@ -10,3 +10,5 @@ u32 map_tile_flags_masked(u32 level, i32 x, i32 y);
 // The pull point's effect on one axis.
 void player_pull_x(u32 actor);
 void player_pull_y(u32 actor);
+// The player's facing and motion as a code (6 and 10 steer the camera's look-ahead).
+u32 player_orientation();
