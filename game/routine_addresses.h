@@ -67,5 +67,7 @@ inline constexpr u32 path_restart_handler = stand_in(1402);  // stand-in
 inline constexpr u32 screen_lock_barrier_hard_update = stand_in(1403);  // stand-in
 inline constexpr u32 screen_lock_barrier_soft_update = stand_in(1404);  // stand-in
 inline constexpr u32 scroll_lock_trigger_update = stand_in(1405);       // stand-in
+inline constexpr u32 camera_mode_step = stand_in(1406);                 // stand-in
+inline constexpr u32 camera_script_reset = stand_in(1407);              // stand-in
 
 }  // namespace routine_address

@@ -51,8 +51,8 @@ bool within_pixel(i32 a, i32 b) {
 
 // The carrier's box and the surface offsets at its two ends, for the hold tests.
 struct carrier_view {
-  bool present = false;
   placed_frame box{};
+  bool present = false;
   i32 left_end = 0, right_end = 0;
 };
 
