@@ -1,6 +1,6 @@
 // The collision tests' fixture: a tile world, a recording tile handler and probe callback at
 // test addresses of their own, recording test and contact handlers for the pass, and
-// recording doubles of the player's hurt, death and clinging state.
+// recording doubles of the player's hurt, death, push-out and clinging state.
 #pragma once
 
 #include <functional>
