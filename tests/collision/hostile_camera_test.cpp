@@ -38,18 +38,22 @@ TEST_F(HostileCamera, BarriersAtTheLimits) {
 }
 
 TEST_F(HostileCamera, DepthsAtTheDivisionsEdges) {
-  // e = zoom 1.0 + depth: -16, 0 and INT_MIN + 1.0.
+  // e = zoom 1.0 + depth: -16, 0 and INT_MIN.
   camera_zoom = 0x10000;
-  for (const i32 depth : {-0x10000 - 16, -0x10000, INT_MIN}) {
+  struct row {
+    i32 depth, scale;
+  };
+  for (const row& r : {row{-0x10000 - 16, -0x10000000}, row{-0x10000, 0x10000000}, row{0x7FFF0000, -0x100}}) {
     const u32 a = world().actor(100, 100, {world().frame({0, 0, 1, 1})});
     actor_at(a)->type = 7;
-    actor_at(a)->local2 = depth;
+    actor_at(a)->local2 = r.depth;
     actor_at(a)->x = fx(32767), actor_at(a)->y = fx(-32767);
     camera_apply_projection(a);
+    EXPECT_EQ(actor_at(a)->scale_x, r.scale) << r.depth;
   }
   EXPECT_EQ(projection_factor(-16), (0x10000000 / -1) >> 8);
   EXPECT_EQ(projection_factor(0), 0x100000);
-  EXPECT_EQ(projection_factor(INT_MIN + 0x10000), (0x10000000 / ((INT_MIN + 0x10000) >> 4)) >> 8);
+  EXPECT_EQ(projection_factor(INT_MIN), -1);
 }
 
 TEST_F(HostileCamera, ScriptedFollowAtTheLimits) {
