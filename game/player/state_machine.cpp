@@ -222,9 +222,9 @@ void player_update(u32 a) {
     }
   }
 
-  player_contact_carrier = 0;
-  player_contact_side = 0;
-  player_contact_solid = 0;
+  player_sensor_solid = 0;
+  player_sensor_solid2 = 0;
+  side_contact_actor = 0;
   player_contact_word = 0;
   player_forced_attach = 0;
   player_bump_value = 0;
