@@ -3,8 +3,8 @@
 // owner's header takes it.
 #pragma once
 
-#include "game/actors/actor_words.h"  // player_actor
-#include "game/movement/movement.h"   // player_carrier, player_trail_powerup, player_push_out
+#include "game/actors/actor_words.h"   // player_actor
+#include "game/movement/movement.h"    // player_carrier, player_trail_powerup, player_push_out
 #include "game/platform/ui_strings.h"  // debug_level: above 2 the solids trace their landings
 #include "game/player/player.h"        // the state tables, the camera-mode word, hurt and death
 #include "runtime/types.h"

@@ -209,7 +209,7 @@ void player_hurt() {
   const u32 a = player_actor;
   if (a == 0 || player_health == 0 || player_no_hurt_switch != 0) return;
   const actor* p = actor_at(a);
-  if (player_camera_mode(player_state_word(player_state_flags, p->state)) == 5 || player_halo_powerup != 0 ||
+  if (state_camera_mode(player_state_word(player_state_flags, p->state)) == 5 || player_halo_powerup != 0 ||
       p->timer != 0 || p->state == 2 || p->state == 1)
     return;
   if (player_powerup_current >= 0) {

@@ -27,7 +27,7 @@ inline constexpr u32 kStateNotDrawn = 0x4;
 inline constexpr u32 kStateDrawnLast = 0x8;
 inline constexpr u32 kStateNoForcedAttach = 0x10;
 inline constexpr u32 kStatePairA = 0x80;
-inline constexpr u32 player_camera_mode(u32 flags) { return flags >> 28; }
+inline constexpr u32 state_camera_mode(u32 flags) { return flags >> 28; }
 
 // Word `state` of one of the tables; a state outside 0..89 is fatal.
 u32 player_state_word(u32 table, i32 state);

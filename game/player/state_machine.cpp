@@ -230,7 +230,7 @@ void player_update(u32 a) {
   player_bump_value = 0;
 
   const u32 flags = player_state_word(player_state_flags, p->state);
-  player_camera_mode3 = player_camera_mode(flags) == 3 ? 1 : 0;
+  player_camera_mode3 = state_camera_mode(flags) == 3 ? 1 : 0;
   follow_hot_spots(a, player_pair_b_request != 0, player_hotspot_b1, player_hotspot_b2);
   follow_hot_spots(a, (flags & kStatePairA) != 0, player_hotspot_a1, player_hotspot_a2);
   camera_set_state_mode(a);
