@@ -1,6 +1,6 @@
 // The streaming loader, level files, the level start sequencer and sprite sets, over bundles
 // written by tests/flow/make_level.py and served as the resident bundle; the routines of
-// subsystems not built yet are recording fakes.
+// subsystems not built yet are recording fakes (flow_fakes.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "flow_fakes.h"
 #include "game/actors/random.h"
 #include "game/flow/flow.h"
 #include "game/flow/level.h"
@@ -21,29 +22,6 @@
 #include "runtime/memory.h"
 #include "support/game_kit.h"
 #include "support/process.h"
-
-// --- recording fakes of the routines of subsystems not built yet ------------------------------
-namespace {
-std::vector<std::string> g_calls;
-std::vector<u32> g_call_args;
-u32 g_idle_ready = 1;
-void note(const char* name, u32 arg) {
-  g_calls.push_back(name);
-  g_call_args.push_back(arg);
-}
-}  // namespace
-void vram_cache_reset(u32 flag) { note("vram_cache_reset", flag); }
-void vram_cache_release_picture(u32 p) { note("release_picture", p); }
-void vram_cache_release_palette(u32 p) { note("release_palette", p); }
-void sprite_graphics_relocate(u32 p) { note("sprite_graphics_relocate", p); }
-void tile_graphics_relocate(u32 g) { note("tile_graphics_relocate", g); }
-void tile_graphics_load(u32 t, u32) { note("tile_graphics_load", t); }
-void sprite_graphics_load(u32 t, u32) { note("sprite_graphics_load", t); }
-void idle_set_request(u32 s) { note("idle_set_request", s); }
-u32 idle_set_poll() {
-  note("idle_set_poll", 0);
-  return g_idle_ready;
-}
 
 namespace {
 

@@ -1,0 +1,145 @@
+#include "flow_fakes.h"
+
+#include <cstdio>
+
+#include "game/flow/pending.h"
+
+namespace flow_fakes {
+
+calls& g() {
+  static calls c;
+  return c;
+}
+
+void reset() { g() = calls{}; }
+
+std::vector<std::string> only(const std::vector<std::string>& prefixes) {
+  std::vector<std::string> out;
+  for (const std::string& e : g().trace)
+    for (const std::string& p : prefixes)
+      if (e.compare(0, p.size(), p) == 0 && (e.size() == p.size() || e[p.size()] == ' ')) {
+        out.push_back(e);
+        break;
+      }
+  return out;
+}
+
+int count(const std::string& entry) {
+  int n = 0;
+  for (const std::string& e : g().trace) n += e == entry;
+  return n;
+}
+
+namespace {
+void note(const char* name) {
+  if (g().quiet) return;
+  g().trace.emplace_back(name);
+  if (auto it = g().on.find(name); it != g().on.end()) it->second(0);
+}
+void note(const char* name, u32 arg) {
+  if (g().quiet) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "%s %u", name, arg);
+  g().trace.emplace_back(line);
+  if (auto it = g().on.find(name); it != g().on.end()) it->second(arg);
+}
+}  // namespace
+
+}  // namespace flow_fakes
+
+using flow_fakes::g;
+using flow_fakes::note;
+
+void idle_set_free() { note("idle_set_free"); }
+void packet_arena_reset() { note("packet_arena_reset"); }
+void display_chain_reset() { note("display_chain_reset"); }
+void screen_init() { note("screen_init"); }
+void screen_clear_and_show(u32 m) { note("screen_clear_and_show", m); }
+void screen_show_banner_once() { note("screen_show_banner_once"); }
+void screen_hide() { note("screen_hide"); }
+void screen_present(u32 swap) { note("screen_present", swap); }
+void display_chain_flush(u32 draw) { note("display_chain_flush", draw); }
+void display_chain_cut_at_backdrop() { note("display_chain_cut_at_backdrop"); }
+void fade_reset() { note("fade_reset"); }
+void fade_start(u32 frames, u32, u32, u32, u32, u32, u32) { note("fade_start", frames); }
+void fade_step() { note("fade_step"); }
+void fade_run() { note("fade_run"); }
+void transition_run() { note("transition_run"); }
+u32 font_load(u32, u32) {
+  note("font_load");
+  return g().font;
+}
+void font_free(u32 f) { note("font_free", f); }
+i32 text_width(u32) { return static_cast<i32>(g().text_width); }
+void text_print(i32 x, i32 y, u32) {
+  if (g().quiet) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "text_print %d,%d", x >> 16, y >> 16);
+  g().trace.emplace_back(line);
+}
+void backdrop_draw(u32 c) { note("backdrop_draw", c); }
+void backdrop_make_static() { note("backdrop_make_static"); }
+void sprite_set_cache_clear() { note("sprite_set_cache_clear"); }
+void sprite_graphics_free() { note("sprite_graphics_free"); }
+void tile_graphics_free() { note("tile_graphics_free"); }
+void tile_draw_layer(u32, u32, u32 x, u32 y) {
+  if (g().quiet) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "tile_draw_layer %u,%u", x >> 16, y >> 16);
+  g().trace.emplace_back(line);
+}
+void tile_chains_splice_back() { note("tile_chains_splice_back"); }
+void tile_chains_splice_front() { note("tile_chains_splice_front"); }
+void sprite_draw_actor(u32 a) { note("sprite_draw_actor", a); }
+void sprite_draw_actor_simple(u32 a) { note("sprite_draw_actor_simple", a); }
+void packet_fill_rect(u32, i32, i32, i32, i32, u32, u32) { note("packet_fill_rect"); }
+void tov_graphics_camera_begin() { note("camera_begin"); }
+void tov_graphics_scene_begin() { note("scene_begin"); }
+void tov_graphics_scene_end() { note("scene_end"); }
+void tov_graphics_hold_black(u32 f) { note("hold_black", f); }
+void actor_pool_init() { note("actor_pool_init"); }
+void actor_remove_all() { note("actor_remove_all"); }
+void actor_free_removed() { note("actor_free_removed"); }
+void actor_list_update(u32 first) { note("update", first); }
+void actor_list_draw(u32 first) { note("draw", first); }
+u32 activation_track_create(u32 keys, i32, u32, i32, i32, i32, i32, i32, i32) {
+  note("track_create", keys);
+  const u32 t = g().next_track;
+  g().next_track += 0x100;
+  return t;
+}
+void activation_track_spawn_start_keys(u32 t) { note("track_start_keys", t); }
+void activation_track_update(u32 t, i32, i32, u32 reset) { note(reset ? "track_place" : "track_update", t); }
+void sprite_set_registry_reset() { note("sprite_set_registry_reset"); }
+void collision_init() { note("collision_init"); }
+void collision_pass() { note("collision_pass"); }
+void camera_follow() { note("camera_follow"); }
+void camera_apply_shake() { note("camera_apply_shake"); }
+void camera_remove_shake() { note("camera_remove_shake"); }
+void player_reset_new_game() { note("player_reset_new_game"); }
+void player_reset_stats() { note("player_reset_stats"); }
+void player_frame_hook() { note("player_frame_hook"); }
+
+// --- the level data's routines ---------------------------------------------------------------
+std::vector<std::string> g_calls;
+std::vector<u32> g_call_args;
+u32 g_idle_ready = 1;
+namespace {
+void level_note(const char* name, u32 arg) {
+  g_calls.push_back(name);
+  g_call_args.push_back(arg);
+  if (auto it = g().on.find(name); it != g().on.end()) it->second(arg);
+}
+}  // namespace
+void vram_cache_reset(u32 flag) { level_note("vram_cache_reset", flag); }
+void vram_cache_release_picture(u32 p) { level_note("release_picture", p); }
+void vram_cache_release_palette(u32 p) { level_note("release_palette", p); }
+void sprite_graphics_relocate(u32 p) { level_note("sprite_graphics_relocate", p); }
+void tile_graphics_relocate(u32 t) { level_note("tile_graphics_relocate", t); }
+void tile_graphics_load(u32 t, u32) { level_note("tile_graphics_load", t); }
+void sprite_graphics_load(u32 t, u32) { level_note("sprite_graphics_load", t); }
+void idle_set_request(u32 s) { level_note("idle_set_request", s); }
+u32 idle_set_poll() {
+  level_note("idle_set_poll", 0);
+  return g_idle_ready;
+}
