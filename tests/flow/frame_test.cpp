@@ -272,7 +272,7 @@ TEST_F(Frame, AHundredFramesAllocateNothing) {
   clock_.reset();  // the clock's doubles note every call
   doubles_.reset();
   g_count_new = true;
-  delete new int(1);  // the count sees this program's allocations
+  ::operator delete(::operator new(8));  // the count sees this program's allocations
   EXPECT_EQ(g_news.exchange(0), 1);
   for (int i = 0; i < 100; ++i) {
     frame_deadline = 0;  // no pacing wait: the clock's doubles note their calls
