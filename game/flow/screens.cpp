@@ -118,12 +118,15 @@ void text_screen_run() {
 
   const u32 bundle = text_field(offsetof(text_screen_work, bundle));
   const u32 actor = text_field(offsetof(text_screen_work, actor));
-  file_open_bundle(0, bundle, kTextScreenBundle);
   w->completion = 0;
-  loader_queue(bundle, 1, text_field(offsetof(text_screen_work, table)),
-               text_field(offsetof(text_screen_work, completion)));
-  while (text_work()->completion == 0)
-    if (!flow_wait()) break;
+  // Without its bundle (the "[data]" line says why) the page shows without the sprite.
+  const bool opened = file_open_bundle(0, bundle, kTextScreenBundle) != 0;
+  if (opened) {
+    loader_queue(bundle, 1, text_field(offsetof(text_screen_work, table)),
+                 text_field(offsetof(text_screen_work, completion)));
+    while (text_work()->completion == 0)
+      if (!flow_wait()) break;
+  }
   w = text_work();
   if (w->completion != 0) wr32(actor + kActorSpriteSet, sprite_set_build(w->table, rd32(w->completion)));
   fade_reset();
@@ -157,7 +160,7 @@ void text_screen_run() {
   w = text_work();
   if (w->completion != 0) loader_release_blocks(w->table);
   w->completion = 0;
-  file_close_bundle(bundle);
+  if (opened) file_close_bundle(bundle);
   // Only a confirmed "continue" goes on; an abort or a close leaves the game.
   const bool go_on = confirmed && g_text_screen_choice == kChoiceContinue;
   player_health = 3;

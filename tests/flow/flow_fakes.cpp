@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/flow/pending.h"
+#include "game/platform/memory.h"
 
 namespace flow_fakes {
 
@@ -104,9 +105,7 @@ void actor_list_update(u32 first) { note("update", first); }
 void actor_list_draw(u32 first) { note("draw", first); }
 u32 activation_track_create(u32 keys, i32, u32, i32, i32, i32, i32, i32, i32) {
   note("track_create", keys);
-  const u32 t = g().next_track;
-  g().next_track += 0x100;
-  return t;
+  return mem_alloc(60);  // the level's end frees it
 }
 void activation_track_spawn_start_keys(u32 t) { note("track_start_keys", t); }
 void activation_track_update(u32 t, i32, i32, u32 reset) { note(reset ? "track_place" : "track_update", t); }

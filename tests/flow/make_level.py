@@ -141,10 +141,15 @@ def main(out):
         # Member 5 is a sprite set item of its own (the player's set, in the game's own file).
         "small_1x1.bundle": small + [level_map(), player_set()],
         "large_2x2.bundle": large + [level_map(2, 2, blocks=2, pad_at=BLOCK - 20), player_set()],
+        # The text screen's bundle: its sprite set item.
+        "text_screen.bundle": [player_set()],
     }
     for name, members in levels.items():
         with open(f"{out}/{name}", "wb") as f:
             f.write(bundle(members))
+    # The player's set as a numbered file of its own (the numbered-files source's member 2).
+    with open(f"{out}/player_set.item", "wb") as f:
+        f.write(player_set())
 
 
 if __name__ == "__main__":
