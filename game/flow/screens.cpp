@@ -208,8 +208,9 @@ void step_trail(u32 player) {
   constexpr double kStep = 6.283185307179586 / 256;
   const u32 heading = (g_trail.heading >> 16) & 0xFF;
   const double speed = pause_trail_speed.get();
-  g_trail.x += static_cast<i32>(std::lround(speed * std::cos(heading * kStep)));
-  g_trail.y += static_cast<i32>(std::lround(speed * std::sin(heading * kStep)));
+  // Heading 0 points down the screen, 64 right, 128 up and 192 left.
+  g_trail.x += static_cast<i32>(std::lround(speed * std::sin(heading * kStep)));
+  g_trail.y += static_cast<i32>(std::lround(speed * std::cos(heading * kStep)));
   const u32 drawn = (heading + (g_trail.side != 0 ? 64 : 192)) & 0xFF;
   g_trail.side ^= 1;
   g_trail.timer = pause_trail_interval;

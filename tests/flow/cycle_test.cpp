@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flow_world.h"
@@ -25,6 +28,7 @@
 #include "game/platform/pad.h"
 #include "game/platform/settings.h"
 #include "game/platform/sound.h"
+#include "game/platform/voice.h"
 #include "graphics/game_words.h"
 #include "support/process.h"
 
@@ -34,7 +38,7 @@ using flow_world::FlowTest;
 using strings = std::vector<std::string>;
 
 constexpr u32 kLevel = 5, kBonus = 7, kExit = 8, kSceneAll = 9, kSceneSome = 10;
-constexpr u32 kPage = 0x4B0000;
+constexpr u32 kPage = 0x4AF000;  // below the image's resource area
 const char* const kResident = "LEVEL.RES";
 
 u32 pad_bit(u32 button) { return 1u << button; }
@@ -229,6 +233,53 @@ TEST_F(Cycle, TheEndingPlaysTheListThatTheEightProgressFlagsChoose) {
   }
 }
 
+TEST_F(Cycle, TheTextScreensChoiceLeadsOnThroughTheIntroOrOutOfTheGame) {
+  struct row {
+    const char* name;
+    std::vector<u32> presses;  // one pad word per frame from the second on
+    bool abort;
+    i32 substate;
+  } rows[] = {
+      {"continue", {pad_bit(5)}, false, kSubstateIntro},
+      {"down, confirm", {pad_bit(3), 0, pad_bit(5)}, false, kSubstateLeave},
+      {"down, up, confirm", {pad_bit(3), pad_bit(2), 0, pad_bit(5)}, false, kSubstateIntro},
+      {"an abort", {}, true, kSubstateLeave},
+  };
+  ASSERT_EQ(file_load_resident(), 1u);
+  loader_init_pool();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    trace().clear();
+    text_frames_ = 0;
+    g_text_screen_choice = 0;
+    g_text_screen_number = 0;
+    g_game_over_flag = 1;
+    player_health = 0;
+    level_id = 40;
+    const u32 free_before = pool_free_count;
+    text_script_ = [&](u32 frame) {
+      if (r.abort && frame == 3) game_abort_request = 1;
+      flow_world::g_pad_word = frame >= 1 && frame - 1 < r.presses.size() ? r.presses[frame - 1] : 0;
+    };
+    text_screen_run();
+    EXPECT_EQ(play_substate.get(), r.substate);
+    EXPECT_EQ(level_id.get(), kLevel);  // the page's level
+    EXPECT_EQ(player_health.get(), 3u);
+    EXPECT_EQ(player_max_health.get(), 3u);
+    EXPECT_EQ(g_game_over_flag, 0u);
+    EXPECT_EQ(game_abort_request.get(), 0);
+    EXPECT_EQ(pool_free_count.get(), free_before);  // the screen's blocks went back
+    const strings printed = flow_fakes::only({"text_print"});
+    ASSERT_GE(printed.size(), 4u);
+    EXPECT_EQ(strings(printed.begin(), printed.begin() + 4),
+              (strings{"text_print 32,24", "text_print 32,32", "text_print 32,90", "text_print 40,90"}));
+    EXPECT_EQ(flow_fakes::count("fade_start 2"), 1);
+    EXPECT_EQ(flow_fakes::only({"sprite_draw_actor_simple"}).size(), text_frames_);
+  }
+  g_text_screen_number = 2;
+  EXPECT_EXIT(text_screen_run(), testing::ExitedWithCode(10), "text screen 2 is outside");
+}
+
 // --- the main loop ---------------------------------------------------------------------------
 
 class MainLoop : public Cycle {
@@ -311,6 +362,75 @@ TEST_F(MainLoop, LeavingTheGameStartsAFreshOneAtTheTitle) {
   EXPECT_EQ(games, 2);
   EXPECT_EQ(flow_fakes::count("player_reset_new_game"), 2);
   EXPECT_EQ(flow_fakes::count("font_free 5210112"), 2);
+}
+
+// Every wait ends on a close (quit request 2) and the game thread leaves its main loop.
+TEST_F(MainLoop, ACloseEndsEveryWaitOfTheGameThread) {
+  struct row {
+    const char* wait;
+    u32 mode;
+    std::function<void()> arrange;                    // before the run
+    std::function<void(u32 level, u32 frame)> title;  // at the title level
+  } rows[] = {
+      {"the opening movie", 0, [] {}, nullptr},
+      {"the idle mode", 6, [] {}, nullptr},
+      {"the level start", 2,
+       [this] {
+         attr(kTitleLevel, {0, 0, kResidentBundle, 0, 0, 0, 0, 9}), g_idle_ready = 0;
+       },
+       nullptr},
+      {"the frames of a level", 2, [] {}, [](u32, u32) {}},
+      {"the voice at a level's end", 2, [] {},
+       [](u32, u32 frame) {
+         if (frame != 1) return;
+         voice_enabled = 1, voice_playing = 1, voice_clip_request = 1;
+         level_id = kLevel;
+       }},
+      {"the idle set at a level's end", 2, [] {},
+       [](u32, u32 frame) {
+         if (frame == 1) g_idle_ready = 0, level_id = kLevel;
+       }},
+      {"the text screen", 2, [] {},
+       [](u32, u32 frame) {
+         if (frame == 1) play_substate = kSubstateText;
+       }},
+      {"the intro", 2,
+       [this] {
+         attr(kLevel, {kAttrHasIntro, 0, kResidentBundle, 0, 0, 0, 0, 0});
+       },
+       [](u32 level, u32 frame) {
+         if (level == kTitleLevel && frame == 1) level_id = kLevel, play_substate = kSubstateIntro;
+       }},
+      {"the ending's scene start", 2,
+       [this] {
+         attr(kSceneSome, {kAttrPlayerSet, 0, kResidentBundle, 0, 0, 0, 0, 9});
+       },
+       [](u32, u32 frame) {
+         if (frame == 1) g_idle_ready = 0, play_substate = kSubstateEnding;
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.wait);
+    game_mode = r.mode;
+    game_quit_request = 0;
+    g_idle_ready = 1;
+    r.arrange();
+    std::atomic<bool> reached{r.title == nullptr};
+    script_ = [&](u32 level, u32 frame) {
+      if (r.title) r.title(level, frame);
+      reached = true;
+    };
+    // The UI thread's close, once the game thread has reached the wait.
+    std::thread ui([&] {
+      while (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      game_quit_request = 2;
+    });
+    EXPECT_EQ(game_main(r.mode == 2 ? 1 : 0), 0u);
+    ui.join();
+    EXPECT_EQ(game_thread_alive.get(), 0u);
+    EXPECT_EQ(title_return_lock.get(), 0u);
+  }
 }
 
 }  // namespace
