@@ -85,4 +85,5 @@ BM_StretchDIBits8to16              | BM_StretchDIBits8to16_sdl      | 1.5
 BM_TextOutA40                      | BM_TextOutA40_ttf              | 4
 BM_RasterFrame/640/480             | BM_RasterFrameBaselineMemsetMemcpy/640/480 |
 BM_RasterFrame/3840/2160           | BM_RasterFrameBaselineMemsetMemcpy/3840/2160 | 3
+BM_FrameStep                       | BM_FrameWalkersOnly            |
 PAIRS
