@@ -25,6 +25,9 @@ std::atomic<bool> g_count_new{false};
 std::atomic<long> g_news{0};
 }  // namespace
 
+// The count replaces the program's allocator; the sanitizers keep their own.
+#if !defined(__SANITIZE_ADDRESS__)
+#define TOV_COUNTS_ALLOCATIONS 1
 void* operator new(std::size_t n) {
   if (g_count_new) ++g_news;
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -32,6 +35,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -264,6 +268,9 @@ TEST_F(Frame, ADemoEndsOnARealControlOrWhenItsStreamRunsOut) {
 }
 
 TEST_F(Frame, AHundredFramesAllocateNothing) {
+#if !defined(TOV_COUNTS_ALLOCATIONS)
+  GTEST_SKIP() << "the sanitizers' allocator is not counted";
+#endif
   demo_running = 0;
   flow_fakes::g().quiet = true;
   frame_deadline = 0;

@@ -127,10 +127,10 @@ def filler(n):
     return bytes((i * 7 + 3) & 0xFF for i in range(n))
 
 
-def player_set():
+def player_set(**kw):
     it = Item(1)
     first = it.words(0)
-    it.put(first, it.ref(sprite_set(it)))
+    it.put(first, it.ref(sprite_set(it, **kw)))
     return it.bytes()
 
 
@@ -143,6 +143,9 @@ def main(out):
         "large_2x2.bundle": large + [level_map(2, 2, blocks=2, pad_at=BLOCK - 20), player_set()],
         # The text screen's bundle: its sprite set item.
         "text_screen.bundle": [player_set()],
+        # A set whose frame has an empty box list (-1) and a piece without a palette, and a
+        # member of 10 blocks.
+        "sets.bundle": [player_set(last_box=-1, palette=False), filler(9 * BLOCK + 1)],
     }
     for name, members in levels.items():
         with open(f"{out}/{name}", "wb") as f:
