@@ -101,6 +101,7 @@ class Cycle : public FlowTest {
     };
   }
   void TearDown() override {
+    file_close_all();  // as a game's teardown: the resident file's handle stays open till then
     std::filesystem::current_path(cwd_);
     FlowTest::TearDown();
   }

@@ -177,6 +177,10 @@ TEST_F(LevelData, AnEmptyBoxListAndAPieceWithoutPaletteAreLeftAlone) {
   g_calls.clear();
   sprite_set_release(set);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"release_picture"}));
+  // A set without animations has nothing to give back.
+  g_calls.clear();
+  sprite_set_release(scratch(sizeof(sprite_set)));
+  EXPECT_TRUE(g_calls.empty());
 }
 
 // --- the level start and the map --------------------------------------------------------------
