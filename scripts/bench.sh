@@ -86,4 +86,6 @@ BM_TextOutA40                      | BM_TextOutA40_ttf              | 4
 BM_RasterFrame/640/480             | BM_RasterFrameBaselineMemsetMemcpy/640/480 |
 BM_RasterFrame/3840/2160           | BM_RasterFrameBaselineMemsetMemcpy/3840/2160 | 3
 BM_FrameStep                       | BM_FrameWalkersOnly            |
+BM_LevelSetupMap40x40              | BM_LevelMapBaselineMemcpy      |
+BM_LoaderStream4MB                 | BM_LoaderStreamBaselineMemcpy  |
 PAIRS

@@ -4,7 +4,8 @@
 streaming loader: a block-table placeholder of 4 x (blocks + 1) bytes, then the data, with
 references packed as block << 20 | offset | 1.
 
-Usage: make_level.py OUT_DIR   (writes the bundles the tests name)
+Usage: make_level.py OUT_DIR [--bench]   (writes the bundles the tests name; --bench the
+benchmarks' 40 x 40-block map and 4 MB member instead)
 """
 import struct
 import sys
@@ -134,6 +135,13 @@ def player_set(**kw):
     return it.bytes()
 
 
+def bench(out):
+    with open(f"{out}/map_40x40.bundle", "wb") as f:
+        f.write(bundle([b"", b"", b"", level_map(40, 40, blocks=2)]))
+    with open(f"{out}/stream_4mb.bundle", "wb") as f:
+        f.write(bundle([filler(4 << 20)]))
+
+
 def main(out):
     small = [filler(2047), filler(2047), filler(2047)]
     large = [filler(2048), filler(8193), filler(3 * BLOCK)]
@@ -156,4 +164,7 @@ def main(out):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if "--bench" in sys.argv[2:]:
+        bench(sys.argv[1])
+    else:
+        main(sys.argv[1])
