@@ -40,7 +40,7 @@ u32 setup_world() {
   guest_write(record, r);
   const u32 actors = hle_alloc_guest(kActors * kActorBytes);
   for (u32 n = 0; n < kActorLists; ++n) {
-    const u32 header = actor_list_headers + 12 * n;
+    const u32 header = actor_list_header(n);
     u32 prev = header;
     for (u32 i = n; i < kActors; i += kActorLists) {
       const u32 a = actors + i * kActorBytes;
@@ -72,8 +72,8 @@ void BM_FrameWalkersOnly(benchmark::State& state) {
   setup_world();
   mach_enter();
   for (auto _ : state) {
-    for (u32 n = 0; n < kActorLists; ++n) actor_list_update(rd32(actor_list_headers + 12 * n));
-    for (u32 n = 0; n < kActorLists; ++n) actor_list_draw(rd32(actor_list_headers + 12 * n));
+    for (u32 n = 0; n < kActorLists; ++n) actor_list_update(rd32(actor_list_header(n)));
+    for (u32 n = 0; n < kActorLists; ++n) actor_list_draw(rd32(actor_list_header(n)));
     benchmark::ClobberMemory();
   }
   mach_leave();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "game/collision/camera.h"
 #include "game/flow/flow.h"
 #include "game/flow/frame.h"
 #include "game/flow/level.h"
@@ -16,7 +17,12 @@
 #include "game/platform/pad.h"
 #include "game/platform/sound.h"
 #include "game/platform/voice.h"
+#include "game/render/arena.h"
+#include "game/render/sprite_piece.h"
+#include "game/render/sprites.h"
+#include "game/render/vram_cache.h"
 #include "graphics/game_words.h"
+#include "graphics/graphics_guest.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
@@ -94,8 +100,10 @@ void place_camera(u32 record) {
   const u32 map = map_of(record);
   if (player != 0 && map != 0) {
     const level_map_header h = guest_read<level_map_header>(map);
-    camera_position_x = clamp_camera(static_cast<i32>(rd32(player + kActorX)) - 160 * kPixel, h.width, 320);
-    camera_position_y = clamp_camera(static_cast<i32>(rd32(player + kActorY)) - 168 * kPixel, h.height, 240);
+    camera_position_x =
+        clamp_camera(static_cast<i32>(rd32(player + offsetof(actor, x))) - 160 * kPixel, h.width, 320);
+    camera_position_y =
+        clamp_camera(static_cast<i32>(rd32(player + offsetof(actor, y))) - 168 * kPixel, h.height, 240);
   }
   camera_follow();
   view_origin_x = static_cast<u32>(camera_position_x.get());
@@ -105,8 +113,8 @@ void place_camera(u32 record) {
 }
 
 void create_tracks(u32 record) {
-  activation_track_count = 0;
-  activation_track_table = 0;
+  level_track_count = 0;
+  level_tracks = 0;
   const u32 map = map_of(record);
   const u32 lists = map != 0 ? guest_read<level_map_header>(map).tracks : 0;
   if (lists == 0) return;
@@ -114,31 +122,31 @@ void create_tracks(u32 record) {
   while (rd32(lists + 4 * count) != 0) ++count;
   if (count == 0) return;
   const u32 table = mem_alloc(4 * count);
-  activation_track_table = table;
+  level_tracks = table;
   for (u32 i = 0; i < count; ++i) {
     const u32 list = rd32(lists + 4 * i);
     const u32 track =
         activation_track_create(list + 4, static_cast<i32>(rd32(list)), kActorSpawnPlacedEntry, 320 * kPixel,
                                 240 * kPixel, 0, 0, track_window_margin, track_spawn_margin);
     wr32(table + 4 * i, track);
-    activation_track_count = static_cast<i32>(i + 1);
+    level_track_count = static_cast<i32>(i + 1);
   }
   for (u32 i = 0; i < count; ++i) activation_track_spawn_start_keys(rd32(table + 4 * i));
   actor_free_removed();
 }
 
 void update_tracks(u32 reset) {
-  for (i32 i = 0; i < activation_track_count; ++i)
-    activation_track_update(rd32(activation_track_table + 4 * static_cast<u32>(i)), camera_position_x,
+  for (i32 i = 0; i < level_track_count; ++i)
+    activation_track_update(rd32(level_tracks + 4 * static_cast<u32>(i)), camera_position_x,
                             camera_position_y, reset);
 }
 
 void free_tracks() {
-  const u32 table = activation_track_table;
-  for (i32 i = activation_track_count - 1; i >= 0; --i) mem_free(rd32(table + 4 * static_cast<u32>(i)));
+  const u32 table = level_tracks;
+  for (i32 i = level_track_count - 1; i >= 0; --i) mem_free(rd32(table + 4 * static_cast<u32>(i)));
   if (table != 0) mem_free(table);
-  activation_track_table = 0;
-  activation_track_count = 0;
+  level_tracks = 0;
+  level_track_count = 0;
 }
 
 void wait_level_start(u32 record) {
@@ -268,9 +276,9 @@ void level_init_state(u32 record) {
   create_tracks(record);
   const u32 player = player_actor;
   if (player != 0 && player_start_x >= 0) {
-    wr32(player + kActorX, static_cast<u32>(player_start_x.get()));
-    wr32(player + kActorY, static_cast<u32>(player_start_y.get()));
-    wr32(player + kActorPendingState, 1);  // every level begins with the player's state 1
+    wr32(player + offsetof(actor, x), static_cast<u32>(player_start_x.get()));
+    wr32(player + offsetof(actor, y), static_cast<u32>(player_start_y.get()));
+    wr32(player + offsetof(actor, pending_state), 1);  // every level begins with the player's state 1
   }
 
   place_camera(record);

@@ -31,7 +31,6 @@ inline constexpr u32 kEndingCheckedLevels[8] = {28, 29, 30, 31, 62, 136, 137, 13
 // Game data of the track set-up: the tracks' window margin and spawn margin.
 inline constexpr guest_word<i32> track_window_margin{0x455B70};
 inline constexpr guest_word<i32> track_spawn_margin{0x455B74};
-inline constexpr u32 kActorSpawnPlacedEntry = 0x419870;
 // The game's jump table of the seven pause commands 2-8.
 inline constexpr u32 pause_command_cases = 0x409FB8;
 inline constexpr u32 kPauseCommandDone = 11;

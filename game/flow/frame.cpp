@@ -1,5 +1,6 @@
 #include "game/flow/frame.h"
 
+#include "game/collision/camera.h"
 #include "game/flow/cycle.h"
 #include "game/flow/flow.h"
 #include "game/flow/level.h"
@@ -9,7 +10,12 @@
 #include "game/platform/display.h"
 #include "game/platform/pad.h"
 #include "game/platform/voice.h"
+#include "game/render/arena.h"
+#include "game/render/sprite_piece.h"
+#include "game/render/sprites.h"
+#include "game/render/vram_cache.h"
 #include "graphics/game_words.h"
+#include "graphics/graphics_guest.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
@@ -29,7 +35,7 @@ TOV_ON_RESET(frame_reset);
 constexpr i32 kPixel = 0x10000;
 constexpr u32 kLevelsWithoutAbort[2] = {63, 69};  // the title, the demo and the ending's scenes
 
-u32 list_head(u32 n) { return rd32(actor_list_headers + 12 * n); }
+u32 list_head(u32 n) { return rd32(actor_list_header(n)); }
 // The walkers are published for readers of the words; the frame calls them directly.
 template <void (*Walker)(u32)>
 void walk(u32 first, u32 last) {
@@ -102,8 +108,8 @@ u32 game_run_frame(u32 record) {
   actor_draw_walker = kActorListDrawEntry;
 
   if (game_frozen == 0 && tracks_held == 0) {
-    const u32 tracks = activation_track_table;
-    for (i32 i = 0; i < activation_track_count; ++i)
+    const u32 tracks = level_tracks;
+    for (i32 i = 0; i < level_track_count; ++i)
       activation_track_update(rd32(tracks + 4 * static_cast<u32>(i)), camera_position_x, camera_position_y,
                               0);
   }
@@ -118,12 +124,12 @@ u32 game_run_frame(u32 record) {
     const u32 player = player_actor;
     u32 handler = 0;
     if (player != 0) {
-      handler = rd32(player + kActorUpdate);
-      wr32(player + kActorUpdate, 0);
+      handler = rd32(player + offsetof(actor, update));
+      wr32(player + offsetof(actor, update), 0);
     }
     walk<actor_list_update>(0, 8);
     if (player != 0) {
-      wr32(player + kActorUpdate, handler);
+      wr32(player + offsetof(actor, update), handler);
       if (handler != 0) recomp_icall(handler, {player});
     }
     collision_pass();

@@ -184,10 +184,10 @@ void fix_anim_tiles(const loaded_item& item, u32 at) {
 
 void fix_objects(const loaded_item& item, u32 at, u32 table) {
   place groups{};
-  placement_parameter_table = 0;
+  object_definitions = 0;
   if (!item.fix(at, groups)) return;
   walk_list(item, groups, [&](place group, u32, u32 g) {
-    if (g == 0) placement_parameter_table = group.addr;
+    if (g == 0) object_definitions = group.addr;
     for (u32 i = 0;; ++i) {
       const u32 pair = group.addr + kPlacementBytes * i;
       const u32 set = item.word(group, kPlacementBytes * i);

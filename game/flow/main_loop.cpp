@@ -2,6 +2,8 @@
 // set-up and teardown, and the play sub-states inside a game.
 #include <cstddef>
 
+#include "game/actors/pool.h"
+#include "game/collision/camera.h"
 #include "game/flow/cycle.h"
 #include "game/flow/flow.h"
 #include "game/flow/level_start.h"
@@ -14,7 +16,12 @@
 #include "game/platform/movie.h"
 #include "game/platform/pad.h"
 #include "game/platform/sound.h"
+#include "game/render/arena.h"
+#include "game/render/sprite_piece.h"
+#include "game/render/sprites.h"
+#include "game/render/vram_cache.h"
 #include "graphics/game_words.h"
+#include "graphics/graphics_guest.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"

@@ -4,13 +4,6 @@
 
 #include "game/stand_in.h"
 
-[[gnu::weak]] void vram_cache_reset(u32) { GAME_STAND_IN("the video-memory cache (vram_cache_reset)"); }
-[[gnu::weak]] void vram_cache_release_picture(u32) {
-  GAME_STAND_IN("the video-memory cache (vram_cache_release_picture)");
-}
-[[gnu::weak]] void vram_cache_release_palette(u32) {
-  GAME_STAND_IN("the video-memory cache (vram_cache_release_palette)");
-}
 [[gnu::weak]] void sprite_graphics_relocate(u32) {
   GAME_STAND_IN("the level graphics (sprite_graphics_relocate)");
 }
@@ -30,8 +23,6 @@
 
 // Nothing to build or draw without the subsystems; the results say "none".
 [[gnu::weak]] void idle_set_free() { GAME_STAND_IN("the idle animation sets (idle_set_free)"); }
-[[gnu::weak]] void packet_arena_reset() { GAME_STAND_IN("the renderer front end (packet_arena_reset)"); }
-[[gnu::weak]] void display_chain_reset() { GAME_STAND_IN("the renderer front end (display_chain_reset)"); }
 [[gnu::weak]] void screen_init() { GAME_STAND_IN("the renderer front end (screen_init)"); }
 [[gnu::weak]] void screen_clear_and_show(u32) {
   GAME_STAND_IN("the renderer front end (screen_clear_and_show)");
@@ -40,11 +31,6 @@
   GAME_STAND_IN("the renderer front end (screen_show_banner_once)");
 }
 [[gnu::weak]] void screen_hide() { GAME_STAND_IN("the renderer front end (screen_hide)"); }
-[[gnu::weak]] void screen_present(u32) { GAME_STAND_IN("the renderer front end (screen_present)"); }
-[[gnu::weak]] void display_chain_flush(u32) { GAME_STAND_IN("the renderer front end (display_chain_flush)"); }
-[[gnu::weak]] void display_chain_cut_at_backdrop() {
-  GAME_STAND_IN("the renderer front end (display_chain_cut_at_backdrop)");
-}
 [[gnu::weak]] void fade_reset() { GAME_STAND_IN("the fades (fade_reset)"); }
 [[gnu::weak]] void fade_start(u32, u32, u32, u32, u32, u32, u32) { GAME_STAND_IN("the fades (fade_start)"); }
 [[gnu::weak]] void fade_step() { GAME_STAND_IN("the fades (fade_step)"); }
@@ -68,39 +54,8 @@
 [[gnu::weak]] void tile_draw_layer(u32, u32, u32, u32) { GAME_STAND_IN("the tile layer (tile_draw_layer)"); }
 [[gnu::weak]] void tile_chains_splice_back() { GAME_STAND_IN("the tile layer (tile_chains_splice_back)"); }
 [[gnu::weak]] void tile_chains_splice_front() { GAME_STAND_IN("the tile layer (tile_chains_splice_front)"); }
-[[gnu::weak]] void sprite_draw_actor(u32) { GAME_STAND_IN("sprite drawing (sprite_draw_actor)"); }
 [[gnu::weak]] void sprite_draw_actor_simple(u32) {
   GAME_STAND_IN("sprite drawing (sprite_draw_actor_simple)");
-}
-[[gnu::weak]] void packet_fill_rect(u32, i32, i32, i32, i32, u32, u32) {
-  GAME_STAND_IN("filled rectangles (packet_fill_rect)");
-}
-[[gnu::weak]] void tov_graphics_camera_begin() {
-  GAME_STAND_IN("the host graphics hooks (tov_graphics_camera_begin)");
-}
-[[gnu::weak]] void tov_graphics_scene_begin() {
-  GAME_STAND_IN("the host graphics hooks (tov_graphics_scene_begin)");
-}
-[[gnu::weak]] void tov_graphics_scene_end() {
-  GAME_STAND_IN("the host graphics hooks (tov_graphics_scene_end)");
-}
-[[gnu::weak]] void tov_graphics_hold_black(u32) {
-  GAME_STAND_IN("the host graphics hooks (tov_graphics_hold_black)");
-}
-[[gnu::weak]] void actor_pool_init() { GAME_STAND_IN("the actor engine (actor_pool_init)"); }
-[[gnu::weak]] void actor_remove_all() { GAME_STAND_IN("the actor engine (actor_remove_all)"); }
-[[gnu::weak]] void actor_free_removed() { GAME_STAND_IN("the actor engine (actor_free_removed)"); }
-[[gnu::weak]] void actor_list_update(u32) { GAME_STAND_IN("the actor engine (actor_list_update)"); }
-[[gnu::weak]] void actor_list_draw(u32) { GAME_STAND_IN("the actor engine (actor_list_draw)"); }
-[[gnu::weak]] u32 activation_track_create(u32, i32, u32, i32, i32, i32, i32, i32, i32) {
-  GAME_STAND_IN("the activation tracks (activation_track_create)");
-  return 0;
-}
-[[gnu::weak]] void activation_track_spawn_start_keys(u32) {
-  GAME_STAND_IN("the activation tracks (activation_track_spawn_start_keys)");
-}
-[[gnu::weak]] void activation_track_update(u32, i32, i32, u32) {
-  GAME_STAND_IN("the activation tracks (activation_track_update)");
 }
 [[gnu::weak]] void sprite_set_registry_reset() {
   GAME_STAND_IN("the level objects (sprite_set_registry_reset)");
@@ -108,8 +63,6 @@
 [[gnu::weak]] void collision_init() { GAME_STAND_IN("collision (collision_init)"); }
 [[gnu::weak]] void collision_pass() { GAME_STAND_IN("collision (collision_pass)"); }
 [[gnu::weak]] void camera_follow() { GAME_STAND_IN("the camera (camera_follow)"); }
-[[gnu::weak]] void camera_apply_shake() { GAME_STAND_IN("the camera (camera_apply_shake)"); }
-[[gnu::weak]] void camera_remove_shake() { GAME_STAND_IN("the camera (camera_remove_shake)"); }
 [[gnu::weak]] void player_reset_new_game() { GAME_STAND_IN("the player (player_reset_new_game)"); }
 [[gnu::weak]] void player_reset_stats() { GAME_STAND_IN("the player (player_reset_stats)"); }
 [[gnu::weak]] void player_frame_hook() { GAME_STAND_IN("the player (player_frame_hook)"); }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/actors/random.h"
+#include "game/collision/camera.h"
 #include "game/flow/cycle.h"
 #include "game/flow/flow.h"
 #include "game/flow/frame.h"
@@ -17,7 +18,12 @@
 #include "game/platform/files.h"
 #include "game/platform/pad.h"
 #include "game/platform/sound.h"
+#include "game/render/arena.h"
+#include "game/render/sprite_piece.h"
+#include "game/render/sprites.h"
+#include "game/render/vram_cache.h"
 #include "graphics/game_words.h"
+#include "graphics/graphics_guest.h"
 #include "runtime/memory.h"
 #include "runtime/reset.h"
 
@@ -117,7 +123,7 @@ void text_screen_run() {
     if (!flow_wait()) return;
 
   const u32 bundle = text_field(offsetof(text_screen_work, bundle));
-  const u32 actor = text_field(offsetof(text_screen_work, actor));
+  const u32 sprite = text_field(offsetof(text_screen_work, actor));
   w->completion = 0;
   // Without its bundle (the "[data]" line says why) the page shows without the sprite.
   const bool opened = file_open_bundle(0, bundle, kTextScreenBundle) != 0;
@@ -128,7 +134,8 @@ void text_screen_run() {
       if (!flow_wait()) break;
   }
   w = text_work();
-  if (w->completion != 0) wr32(actor + kActorSpriteSet, sprite_set_build(w->table, rd32(w->completion)));
+  if (w->completion != 0)
+    wr32(sprite + offsetof(actor, sprite_set), sprite_set_build(w->table, rd32(w->completion)));
   fade_reset();
 
   u32 frame = 0;
@@ -137,7 +144,7 @@ void text_screen_run() {
     pad_update();
     display_clear_frame();
     backdrop_draw(0);
-    if (rd32(actor + kActorSpriteSet) != 0) sprite_draw_actor_simple(actor);
+    if (rd32(sprite + offsetof(actor, sprite_set)) != 0) sprite_draw_actor_simple(sprite);
     packet_fill_rect(0, 24 * kPixel, 16 * kPixel, 171 * kPixel, 208 * kPixel, 0, 0);
     if (page != 0) draw_page(page, frame);
     const u32 draw = display_pace_frame() | pause_state;
@@ -214,24 +221,24 @@ void step_trail(u32 player) {
   const u32 drawn = (heading + (g_trail.side != 0 ? 64 : 192)) & 0xFF;
   g_trail.side ^= 1;
   g_trail.timer = pause_trail_interval;
-  if (rd32(player + kActorSpriteSet) == 0) return;
+  if (rd32(player + offsetof(actor, sprite_set)) == 0) return;
   trail_entry& e = g_trail.ring[g_trail.write];
   e = {g_trail.x + static_cast<i32>(view_origin_x.get()), g_trail.y + static_cast<i32>(view_origin_y.get()),
-       drawn, rd32(player + kActorFlags)};
+       drawn, rd32(player + offsetof(actor, flags))};
   g_trail.write = (g_trail.write + 1) % kPauseTrailImages;
   if (g_trail.count < kPauseTrailImages) ++g_trail.count;
   for (u32 k = 0; k < g_trail.count; ++k) {
     const u32 slot = (g_trail.write + kPauseTrailImages - 1 - k) % kPauseTrailImages;
     const trail_entry& t = g_trail.ring[slot];
-    wr32(player + kActorAnim, 2);
-    wr32(player + kActorFrame, 1);
-    wr32(player + kActorX, static_cast<u32>(t.x));
-    wr32(player + kActorY, static_cast<u32>(t.y));
-    wr32(player + kActorAngle, t.heading << 16);
-    wr32(player + kActorFlags, t.flags);
-    wr32(player + kActorScaleX, static_cast<u32>(pause_trail_scale.get()));
-    wr32(player + kActorScaleY, static_cast<u32>(pause_trail_scale.get()));
-    wr32(player + kActorColour, rd32(pause_trail_values + 4 * k));
+    wr32(player + offsetof(actor, anim), 2);
+    wr32(player + offsetof(actor, frame), 1);
+    wr32(player + offsetof(actor, x), static_cast<u32>(t.x));
+    wr32(player + offsetof(actor, y), static_cast<u32>(t.y));
+    wr32(player + offsetof(actor, angle), t.heading << 16);
+    wr32(player + offsetof(actor, flags), t.flags);
+    wr32(player + offsetof(actor, scale_x), static_cast<u32>(pause_trail_scale.get()));
+    wr32(player + offsetof(actor, scale_y), static_cast<u32>(pause_trail_scale.get()));
+    wr32(player + offsetof(actor, effect_value), rd32(pause_trail_values + 4 * k));
     sprite_draw_actor(player);
   }
 }

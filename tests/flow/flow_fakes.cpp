@@ -1,5 +1,8 @@
 #include "flow_fakes.h"
 
+// Routines that are built are recorded through the linker's --wrap (tests/CMakeLists.txt);
+// the others replace their weak stand-ins.
+
 #include <cstdio>
 
 #include "game/flow/pending.h"
@@ -52,15 +55,15 @@ using flow_fakes::g;
 using flow_fakes::note;
 
 void idle_set_free() { note("idle_set_free"); }
-void packet_arena_reset() { note("packet_arena_reset"); }
-void display_chain_reset() { note("display_chain_reset"); }
+extern "C" void __wrap__Z18packet_arena_resetv() { note("packet_arena_reset"); }
+extern "C" void __wrap__Z19display_chain_resetv() { note("display_chain_reset"); }
 void screen_init() { note("screen_init"); }
 void screen_clear_and_show(u32 m) { note("screen_clear_and_show", m); }
 void screen_show_banner_once() { note("screen_show_banner_once"); }
 void screen_hide() { note("screen_hide"); }
-void screen_present(u32 swap) { note("screen_present", swap); }
-void display_chain_flush(u32 draw) { note("display_chain_flush", draw); }
-void display_chain_cut_at_backdrop() { note("display_chain_cut_at_backdrop"); }
+extern "C" void __wrap__Z14screen_presentj(u32 swap) { note("screen_present", swap); }
+extern "C" void __wrap__Z19display_chain_flushj(u32 draw) { note("display_chain_flush", draw); }
+extern "C" void __wrap__Z29display_chain_cut_at_backdropv() { note("display_chain_cut_at_backdrop"); }
 void fade_reset() { note("fade_reset"); }
 void fade_start(u32 frames, u32, u32, u32, u32, u32, u32) { note("fade_start", frames); }
 void fade_step() { note("fade_step"); }
@@ -91,30 +94,34 @@ void tile_draw_layer(u32, u32, u32 x, u32 y) {
 }
 void tile_chains_splice_back() { note("tile_chains_splice_back"); }
 void tile_chains_splice_front() { note("tile_chains_splice_front"); }
-void sprite_draw_actor(u32 a) { note("sprite_draw_actor", a); }
+extern "C" void __wrap__Z17sprite_draw_actorj(u32 a) { note("sprite_draw_actor", a); }
 void sprite_draw_actor_simple(u32 a) { note("sprite_draw_actor_simple", a); }
-void packet_fill_rect(u32, i32, i32, i32, i32, u32, u32) { note("packet_fill_rect"); }
-void tov_graphics_camera_begin() { note("camera_begin"); }
-void tov_graphics_scene_begin() { note("scene_begin"); }
-void tov_graphics_scene_end() { note("scene_end"); }
-void tov_graphics_hold_black(u32 f) { note("hold_black", f); }
-void actor_pool_init() { note("actor_pool_init"); }
-void actor_remove_all() { note("actor_remove_all"); }
-void actor_free_removed() { note("actor_free_removed"); }
-void actor_list_update(u32 first) { note("update", first); }
-void actor_list_draw(u32 first) { note("draw", first); }
-u32 activation_track_create(u32 keys, i32, u32, i32, i32, i32, i32, i32, i32) {
+extern "C" void __wrap__Z16packet_fill_rectjjjjjjj(u32, u32, u32, u32, u32, u32, u32) {
+  note("packet_fill_rect");
+}
+extern "C" void __wrap__Z25tov_graphics_camera_beginv() { note("camera_begin"); }
+extern "C" void __wrap__Z24tov_graphics_scene_beginv() { note("scene_begin"); }
+extern "C" void __wrap__Z22tov_graphics_scene_endv() { note("scene_end"); }
+extern "C" void __wrap__Z23tov_graphics_hold_blackj(u32 f) { note("hold_black", f); }
+extern "C" void __wrap__Z15actor_pool_initv() { note("actor_pool_init"); }
+extern "C" void __wrap__Z16actor_remove_allv() { note("actor_remove_all"); }
+extern "C" void __wrap__Z18actor_free_removedv() { note("actor_free_removed"); }
+extern "C" void __wrap__Z17actor_list_updatej(u32 first) { note("update", first); }
+extern "C" void __wrap__Z15actor_list_drawj(u32 first) { note("draw", first); }
+extern "C" u32 __wrap__Z23activation_track_createjijiiiiii(u32 keys, i32, u32, i32, i32, i32, i32, i32, i32) {
   note("track_create", keys);
   return mem_alloc(60);  // the level's end frees it
 }
-void activation_track_spawn_start_keys(u32 t) { note("track_start_keys", t); }
-void activation_track_update(u32 t, i32, i32, u32 reset) { note(reset ? "track_place" : "track_update", t); }
+extern "C" void __wrap__Z33activation_track_spawn_start_keysj(u32 t) { note("track_start_keys", t); }
+extern "C" void __wrap__Z23activation_track_updatejiij(u32 t, i32, i32, u32 reset) {
+  note(reset ? "track_place" : "track_update", t);
+}
 void sprite_set_registry_reset() { note("sprite_set_registry_reset"); }
 void collision_init() { note("collision_init"); }
 void collision_pass() { note("collision_pass"); }
 void camera_follow() { note("camera_follow"); }
-void camera_apply_shake() { note("camera_apply_shake"); }
-void camera_remove_shake() { note("camera_remove_shake"); }
+extern "C" void __wrap__Z18camera_apply_shakev() { note("camera_apply_shake"); }
+extern "C" void __wrap__Z19camera_remove_shakev() { note("camera_remove_shake"); }
 void player_reset_new_game() { note("player_reset_new_game"); }
 void player_reset_stats() { note("player_reset_stats"); }
 void player_frame_hook() { note("player_frame_hook"); }
@@ -130,9 +137,9 @@ void level_note(const char* name, u32 arg) {
   if (auto it = g().on.find(name); it != g().on.end()) it->second(arg);
 }
 }  // namespace
-void vram_cache_reset(u32 flag) { level_note("vram_cache_reset", flag); }
-void vram_cache_release_picture(u32 p) { level_note("release_picture", p); }
-void vram_cache_release_palette(u32 p) { level_note("release_palette", p); }
+extern "C" void __wrap__Z16vram_cache_resetj(u32 flag) { level_note("vram_cache_reset", flag); }
+extern "C" void __wrap__Z26vram_cache_release_picturej(u32 p) { level_note("release_picture", p); }
+extern "C" void __wrap__Z26vram_cache_release_palettej(u32 p) { level_note("release_palette", p); }
 void sprite_graphics_relocate(u32 p) { level_note("sprite_graphics_relocate", p); }
 void tile_graphics_relocate(u32 t) { level_note("tile_graphics_relocate", t); }
 void tile_graphics_load(u32 t, u32) { level_note("tile_graphics_load", t); }

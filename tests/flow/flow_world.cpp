@@ -54,20 +54,21 @@ void FlowTest::SetUp() {
   guest_write(record_, r);
   wr32(level_record.addr, record_);
   map_size(1000, 600);
-  for (u32 n = 0; n < kActorLists; ++n) wr32(actor_list_headers + 12 * n, kListHead + n);
+  for (u32 n = 0; n < kActorLists; ++n) wr32(actor_list_header(n), kListHead + n);
 
   player_ = scratch(kActorBytes);
   g_player = player_;
-  wr32(player_ + kActorUpdate, kPlayerUpdate);
+  wr32(player_ + offsetof(actor, update), kPlayerUpdate);
   player_actor = player_;
   flow_fakes::g().on["update"] = [this](u32 head) {
-    if (head < kListHead + 9 && rd32(player_ + kActorUpdate) != 0) g_player_handler_cleared = false;
+    if (head < kListHead + 9 && rd32(player_ + offsetof(actor, update)) != 0)
+      g_player_handler_cleared = false;
   };
   tracks_ = scratch(8);
   wr32(tracks_, 0x4E0000);
   wr32(tracks_ + 4, 0x4E0100);
-  activation_track_table = tracks_;
-  activation_track_count = 2;
+  level_tracks = tracks_;
+  level_track_count = 2;
 
   video_ = scratch(kPauseCopyOffset + kFrameRows * kVideoRowBytes);
   video_memory_base = video_;

@@ -130,7 +130,7 @@ TEST_F(Frame, TheStepsRunInTheirOrderForEachKindOfFrame) {
     }
   }
   EXPECT_TRUE(flow_world::g_player_handler_cleared);
-  EXPECT_EQ(rd32(player_ + kActorUpdate), flow_world::kPlayerUpdate);
+  EXPECT_EQ(rd32(player_ + offsetof(actor, update)), flow_world::kPlayerUpdate);
 }
 
 TEST_F(Frame, SwitchesLeaveOutTheirSteps) {

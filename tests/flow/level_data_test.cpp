@@ -344,7 +344,7 @@ TEST_F(LevelStart, SetUpLeavesNoReferenceAndTeardownGivesEveryBlockBack) {
     EXPECT_EQ(rd32(anim_tile_table + 12 * 5 + 8), 77u);
     EXPECT_NE(anim_tile_slots.get(0), 0u);
     // The object group: its sprite set built, its placements' negative kinds resolved.
-    const u32 group = placement_parameter_table;
+    const u32 group = object_definitions;
     ASSERT_NE(group, 0u);
     EXPECT_EQ(rd32(group) & 1, 0u);
     const u32 placements = rd32(group + 4);

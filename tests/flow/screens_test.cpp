@@ -34,8 +34,8 @@ class PauseScreen : public FlowTest {
     music_requested_track = 4;
     pause_kind = 1;
     game_frozen = 1;
-    wr32(player_ + kActorSpriteSet, 0x4AF000);  // a loaded set
-    wr32(player_ + kActorX, 0x123456);
+    wr32(player_ + offsetof(actor, sprite_set), 0x4AF000);  // a loaded set
+    wr32(player_ + offsetof(actor, x), 0x123456);
     pause_trail_speed = 0x20000;
     pause_trail_interval = 2;
     pause_trail_scale = 0x8000;
@@ -89,7 +89,7 @@ TEST_F(PauseScreen, TheSameSeedFliesTheSameTrail) {
     random_state_first = 0x1234567;
     random_state_second = 0x7654321;
     g_pause_screen_idle = 1;
-    flow_fakes::g().on["sprite_draw_actor"] = [&](u32 a) { xs[run].push_back(rd32(a + kActorX)); };
+    flow_fakes::g().on["sprite_draw_actor"] = [&](u32 a) { xs[run].push_back(rd32(a + offsetof(actor, x))); };
     for (u32 i = 0; i < kPauseTrailDelay + 30; ++i) pause_screen_step(player_);
   }
   EXPECT_FALSE(xs[0].empty());

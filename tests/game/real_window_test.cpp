@@ -15,14 +15,13 @@
 #include "runtime/kernel32_thread.h"
 #include "runtime/recomp.h"
 #include "runtime/startup.h"
+#include "runtime/win32_constants.h"
 
 namespace {
 
 using namespace game_test;
 
 class RealWindow : public tov_test::GameTest {};
-
-constexpr u32 kWmClose = 0x10;
 
 // Once the game thread has asked for its opening movie, the window is closed; the close ends
 // the movie's wait and the game thread.
@@ -31,7 +30,7 @@ void close_when_idle() {
   // The sound-stream thread runs until the shutdown asks it to stop.
   if (!posted && main_window != 0 && movie_pending != 0) {
     posted = true;
-    hle_post_message(main_window, kWmClose, 0, 0);
+    hle_post_message(main_window, WM_CLOSE, 0, 0);
   }
 }
 

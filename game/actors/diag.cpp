@@ -1,0 +1,13 @@
+#include "game/actors/diag.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void actor_line(const char* fmt, ...) {
+  char text[256];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  std::fprintf(stderr, "[actors] %s\n", text);
+}

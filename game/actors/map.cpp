@@ -1,0 +1,187 @@
+#include "game/actors/map.h"
+
+#include "game/actors/actor.h"
+#include "game/render/tiles.h"
+#include "graphics/game_words.h"
+#include "runtime/reset.h"
+
+namespace {
+
+i32 add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
+i32 sub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
+// The magnitude as the game takes it (the most negative value stays itself).
+i32 mag(i32 v) { return v < 0 ? sub(0, v) : v; }
+
+// The level's shape table is the loader's tile attribute set: one word (shape 0, 0 = none),
+// then a list of shapes that ends at its first zero word. Its length is found once per table
+// (every entry's 32 bytes checked then) and confirmed by its end words at each lookup, so a
+// probe reads no more than a few words. (Level data stays in committed guest memory while its
+// level runs.)
+struct shape_list {
+  u32 table = 0, first = 0, length = 0;  // length: index of the ending zero word (at least 1)
+  bool first_ok = false;
+};
+shape_list g_shapes;
+void shapes_reset() { g_shapes = {}; }
+TOV_ON_RESET(shapes_reset);
+
+bool still_holds(const shape_list& l, u32 table) {
+  return l.table == table && rd32(table) == l.first && rd32(table + 4 * l.length) == 0 &&
+         (l.length == 1 || rd32(table + 4 * (l.length - 1)) != 0);
+}
+
+shape_list measure(u32 table) {
+  shape_list l{table, 0, 1, false};
+  if (!guest_span_ok(table, 4)) return {};
+  l.first = rd32(table);
+  l.first_ok = l.first != 0 && guest_span_ok(l.first, 32);
+  while (guest_span_ok(table + 4 * l.length, 4)) {
+    const u32 heights = rd32(table + 4 * l.length);
+    if (heights == 0) return l;
+    if (!guest_span_ok(heights, 32)) break;
+    ++l.length;
+  }
+  // Ended by an entry outside guest memory, not by a zero word: nothing to confirm it by
+  // next time, so it is not kept.
+  g_shapes = {};
+  return l;
+}
+
+// The 32 height bytes of shape n, or 0 (no shape, or past the list's end).
+u32 shape_heights(u32 level, u32 n) {
+  const u32 table = rd32(level + kLevelShapes);
+  if (table == 0) return 0;
+  shape_list l = g_shapes;
+  if (!still_holds(l, table)) {
+    l = measure(table);
+    if (l.table != 0 && guest_span_ok(table + 4 * l.length, 4) && rd32(table + 4 * l.length) == 0)
+      g_shapes = l;
+  }
+  if (n == 0) return l.first_ok ? l.first : 0;
+  return n < l.length ? rd32(table + 4 * n) : 0;
+}
+
+u32 map_header(u32 level) { return rd32(level + kLevelMap); }
+bool outside(u32 map, i32 x, i32 y) {
+  return x < 0 || y < 0 || x >= guest_read<i32>(map + 4) || y >= guest_read<i32>(map + 8);
+}
+
+}  // namespace
+
+u32 map_cell(u32 level, i32 x, i32 y) {
+  const u32 groups = rd32(level + kLevelGroups);
+  if (outside(map_header(level_record), x, y)) return groups != 0 ? rd32(groups) : 0;
+  return tile_attribute_at(map_header(level), groups, x, y);
+}
+
+u32 map_cell_attribute(u32 level, i32 x, i32 y) {
+  const u32 map = map_header(level);
+  if (x < 0) return 1;
+  if (y < 0) return 0;
+  if (x >= guest_read<i32>(map + 4)) return 1;
+  if (y >= guest_read<i32>(map + 8)) return 4;
+  const u32 cell = tile_attribute_at(map, rd32(level + kLevelGroups), x, y);
+  return cell != 0 ? rd16(cell + kCellAttribute) : 0;
+}
+
+i32 tile_shape_height(u32 level, u32 cell_word, i32 x) {
+  const u32 heights = shape_heights(level, cell_word & kShapeNumberMask);
+  if (heights == 0) return 0;
+  const u32 c = (static_cast<u32>(x) >> 16) & 31;
+  u32 h = rd8(heights + ((cell_word & kShapeMirror) != 0 ? 31 - c : c));
+  if (h != 0 && (cell_word & kShapeFlip) != 0) h = 33 - h;
+  return static_cast<i32>(h << 16);
+}
+
+i32 map_surface_distance(u32 level, i32 x, i32 y) {
+  const u32 map = map_header(level);
+  if (outside(map, x, y)) return kNoSurface;
+  const u32 cell = tile_attribute_at(map, rd32(level + kLevelGroups), x, y);
+  if (cell == 0) return kNoSurface;
+  const u32 w = rd16(cell + kCellShape);
+  const u32 heights = shape_heights(level, w & kShapeNumberMask);
+  if (heights == 0) return kNoSurface;
+  const u32 c = (static_cast<u32>(x) >> 16) & 31;
+  i32 h = rd8(heights + ((w & kShapeMirror) != 0 ? 31 - c : c));
+  if ((w & kShapeFlip) != 0) {
+    if (h == 0) return kNoSurface;
+    h = 33 - h;
+  }
+  if (h == 0) return kNoSurface;
+  return ((h - 1) << 16) - (y & 0x1F0000);
+}
+
+i32 actor_ground_distance(u32 level, u32 a) {
+  const actor* r = actor_at(a);
+  const i32 x = r->x, y = r->y;
+  const i32 d0 = map_surface_distance(level, x, y);
+  const i32 d1 = sub(map_surface_distance(level, x, sub(y, 0x200000)), 0x200000);
+  const i32 best = mag(d1) < mag(d0) ? d1 : d0;
+  const i32 d2 = add(map_surface_distance(level, x, add(y, 0x200000)), 0x200000);
+  return mag(d2) < mag(best) ? d2 : best;
+}
+
+u32 actor_snap_to_ground_offset(u32 a, i32 offset) {
+  actor* r = actor_at(a);
+  r->y = add(r->y, offset);
+  const i32 d = actor_ground_distance(level_record, a);
+  r->y = sub(r->y, offset);
+  const i32 g = r->ground_distance;
+  if (d <= 0x18000 && d >= ground_snap_limit && (g >= -0x20000 || g < -0x7E000000)) {
+    r->ground_distance = 0;
+    r->y = add(r->y, d);
+    return 1;
+  }
+  r->ground_distance = d;
+  return r->support != 0 && r->support2 == 0 ? 1 : 0;
+}
+
+u32 actor_snap_to_ground(u32 a) { return actor_snap_to_ground_offset(a, 0); }
+
+u32 actor_land_on_ground(u32 level, u32 a) {
+  actor* r = actor_at(a);
+  const bool supported = r->support != 0 && r->support2 == 0;
+  const i32 d = actor_ground_distance(level, a);
+  if (mag(d) < 0x100000 && (!supported || (r->ground_distance > 0 && d <= 0))) {
+    r->ground_distance = 0;
+    r->support = 0;
+    r->support2 = -1;
+    r->y = add(r->y, d);
+    r->snapshot[kSnapshotY] = r->y;
+    return 1;
+  }
+  if (!supported) {
+    r->ground_distance = d;
+    return 0;
+  }
+  r->snapshot[kSnapshotY] = r->y;
+  r->y = r->prev_y;
+  r->ground_distance = 0;
+  return 1;
+}
+
+namespace {
+// speed += acceleration, limited in magnitude both ways, then position += speed.
+void integrate(i32& position, i32& speed, i32 limit, i32 accel) {
+  speed = add(speed, accel);
+  if (speed > limit)
+    speed = limit;
+  else if (speed < sub(0, limit))
+    speed = sub(0, limit);
+  position = add(position, speed);
+}
+}  // namespace
+
+void actor_integrate_x(u32 a) {
+  actor* r = actor_at(a);
+  i32 x = r->x, vx = r->vx;
+  integrate(x, vx, r->vx_limit, r->ax);
+  r->x = x, r->vx = vx;
+}
+
+void actor_integrate_y(u32 a) {
+  actor* r = actor_at(a);
+  i32 y = r->y, vy = r->vy;
+  integrate(y, vy, r->vy_limit, r->ay);
+  r->y = y, r->vy = vy;
+}
