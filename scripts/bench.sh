@@ -81,6 +81,7 @@ BM_BootAndBind200                  | BM_BootAndBind200_Plain        |
 BM_VramFetchResident               | BM_ListSplice                  | 2
 BM_DecodeLongRuns                  | BM_DecodeLongRuns_Memcpy       | 2
 BM_SpriteEmitPiece                 | BM_SpriteEmitPiece_Memcpy      | 3
+BM_PlayerWalk10000                 | BM_PlayerWalk10000_Plain       |
 BM_PostGetMessage                  | BM_PlainQueuePushPop           |
 BM_CrossThreadSend/real_time       | BM_PlainCrossThreadCall/real_time |
 BM_PostGetMessage                  | BM_PlainQueuePushPop           | 2

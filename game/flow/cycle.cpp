@@ -259,10 +259,10 @@ void level_init_state(u32 record) {
   tiles_hidden = 0;
   player_actor = 0;
   game_frozen = 0;
-  pause_kind = 0;
+  pause_screen_active = 0;
   hub_active = 0;
   level_change_kind = 0;
-  frame_flash_off = 0;
+  fade_in_suppressed = 0;
   fade_in_pending = 1;
   parallax_enabled = 1;
   parallax_origin_follows = 1;
@@ -329,15 +329,15 @@ void level_finish(u32 /*record*/) {
     g_resident_level = kReloadLevel;
     level_id = current_level.get();
   }
-  if (bonus_return_pending != 0) {
+  if (side_level_active != 0) {
     if (game_abort_request == 0) {
-      level_id = bonus_return_level.get();
+      level_id = side_level_return.get();
       checkpoint_number = static_cast<i32>(g_bonus_return_checkpoint);
     }
-    bonus_return_pending = 0;
+    side_level_active = 0;
   } else if (attr(level_id, kAttrFlags) & kAttrBonusLevel) {
-    bonus_return_pending = 1;
-    bonus_return_level = current_level.get();
+    side_level_active = 1;
+    side_level_return = current_level.get();
     g_bonus_return_checkpoint = static_cast<u32>(checkpoint_number.get());
     g_bonus_marker[level_id] = 1;
   }
@@ -380,7 +380,7 @@ void level_update_music(u32 stop) {
 void level_restart_tracks() { update_tracks(1); }
 
 void level_draw_backdrop() {
-  if (pause_kind != 0) return;  // the pause screen keeps the last backdrop
+  if (pause_screen_active != 0) return;  // the pause screen keeps the last backdrop
   if (g_intro_backdrop == 1) backdrop_make_static();
   backdrop_draw(0);
 }
@@ -409,7 +409,7 @@ void pause_command_apply(i32 action) {
 }
 
 void level_apply_pause_command() {
-  if (level_id == kLevelDemo || bonus_return_pending != 0) return;
+  if (level_id == kLevelDemo || side_level_active != 0) return;
   const u8 command = g_pause_command;
   if (command < 2 || command > 8) return;
   g_pause_command = kPauseCommandDone;
@@ -462,7 +462,7 @@ void game_run_ending() {
   level_update_music(1);
   bool complete = true;
   for (const u32 id : kEndingCheckedLevels)
-    if ((rd8(level_progress_flags + id) & 2) == 0) complete = false;
+    if ((rd8(level_progress + id) & 2) == 0) complete = false;
   const u32 list = complete ? ending_scenes_complete : ending_scenes_other;
   level_release_player_set();
   level_unload();

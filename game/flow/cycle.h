@@ -3,6 +3,8 @@
 // are variants of it with their own level records.
 #pragma once
 
+#include "game/flow/flow.h"      // checkpoint_number, side_level_active and _return, level_progress
+#include "game/player/player.h"  // player_lives, player_health, player_max_health
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -12,18 +14,9 @@ inline constexpr i32 kReloadLevel = 1000;  // after a game over: the next play r
 inline constexpr u32 kAttrBonusLevel = 0x80, kAttrHasIntro = 0x40, kAttrNotOrdinary = 0x20;
 inline constexpr u32 kAttrKeepMusic = 0x01;
 
-inline constexpr guest_word<i32> checkpoint_number{0x456ADC};  // 0 or less: none
 inline constexpr guest_word<u32> arrival_marker_number{0x456AEC};
-// The return point saved when a bonus level is entered.
-inline constexpr guest_word<u32> bonus_return_pending{0x4A2AC0};
-inline constexpr guest_word<u32> bonus_return_level{0x4A2944};
-inline constexpr guest_word<u32> player_lives{0x456B00};
-inline constexpr guest_word<u32> player_health{0x4A281C};
-inline constexpr guest_word<u32> player_max_health{0x456AFC};
 inline constexpr guest_word<i32> player_start_x{0x4A282C};
 inline constexpr guest_word<i32> player_start_y{0x4A2830};
-// Per-level progress flags (bit 1: the level is complete), ids 0-143.
-inline constexpr u32 level_progress_flags = 0x4A2540;
 // Zero-terminated lists of scene level ids of the ending: all eight levels complete, or not.
 inline constexpr u32 ending_scenes_complete = 0x455C68;
 inline constexpr u32 ending_scenes_other = 0x455CAC;

@@ -89,7 +89,7 @@ u32 game_run_frame(u32 record) {
   g_frame_level_record = record;
   if (fade_in_pending != 0) {
     fade_in_pending = 0;
-    if (frame_flash_off != 1) fade_start(8, 0, 255, 0, 255, 0, 255);
+    if (fade_in_suppressed != 1) fade_start(8, 0, 255, 0, 255, 0, 255);
   }
   if (game_abort_request != 0) {
     if (title_return_lock != 0) {
@@ -113,7 +113,7 @@ u32 game_run_frame(u32 record) {
       activation_track_update(rd32(tracks + 4 * static_cast<u32>(i)), camera_position_x, camera_position_y,
                               0);
   }
-  if (pause_kind == 0) {
+  if (pause_screen_active == 0) {
     level_step_tile_timers(g_frame_level_record);
     level_step_anim_tiles();
   }
@@ -140,7 +140,7 @@ u32 game_run_frame(u32 record) {
   update_scroll(record);
 
   tov_graphics_scene_begin();
-  if (pause_kind == 0) {
+  if (pause_screen_active == 0) {
     const bool actors = draw_actors != 0, tiles = tiles_hidden == 0;
     if (actors) walk<actor_list_draw>(0, 1);
     tile_group_table = rd32(record + offsetof(level_data, tile_pages));
@@ -157,7 +157,7 @@ u32 game_run_frame(u32 record) {
   camera_remove_shake();
 
   if (player_actor != 0 && hub_active == 0) player_frame_hook();
-  if (game_frozen != 0 && hub_active == 0 && pause_kind != 0) pause_screen_step(player_actor);
+  if (game_frozen != 0 && hub_active == 0 && pause_screen_active != 0) pause_screen_step(player_actor);
   g_frame_ticks = timer_get_ticks();
   if (demo_running != 0 && (frame_counter & 0x10) != 0) {
     print_centred(kDemoCaptionFirst, 80);

@@ -6,26 +6,16 @@
 #include "game/actors/actor_words.h"
 #include "game/actors/pool.h"
 #include "game/actors/tracks.h"
-#include "game/flow/flow.h"
+#include "game/flow/flow.h"  // level_change_kind, game_frozen, pause_screen_active, ...
 #include "graphics/game_words.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
-// How the level ends: 1 a fade to black over 10 frames, 3 a cut, else the transition.
-inline constexpr guest_word<u32> level_change_kind{0x4A2A7C};
-// A freeze count: while non-zero nothing moves and the pause screen may run.
-inline constexpr guest_word<u32> game_frozen{0x455C4C};
-// The in-game pause screen's kind while it shows (tile animation and scene drawing stop).
-inline constexpr guest_word<u32> pause_kind{0x4A288C};
 inline constexpr guest_word<u32> hub_active{0x4A2960};    // no player frame hook, no pause screen
 inline constexpr guest_word<u32> draw_actors{0x4A2A24};   // non-zero: the actor lists are drawn
 inline constexpr guest_word<u32> tiles_hidden{0x4A2A20};  // the tile layers neither drawn nor spliced
 inline constexpr guest_word<u32> tracks_held{0x4A2AD0};   // the activation tracks stand still
 inline constexpr guest_word<u32> fade_in_pending{0x4626F4};
-inline constexpr guest_word<u32> frame_flash_off{0x4A2948};  // 1: the pending fade-in is not started
-// Non-zero: the chains are not cut back to the backdrop after presenting. The player's pause
-// button reads the same word as its "pause allowed" switch.
-inline constexpr guest_word<u32> keep_backdrop_chain{0x455C48};
 // Published each frame for the tile drawing: word 5 of the level record.
 inline constexpr guest_word<u32> tile_group_table{0x4A2AE8};
 

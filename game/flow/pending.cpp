@@ -14,15 +14,8 @@
 [[gnu::weak]] void sprite_graphics_load(u32, u32) {
   GAME_STAND_IN("the level graphics (sprite_graphics_load)");
 }
-[[gnu::weak]] void idle_set_request(u32) { GAME_STAND_IN("the idle animation sets (idle_set_request)"); }
-// Nothing is ever requested, so nothing is waited for.
-[[gnu::weak]] u32 idle_set_poll() {
-  GAME_STAND_IN("the idle animation sets (idle_set_poll)");
-  return 1;
-}
 
 // Nothing to build or draw without the subsystems; the results say "none".
-[[gnu::weak]] void idle_set_free() { GAME_STAND_IN("the idle animation sets (idle_set_free)"); }
 [[gnu::weak]] void screen_init() { GAME_STAND_IN("the renderer front end (screen_init)"); }
 [[gnu::weak]] void screen_clear_and_show(u32) {
   GAME_STAND_IN("the renderer front end (screen_clear_and_show)");
@@ -63,6 +56,3 @@
 [[gnu::weak]] void collision_init() { GAME_STAND_IN("collision (collision_init)"); }
 [[gnu::weak]] void collision_pass() { GAME_STAND_IN("collision (collision_pass)"); }
 [[gnu::weak]] void camera_follow() { GAME_STAND_IN("the camera (camera_follow)"); }
-[[gnu::weak]] void player_reset_new_game() { GAME_STAND_IN("the player (player_reset_new_game)"); }
-[[gnu::weak]] void player_reset_stats() { GAME_STAND_IN("the player (player_reset_stats)"); }
-[[gnu::weak]] void player_frame_hook() { GAME_STAND_IN("the player (player_frame_hook)"); }

@@ -10,11 +10,6 @@ void sprite_graphics_relocate(u32 picture);
 void tile_graphics_relocate(u32 graphics);
 void tile_graphics_load(u32 table, u32 first_word);
 void sprite_graphics_load(u32 table, u32 first_word);
-// The player's idle animation sets.
-void idle_set_request(u32 set);
-u32 idle_set_poll();
-void idle_set_free();
-
 // The renderer front end: screens, fades, text, the backdrop and the level graphics.
 void screen_init();
 void screen_clear_and_show(u32 mode);
@@ -44,7 +39,3 @@ void sprite_set_registry_reset();
 void collision_init();
 void collision_pass();
 void camera_follow();
-// The player.
-void player_reset_new_game();
-void player_reset_stats();
-void player_frame_hook();

@@ -258,7 +258,7 @@ void pause_screen_body(u32 player) {
   }
   if (g_pause_screen_leave != 0) {
     g_pause_screen_leave = 0;
-    pause_kind = 0;
+    pause_screen_active = 0;
     g_pause_screen_idle = 1;
     if (game_frozen != 0) game_frozen = game_frozen - 1;
     music_play_looped();

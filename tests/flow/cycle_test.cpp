@@ -184,7 +184,7 @@ TEST_F(Cycle, ABonusLevelReturnsToItsPointUnlessAnAbortCancelsIt) {
   for (const bool abort : {false, true}) {
     SCOPED_TRACE(abort ? "aborted" : "finished");
     seen_.clear();
-    bonus_return_pending = 0;
+    side_level_active = 0;
     checkpoint_number = 0;
     bool back = false;
     script_ = [&](u32 level, u32 frame) {
@@ -206,7 +206,7 @@ TEST_F(Cycle, ABonusLevelReturnsToItsPointUnlessAnAbortCancelsIt) {
     ASSERT_GE(seen_.size(), 3u);
     EXPECT_EQ(seen_.back(), abort ? kTitleLevel : kLevel);
     EXPECT_EQ(level_bonus_marker(kBonus), 1);
-    EXPECT_EQ(bonus_return_pending.get(), 0u);
+    EXPECT_EQ(side_level_active.get(), 0u);
     if (!abort) EXPECT_EQ(checkpoint_number.get(), 2);
     loader_free_pool();
     file_close_all();
@@ -217,8 +217,8 @@ TEST_F(Cycle, TheEndingPlaysTheListThatTheEightProgressFlagsChoose) {
   for (const bool all : {true, false}) {
     SCOPED_TRACE(all ? "all eight complete" : "one missing");
     seen_.clear();
-    for (const u32 id : kEndingCheckedLevels) wr8(level_progress_flags + id, 2);
-    if (!all) wr8(level_progress_flags + 62, 0);
+    for (const u32 id : kEndingCheckedLevels) wr8(level_progress + id, 2);
+    if (!all) wr8(level_progress + 62, 0);
     script_ = [&](u32, u32 frame) {
       if (frame == 1) flow_world::g_pad_word = pad_bit(5);  // skipped by confirm
       if (frame == 2) flow_world::g_pad_word = 0;

@@ -54,7 +54,7 @@ void note(const char* name, u32 arg) {
 using flow_fakes::g;
 using flow_fakes::note;
 
-void idle_set_free() { note("idle_set_free"); }
+extern "C" void __wrap__Z13idle_set_freev() { note("idle_set_free"); }
 extern "C" void __wrap__Z18packet_arena_resetv() { note("packet_arena_reset"); }
 extern "C" void __wrap__Z19display_chain_resetv() { note("display_chain_reset"); }
 void screen_init() { note("screen_init"); }
@@ -122,9 +122,9 @@ void collision_pass() { note("collision_pass"); }
 void camera_follow() { note("camera_follow"); }
 extern "C" void __wrap__Z18camera_apply_shakev() { note("camera_apply_shake"); }
 extern "C" void __wrap__Z19camera_remove_shakev() { note("camera_remove_shake"); }
-void player_reset_new_game() { note("player_reset_new_game"); }
-void player_reset_stats() { note("player_reset_stats"); }
-void player_frame_hook() { note("player_frame_hook"); }
+extern "C" void __wrap__Z21player_reset_new_gamev() { note("player_reset_new_game"); }
+extern "C" void __wrap__Z18player_reset_statsv() { note("player_reset_stats"); }
+extern "C" void __wrap__Z17player_frame_hookv() { note("player_frame_hook"); }
 
 // --- the level data's routines ---------------------------------------------------------------
 std::vector<std::string> g_calls;
@@ -144,8 +144,8 @@ void sprite_graphics_relocate(u32 p) { level_note("sprite_graphics_relocate", p)
 void tile_graphics_relocate(u32 t) { level_note("tile_graphics_relocate", t); }
 void tile_graphics_load(u32 t, u32) { level_note("tile_graphics_load", t); }
 void sprite_graphics_load(u32 t, u32) { level_note("sprite_graphics_load", t); }
-void idle_set_request(u32 s) { level_note("idle_set_request", s); }
-u32 idle_set_poll() {
+extern "C" void __wrap__Z16idle_set_requestj(u32 s) { level_note("idle_set_request", s); }
+extern "C" u32 __wrap__Z13idle_set_pollv() {
   level_note("idle_set_poll", 0);
   return g_idle_ready;
 }

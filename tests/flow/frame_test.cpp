@@ -108,7 +108,7 @@ TEST_F(Frame, TheStepsRunInTheirOrderForEachKindOfFrame) {
     fade_in_pending = 1;
     frame_counter = 4;
     game_frozen = k.frozen;
-    pause_kind = k.pause_screen;
+    pause_screen_active = k.pause_screen;
     g_pause_screen_idle = 1;
     pause_state = k.pause_request;
     wr16(video_, 0x7BDE);
@@ -146,7 +146,7 @@ TEST_F(Frame, SwitchesLeaveOutTheirSteps) {
       {"no actors drawn", draw_actors, 0, "draw"},
       {"hub", hub_active, 1, "player_frame_hook"},
       {"keep backdrop", keep_backdrop_chain, 1, "display_chain_cut_at_backdrop"},
-      {"no flash", frame_flash_off, 1, "fade_start"},
+      {"no flash", fade_in_suppressed, 1, "fade_start"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -156,7 +156,7 @@ TEST_F(Frame, SwitchesLeaveOutTheirSteps) {
     draw_actors = 1;
     hub_active = 0;
     keep_backdrop_chain = 0;
-    frame_flash_off = 0;
+    fade_in_suppressed = 0;
     fade_in_pending = 1;
     r.word = r.value;
     game_run_frame(record_);

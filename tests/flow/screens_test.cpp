@@ -32,7 +32,7 @@ class PauseScreen : public FlowTest {
     wr32(music_track_table + 4, 100);
     wr32(music_track_table + 8, 0);
     music_requested_track = 4;
-    pause_kind = 1;
+    pause_screen_active = 1;
     game_frozen = 1;
     wr32(player_ + offsetof(actor, sprite_set), 0x4AF000);  // a loaded set
     wr32(player_ + offsetof(actor, x), 0x123456);
@@ -54,7 +54,7 @@ TEST_F(PauseScreen, MusicStopsAtOnceAndThePauseButtonLeaves) {
   press_pause();
   pause_screen_step(player_);
   EXPECT_EQ(rd8(button_bytes + kButtonPressed + kPauseButton), 0);
-  EXPECT_EQ(pause_kind.get(), 0u);
+  EXPECT_EQ(pause_screen_active.get(), 0u);
   EXPECT_EQ(game_frozen.get(), 0u);
   EXPECT_EQ(g_pause_screen_idle, 1u);
   EXPECT_EQ(stream_request.get(), 4);  // playing again
@@ -112,7 +112,7 @@ TEST_F(PauseScreen, CommandsTwoToEightApplyTheActionsOfTheCaseTable) {
     SCOPED_TRACE(int(command));
     g_lives_cheat = g_pending_powerup = g_invulnerable = 0;
     player_lives = 3;
-    pause_kind = 1;
+    pause_screen_active = 1;
     game_frozen = 1;
     g_pause_screen_idle = 1;
     g_pause_command = command;
@@ -124,7 +124,7 @@ TEST_F(PauseScreen, CommandsTwoToEightApplyTheActionsOfTheCaseTable) {
     EXPECT_EQ(g_pending_powerup, action >= 1 && action <= 5 ? powerups[action - 1] : 0u);
     EXPECT_EQ(g_invulnerable, action == 6 ? 1u : 0u);
     pause_screen_step(player_);  // the command asked to leave
-    EXPECT_EQ(pause_kind.get(), 0u);
+    EXPECT_EQ(pause_screen_active.get(), 0u);
   }
   // The frame's own check leaves the demo and bonus levels alone.
   g_pause_command = 3;
@@ -132,10 +132,10 @@ TEST_F(PauseScreen, CommandsTwoToEightApplyTheActionsOfTheCaseTable) {
   level_apply_pause_command();
   EXPECT_EQ(g_pause_command, 3);
   level_id = 5;
-  bonus_return_pending = 1;
+  side_level_active = 1;
   level_apply_pause_command();
   EXPECT_EQ(g_pause_command, 3);
-  bonus_return_pending = 0;
+  side_level_active = 0;
   level_apply_pause_command();
   EXPECT_EQ(g_pause_command, kPauseCommandDone);
 }
