@@ -11,6 +11,9 @@
 #include "game/platform/pad.h"
 #include "game/platform/voice.h"
 #include "game/render/arena.h"
+#include "game/render/fade.h"
+#include "game/render/font.h"
+#include "game/render/screen.h"
 #include "game/render/sprite_piece.h"
 #include "game/render/sprites.h"
 #include "game/render/vram_cache.h"
@@ -77,7 +80,7 @@ void print_centred(u32 id, i32 y) {
   constexpr u32 kRoom = 128;
   const u32 text = hle_scratch(kRoom);
   win32_call<"LoadStringA">(app_instance.get(), id, text, kRoom);
-  text_print(160 * kPixel - text_width(text) / 2, y * kPixel, text);
+  text_print(static_cast<u32>(160 * kPixel) - text_width(text) / 2, static_cast<u32>(y * kPixel), text);
   hle_scratch_release(mark);
 }
 

@@ -17,6 +17,9 @@
 #include "game/platform/pad.h"
 #include "game/platform/sound.h"
 #include "game/render/arena.h"
+#include "game/render/fade.h"
+#include "game/render/font.h"
+#include "game/render/screen.h"
 #include "game/render/sprite_piece.h"
 #include "game/render/sprites.h"
 #include "game/render/vram_cache.h"
@@ -30,7 +33,7 @@ u32 g_text_screen_number = 0;
 
 namespace {
 
-u32 g_font = 0;
+u32 g_font = 0;        // guest font_record
 u32 g_game_word = 0;   // the second per-game word cleared at start
 u32 g_movie_flag = 0;  // guest word the UI thread sets when the movie ends
 
@@ -120,12 +123,13 @@ u32 game_main(u32 skip_movies) {
 void game_run() {
   display_chain_reset();
   sound_init();
-  screen_clear_and_show(2);
+  screen_clear_and_show();
   screen_show_banner_once();
   file_load_resident();
   demo_buffer = mem_alloc(kDemoBufferBytes);
   fade_reset();
-  g_font = font_load(numbered_files_source, 1);
+  if (g_font == 0) g_font = hle_alloc_guest(sizeof(font_record));
+  font_load(g_font, numbered_files_source, 1);
   actor_pool_init();
   collision_init();
   loader_init_pool();
@@ -134,7 +138,6 @@ void game_run() {
   level_release_player_set();
   loader_free_pool();
   font_free(g_font);
-  g_font = 0;
   file_close_all();
   screen_hide();
   sound_shutdown();

@@ -19,6 +19,9 @@
 #include "game/platform/pad.h"
 #include "game/platform/sound.h"
 #include "game/render/arena.h"
+#include "game/render/fade.h"
+#include "game/render/font.h"
+#include "game/render/screen.h"
 #include "game/render/sprite_piece.h"
 #include "game/render/sprites.h"
 #include "game/render/vram_cache.h"
@@ -91,11 +94,11 @@ void draw_page(u32 page, u32 frame) {
   for (u32 at = page + 4; y <= kLastLine; at += 4, y += kLineStep) {
     const u32 line = rd32(at);
     if (line == 0) break;
-    text_print(32 * kPixel, y * kPixel, line);
+    text_print(static_cast<u32>(32 * kPixel), static_cast<u32>(y * kPixel), line);
   }
   if ((frame & 7) < 5 && prompt != 0) {
-    text_print(32 * kPixel, 90 * kPixel, prompt);
-    text_print(40 * kPixel, 90 * kPixel, prompt);
+    text_print(static_cast<u32>(32 * kPixel), static_cast<u32>(90 * kPixel), prompt);
+    text_print(static_cast<u32>(40 * kPixel), static_cast<u32>(90 * kPixel), prompt);
   }
 }
 
@@ -270,7 +273,8 @@ void pause_screen_body(u32 player) {
     --g_trail.timer;
   else if (player != 0)
     step_trail(player);
-  text_print(160 * kPixel - text_width(pause_caption) / 2, 110 * kPixel, pause_caption);
+  text_print(static_cast<u32>(160 * kPixel) - text_width(pause_caption) / 2, static_cast<u32>(110 * kPixel),
+             pause_caption);
   const u8 command = g_pause_command;
   if (command >= 2 && command <= 8) {
     g_pause_command = kPauseCommandDone;

@@ -362,7 +362,7 @@ TEST_F(MainLoop, LeavingTheGameStartsAFreshOneAtTheTitle) {
   game_main(1);
   EXPECT_EQ(games, 2);
   EXPECT_EQ(flow_fakes::count("player_reset_new_game"), 2);
-  EXPECT_EQ(flow_fakes::count("font_free 5210112"), 2);
+  EXPECT_EQ(flow_fakes::only({"font_free"}).size(), 2u);
 }
 
 // Every wait ends on a close (quit request 2) and the game thread leaves its main loop.

@@ -4,6 +4,7 @@
 // the others replace their weak stand-ins.
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "game/flow/pending.h"
 #include "game/platform/memory.h"
@@ -57,32 +58,32 @@ using flow_fakes::note;
 extern "C" void __wrap__Z13idle_set_freev() { note("idle_set_free"); }
 extern "C" void __wrap__Z18packet_arena_resetv() { note("packet_arena_reset"); }
 extern "C" void __wrap__Z19display_chain_resetv() { note("display_chain_reset"); }
-void screen_init() { note("screen_init"); }
-void screen_clear_and_show(u32 m) { note("screen_clear_and_show", m); }
-void screen_show_banner_once() { note("screen_show_banner_once"); }
-void screen_hide() { note("screen_hide"); }
+extern "C" void __wrap__Z11screen_initv() { note("screen_init"); }
+extern "C" void __wrap__Z21screen_clear_and_showv() { note("screen_clear_and_show"); }
+extern "C" void __wrap__Z23screen_show_banner_oncev() { note("screen_show_banner_once"); }
+extern "C" void __wrap__Z11screen_hidev() { note("screen_hide"); }
 extern "C" void __wrap__Z14screen_presentj(u32 swap) { note("screen_present", swap); }
 extern "C" void __wrap__Z19display_chain_flushj(u32 draw) { note("display_chain_flush", draw); }
 extern "C" void __wrap__Z29display_chain_cut_at_backdropv() { note("display_chain_cut_at_backdrop"); }
-void fade_reset() { note("fade_reset"); }
-void fade_start(u32 frames, u32, u32, u32, u32, u32, u32) { note("fade_start", frames); }
-void fade_step() { note("fade_step"); }
-void fade_run() { note("fade_run"); }
-void transition_run() { note("transition_run"); }
-u32 font_load(u32, u32) {
-  note("font_load");
-  return g().font;
+extern "C" void __wrap__Z10fade_resetv() { note("fade_reset"); }
+extern "C" void __wrap__Z10fade_startjjjjjjj(u32 frames, u32, u32, u32, u32, u32, u32) {
+  note("fade_start", frames);
 }
-void font_free(u32 f) { note("font_free", f); }
-i32 text_width(u32) { return static_cast<i32>(g().text_width); }
-void text_print(i32 x, i32 y, u32) {
+extern "C" void __wrap__Z9fade_stepv() { note("fade_step"); }
+extern "C" void __wrap__Z8fade_runv() { note("fade_run"); }
+void transition_run() { note("transition_run"); }
+extern "C" void __wrap__Z9font_loadjjj(u32, u32, u32) { note("font_load"); }
+extern "C" void __wrap__Z9font_freej(u32 f) { note("font_free", f); }
+extern "C" u32 __wrap__Z10text_widthj(u32) { return g().text_width; }
+extern "C" void __wrap__Z10text_printjjjSt16initializer_listIjE(u32 x, u32 y, u32,
+                                                                std::initializer_list<u32>) {
   if (g().quiet) return;
   char line[64];
-  std::snprintf(line, sizeof line, "text_print %d,%d", x >> 16, y >> 16);
+  std::snprintf(line, sizeof line, "text_print %d,%d", static_cast<i32>(x) >> 16, static_cast<i32>(y) >> 16);
   g().trace.emplace_back(line);
 }
-void backdrop_draw(u32 c) { note("backdrop_draw", c); }
-void backdrop_make_static() { note("backdrop_make_static"); }
+extern "C" void __wrap__Z13backdrop_drawj(u32 c) { note("backdrop_draw", c); }
+extern "C" void __wrap__Z20backdrop_make_staticv() { note("backdrop_make_static"); }
 void sprite_set_cache_clear() { note("sprite_set_cache_clear"); }
 void sprite_graphics_free() { note("sprite_graphics_free"); }
 void tile_graphics_free() { note("tile_graphics_free"); }

@@ -17,7 +17,6 @@ struct calls {
   // Behaviours by routine name, run after the call is noted; the argument is the first one.
   std::map<std::string, std::function<void(u32)>> on;
   u32 text_width = 0;  // 16.16
-  u32 font = 0x4F8000;
   bool quiet = false;  // nothing noted (a test counting allocations)
 };
 calls& g();
