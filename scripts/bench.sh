@@ -121,4 +121,7 @@ BM_TileProbes100                   | BM_TileLookupsPlain100         |
 BM_CameraCull100                   | BM_CullPlainCompare100         | 3
 BM_CollisionPass100                | BM_BoxPairsPlain100            |
 BM_ProjectActors100                | BM_ProjectPlain100             |
+BM_FrameStep                       | BM_FrameWalkersOnly            |
+BM_LevelSetupMap40x40              | BM_LevelMapBaselineMemcpy      |
+BM_LoaderStream4MB                 | BM_LoaderStreamBaselineMemcpy  |
 PAIRS

@@ -2,14 +2,7 @@
 // weak so that a test program can put recording fakes in their place.
 #include "game/flow/pending.h"
 
-#include "game/flow/flow.h"
 #include "game/stand_in.h"
-
-// The main loop: without it the game thread ends at once, as after a quit request.
-u32 game_main(u32) {
-  GAME_STAND_IN("the game's main loop (game_main)");
-  return 0;
-}
 
 [[gnu::weak]] void sprite_graphics_relocate(u32) {
   GAME_STAND_IN("the level graphics (sprite_graphics_relocate)");
@@ -21,3 +14,21 @@ u32 game_main(u32) {
 [[gnu::weak]] void sprite_graphics_load(u32, u32) {
   GAME_STAND_IN("the level graphics (sprite_graphics_load)");
 }
+
+// Nothing to build or draw without the subsystems; the results say "none".
+[[gnu::weak]] void transition_run() { GAME_STAND_IN("the fades (transition_run)"); }
+[[gnu::weak]] void sprite_set_cache_clear() { GAME_STAND_IN("the level graphics (sprite_set_cache_clear)"); }
+[[gnu::weak]] void sprite_graphics_free() { GAME_STAND_IN("the level graphics (sprite_graphics_free)"); }
+[[gnu::weak]] void tile_graphics_free() { GAME_STAND_IN("the level graphics (tile_graphics_free)"); }
+[[gnu::weak]] void tile_draw_layer(u32, u32, u32, u32) { GAME_STAND_IN("the tile layer (tile_draw_layer)"); }
+[[gnu::weak]] void tile_chains_splice_back() { GAME_STAND_IN("the tile layer (tile_chains_splice_back)"); }
+[[gnu::weak]] void tile_chains_splice_front() { GAME_STAND_IN("the tile layer (tile_chains_splice_front)"); }
+[[gnu::weak]] void sprite_draw_actor_simple(u32) {
+  GAME_STAND_IN("sprite drawing (sprite_draw_actor_simple)");
+}
+[[gnu::weak]] void sprite_set_registry_reset() {
+  GAME_STAND_IN("the level objects (sprite_set_registry_reset)");
+}
+[[gnu::weak]] void collision_init() { GAME_STAND_IN("collision (collision_init)"); }
+[[gnu::weak]] void collision_pass() { GAME_STAND_IN("collision (collision_pass)"); }
+[[gnu::weak]] void camera_follow() { GAME_STAND_IN("the camera (camera_follow)"); }

@@ -10,3 +10,18 @@ void sprite_graphics_relocate(u32 picture);
 void tile_graphics_relocate(u32 graphics);
 void tile_graphics_load(u32 table, u32 first_word);
 void sprite_graphics_load(u32 table, u32 first_word);
+// The renderer front end: the transition, the level graphics and the tile layer.
+void transition_run();
+void sprite_set_cache_clear();
+void sprite_graphics_free();
+void tile_graphics_free();
+void tile_draw_layer(u32 map, u32 tiles, u32 x, u32 y);
+void tile_chains_splice_back();
+void tile_chains_splice_front();
+void sprite_draw_actor_simple(u32 actor);
+// The level objects.
+void sprite_set_registry_reset();
+// Collision and the camera.
+void collision_init();
+void collision_pass();
+void camera_follow();
