@@ -29,6 +29,3 @@
 [[gnu::weak]] void sprite_set_registry_reset() {
   GAME_STAND_IN("the level objects (sprite_set_registry_reset)");
 }
-[[gnu::weak]] void collision_init() { GAME_STAND_IN("collision (collision_init)"); }
-[[gnu::weak]] void collision_pass() { GAME_STAND_IN("collision (collision_pass)"); }
-[[gnu::weak]] void camera_follow() { GAME_STAND_IN("the camera (camera_follow)"); }

@@ -2,7 +2,9 @@
 // named stand-in (game/flow/pending.cpp), declared here until its owner's header takes it.
 #pragma once
 
-#include "game/render/vram_cache.h"  // vram_cache_reset and the releases
+#include "game/collision/collision.h"      // collision_init, collision_pass
+#include "game/collision/player_camera.h"  // camera_follow
+#include "game/render/vram_cache.h"        // vram_cache_reset and the releases
 #include "runtime/types.h"
 
 // The renderer front end's level graphics.
@@ -22,6 +24,3 @@ void sprite_draw_actor_simple(u32 actor);
 // The level objects.
 void sprite_set_registry_reset();
 // Collision and the camera.
-void collision_init();
-void collision_pass();
-void camera_follow();

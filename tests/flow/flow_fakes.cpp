@@ -118,9 +118,10 @@ extern "C" void __wrap__Z23activation_track_updatejiij(u32 t, i32, i32, u32 rese
   note(reset ? "track_place" : "track_update", t);
 }
 void sprite_set_registry_reset() { note("sprite_set_registry_reset"); }
-void collision_init() { note("collision_init"); }
-void collision_pass() { note("collision_pass"); }
-void camera_follow() { note("camera_follow"); }
+// Collision and the camera are real: the flow tests record them by --wrap.
+extern "C" void __wrap__Z14collision_initv() { note("collision_init"); }
+extern "C" void __wrap__Z14collision_passv() { note("collision_pass"); }
+extern "C" void __wrap__Z13camera_followv() { note("camera_follow"); }
 extern "C" void __wrap__Z18camera_apply_shakev() { note("camera_apply_shake"); }
 extern "C" void __wrap__Z19camera_remove_shakev() { note("camera_remove_shake"); }
 extern "C" void __wrap__Z21player_reset_new_gamev() { note("player_reset_new_game"); }
