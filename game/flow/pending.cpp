@@ -11,16 +11,6 @@ u32 game_main(u32) {
   return 0;
 }
 
-[[gnu::weak]] void sprite_graphics_relocate(u32) {
-  GAME_STAND_IN("the level graphics (sprite_graphics_relocate)");
-}
-[[gnu::weak]] void tile_graphics_relocate(u32) {
-  GAME_STAND_IN("the level graphics (tile_graphics_relocate)");
-}
-[[gnu::weak]] void tile_graphics_load(u32, u32) { GAME_STAND_IN("the level graphics (tile_graphics_load)"); }
-[[gnu::weak]] void sprite_graphics_load(u32, u32) {
-  GAME_STAND_IN("the level graphics (sprite_graphics_load)");
-}
 [[gnu::weak]] void idle_set_request(u32) { GAME_STAND_IN("the idle animation sets (idle_set_request)"); }
 // Nothing is ever requested, so nothing is waited for.
 [[gnu::weak]] u32 idle_set_poll() {

@@ -2,14 +2,11 @@
 // named stand-in (game/flow/pending.cpp), declared here until its owner's header takes it.
 #pragma once
 
+#include "game/render/object_graphics.h"  // the level graphics
+#include "game/render/tiles.h"
 #include "game/render/vram_cache.h"  // vram_cache_reset and the releases
 #include "runtime/types.h"
 
-// The renderer front end's level graphics.
-void sprite_graphics_relocate(u32 picture);
-void tile_graphics_relocate(u32 graphics);
-void tile_graphics_load(u32 table, u32 first_word);
-void sprite_graphics_load(u32 table, u32 first_word);
 // The player's idle animation sets.
 void idle_set_request(u32 set);
 u32 idle_set_poll();

@@ -36,10 +36,11 @@ void note(const char* name, u32 arg) {
 extern "C" void __wrap__Z16vram_cache_resetj(u32 flag) { note("vram_cache_reset", flag); }
 extern "C" void __wrap__Z26vram_cache_release_picturej(u32 p) { note("release_picture", p); }
 extern "C" void __wrap__Z26vram_cache_release_palettej(u32 p) { note("release_palette", p); }
-void sprite_graphics_relocate(u32 p) { note("sprite_graphics_relocate", p); }
-void tile_graphics_relocate(u32 g) { note("tile_graphics_relocate", g); }
-void tile_graphics_load(u32 t, u32) { note("tile_graphics_load", t); }
-void sprite_graphics_load(u32 t, u32) { note("sprite_graphics_load", t); }
+// ... and the level graphics' calls.
+extern "C" void __wrap__Z24sprite_graphics_relocatej(u32 p) { note("sprite_graphics_relocate", p); }
+extern "C" void __wrap__Z22tile_graphics_relocatej(u32 g) { note("tile_graphics_relocate", g); }
+extern "C" void __wrap__Z18tile_graphics_loadjj(u32 t, u32) { note("tile_graphics_load", t); }
+extern "C" void __wrap__Z20sprite_graphics_loadjj(u32 t, u32) { note("sprite_graphics_load", t); }
 void idle_set_request(u32 s) { note("idle_set_request", s); }
 u32 idle_set_poll() {
   note("idle_set_poll", 0);
