@@ -2,7 +2,6 @@
 // yet: named stand-ins. They are weak so that a test program can link a recording double in
 // their place; each goes when its real routine lands.
 #include "game/collision/collision.h"
-#include "game/render/sprites.h"
 #include "game/stand_in.h"
 
 [[gnu::weak]] void collision_register(u32, u32, u32, u32) {
@@ -17,5 +16,3 @@
 [[gnu::weak]] void collision_clear_lists() {
   GAME_STAND_IN("the collision registry (collision_clear_lists)");
 }
-
-[[gnu::weak]] void sprite_draw_actor(u32) { GAME_STAND_IN("the actor renderer (sprite_draw_actor)"); }

@@ -39,7 +39,8 @@ void collision_unregister(u32 a) { record("collision_unregister", {a}); }
 void collision_purge_lists() { record("collision_purge_lists", {}); }
 void collision_clear_lists() { record("collision_clear_lists", {}); }
 
-void sprite_draw_actor(u32 a) {
+// The actor tests record the renderer's calls (--wrap) in place of drawing.
+extern "C" void __wrap__Z17sprite_draw_actorj(u32 a) {
   const actor* r = actor_at(a);
   record("sprite_draw_actor", {a, static_cast<u32>(r->anim), static_cast<u32>(r->frame),
                                static_cast<u32>(r->x), static_cast<u32>(r->y), r->flags});
