@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """For every 15-bit colour: its 8-bit channels (c * 255 // 31) and colorsys' hue (degrees),
 saturation and value scaled to 0..255, one colour a line."""
 import colorsys

@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Cases of the sprite product and turn, from exact integer arithmetic: the product of the
 magnitudes floored at 1/65536, one unit of 1.0 short when the low halves' product reaches
 2**31, negated when the signs differ, wrapped to 32 bits. Prints the quarter wave it turns
