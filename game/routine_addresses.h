@@ -32,4 +32,9 @@ constexpr u32 pad_reader_idle(u32 n) { return stand_in(7 + n); }  // stand-ins
 // The game flow's completion callback of a whole-member read.
 inline constexpr u32 chunk_read_done = stand_in(400);  // stand-in
 
+// The parallax actor types' notify and per-frame handlers, and the empty handler beside them.
+inline constexpr u32 sprite_set_cache_use = stand_in(1200);   // stand-in
+inline constexpr u32 parallax_layer_update = stand_in(1201);  // stand-in
+inline constexpr u32 parallax_noop_handler = stand_in(1202);  // stand-in
+
 }  // namespace routine_address
