@@ -2,6 +2,7 @@
 // reservation cursor, and the pictures tied to their places as they are linked.
 #include "game/flow/loader.h"
 #include "game/gpu/vram_lib.h"
+#include "game/render/member_refs.h"
 #include "game/render/object_graphics.h"
 #include "game/render/report.h"
 #include "game/render/tiles.h"
@@ -34,7 +35,7 @@ void each_word(u32 list, F&& f) {
 }
 
 void resolve_list(u32 item, u32 list) {
-  each_word(list, [item](u32 at, u32 word) { wr32(at, loader_resolve_ref(item, word)); });
+  each_word(list, [item](u32 at, u32 word) { wr32(at, member_resolve_ref(item, word)); });
 }
 
 // Reserves and uploads one pixel block ({u16 width, u16 height, pixels}); its place, or false
@@ -89,9 +90,9 @@ RECOMP_ENTRY(0x440FAF, load_interior);
 }  // namespace
 
 void tile_graphics_load(u32 item, u32 ref) {
-  const u32 root = loader_resolve_ref(item, ref);
+  const u32 root = member_resolve_ref(item, ref);
   each_word(root, [item](u32 at, u32 word) {
-    const u32 list = loader_resolve_ref(item, word);
+    const u32 list = member_resolve_ref(item, word);
     wr32(at, list);
     resolve_list(item, list);
   });
@@ -132,9 +133,9 @@ void tile_graphics_free() {
 }
 
 void sprite_graphics_load(u32 item, u32 ref) {
-  const u32 table = loader_resolve_ref(item, ref);
+  const u32 table = member_resolve_ref(item, ref);
   each_object_list(table, [item](u32 at, u32 word) {
-    const u32 list = loader_resolve_ref(item, word);
+    const u32 list = member_resolve_ref(item, word);
     wr32(at, list);
     resolve_list(item, list);
   });

@@ -4,6 +4,7 @@
 #include "game/flow/loader.h"
 #include "game/flow/sprite_set.h"
 #include "game/platform/ui_strings.h"
+#include "game/render/member_refs.h"
 #include "game/render/report.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
@@ -157,19 +158,19 @@ u32 sprite_set_cache_load(u32 member, u32 item_out) {
     tov_guest_wait();
   }
   const u32 item = rd32(item_out);
-  const u32 table = loader_resolve_ref(item, rd32(rd32(ref_cell)));
+  const u32 table = member_resolve_ref(item, rd32(rd32(ref_cell)));
   hle_scratch_release(mark);
   each_ref(table, [item](u32 at, u32 word) { wr32(at, sprite_set_cache_build(item, word)); });
   return table;
 }
 
 u32 sprite_set_cache_build(u32 item, u32 ref) {
-  const u32 layer = loader_resolve_ref(item, ref);
+  const u32 layer = member_resolve_ref(item, ref);
   each_ref(layer + sizeof(parallax_layer), [item](u32 at, u32 word) {
-    const u32 strip = loader_resolve_ref(item, word);
+    const u32 strip = member_resolve_ref(item, word);
     wr32(at, strip);
     each_ref(strip + sizeof(parallax_strip), [item](u32 at2, u32 word2) {
-      const u32 e = loader_resolve_ref(item, word2);
+      const u32 e = member_resolve_ref(item, word2);
       wr32(at2, e);
       if (guest_span_ok(e, sizeof(parallax_element)))
         wr32(e + offsetof(sprite_frame_ref, set),

@@ -8,6 +8,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/sprite_set.h"
 #include "game/render/arena.h"
+#include "game/render/span_cache.h"
 #include "game/render/sprite_piece.h"
 #include "game/render/vram_cache.h"
 #include "graphics/display_packet.h"
@@ -54,15 +55,16 @@ piece_box place(const sprite_picture& p, const sprite_piece_drawn& piece, i32 rx
 // record and a first rectangle (pieces whose picture is empty are left out).
 template <class F>
 void each_piece(u32 frame, F&& f) {
-  if (!guest_span_ok(frame + offsetof(sprite_frame, pieces), 4)) return;
+  span_cache spans;
+  if (!spans.ok(frame + offsetof(sprite_frame, pieces), 4)) return;
   const u32 list = rd32(frame + offsetof(sprite_frame, pieces));
   if (list == 0) return;
-  for (u32 i = 0; i < kMaxPieces && guest_span_ok(list + 4 * i, 4); ++i) {
+  for (u32 i = 0; i < kMaxPieces && spans.ok(list + 4 * i, 4); ++i) {
     const u32 at = rd32(list + 4 * i);
     if (at == 0) return;
-    if (!guest_span_ok(at, sizeof(sprite_piece_drawn))) return;
+    if (!spans.ok(at, sizeof(sprite_piece_drawn))) return;
     const sprite_piece_drawn piece = guest_read<sprite_piece_drawn>(at);
-    if (!guest_span_ok(piece.picture, kPictureRects + 2)) continue;
+    if (!spans.ok(piece.picture, kPictureRects + 2)) continue;
     if (rd16(piece.picture + kPictureRects) == 0) continue;
     f(piece, guest_read<sprite_picture>(piece.picture));
   }
@@ -124,10 +126,12 @@ struct corners {
   vertex tl, tr, bl, br;
 };
 
+// The ends are the corners themselves: only rectangles strictly inside divide.
 i16 lerp(i16 a, i16 b, i32 t, i32 n) {
-  if (n == 0) return a;
+  if (n == 0 || t == 0 || a == b) return a;
+  if (t == n) return b;
   const i32 d = static_cast<i32>(static_cast<u32>(b - a) * static_cast<u32>(t));
-  return static_cast<i16>(a + static_cast<i16>(d / n));
+  return static_cast<i16>(a + static_cast<i16>(n == -1 ? static_cast<i32>(0u - static_cast<u32>(d)) : d / n));
 }
 vertex lerp(vertex a, vertex b, i32 t, i32 n) { return {lerp(a.x, b.x, t, n), lerp(a.y, b.y, t, n)}; }
 vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
@@ -336,10 +340,15 @@ i32 sprite_sine(i32 angle) {
   return static_cast<i32>(0u - static_cast<u32>(t(256 - m)));
 }
 
-sprite_point sprite_turn(sprite_point p, i32 angle) {
-  const i32 s = sprite_sine(angle), c = sprite_cosine(angle);
+namespace {
+sprite_point turn_by(sprite_point p, i32 s, i32 c) {
   return {wsub(sprite_fixed_mul(p.x, c), sprite_fixed_mul(p.y, s)),
           wadd(sprite_fixed_mul(p.x, s), sprite_fixed_mul(p.y, c))};
+}
+}  // namespace
+
+sprite_point sprite_turn(sprite_point p, i32 angle) {
+  return turn_by(p, sprite_sine(angle), sprite_cosine(angle));
 }
 
 void sprite_rotate_point(u32 px, u32 py, u32 angle) {
@@ -367,14 +376,15 @@ void sprite_draw_actor(u32 actor_address) {
       static_cast<u32>(ry) + 0xFFFFFF > down + 0xFFFFFE)
     return;
   const inbetween_shift shift = actor_inbetween_shift(actor_address);
-  const i32 angle = a->angle, scale_x = a->scale_x, scale_y = a->scale_y;
+  const i32 sine = sprite_sine(a->angle), cosine = sprite_cosine(a->angle);
+  const i32 scale_x = a->scale_x, scale_y = a->scale_y;
   each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p) {
     const piece_box b = place(p, piece, rx, ry, a->flags);
     const i32 x0 = wsub(b.left, rx), x1 = wsub(b.right, rx), y0 = wsub(b.top, ry), y1 = wsub(b.bottom, ry);
     sprite_point c[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
     vertex v[4];
     for (int i = 0; i < 4; ++i) {
-      c[i] = sprite_turn(c[i], angle);
+      c[i] = turn_by(c[i], sine, cosine);
       if (scale_x != kOne) c[i].x = sprite_fixed_mul(c[i].x, scale_x);
       if (scale_y != kOne) c[i].y = sprite_fixed_mul(c[i].y, scale_y);
       v[i] = {static_cast<i16>(wadd(rx, c[i].x) >> 16), static_cast<i16>(wadd(ry, c[i].y) >> 16)};

@@ -37,13 +37,15 @@ inline constexpr guest_word<i16> parallax_shift_y{0x4A0272};
 inline constexpr u32 colour_cycle_table = 0x4610A0;
 inline constexpr guest_word<u32> colour_cycle_frame{0x47EDB0};
 
-// The 16.16 product from the magnitudes' 16-bit halves, negated when the signs differ; the low
-// halves' product is taken as signed before its shift.
+// The 16.16 product as the game forms it from the magnitudes' 16-bit halves, negated when the
+// signs differ. Its low halves' product is taken as signed before the shift, so from 2^31 on
+// the result is one unit of 1.0 short of the floored product: the same sum in one 64-bit
+// multiply.
 inline i32 sprite_fixed_mul(i32 a, i32 b) {
   const u32 ma = a < 0 ? 0u - static_cast<u32>(a) : static_cast<u32>(a);
   const u32 mb = b < 0 ? 0u - static_cast<u32>(b) : static_cast<u32>(b);
-  const u32 low = static_cast<u32>(static_cast<i32>((ma & 0xFFFF) * (mb & 0xFFFF)) >> 16);
-  const u32 m = (ma >> 16) * mb + (mb >> 16) * (ma & 0xFFFF) + low;
+  const u32 short_by = (((ma & 0xFFFF) * (mb & 0xFFFF)) >> 31) << 16;
+  const u32 m = static_cast<u32>((static_cast<u64>(ma) * mb) >> 16) - short_by;
   return static_cast<i32>((a > 0) == (b > 0) ? m : 0u - m);
 }
 // Sine of whole 256ths of a turn (the angle word's fraction ignored) from the game's quarter
