@@ -42,11 +42,12 @@ inline constexpr guest_word<u32> colour_cycle_frame{0x47EDB0};
 // the result is one unit of 1.0 short of the floored product: the same sum in one 64-bit
 // multiply.
 inline i32 sprite_fixed_mul(i32 a, i32 b) {
-  const u32 ma = a < 0 ? 0u - static_cast<u32>(a) : static_cast<u32>(a);
-  const u32 mb = b < 0 ? 0u - static_cast<u32>(b) : static_cast<u32>(b);
+  const u32 sa = static_cast<u32>(a >> 31), sb = static_cast<u32>(b >> 31);
+  const u32 ma = (static_cast<u32>(a) ^ sa) - sa, mb = (static_cast<u32>(b) ^ sb) - sb;
   const u32 short_by = (((ma & 0xFFFF) * (mb & 0xFFFF)) >> 31) << 16;
   const u32 m = static_cast<u32>((static_cast<u64>(ma) * mb) >> 16) - short_by;
-  return static_cast<i32>((a > 0) == (b > 0) ? m : 0u - m);
+  const u32 negate = 0u - static_cast<u32>((a > 0) != (b > 0));
+  return static_cast<i32>((m ^ negate) - negate);
 }
 // Sine of whole 256ths of a turn (the angle word's fraction ignored) from the game's quarter
 // wave; the cosine is the sine a quarter turn on.
