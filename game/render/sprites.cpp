@@ -140,9 +140,8 @@ vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
 
 // Every rectangle of the picture as a quad pair inside the corners; the second copy moved
 // back by the shift.
-void emit_rects(u32 picture, const sprite_picture& p, const corners& c, texel_source src, u32 effect,
-                u32 command, u16 palette, i16 sx, i16 sy) {
-  const u32 rects = sprite_picture_rect_count(picture);
+void emit_rects(u32 picture, u32 rects, const sprite_picture& p, const corners& c, texel_source src,
+                u32 effect, u32 command, u16 palette, i16 sx, i16 sy) {
   const i32 w = p.width >> 16, h = p.height >> 16;
   for (u32 i = 0; i < rects; ++i) {
     const sprite_picture_rect r = guest_read<sprite_picture_rect>(picture + kPictureRects + 8 * i);
@@ -194,7 +193,7 @@ void draw_quads(const sprite_piece_drawn& piece, const sprite_picture& p, const 
     if (palette == 0) return;
   }
   const u32 command = colour | ((effect & kEffectSemi) ? 0x2Eu : 0x2Cu) << 24;
-  emit_rects(piece.picture, p, c, src, effect, command, palette, sx, sy);
+  emit_rects(piece.picture, rects, p, c, src, effect, command, palette, sx, sy);
 }
 
 const actor* readable_actor(u32 a) { return guest_span_ok(a, kActorBytes) ? actor_at(a) : nullptr; }
