@@ -71,5 +71,9 @@ inline constexpr u32 screen_lock_barrier_soft_update = stand_in(1404);  // stand
 inline constexpr u32 scroll_lock_trigger_update = stand_in(1405);       // stand-in
 inline constexpr u32 camera_mode_step = stand_in(1406);                 // stand-in
 inline constexpr u32 camera_script_reset = stand_in(1407);              // stand-in
+// The parallax actor types' notify and per-frame handlers, and the empty handler beside them.
+inline constexpr u32 sprite_set_cache_use = stand_in(1200);   // stand-in
+inline constexpr u32 parallax_layer_update = stand_in(1201);  // stand-in
+inline constexpr u32 parallax_noop_handler = stand_in(1202);  // stand-in
 
 }  // namespace routine_address

@@ -124,4 +124,8 @@ BM_ProjectActors100                | BM_ProjectPlain100             |
 BM_FrameStep                       | BM_FrameWalkersOnly            |
 BM_LevelSetupMap40x40              | BM_LevelMapBaselineMemcpy      |
 BM_LoaderStream4MB                 | BM_LoaderStreamBaselineMemcpy  |
+BM_TilesWideView                   | BM_TilesWideViewMemcpy         | 3
+BM_TilesWideViewRaster             | BM_TargetMemsetMemcpy          |
+BM_SpriteFixedMul                  | BM_FixedMulInt64               | 2
+BM_TurnedActors200                 | BM_TurnedActorsMemcpy          | 4
 PAIRS
