@@ -4,12 +4,10 @@
 
 #include <cstddef>
 
+#include "game/flow/frame.h"      // parallax_enabled, parallax_origin_follows
 #include "game/render/sprites.h"  // sprite_frame_ref
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
-
-inline constexpr guest_word<u32> parallax_enabled{0x4A2ACC};
-inline constexpr guest_word<u32> parallax_origin_follows{0x4A2ABC};
 
 struct __attribute__((packed)) sprite_set_cache_slot {
   u32 item;  // loader item, 0 = free

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "game/collision/tile_map.h"  // tile_cell_record
+#include "game/flow/frame.h"          // tile_group_table, which the frame step copies every frame
 #include "graphics/game_words.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
@@ -24,9 +26,6 @@ inline constexpr u32 kMapBlocks = sizeof(level_map);
 inline constexpr u32 kBlockCells = 8, kBlockRowBytes = 16;
 inline constexpr i32 kBlockPixels = 256, kCellPixels = 32;
 
-// The group table the frame step copies from the level record every frame.
-inline constexpr guest_word<u32> tile_group_table{0x4A2AE8};
-
 // Tile words: tile number, front layer, mirrors.
 inline constexpr u32 kTileNumber = 0x0FFF, kTileFront = 0x2000, kTileMirrorX = 0x4000, kTileMirrorY = 0x8000;
 inline constexpr u32 kTileEntries = 700;
@@ -38,13 +37,6 @@ struct __attribute__((packed)) tile_entry {
 };
 static_assert(sizeof(tile_entry) == 12);
 
-struct __attribute__((packed)) tile_cell_record {
-  u16 first;  // tile word of the first pass
-  u8 unused2[6];
-  u16 second;  // tile word of the second pass
-  u8 unused10[6];
-};
-static_assert(sizeof(tile_cell_record) == 16);
 static_assert(offsetof(tile_cell_record, second) == 8);
 
 // The four side chains: a head cell and a tail word each.

@@ -3,12 +3,14 @@
 #include <climits>
 
 #include "game/actors/actor.h"
+#include "game/flow/cycle.h"  // level_load, level_unload, player_lives
 #include "game/flow/level_start.h"
 #include "game/flow/loader.h"
 #include "game/platform/display.h"
 #include "game/platform/pad.h"
 #include "game/render/arena.h"
-#include "game/render/pending.h"
+#include "game/render/fade.h"
+#include "game/render/screen.h"
 #include "game/render/sprite_piece.h"
 #include "game/render/sprites.h"
 #include "graphics/game_words.h"

@@ -71,7 +71,7 @@ extern "C" void __wrap__Z10fade_startjjjjjjj(u32 frames, u32, u32, u32, u32, u32
 }
 extern "C" void __wrap__Z9fade_stepv() { note("fade_step"); }
 extern "C" void __wrap__Z8fade_runv() { note("fade_run"); }
-void transition_run() { note("transition_run"); }
+extern "C" void __wrap__Z14transition_runv() { note("transition_run"); }
 extern "C" void __wrap__Z9font_loadjjj(u32, u32, u32) { note("font_load"); }
 extern "C" void __wrap__Z9font_freej(u32 f) { note("font_free", f); }
 extern "C" u32 __wrap__Z10text_widthj(u32) { return g().text_width; }
@@ -84,19 +84,19 @@ extern "C" void __wrap__Z10text_printjjjSt16initializer_listIjE(u32 x, u32 y, u3
 }
 extern "C" void __wrap__Z13backdrop_drawj(u32 c) { note("backdrop_draw", c); }
 extern "C" void __wrap__Z20backdrop_make_staticv() { note("backdrop_make_static"); }
-void sprite_set_cache_clear() { note("sprite_set_cache_clear"); }
-void sprite_graphics_free() { note("sprite_graphics_free"); }
-void tile_graphics_free() { note("tile_graphics_free"); }
-void tile_draw_layer(u32, u32, u32 x, u32 y) {
+extern "C" void __wrap__Z22sprite_set_cache_clearv() { note("sprite_set_cache_clear"); }
+extern "C" void __wrap__Z20sprite_graphics_freev() { note("sprite_graphics_free"); }
+extern "C" void __wrap__Z18tile_graphics_freev() { note("tile_graphics_free"); }
+extern "C" void __wrap__Z15tile_draw_layerjjjj(u32, u32, u32 x, u32 y) {
   if (g().quiet) return;
   char line[64];
   std::snprintf(line, sizeof line, "tile_draw_layer %u,%u", x >> 16, y >> 16);
   g().trace.emplace_back(line);
 }
-void tile_chains_splice_back() { note("tile_chains_splice_back"); }
-void tile_chains_splice_front() { note("tile_chains_splice_front"); }
+extern "C" void __wrap__Z23tile_chains_splice_backv() { note("tile_chains_splice_back"); }
+extern "C" void __wrap__Z24tile_chains_splice_frontv() { note("tile_chains_splice_front"); }
 extern "C" void __wrap__Z17sprite_draw_actorj(u32 a) { note("sprite_draw_actor", a); }
-void sprite_draw_actor_simple(u32 a) { note("sprite_draw_actor_simple", a); }
+extern "C" void __wrap__Z24sprite_draw_actor_simplej(u32 a) { note("sprite_draw_actor_simple", a); }
 extern "C" void __wrap__Z16packet_fill_rectjjjjjjj(u32, u32, u32, u32, u32, u32, u32) {
   note("packet_fill_rect");
 }
@@ -142,10 +142,10 @@ void level_note(const char* name, u32 arg) {
 extern "C" void __wrap__Z16vram_cache_resetj(u32 flag) { level_note("vram_cache_reset", flag); }
 extern "C" void __wrap__Z26vram_cache_release_picturej(u32 p) { level_note("release_picture", p); }
 extern "C" void __wrap__Z26vram_cache_release_palettej(u32 p) { level_note("release_palette", p); }
-void sprite_graphics_relocate(u32 p) { level_note("sprite_graphics_relocate", p); }
-void tile_graphics_relocate(u32 t) { level_note("tile_graphics_relocate", t); }
-void tile_graphics_load(u32 t, u32) { level_note("tile_graphics_load", t); }
-void sprite_graphics_load(u32 t, u32) { level_note("sprite_graphics_load", t); }
+extern "C" void __wrap__Z24sprite_graphics_relocatej(u32 p) { level_note("sprite_graphics_relocate", p); }
+extern "C" void __wrap__Z22tile_graphics_relocatej(u32 t) { level_note("tile_graphics_relocate", t); }
+extern "C" void __wrap__Z18tile_graphics_loadjj(u32 t, u32) { level_note("tile_graphics_load", t); }
+extern "C" void __wrap__Z20sprite_graphics_loadjj(u32 t, u32) { level_note("sprite_graphics_load", t); }
 extern "C" void __wrap__Z16idle_set_requestj(u32 s) { level_note("idle_set_request", s); }
 extern "C" u32 __wrap__Z13idle_set_pollv() {
   level_note("idle_set_poll", 0);

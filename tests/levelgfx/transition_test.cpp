@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "game/actors/actor.h"
+#include "game/flow/cycle.h"  // level_load, level_unload, player_lives
 #include "game/platform/pad.h"
-#include "game/render/pending.h"
+#include "game/render/fade.h"
+#include "game/render/screen.h"
 #include "graphics/game_words.h"
 #include "level_fixture.h"
 #include "runtime/reset.h"
