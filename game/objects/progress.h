@@ -3,7 +3,7 @@
 // are not yet made permanent.
 #pragma once
 
-#include "game/flow/flow.h"        // current_level (the restart id)
+#include "game/flow/flow.h"       // current_level (the restart id)
 #include "graphics/game_words.h"  // level_id (the level being played)
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
@@ -36,7 +36,9 @@ inline constexpr guest_array<u8, 3> collectible_gathered_masks{0x4588D0};
 
 constexpr u32 pending_kind(u32 word) { return word & 0xFF; }
 constexpr u32 pending_level(u32 word) { return (word >> 8) & 0xFFFF; }
-constexpr u32 pending_word(u32 kind, u32 level, u32 extra) { return (kind & 0xFF) | (level & 0xFFFF) << 8 | extra << 24; }
+constexpr u32 pending_word(u32 kind, u32 level, u32 extra) {
+  return (kind & 0xFF) | (level & 0xFFFF) << 8 | extra << 24;
+}
 
 // 1 recorded, 2 taken this visit, else 0 (also for an id that is no level).
 u32 collectible_status(u32 level);

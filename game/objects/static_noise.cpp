@@ -19,7 +19,9 @@ namespace {
 constexpr u32 kMaxTreeRecords = kActorPoolSize;
 
 // Entry t of the intensity table; a step outside the table ends a phase as a zero entry does.
-i32 intensity(i32 t) { return t >= 0 && t < static_cast<i32>(kStaticSteps) ? static_intensity_table.get(t) : 0; }
+i32 intensity(i32 t) {
+  return t >= 0 && t < static_cast<i32>(kStaticSteps) ? static_intensity_table.get(t) : 0;
+}
 i32 mirrored(i32 t) { return intensity(static_cast<i32>(kStaticSteps) - 1 - t); }
 
 // The draw handler of the actor's type (word 2 of its type table entry).
