@@ -113,4 +113,7 @@ BM_TrackCameraSweep5000            | BM_TrackTestEveryKey5000       | 0.1
 BM_ActorGroundDistance100          | BM_GroundPlainReads300         | 3
 BM_TileProbes100                   | BM_TileLookupsPlain100         |
 BM_CameraCull100                   | BM_CullPlainCompare100         | 3
+BM_EffectParticles100              | BM_EffectParticlesPlain100     |
+BM_StaticNoiseRefresh              | BM_ShiftRegister255Plain       |
+BM_PickupsFrame100                 | BM_PickupsFramePlain100        |
 PAIRS
