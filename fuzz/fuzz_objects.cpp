@@ -4,8 +4,10 @@
 // inside guest memory.
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "game/actors/actor.h"
+#include "game/actors/actor_words.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
 #include "game/flow/flow.h"
