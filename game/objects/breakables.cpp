@@ -200,6 +200,8 @@ RECOMP_CDECL(0x41B500, tile_crumble_step);
 
 void tile_crumble_run(u32 a) {
   if (g_crumble_running) return;
+  // A slot's actor may have gone and its record been reused.
+  if (actor_at(a)->type != static_cast<i32>(kCrumbleType)) return;
   g_crumble_running = true;
   while ((actor_at(a)->flags & kActorRemoved) == 0) {
     const i32 phase = actor_at(a)->local1;

@@ -26,6 +26,11 @@ i32 between(i32 a, i32 b) { return a <= b ? midpoint(a, b) : midpoint(b, a); }
 
 }  // namespace
 
+u32 live_player() {
+  const u32 p = player_actor;
+  return p != 0 && (actor_at(p)->flags & kActorRemoved) == 0 ? p : 0;
+}
+
 void effect_particle_update(u32 a) {
   actor* r = actor_at(a);
   if ((r->flags & kActorMoveX) != 0) actor_integrate_x(a);
@@ -88,7 +93,7 @@ u32 effect_spawn_puff(i32 x, i32 y, u32 flags, i32 angle, u32 list) {
   set_field(r, effect_fields::frames_per_step, 3);
   r->state = kEffectAnimateOnce;
   actor_move_to_list(a, list);
-  const u32 player = player_actor;
+  const u32 player = live_player();
   if (player != 0 && (actor_at(player)->flags2 & kActor2Transform) != 0) r->flags2 |= kActor2Transform;
   return a;
 }

@@ -29,6 +29,9 @@ struct effect_fields {
                        scale_x_speed = 168, scale_x_accel = 172, scale_y_speed = 176, scale_y_accel = 180;
 };
 
+// The player's record while it is live (not removed), else 0.
+u32 live_player();
+
 void effect_particle_update(u32 actor);
 u32 effect_spawn_puff(i32 x, i32 y, u32 flags, i32 angle, u32 list);
 void effect_spawn_hit_spark(u32 owner, i32 x, i32 y);

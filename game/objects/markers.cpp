@@ -52,9 +52,16 @@ bool animate(actor* r) {
   return true;
 }
 
+void check_in_image(u32 at, u32 bytes, const char* routine) {
+  if (at < g_img.base || u64{at} + bytes > u64{g_img.base} + g_img.span)
+    hle_fatal("%s: switch table entry 0x%08X lies outside the executable", routine, at);
+}
+u32 image_byte(u32 at, const char* routine) {
+  check_in_image(at, 1, routine);
+  return rd8(at);
+}
 u32 image_word(u32 at, const char* routine) {
-  if (at < g_img.base || u64{at} + 4 > u64{g_img.base} + g_img.span)
-    hle_fatal("%s: switch table word 0x%08X lies outside the executable", routine, at);
+  check_in_image(at, 4, routine);
   return rd32(at);
 }
 
@@ -117,7 +124,7 @@ void restart_marker_update(u32 a) {
   actor* r = actor_at(a);
   const u32 state = static_cast<u32>(r->state);
   if (state >= kMarkerStates) return;
-  const u32 pick = rd8(restart_marker_state_bytes + state);
+  const u32 pick = image_byte(restart_marker_state_bytes + state, "restart_marker_update");
   const u32 label = image_word(restart_marker_state_labels + 4 * pick, "restart_marker_update");
   switch (label) {
     case kMarkerLabelAnimateIn:

@@ -7,6 +7,7 @@
 #include "game/collision/collision.h"
 #include "game/collision/fixed.h"
 #include "game/objects/diag.h"
+#include "game/objects/effects.h"
 #include "game/objects/pending.h"
 #include "game/platform/voice.h"
 #include "game/render/sprites.h"
@@ -78,13 +79,13 @@ void tree_vanish(u32 a, u32& visited) {
   if (r->next_sibling != 0) tree_vanish(r->next_sibling, visited);
   if (r->first_child != 0) tree_vanish(r->first_child, visited);
   if ((r->flags2 & kActor2StaticProof) == 0) {
-    if (player_actor != 0) {
-      const i32 now = frame_counter;
+    const i32 now = frame_counter;
+    if (live_player()) {
       if (wsub(now, static_burst_stamp) > 15) static_burst_count = 0;
-      static_burst_stamp = now;
       static_burst_count = wadd(static_burst_count, 1);
       if (static_burst_count > 2) voice_play(kStaticBurstVoice);
     }
+    static_burst_stamp = now;
     r->update = 0;
     r->contact = 0;
     collision_unregister(a);
