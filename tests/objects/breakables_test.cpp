@@ -85,6 +85,7 @@ TEST_F(Breakables, PointsThatBreakNothing) {
       {"above a shaped surface", fx(12 * 32 + 5), fx(10 * 32 + 2)},
       {"attribute 300", fx(14 * 32 + 5), fx(10 * 32 + 20)},
       {"not breakable", fx(16 * 32 + 5), fx(10 * 32 + 20)},
+      {"attribute 126, past the table", fx(18 * 32 + 5), fx(10 * 32 + 20)},
       {"empty cell", fx(20 * 32), fx(20 * 32)},
       {"outside the map", fx(-5), fx(-5)},
   };
