@@ -203,6 +203,14 @@ TEST_F(Crumble, ARunInsideARunIsRefused) {
   EXPECT_NE(actor_at(b)->flags & kActorRemoved, 0u);
 }
 
+TEST_F(Crumble, ASlotWhoseRecordWasReusedIsLeftAlone) {
+  const u32 a = crumbler(1);
+  actor_at(a)->type = 92;  // the record now holds another actor
+  tile_crumble_run(a);
+  EXPECT_EQ(actor_at(a)->local1, 0);
+  EXPECT_EQ(world().map_cell(8, 8), kChain);
+}
+
 TEST_F(Crumble, BrokenStateIsStoppedOrFatal) {
   const u32 a = crumbler(2);
   actor_at(a)->local1 = 9;
