@@ -465,7 +465,7 @@ void game_run_ending() {
   level_update_music(1);
   bool complete = true;
   for (const u32 id : kEndingCheckedLevels)
-    if ((rd8(level_progress + id) & 2) == 0) complete = false;
+    if ((level_progress.get(id) & 2) == 0) complete = false;
   const u32 list = complete ? ending_scenes_complete : ending_scenes_other;
   level_release_player_set();
   level_unload();

@@ -3,8 +3,9 @@
 // are variants of it with their own level records.
 #pragma once
 
-#include "game/flow/flow.h"      // checkpoint_number, side_level_active and _return, level_progress
-#include "game/player/player.h"  // player_lives, player_health, player_max_health
+#include "game/flow/flow.h"         // checkpoint_number, side_level_active and _return
+#include "game/objects/progress.h"  // level_progress
+#include "game/player/player.h"     // player_lives, player_health, player_max_health
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 

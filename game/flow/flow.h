@@ -54,7 +54,6 @@ inline constexpr guest_word<u32> player_no_hurt_switch{0x455C28};
 inline constexpr guest_word<i32> checkpoint_number{0x456ADC};
 inline constexpr guest_word<u32> fade_in_suppressed{0x4A2948};
 inline constexpr guest_word<u32> level_idle_set{0x4A2980};
-inline constexpr u32 level_progress = 0x4A2540;  // one flag byte per level id
 
 // The values of play_substate: 0 text screen, 1 level play, 2 intro, 3 ending, 4 demo,
 // 5 replay the current level; any other value ends the game. Player, enemy and menu code

@@ -94,18 +94,6 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
 // Collision and camera.
 
 // Effects and collectibles.
-[[gnu::weak]] void effect_spawn_puff(i32, i32, u32, i32, u32) {
-  PLAYER_STAND_IN("the effects", effect_spawn_puff);
-}
-[[gnu::weak]] void effect_spawn_at_actor_box(u32, u32) {
-  PLAYER_STAND_IN("the effects", effect_spawn_at_actor_box);
-}
-[[gnu::weak]] void pending_collectible_clear() {
-  PLAYER_STAND_IN("the collectibles", pending_collectible_clear);
-}
-[[gnu::weak]] void restart_point_clear_all() {
-  PLAYER_STAND_IN("the restart points", restart_point_clear_all);
-}
 
 [[gnu::weak]] void actor_script_step(u32) { PLAYER_STAND_IN("the script-driven actors", actor_script_step); }
 

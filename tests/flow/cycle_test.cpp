@@ -217,8 +217,8 @@ TEST_F(Cycle, TheEndingPlaysTheListThatTheEightProgressFlagsChoose) {
   for (const bool all : {true, false}) {
     SCOPED_TRACE(all ? "all eight complete" : "one missing");
     seen_.clear();
-    for (const u32 id : kEndingCheckedLevels) wr8(level_progress + id, 2);
-    if (!all) wr8(level_progress + 62, 0);
+    for (const u32 id : kEndingCheckedLevels) level_progress.set(id, 2);
+    if (!all) level_progress.set(62, 0);
     script_ = [&](u32, u32 frame) {
       if (frame == 1) flow_world::g_pad_word = pad_bit(5);  // skipped by confirm
       if (frame == 2) flow_world::g_pad_word = 0;

@@ -117,7 +117,7 @@ extern "C" void __wrap__Z33activation_track_spawn_start_keysj(u32 t) { note("tra
 extern "C" void __wrap__Z23activation_track_updatejiij(u32 t, i32, i32, u32 reset) {
   note(reset ? "track_place" : "track_update", t);
 }
-void sprite_set_registry_reset() { note("sprite_set_registry_reset"); }
+extern "C" void __wrap__Z25sprite_set_registry_resetv() { note("sprite_set_registry_reset"); }
 // Collision and the camera are real: the flow tests record them by --wrap.
 extern "C" void __wrap__Z14collision_initv() { note("collision_init"); }
 extern "C" void __wrap__Z14collision_passv() { note("collision_pass"); }

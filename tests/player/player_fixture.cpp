@@ -157,12 +157,16 @@ extern "C" u32 __wrap__Z21camera_keep_in_view_yjj(u32 a, u32 x) {
 }
 
 // --- effects, collectibles, fades, scripts
-void effect_spawn_puff(i32 x, i32 y, u32 flip, i32 angle, u32 list) {
+// The effects and the collectibles are real: recorded by --wrap.
+extern "C" u32 __wrap__Z17effect_spawn_puffiijij(i32 x, i32 y, u32 flip, i32 angle, u32 list) {
   note("effect_spawn_puff", v(x, y, flip, angle, list));
+  return 0;
 }
-void effect_spawn_at_actor_box(u32 a, u32 record) { note("effect_spawn_at_actor_box", v(a, record)); }
-void pending_collectible_clear() { note("pending_collectible_clear", {}); }
-void restart_point_clear_all() { note("restart_point_clear_all", {}); }
+extern "C" void __wrap__Z25effect_spawn_at_actor_boxjj(u32 a, u32 record) {
+  note("effect_spawn_at_actor_box", v(a, record));
+}
+extern "C" void __wrap__Z25pending_collectible_clearv() { note("pending_collectible_clear", {}); }
+extern "C" void __wrap__Z23restart_point_clear_allv() { note("restart_point_clear_all", {}); }
 // The screen fade is real: the player tests record it by --wrap.
 extern "C" void __wrap__Z10fade_startjjjjjjj(u32 n, u32 c0, u32 c1, u32 c2, u32 c3, u32 c4, u32 c5) {
   note("fade_start", v(n, c0, c1, c2, c3, c4, c5));
