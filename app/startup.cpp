@@ -13,8 +13,15 @@
 #include "frontend/identity.h"
 #include "frontend/preferences.h"
 #include "frontend/save_menu.h"
+#include "game/actors/actor.h"
 #include "game/flow/flow.h"
+#include "game/flow/menu_text.h"
+#include "game/platform/display.h"
 #include "game/platform/settings.h"
+#include "game/platform/sound.h"
+#include "game/render/arena.h"
+#include "game/render/hud.h"
+#include "game/render/vram_cache.h"
 #include "graphics/graphics_guest.h"
 #include "graphics/movie_output.h"
 #include "graphics/packet_gpu.h"
@@ -313,6 +320,38 @@ void link_front_end() {
   static_assert(offsetof(key_binding, value_name) - offsetof(key_binding, code) == kGameKeyNameOffset);
   g.password_xor_table = password_xor_table.addr;
   g.password_buffer = password_buffer.addr;
+  g.stream_request = stream_request.addr;
+  g.music_buffer = music_buffer.addr;
+  g.music_attenuation = music_attenuation.addr;
+  // A text item is an actor: its string (+156), text flags (+180) and colour (+188) are per-type
+  // words of the record.
+  static_assert(offsetof(actor, local1) == 156 && offsetof(actor, local7) == 180 &&
+                offsetof(actor, effect_value) == 188);
+  g.text_item = {kActorBytes,
+                 offsetof(actor, type),
+                 offsetof(actor, frame),
+                 offsetof(actor, draw),
+                 offsetof(actor, x),
+                 offsetof(actor, y),
+                 offsetof(actor, local0),
+                 offsetof(actor, local1),
+                 offsetof(actor, local7),
+                 offsetof(actor, effect_value),
+                 offsetof(actor, scale_x),
+                 offsetof(actor, scale_y)};
+  g.volume_routine[0] = sound_set_effects_volume_address;
+  g.volume_routine[1] = sound_set_voice_volume_address;
+  g.volume_routine[2] = sound_set_music_volume_address;
+  g.actor_find = actor_find_address;
+  g.text_draw = menu_text_actor_address;
+  g.static_backdrop = title_static_draw_address;
+  g.hand_draw = hud_hand_draw_address;
+  g.hand_register = hud_sprite_register_address;
+  g.chain_flush = display_chain_flush_address;
+  g.screen_present = screen_present_address;
+  g.game_present = app_present_frame_address;
+  g.release_picture = vram_cache_release_picture_address;
+  g.release_palette = vram_cache_release_palette_address;
 }
 
 // Loaded inside the machine: the options code reaches the registry through guest calls. A
