@@ -498,7 +498,6 @@ int run_menu(int mode) {
         g_save.opened = kFading;
         phase = 3;
         phase_start = menu_now();
-        drawn = false;
       } else {
         result = r;
         break;
@@ -506,7 +505,7 @@ int run_menu(int mode) {
     }
     const u32 now = menu_now();
     const u32 t = std::min(now - phase_start, kPhaseMs);
-    if (!drawn || now - last_draw >= kRedrawMs || t == kPhaseMs) {
+    if (!drawn || now - last_draw >= kRedrawMs) {
       drawn = true;
       last_draw = now;
       const u32 up = 255 * t / kPhaseMs, down = (63750 - 255 * t) / kPhaseMs;
@@ -530,7 +529,6 @@ int run_menu(int mode) {
     }
     if (t == kPhaseMs && phase != 2) {
       phase_start = now;
-      drawn = false;
       if (phase == 0) {
         phase = 1;
       } else if (phase == 1) {
