@@ -187,12 +187,7 @@ TEST_F(SaveMenu, KeySequencesChooseEraseAndCopyDecks) {
   for (const sequence& c : cases) {
     SCOPED_TRACE(c.what);
     tov_save_shutdown();
-    tov_reset_all();
-    FrontendTest::SetUp();
-    g_world = &world;
     world = {};
-    tov_renderer_observe(observe);
-    g_host_input_links.input_key = record_game_key;
     open({A, B, ""});
     std::memset(guest_host(password_buffer.addr), 0xEE, 9);
     world.script.assign(c.keys.begin(), c.keys.end());
