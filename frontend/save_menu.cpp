@@ -34,7 +34,6 @@ constexpr u32 kArtPatches = kArtBase + kPixels;
 constexpr u32 kArtLists = kArtPatches + 40;
 static_assert(sizeof kArt > kArtLists, "the art holds its base picture and the patch offsets");
 
-constexpr u32 kSelections = 10;
 constexpr u32 kCancel = 9;
 constexpr u32 kPhaseMs = 250;
 constexpr u32 kRedrawMs = 33;
