@@ -106,4 +106,5 @@ BM_ChainFrame/3840/2160            | BM_ChainFrameDirect/3840/2160  | 1.2
 BM_RasterSyncUnchanged             | BM_RasterSyncMemcmp            | 1.5
 BM_FadePresent                     | BM_FadePresentMemcpy           | 2
 BM_PacketAllocated/1               | BM_PacketAllocated/0           | 3
+BM_SaveMenuPresent                 | BM_SaveMenuPresentSoftStretch  | 2
 PAIRS
