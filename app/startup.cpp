@@ -10,6 +10,7 @@
 
 #include "frontend/game_install.h"
 #include "frontend/game_links.h"
+#include "frontend/gamepad.h"
 #include "frontend/identity.h"
 #include "frontend/preferences.h"
 #include "frontend/save_menu.h"
@@ -221,6 +222,7 @@ struct startup_run {
   char settings_file[kStartupPathSize];
   char command_line[128];
   int renderer_open;
+  int gamepad_open;
 };
 
 // A step the game can start without: the run goes on with what it would have set up.
@@ -429,12 +431,20 @@ int step_video(startup_run& r) {
   return kStartupContinue;
 }
 
-int step_gamepad(startup_run& r) { return r.s->headless ? kStartupContinue : step_missing("the gamepad"); }
+// The controller merged with the keyboard onto the game's keys (headless runs poll none).
+int step_gamepad(startup_run& r) {
+  g_host_input_links.gamepad_key = tov_gamepad_key;
+  if (r.s->headless) return kStartupContinue;
+  if (tov_gamepad_init(0) != 0) return kStatusFailure;
+  r.gamepad_open = 1;
+  return kStartupContinue;
+}
 
 void pump_monitor() {
   tov_platform_pump();
   hle_screen_pump();
   tov_movie_pump();
+  tov_gamepad_pump();
 }
 
 // The start time, the frame observer, the pump hook and the exit hook of the harness.
@@ -449,6 +459,8 @@ int step_harness(startup_run& r) {
 // returns. The save decks, gamepad, graphics and renderer are shut down here by their steps.
 int step_run_game(startup_run& r) {
   const int status = static_cast<int>(recomp_host_run());
+  if (r.gamepad_open) tov_gamepad_shutdown();
+  r.gamepad_open = 0;
   tov_save_shutdown();
   tov_graphics_shutdown();
   if (r.renderer_open) tov_renderer_shutdown();
