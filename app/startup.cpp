@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontend/autoplay.h"
 #include "frontend/game_install.h"
 #include "frontend/game_links.h"
 #include "frontend/gamepad.h"
@@ -15,6 +16,7 @@
 #include "frontend/preferences.h"
 #include "frontend/save_menu.h"
 #include "game/actors/actor.h"
+#include "game/actors/actor_words.h"
 #include "game/flow/flow.h"
 #include "game/flow/menu_text.h"
 #include "game/platform/display.h"
@@ -40,6 +42,7 @@
 #include "runtime/hle.h"
 #include "runtime/input.h"
 #include "runtime/kernel32_strings.h"
+#include "runtime/kernel32_thread.h"
 #include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
 #include "runtime/services.h"
@@ -225,12 +228,6 @@ struct startup_run {
   int gamepad_open;
 };
 
-// A step the game can start without: the run goes on with what it would have set up.
-int step_missing(const char* what) {
-  std::fprintf(stderr, "[tov] %s is not available in this build; going on without it\n", what);
-  return kStartupContinue;
-}
-
 bool interactive_run(const tov_startup_settings& s) {
   if (s.check || s.headless || s.smoke_seconds) return false;
   const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -323,6 +320,7 @@ void link_front_end() {
   g.password_xor_table = password_xor_table.addr;
   g.password_buffer = password_buffer.addr;
   g.stream_request = stream_request.addr;
+  g.player_actor = player_actor.addr;
   g.music_buffer = music_buffer.addr;
   g.music_attenuation = music_attenuation.addr;
   // A text item is an actor: its string (+156), text flags (+180) and colour (+188) are per-type
@@ -373,10 +371,8 @@ int step_host_options(startup_run& r) {
   return kStartupContinue;
 }
 
-void pump_monitor();
-
 int step_save_decks(startup_run& r) {
-  return tov_save_init(r.settings_file, pump_monitor) == 0 ? kStartupContinue : kStatusFailure;
+  return tov_save_init(r.settings_file, monitor) == 0 ? kStartupContinue : kStatusFailure;
 }
 
 // The SDL screen (none when headless) at 320x240. The window emulation's key injection is what
@@ -440,25 +436,25 @@ int step_gamepad(startup_run& r) {
   return kStartupContinue;
 }
 
-void pump_monitor() {
-  tov_platform_pump();
-  hle_screen_pump();
-  tov_movie_pump();
-  tov_gamepad_pump();
-}
-
-// The start time, the frame observer, the pump hook and the exit hook of the harness.
+// The start time and the harness: the frame observer with a smoke deadline, the menu predicate
+// of the bindings, the exit hook of verified runs, and the monitor as the pump hook, run once now.
 int step_harness(startup_run& r) {
-  r.s->started = tov_host_ticks_ms();
-  // Until the harness exists its pump hook monitor only keeps the screen and movies going.
-  hle_set_pump_hook(pump_monitor);
-  return step_missing("the harness");
+  tov_startup_settings& s = *r.s;
+  s.started = tov_host_ticks_ms();
+  tov_harness_configure({s.smoke_seconds, s.autoplay, s.verify_gameplay, s.screenshot, s.started});
+  if (s.smoke_seconds) tov_renderer_observe(observe_frame);
+  tov_controls_menu_hook = menu_input;
+  if (s.verify_gameplay) hle_on_exit = early_gameplay_exit;
+  hle_set_pump_hook(monitor);
+  monitor();
+  return kStartupContinue;
 }
 
 // The game normally ends the process from inside; this goes on only when its entry point
 // returns. The save decks, gamepad, graphics and renderer are shut down here by their steps.
 int step_run_game(startup_run& r) {
   const int status = static_cast<int>(recomp_host_run());
+  if (r.s->verify_gameplay) early_gameplay_exit(static_cast<u32>(status));
   if (r.gamepad_open) tov_gamepad_shutdown();
   r.gamepad_open = 0;
   tov_save_shutdown();

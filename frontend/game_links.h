@@ -19,6 +19,8 @@ struct tov_game_links {
   // Music: the request word (a track number written there plays it), the music stream's sound
   // buffer object (0 none) and the attenuation the game applies to it.
   u32 stream_request;
+  // The player's actor word (0 none), read by the harness's gameplay check.
+  u32 player_actor;
   u32 music_buffer;
   u32 music_attenuation;
   // The game's actor record as a text item: its size and the fields the menus set on a copy.
