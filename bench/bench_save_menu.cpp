@@ -1,11 +1,13 @@
 // Presenting the save menu's 320x240 picture into a 1920x1080 framebuffer (nearest-neighbour
 // into the centred 4:3 box, borders cleared, then the commit) beside SDL_SoftStretch of the
-// same picture into the same box.
+// same picture into the same box; and the harness's frame hash beside a copy of its bytes.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
+#include "frontend/gameplay.h"
 #include "frontend/save_menu.h"
 #include "graphics/renderer.h"
 #include "runtime/memory.h"
@@ -54,5 +56,22 @@ void BM_SaveMenuPresentSoftStretch(benchmark::State& state) {
   SDL_FreeSurface(src);
 }
 BENCHMARK(BM_SaveMenuPresentSoftStretch)->Unit(benchmark::kMicrosecond);
+
+// The harness's frame hash over an 8,192 x 2,048 RGB565 frame beside copying the same bytes.
+void BM_FrameHash(benchmark::State& state) {
+  std::vector<u16> frame(8192u * 2048u);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<u16>(i * 2654435761u >> 16);
+  for (auto _ : state) benchmark::DoNotOptimize(tov_frame_hash(frame.data(), 8192, 2048, 8192 * 2));
+}
+BENCHMARK(BM_FrameHash)->Unit(benchmark::kMillisecond);
+
+void BM_FrameHashMemcpy(benchmark::State& state) {
+  std::vector<u16> frame(8192u * 2048u, 0x1234), copy(frame.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), frame.data(), frame.size() * 2);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameHashMemcpy)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -107,4 +107,5 @@ BM_RasterSyncUnchanged             | BM_RasterSyncMemcmp            | 1.5
 BM_FadePresent                     | BM_FadePresentMemcpy           | 2
 BM_PacketAllocated/1               | BM_PacketAllocated/0           | 3
 BM_SaveMenuPresent                 | BM_SaveMenuPresentSoftStretch  | 2
+BM_FrameHash                       | BM_FrameHashMemcpy             |
 PAIRS
