@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "frontend/options_menu.h"
 #include "frontend/preferences.h"
 #include "platform/runtime.h"
 #include "runtime/input.h"
@@ -178,6 +179,31 @@ TEST_F(Gamepad, WithoutPreferencesTheFixedDefaultsApply) {
     button(c.b, 0);
     poll();
   }
+}
+
+std::vector<u32>* g_offered;
+
+TEST_F(Gamepad, ACaptureSeesOnlyButtonsPressedAfterItBegan) {
+  std::vector<u32> offered;
+  g_offered = &offered;
+  button(SDL_CONTROLLER_BUTTON_A, 1);
+  EXPECT_EQ(poll(), (E{"+X"}));
+  tov_binding_pad_filter = [](u32 buttons) {
+    g_offered->push_back(buttons);
+    return 1;
+  };
+  EXPECT_EQ(poll(), (E{"-X"}));  // A was held as the capture began: blocked, and not offered
+  EXPECT_TRUE(offered.empty());
+  button(SDL_CONTROLLER_BUTTON_B, 1);
+  EXPECT_EQ(poll(), E{});  // taken by the capture: nothing reaches the game
+  EXPECT_EQ(offered, (std::vector<u32>{TOV_PAD_B}));
+  tov_binding_pad_filter = nullptr;
+  EXPECT_EQ(poll(), E{});  // both still held: blocked until released
+  button(SDL_CONTROLLER_BUTTON_A, 0);
+  button(SDL_CONTROLLER_BUTTON_B, 0);
+  EXPECT_EQ(poll(), E{});
+  button(SDL_CONTROLLER_BUTTON_B, 1);
+  EXPECT_EQ(poll(), (E{"+C"}));
 }
 
 }  // namespace
