@@ -85,10 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   colour_modulation_table_build(guest_host(colour_modulation_table.addr));
   route_as_the_game();
   const u8 mode = data[0] % 4;
+  // The clip reaches past video memory on every side, but spans at most 48 lines: a cycle is
+  // walked until the bound ends it, and a tall clip would make one input take minutes.
+  const i32 top = static_cast<i16>(data[5] | data[6] << 8) % 600;
   const raster_clip_record clip = {static_cast<i16>(data[1] | data[2] << 8) % 400,
                                    static_cast<i16>(data[3] | data[4] << 8) % 1100,
-                                   static_cast<i16>(data[5] | data[6] << 8) % 600,
-                                   static_cast<i16>(data[7] | data[8] << 8) % 600,
+                                   top,
+                                   top + static_cast<i16>(data[7] | data[8] << 8) % 48,
                                    0,
                                    0};
   guest_write(kRasterClipRectAddr, clip);
