@@ -32,4 +32,31 @@ constexpr u32 pad_reader_idle(u32 n) { return stand_in(7 + n); }  // stand-ins
 // The game flow's completion callback of a whole-member read.
 inline constexpr u32 chunk_read_done = stand_in(400);  // stand-in
 
+// The tile handlers, which the game's tile attribute table names.
+inline constexpr u32 tile_block_left_edge = stand_in(1000);           // stand-in
+inline constexpr u32 tile_block_right_edge = stand_in(1001);          // stand-in
+inline constexpr u32 tile_block_top_edge = stand_in(1002);            // stand-in
+inline constexpr u32 tile_block_bottom_edge = stand_in(1003);         // stand-in
+inline constexpr u32 tile_block_left_edge_player = stand_in(1004);    // stand-in
+inline constexpr u32 tile_block_right_edge_player = stand_in(1005);   // stand-in
+inline constexpr u32 tile_block_top_edge_player = stand_in(1006);     // stand-in
+inline constexpr u32 tile_block_bottom_edge_player = stand_in(1007);  // stand-in
+inline constexpr u32 tile_block_top_edge_sloped = stand_in(1008);     // stand-in
+inline constexpr u32 tile_kill_player = stand_in(1009);               // stand-in
+inline constexpr u32 tile_kill_block_left_edge = stand_in(1010);      // stand-in
+inline constexpr u32 tile_kill_block_right_edge = stand_in(1011);     // stand-in
+inline constexpr u32 tile_kill_block_top_edge = stand_in(1012);       // stand-in
+inline constexpr u32 tile_kill_block_bottom_edge = stand_in(1013);    // stand-in
+inline constexpr u32 tile_kill_pass = stand_in(1014);                 // stand-in
+inline constexpr u32 tile_kill_lower_half = stand_in(1015);           // stand-in
+inline constexpr u32 tile_hurt_player = stand_in(1016);               // stand-in
+inline constexpr u32 tile_hurt_block_left_edge = stand_in(1017);      // stand-in
+inline constexpr u32 tile_hurt_block_right_edge = stand_in(1018);     // stand-in
+inline constexpr u32 tile_hurt_block_top_edge = stand_in(1019);       // stand-in
+inline constexpr u32 tile_hurt_block_bottom_edge = stand_in(1020);    // stand-in
+inline constexpr u32 tile_hurt_pass = stand_in(1021);                 // stand-in
+inline constexpr u32 tile_pass_non_player = stand_in(1022);           // stand-in
+// The four identical pass-through handlers: tile_pass_through(1) .. tile_pass_through(4).
+constexpr u32 tile_pass_through(u32 n) { return stand_in(1022 + n); }  // stand-ins
+
 }  // namespace routine_address

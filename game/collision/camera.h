@@ -1,4 +1,5 @@
-// The player camera: the view's top-left corner in the level.
+// The camera words, shake, culling of far actors, the keep-in-view rules of forced scrolling
+// and the squeeze rule they share with the tile handlers.
 #pragma once
 
 #include "runtime/guest_mem.h"
@@ -7,3 +8,21 @@
 // 16.16 top-left corner of the 320 x 240 view.
 inline constexpr guest_word<i32> camera_position_x{0x4A2A38};
 inline constexpr guest_word<i32> camera_position_y{0x4A2A1C};
+// Per axis: 0 the camera follows; 0x7FFFFFFF it holds; else added every frame.
+inline constexpr guest_word<i32> camera_scroll_lock_x{0x455B8C};
+inline constexpr guest_word<i32> camera_scroll_lock_y{0x455B90};
+inline constexpr guest_word<i32> camera_shake_x{0x4A2A90};
+inline constexpr guest_word<i32> camera_shake_y{0x4A2940};
+// The camera position saved around a shaken frame.
+inline constexpr guest_word<i32> camera_unshaken_x{0x4A2A9C};
+inline constexpr guest_word<i32> camera_unshaken_y{0x4A2A2C};
+
+// Keeps the camera inside the current level's map (each axis first raised to 0); maps
+// narrower than the view leave it negative.
+void camera_clamp_to_map();
+void camera_apply_shake();
+void camera_remove_shake();
+u32 camera_cull_actor(u32 actor);
+u32 camera_keep_in_view_x(u32 actor, u32 callback);
+u32 camera_keep_in_view_y(u32 actor, u32 callback);
+void camera_crush_actor(u32 actor);
