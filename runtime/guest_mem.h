@@ -17,6 +17,9 @@ void hle_mem_init();
 // committed whole); len 0 is always inside; a span that wraps past 4 GB never is. Check a count
 // of guest bytes with this before reading or writing it.
 [[nodiscard]] bool guest_span_ok(u32 addr, u32 len);
+// Grows whenever a range is released: a span found committed stays committed while the count
+// is unchanged, so hot readers may keep what they checked.
+[[nodiscard]] u32 guest_release_count();
 
 // Fatal error for a host pointer outside the reservation that was about to reach the guest.
 [[noreturn]] void hle_va_bad(const void* host);

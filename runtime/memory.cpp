@@ -36,6 +36,8 @@ constexpr u64 kFirstFitHi = 0x7F000000;
 
 tov_vm_range g_rng[kMaxRanges];
 u32 g_nrng = 0;
+// Ranges released so far: a span found committed stays so while this is unchanged.
+std::atomic<u32> g_vm_releases{0};
 
 constexpr u32 kHeapMagic = 0x48454150;
 constexpr u32 kHeaderSize = 16;
@@ -102,6 +104,7 @@ u32 vm_reserve_locked(u32 address, u32 size) {
 void vm_release_locked(u32 start) {
   for (u32 i = 0; i < g_nrng; ++i) {
     if (g_rng[i].start != start) continue;
+    g_vm_releases.fetch_add(1, std::memory_order_relaxed);
     if (tov_vm_replace(g_mem_base + g_rng[i].start, g_rng[i].end - g_rng[i].start, 0) != 0)
       hle_fatal("cannot release guest reservation");
     for (u32 j = i + 1; j < g_nrng; ++j) g_rng[j - 1] = g_rng[j];
@@ -183,6 +186,8 @@ void hle_mem_init() {
   hle_fatal("host pointer %p handed to the guest (not in guest memory at %p)", host,
             static_cast<void*>(g_mem_base));
 }
+
+u32 guest_release_count() { return g_vm_releases.load(std::memory_order_relaxed); }
 
 bool guest_span_ok(u32 addr, u32 len) {
   if (len == 0) return true;

@@ -492,7 +492,7 @@ bool is_body(u32 va) {
 
 }  // namespace
 
-bool script_actor_ok(u32 a) { return a != 0 && guest_span_ok(a, kActorBytes); }
+bool script_actor_ok(u32 a) { return a != 0 && guest_span_cached(a, kActorBytes); }
 
 i32 script_field(u32 a, u32 n) {
   if (n > kTypeFieldLast) {

@@ -3,6 +3,7 @@
 #include "game/actors/actor.h"
 #include "game/actors/diag.h"
 #include "game/actors/pending_scripts.h"
+#include "game/actors/script_reader.h"
 #include "game/collision/pending.h"
 #include "runtime/guest_mem.h"
 #include "runtime/recomp.h"
@@ -20,19 +21,19 @@ struct path_view {
 
   explicit path_view(u32 path_start) : start(path_start) {
     if (start == 0) return;
-    if (!guest_span_ok(start, 2)) {
+    if (!guest_span_cached(start, 2)) {
       actor_line("path 0x%08X lies outside guest memory; not walked", start);
       return;
     }
     lo = start + 2;
     hi = start + rd16(start) + 2;
-    if (hi < lo || !guest_span_ok(lo, hi - lo + 2)) {
+    if (hi < lo || !guest_span_cached(lo, hi - lo + 2)) {
       actor_line("path 0x%08X runs outside guest memory; not walked", start);
       return;
     }
     ok = true;
   }
-  bool inside(u32 pos) const { return start == 0 ? guest_span_ok(pos, 2) : pos >= lo && pos <= hi; }
+  bool inside(u32 pos) const { return start == 0 ? guest_span_cached(pos, 2) : pos >= lo && pos <= hi; }
   bool mark(u32 pos) const { return !inside(pos) || rd8(pos) == kPathMark; }
   // The wrap pair and the read after it, by the direction.
   u32 wrap(bool reverse) const { return reverse ? start + rd16(start) : start + 4; }
@@ -52,7 +53,7 @@ void read_pair(const path_view& v, u32 pos, i32& dx, i32& dy) {
 
 bool ridden(u32 a) {
   const u32 player = player_actor;
-  if (player == 0 || !guest_span_ok(player, kActorBytes)) return false;
+  if (player == 0 || !guest_span_cached(player, kActorBytes)) return false;
   return rec(player)->support == a || a == player_carrier || a == player_sensor_solid2 ||
          a == player_contact_words;
 }

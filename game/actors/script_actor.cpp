@@ -7,6 +7,7 @@
 #include "game/actors/pending_scripts.h"
 #include "game/actors/pool.h"
 #include "game/actors/script_commands.h"
+#include "game/actors/script_reader.h"
 #include "game/collision/camera.h"
 #include "game/collision/pending.h"
 #include "game/flow/sprite_set.h"
@@ -93,7 +94,7 @@ void actor_support_reset(u32 a) {
 
 bool actor_event_holds(u32 a, i32 e) {
   const u32 entry = script_condition_table + 4 * static_cast<u32>(e);
-  if (!guest_span_ok(entry, 4)) {
+  if (!guest_span_cached(entry, 4)) {
     actor_line("event %d of actor 0x%08X has no condition entry; false", e, a);
     return false;
   }

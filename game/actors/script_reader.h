@@ -1,24 +1,57 @@
-// Reads of script bytes that the level data supplies: a span is checked against committed
-// guest memory once, and a window of two pages that passed is trusted for the rest of a step.
+// Reads of bytes that the level data supplies (scripts, paths, streams): a span is checked
+// against committed guest memory, and the 64 KB windows found committed are kept until a
+// range of guest memory is released, so a hot loop pays for a check only on a new window.
 #pragma once
 
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
+struct committed_windows {
+  static constexpr u32 kWindows = 8;
+  static constexpr u64 kWindowBytes = 0x10000;
+  u32 releases = ~0u;
+  u64 lo[kWindows] = {}, hi[kWindows] = {};
+  u32 next = 0;
+};
+inline thread_local committed_windows g_committed_windows;
+
+// True when [a, a + n) lies inside committed guest memory; the committed window holding it
+// goes to *lo_out and *hi_out when they are given (an empty one when there is none).
+inline bool guest_span_cached(u32 a, u32 n, u64* lo_out = nullptr, u64* hi_out = nullptr) {
+  committed_windows& w = g_committed_windows;
+  const u32 releases = guest_release_count();
+  if (w.releases != releases) {
+    w = committed_windows{};
+    w.releases = releases;
+  }
+  const u64 end = static_cast<u64>(a) + n;
+  for (u32 i = 0; i < committed_windows::kWindows; ++i) {
+    if (a >= w.lo[i] && end <= w.hi[i]) {
+      if (lo_out) *lo_out = w.lo[i], *hi_out = w.hi[i];
+      return true;
+    }
+  }
+  // Keep the two windows around the span when they are committed whole.
+  const u64 lo = a & ~(committed_windows::kWindowBytes - 1), hi = lo + 2 * committed_windows::kWindowBytes;
+  if (end <= hi && hi <= (1ull << 32) && guest_span_ok(static_cast<u32>(lo), static_cast<u32>(hi - lo))) {
+    w.lo[w.next] = lo;
+    w.hi[w.next] = hi;
+    w.next = (w.next + 1) % committed_windows::kWindows;
+    if (lo_out) *lo_out = lo, *hi_out = hi;
+    return true;
+  }
+  if (lo_out) *lo_out = *hi_out = 0;
+  return guest_span_ok(a, n);
+}
+
+// The reader of one step: the last window it was given is checked with two comparisons.
 class script_reader {
  public:
   bool readable(u32 a, u32 n) {
-    const u64 end = static_cast<u64>(a) + n;
-    if (a >= lo_ && end <= hi_) return true;
-    const u64 page = a & ~0xFFFull, window = page + 0x2000;
-    if (window <= (1ull << 32) && guest_span_ok(static_cast<u32>(page), 0x2000)) {
-      lo_ = page;
-      hi_ = window;
-      if (end <= hi_) return true;
-    }
-    return guest_span_ok(a, n);
+    if (a >= lo_ && static_cast<u64>(a) + n <= hi_) return true;
+    return guest_span_cached(a, n, &lo_, &hi_);
   }
-  // After a call out of the step (memory may have changed).
+  // After a call out of the step, which may release memory.
   void forget() { lo_ = hi_ = 0; }
 
   static i16 s16(u32 a) { return static_cast<i16>(rd16(a)); }
