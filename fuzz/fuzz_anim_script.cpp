@@ -14,11 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kDataBytes) return 0;
   begin(data, size);
   reader in{data, size};
-  tables(in);
-  // Script-driven types as the type table gives them: the walkers run their handlers.
   for (u32 t = 0; t < 16; ++t)
-    guest_write(actor_type_table + 24 * t, actor_type_entry{0, 0x4339C0, 0x433B20, 0, 0, t % 10});
+    guest_write(actor_type_table + 24 * t, actor_type_entry{0, 0, 0, 0, 0, t % 9});
   actor_pool_init();
+  tables(in);
   u32 actors[6];
   for (u32& a : actors) {
     a = actor_spawn(9, static_cast<i32>(in.word() & 0x00FFFFFF), static_cast<i32>(in.word() & 0x00FFFFFF), 0);
@@ -33,8 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script_spawner = actors[0];
   const u32 record = kData + (in.word() % (kDataBytes - 8));
   for (u32 step = 0; step < 100; ++step) {
-    for (u32 n = 0; n < kActorLists; ++n) actor_list_update(actor_lists.get(n).head);
-    for (u32 n = 0; n < kActorLists; ++n) actor_list_draw(actor_lists.get(n).head);
+    // Every live actor through the script handlers, as their type entries would name them.
+    for (u32 n = 0; n < kActorLists; ++n) {
+      u32 node = actor_lists.get(n).head;
+      for (u32 i = 0; rd32(node) != 0 && i < kActorPoolSize; ++i, node = rd32(node)) {
+        if (actor_at(node)->flags & kActorRemoved) continue;
+        actor_script_update(node);
+        actor_script_draw(node);
+      }
+    }
+    actor_free_removed();
     const u32 a = actors[step % 6];
     if ((actor_at(a)->flags & kActorRemoved) == 0) {
       actor* r = actor_at(a);

@@ -20,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kDataBytes) return 0;
   begin(data, size);
   reader in{data, size};
-  tables(in);
   for (u32 b = 101; b < 256; ++b) wr8(sequence_command_index + b, in.byte() % 25);
   for (u32 k = 0; k < 25; ++k) wr32(sequence_command_targets + 4 * k, kHandlers[in.byte() % 36]);
   for (u32 n = 1; n <= 11; ++n) wr32(sequence_post_targets + 4 * n, kHandlers[in.byte() % 36]);
   for (u32 i = 0; i < kActions; ++i) wr32(action_table + 32 * i, kData + in.word() % kDataBytes);
   for (u32 t = 0; t < 16; ++t)
-    guest_write(actor_type_table + 24 * t, actor_type_entry{0, 0, 0, 0, 0, t % 10});
+    guest_write(actor_type_table + 24 * t, actor_type_entry{0, 0, 0, 0, 0, t % 9});
   actor_pool_init();
+  tables(in);
   const u32 a = actor_spawn(9, 0, 0, 0);
   actor_at(a)->cull_margin = 0x7FFFFFFF;
   player_actor = (in.byte() & 1) ? a : 0;

@@ -23,6 +23,7 @@ namespace script_fuzz {
 inline constexpr u32 kData = 0x20000000;
 inline constexpr u32 kDataBytes = 0x10000;
 inline constexpr u32 kCondition = 0x0E300000;  // the fuzzers' own condition routine
+inline constexpr u32 kCommandEntries = 86;
 
 // Every interpreter body but the fatal one (which ends the process).
 inline constexpr u32 kBodies[] = {
@@ -74,7 +75,8 @@ inline void tables(reader& in) {
   for (u32 i = 0; i < kAnimOpcodes; ++i)
     wr32(anim_opcode_table + 4 * i, kBodies[in.byte() % (sizeof kBodies / sizeof kBodies[0])]);
   const u32 seed = in.word();
-  for (u32 k = 0; k < 0x10000; ++k)
+  // As many commands as the game's table holds; the words after it are other data.
+  for (u32 k = 0; k < kCommandEntries; ++k)
     wr32(script_command_table + 4 * k, kCommands[(k * 2654435761u + seed) % (sizeof kCommands / 4)]);
   for (u32 v = 0; v < 256; ++v)
     wr32(script_variable_table + 4 * v, relocate(0xDD000000 | (v * 97 + seed) % kDataBytes));

@@ -419,8 +419,14 @@ flow run_body(step& s, u32 op) {
         s.pc = s.end("a command number past the table");
         return flow::stop;
       }
+      const u32 target = rd32(entry);
+      // Every command is a routine of this build: an entry naming none is broken data.
+      if (recomp_lookup(target) == nullptr) {
+        s.pc = s.end("a command number naming no routine");
+        return flow::stop;
+      }
       script_accumulator = script_register.get();
-      s.pc = recomp_icall(rd32(entry), {p + 3, s.a});
+      s.pc = recomp_icall(target, {p + 3, s.a});
       s.in.forget();  // the command may have changed what is mapped
       const u32 v = static_cast<u32>(script_accumulator.get());
       script_register = static_cast<i32>(v);
