@@ -15,7 +15,9 @@
 #include "frontend/save_menu.h"
 #include "game/flow/flow.h"
 #include "game/platform/settings.h"
+#include "graphics/graphics_guest.h"
 #include "graphics/movie_output.h"
+#include "graphics/packet_gpu.h"
 #include "graphics/render_size.h"
 #include "graphics/renderer.h"
 #include "hle/dsound/dsound.h"
@@ -214,12 +216,6 @@ struct startup_run {
   int renderer_open;
 };
 
-// A step whose module is not connected to this build yet ends the run as a failure.
-int step_unavailable(const char* what) {
-  std::fprintf(stderr, "[tov] start-up cannot go on: %s is not available in this build\n", what);
-  return kStatusFailure;
-}
-
 // A step the game can start without: the run goes on with what it would have set up.
 int step_missing(const char* what) {
   std::fprintf(stderr, "[tov] %s is not available in this build; going on without it\n", what);
@@ -361,19 +357,35 @@ int step_video_options(startup_run& r) {
              : kStatusFailure;
 }
 
-// Video options, render size and the packet-GPU backend.
+// Graphics and renderer down, as a failed video step leaves them.
+int video_failed(startup_run& r, int status) {
+  tov_graphics_shutdown();
+  tov_renderer_shutdown();
+  r.renderer_open = 0;
+  return status;
+}
+
+// Render size and the packet-GPU backend.
 int step_video(startup_run& r) {
-  const int kind = r.s->renderer_kind;
-  if (kind != TOV_RENDERER_SOFTWARE) {
-    tov_renderer_shutdown();
-    r.renderer_open = 0;
-    char what[64];
-    std::snprintf(what, sizeof what, "the %s packet renderer", renderer_names[kind]);
-    return step_unavailable(what);
+  const tov_startup_settings& s = *r.s;
+  const int kind = s.renderer_kind;
+  if (s.render_width != 0) {
+    if (tov_graphics_set_render_size(s.render_width, s.render_height) != 0)
+      return video_failed(r, kStatusFailure);
+    std::fprintf(stderr, "[renderer] level viewport %dx%d (one logical pixel per render pixel)\n",
+                 s.render_width, s.render_height);
   }
-  if (r.s->render_width != 0)
+  int selected = 0;
+  if (kind == TOV_RENDERER_OPENGL12) selected = tov_packet_gpu_select_gldc(s.headless);
+  if (kind == TOV_RENDERER_BGFX) selected = tov_packet_gpu_select_bgfx();
+  if (selected != 0) return video_failed(r, kStatusFailure);
+  if (kind != TOV_RENDERER_SOFTWARE && tov_graphics_enable_gpu() != 0) return video_failed(r, kStatusFailure);
+  if (tov_graphics_gpu_owned() && (s.screenshot[0] || s.verify_gameplay)) {
     std::fprintf(stderr,
-                 "[tov] render sizes are not available in this build; the level viewport stays 320x240\n");
+                 "[tov] GPU-owned output cannot provide CPU screenshots or pixel-based --verify-gameplay; "
+                 "capture and verify emulator scanout externally\n");
+    return video_failed(r, kStatusUsage);
+  }
   std::fprintf(stderr, "[renderer] selected %s packet backend\n", renderer_names[kind]);
   return kStartupContinue;
 }
@@ -399,6 +411,7 @@ int step_harness(startup_run& r) {
 int step_run_game(startup_run& r) {
   const int status = static_cast<int>(recomp_host_run());
   tov_save_shutdown();
+  tov_graphics_shutdown();
   if (r.renderer_open) tov_renderer_shutdown();
   r.renderer_open = 0;
   return status;

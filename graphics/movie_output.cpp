@@ -1,11 +1,15 @@
 #include "graphics/movie_output.h"
 
+#include "graphics/graphics_guest.h"
 #include "graphics/renderer.h"
 
 namespace {
 
-// No packet-GPU device exists in this build, so the framebuffer is always the CPU's.
-bool gpu_owned() { return false; }
+bool gpu_owned() { return tov_graphics_gpu_owned() != 0; }
+
+void gpu_movie(const u16* pixels, u32 width, u32 height, u32 pitch) {
+  tov_graphics_movie(pixels, static_cast<int>(width), static_cast<int>(height), static_cast<int>(pitch));
+}
 
 int frame(tov_movie_frame* out) {
   tov_renderer_framebuffer fb{};
@@ -23,8 +27,8 @@ void fit(u32 out[4], u32 target_width, u32 target_height, u32 width, u32 height)
   out[3] = static_cast<u32>(r.height);
 }
 
-constexpr tov_movie_output kOutput = {gpu_owned,           nullptr,           frame, fit,
-                                      tov_renderer_commit, tov_renderer_error};
+constexpr tov_movie_output kOutput = {gpu_owned, gpu_movie,           frame,
+                                      fit,       tov_renderer_commit, tov_renderer_error};
 
 }  // namespace
 

@@ -1,12 +1,12 @@
 #include <cstdio>
 
 #include "graphics/packet_gpu.h"
+#include "graphics/packet_gpu_gldc.h"
 #include "runtime/reset.h"
 
 namespace {
 int g_use_bgfx = 0;
 int g_use_gldc = 0;
-int g_gl_headless = 0;
 }  // namespace
 
 int tov_packet_gpu_select_bgfx() {
@@ -16,13 +16,13 @@ int tov_packet_gpu_select_bgfx() {
 }
 
 int tov_packet_gpu_select_gldc(int headless) {
-  g_gl_headless = headless;
+  tov_gl_set_headless(headless);
   g_use_gldc = 1;
   g_use_bgfx = 0;
   return 0;
 }
 
-int tov_packet_gpu_headless() { return g_gl_headless; }
+int tov_packet_gpu_headless() { return tov_gl_headless(); }
 
 const tov_packet_gpu_ops* tov_packet_gpu_get() {
   if (g_use_bgfx) return tov_packet_gpu_bgfx();
@@ -30,14 +30,12 @@ const tov_packet_gpu_ops* tov_packet_gpu_get() {
   return tov_packet_gpu_platform_get();
 }
 
-// The GL and bgfx backends are not built yet; the bgfx one is excluded from this build.
-const tov_packet_gpu_ops* tov_packet_gpu_gldc() { return nullptr; }
+// bgfx is not part of this build.
 const tov_packet_gpu_ops* tov_packet_gpu_bgfx() { return nullptr; }
-const tov_packet_gpu_ops* tov_packet_gpu_platform_get() { return nullptr; }
 
 void tov_packet_gpu_reset() {
   g_use_bgfx = 0;
   g_use_gldc = 0;
-  g_gl_headless = 0;
+  tov_gl_set_headless(0);
 }
 TOV_ON_RESET(tov_packet_gpu_reset);

@@ -245,7 +245,11 @@ void tov_raster_pause(tov_raster_target* dst, tov_raster_target* src, const u16*
   constexpr int kBannerW = 138, kBannerH = 27;
   const int key = banner[0];
   if (device_copy(dst, src, 127)) {
-    tov_raster_blit(dst, 91, 106, kBannerW, kBannerH, banner, kBannerW * 2, key);
+    // GPU-owned rows start at the display area's first visible line, as the CPU picture's do;
+    // a larger target shows the fixed screen at 1:1 at its viewport's corner, as its packets.
+    tov_renderer_rect f;
+    tov_renderer_fit(&f, static_cast<u32>(dst->width), static_cast<u32>(dst->height), 320, 224);
+    tov_raster_blit(dst, f.x + 91, f.y + 98, kBannerW, kBannerH, banner, kBannerW * 2, key);
     return;
   }
   copy_pixels(dst, src, [](u16 p) { return static_cast<u16>((p >> 1) & 0x3DEF); });

@@ -29,6 +29,7 @@ int boot_common(const char* path, tov_pe_resolver resolver) {
   hle_module_add(guest, g_img.base, g_img.rsrc_rva, g_img.rsrc_size, 1);
   const int unresolved = recomp_pe_bind(&g_img, resolver);
   recomp_place_entry_routine(g_img.entry);
+  recomp_place_boot_routines();
   g_booted = 1;
   std::fprintf(stderr, "[host] %s booted: entry 0x%08X, %d unresolved imports\n", path, g_img.entry,
                unresolved);

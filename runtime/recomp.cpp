@@ -43,9 +43,21 @@ recomp_entry_routine g_entry_routine{nullptr, nullptr};
 bool g_entry_placed = false;
 registration g_entry_place{};
 
+struct boot_routine {
+  u32 (*locate)();
+  tov_host_fn fn;
+  const char* name;
+};
+std::vector<boot_routine>& boot_routines() {
+  static auto* r = new std::vector<boot_routine>;
+  return *r;
+}
+std::vector<registration> g_boot_placed;
+
 // The entry routine's place belongs to the boot; a reset forgets it as it forgets the boot.
 void entry_place_reset() {
   g_entry_placed = false;
+  g_boot_placed.clear();
   g_table_stale = true;
 }
 TOV_ON_RESET(entry_place_reset);
@@ -53,6 +65,7 @@ TOV_ON_RESET(entry_place_reset);
 void build_table() {
   std::vector<registration> regs = registrations();
   if (g_entry_placed) regs.push_back(g_entry_place);
+  regs.insert(regs.end(), g_boot_placed.begin(), g_boot_placed.end());
   std::stable_sort(regs.begin(), regs.end(),
                    [](const registration& a, const registration& b) { return a.entry.va < b.entry.va; });
   for (size_t i = 0; i < regs.size(); ++i) {
@@ -111,6 +124,18 @@ recomp_entry_routine recomp_get_entry_routine() { return g_entry_routine; }
 void recomp_place_entry_routine(u32 va) {
   g_entry_placed = g_entry_routine.fn != nullptr;
   g_entry_place = registration{tov_dispatch_entry{va, g_entry_routine.fn}, g_entry_routine.name};
+  g_table_stale = true;
+}
+
+recomp_boot_registrar::recomp_boot_registrar(u32 (*locate)(), tov_host_fn fn, const char* name) {
+  boot_routines().push_back(boot_routine{locate, fn, name});
+}
+
+void recomp_place_boot_routines() {
+  g_boot_placed.clear();
+  for (const boot_routine& r : boot_routines())
+    if (const u32 va = r.locate())
+      g_boot_placed.push_back(registration{tov_dispatch_entry{va, r.fn}, r.name});
   g_table_stale = true;
 }
 

@@ -49,6 +49,14 @@ recomp_entry_routine recomp_get_entry_routine();
 // Registers the entry routine at va (none: nothing), in place of an earlier such registration.
 void recomp_place_entry_routine(u32 va);
 
+// Routines whose addresses only the booted image's data gives (entries of its tables): each is
+// registered with a locator that reads its address; every boot places the located ones
+// (0: none) beside the registrations, in place of what an earlier boot placed.
+struct recomp_boot_registrar {
+  recomp_boot_registrar(u32 (*locate)(), tov_host_fn fn, const char* name);
+};
+void recomp_place_boot_routines();
+
 // Transfer ring for the crash report.
 extern u32 g_icall_trace[128];
 extern u32 g_icall_from[128];
@@ -177,5 +185,10 @@ void recomp_entry_of() {
 #define RECOMP_STDCALL(va, fn) RECOMP_REGISTER(va, (&recomp_stdcall<fn, va>), #fn)
 // RECOMP_REGS(va, fn, &g_eax, &g_ecx): parameters from those registers, in order.
 #define RECOMP_REGS(va, fn, ...) RECOMP_REGISTER(va, (&recomp_regs<fn, va, __VA_ARGS__>), #fn)
+// RECOMP_CDECL_AT_BOOT(locate, fn): a cdecl routine at the address u32 locate() reads at boot.
+#define RECOMP_CDECL_AT_BOOT(locate, fn)                                   \
+  static const recomp_boot_registrar TOV_CAT(tov_recomp_boot_, __LINE__) { \
+    locate, (&recomp_cdecl<fn, 0>), #fn                                    \
+  }
 // RECOMP_ENTRY(va, body): one entry point of a shared body void body(u32 entry).
 #define RECOMP_ENTRY(va, body) RECOMP_REGISTER(va, (&recomp_entry_of<body, va>), #body)

@@ -78,13 +78,16 @@ BM_EnterLeaveCriticalSection       | BM_MutexLockUnlock             |
 BM_InterlockedIncrement            | BM_AtomicIncrement             |
 BM_InterlockedCompareExchange      | BM_AtomicCompareExchange       |
 BM_BootAndBind200                  | BM_BootAndBind200_Plain        |
+BM_VramFetchResident               | BM_ListSplice                  | 2
+BM_DecodeLongRuns                  | BM_DecodeLongRuns_Memcpy       | 2
+BM_SpriteEmitPiece                 | BM_SpriteEmitPiece_Memcpy      | 3
 BM_PostGetMessage                  | BM_PlainQueuePushPop           |
 BM_CrossThreadSend/real_time       | BM_PlainCrossThreadCall/real_time |
 BM_BitBlt16                        | BM_BitBlt16_memcpy             | 1.5
 BM_StretchDIBits8to16              | BM_StretchDIBits8to16_sdl      | 1.5
 BM_TextOutA40                      | BM_TextOutA40_ttf              | 4
 BM_RasterFrame/640/480             | BM_RasterFrameBaselineMemsetMemcpy/640/480 |
-BM_RasterFrame/3840/2160           | BM_RasterFrameBaselineMemsetMemcpy/3840/2160 | 3
+BM_RasterFrame/3840/2160           | BM_RasterFrameBaselineMemsetMemcpy/3840/2160 |
 BM_ActorUpdateWalk100              | BM_ActorWalk100Direct          | 3
 BM_ActorDrawWalk100                | BM_ActorWalk100Direct          | 3
 BM_ActorHotSpotQuarterTurn         | BM_HotSpotPlainReads           |
@@ -96,4 +99,20 @@ BM_GameSprite15                    | BM_GameSprite15BaselineMemcpy  | 2
 BM_GameFill                        | BM_GameFillBaselineMemset      | 1.5
 BM_GameSprite4Tinted               | BM_GameRasterBaselineMemcpy    |
 BM_GameQuadTurned                  | BM_GameRasterBaselineMemcpy    |
+BM_Gl43Download                    | BM_Gl43DownloadBareGetBufferSubData | 1.5
+BM_Gl43Frame/640/480               | BM_RasterFrame/640/480         |
+BM_GldcFrame/640/480               | BM_RasterFrame/640/480         |
+BM_Gl43Frame/3840/2160             | BM_RasterFrame/3840/2160       |
+BM_ChainFrame/640/480              | BM_ChainFrameDirect/640/480    | 1.2
+BM_ChainFrame/3840/2160            | BM_ChainFrameDirect/3840/2160  | 1.2
+BM_RasterSyncUnchanged             | BM_RasterSyncMemcmp            | 1.5
+BM_FadePresent                     | BM_FadePresentMemcpy           | 2
+BM_PacketAllocated/1               | BM_PacketAllocated/0           | 3
+BM_ActorUpdateWalk100              | BM_ActorWalk100Direct          | 3
+BM_ActorDrawWalk100                | BM_ActorWalk100Direct          | 3
+BM_ActorHotSpotQuarterTurn         | BM_HotSpotPlainReads           |
+BM_TrackCameraSweep5000            | BM_TrackTestEveryKey5000       | 0.1
+BM_ActorGroundDistance100          | BM_GroundPlainReads300         | 3
+BM_TileProbes100                   | BM_TileLookupsPlain100         |
+BM_CameraCull100                   | BM_CullPlainCompare100         | 3
 PAIRS

@@ -3,11 +3,11 @@
 set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev)
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libgl-dev libgl1-mesa-dri)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev python3
   gcc-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-tools
   clang libclang-rt-14-dev mscompress ffmpeg python3-fonttools imagemagick
-  sox libgsf-bin python3-olefile xvfb xauth xdotool x11-utils)
+  sox libgsf-bin python3-olefile xvfb xauth xdotool x11-utils mesa-utils glslang-tools)
 
 want=("${run_pkgs[@]}")
 if [ "${1:-run}" = test ]; then want+=("${test_pkgs[@]}"); fi

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "graphics/game_words.h"  // actor_type_table
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -206,9 +207,6 @@ inline constexpr u32 kActor2Hidden = 0x80000;
 inline constexpr u32 kActor2DeferredUpdate = 0x100000;  // update runs in the draw pass
 inline constexpr u32 kActor2Glow = 0x200000;
 inline constexpr u32 kActor2KeepDrawnPosition = 0x2000000;
-
-// The actor type table of the game data: entry n at actor_type_table + 24n.
-inline constexpr u32 actor_type_table = 0x45CA38;
 
 // The record at guest address a.
 inline actor* actor_at(u32 a) { return guest_rec<actor>(a); }

@@ -2,7 +2,6 @@
 // yet: named stand-ins. They are weak so that a test program can link a recording double in
 // their place; each goes when its real routine lands.
 #include "game/collision/collision.h"
-#include "game/render/packets.h"
 #include "game/render/sprites.h"
 #include "game/render/tiles.h"
 #include "game/stand_in.h"
@@ -21,10 +20,6 @@
 }
 
 [[gnu::weak]] void sprite_draw_actor(u32) { GAME_STAND_IN("the actor renderer (sprite_draw_actor)"); }
-
-[[gnu::weak]] void packet_fill_rect(u32, u32, u32, u32, u32, u32, u32) {
-  GAME_STAND_IN("the packet writers (packet_fill_rect)");
-}
 
 // No tile map yet: every point reads as a cell record of 0 (no surface, attribute 0).
 [[gnu::weak]] u32 tile_attribute_at(u32, u32, i32, i32) {

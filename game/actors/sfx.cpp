@@ -3,7 +3,7 @@
 #include "game/actors/actor.h"
 #include "game/collision/camera.h"
 #include "game/platform/sound.h"
-#include "game/render/packets.h"
+#include "game/render/sprite_piece.h"
 
 void sfx_play_at_actor(u32 a, u32 effect, i32 level, u32 fifth) {
   const actor* r = actor_at(a);

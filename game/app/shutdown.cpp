@@ -7,7 +7,7 @@
 #include "game/platform/crt.h"
 #include "game/platform/display.h"
 #include "game/platform/error_box.h"
-#include "game/platform/host_hooks.h"
+#include "graphics/graphics_guest.h"
 #include "game/platform/movie.h"
 #include "game/platform/settings.h"
 #include "game/platform/sound.h"

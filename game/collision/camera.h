@@ -2,12 +2,10 @@
 // and the squeeze rule they share with the tile handlers.
 #pragma once
 
+#include "graphics/game_words.h"  // camera_position_x/_y, which the host's view widening reads too
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
-// 16.16 top-left corner of the 320 x 240 view.
-inline constexpr guest_word<i32> camera_position_x{0x4A2A38};
-inline constexpr guest_word<i32> camera_position_y{0x4A2A1C};
 // Per axis: 0 the camera follows; 0x7FFFFFFF it holds; else added every frame.
 inline constexpr guest_word<i32> camera_scroll_lock_x{0x455B8C};
 inline constexpr guest_word<i32> camera_scroll_lock_y{0x455B90};

@@ -3,11 +3,8 @@
 // header takes it.
 #pragma once
 
-#include "runtime/guest_mem.h"
+#include "game/actors/actor_words.h"  // player_actor
 #include "runtime/types.h"
-
-// The player's actor (0 none); the player code will own this word.
-inline constexpr guest_word<u32> player_actor{0x4A27FC};
 
 void player_hurt(u32 actor);
 void player_die();

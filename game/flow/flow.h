@@ -2,16 +2,15 @@
 // loop and its half of the pause handshake.
 #pragma once
 
+#include "graphics/game_words.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
-inline constexpr guest_word<u32> pause_state{0x4A294C};        // 0 running, 1 requested, 2 parked
 inline constexpr guest_word<u32> game_thread_alive{0x4A2A84};  // 1 inside game_main, not parked
 inline constexpr guest_word<u32> game_quit_request{0x4A2A80};  // 1 back to the title, 2 end
 inline constexpr guest_word<u32> game_mode{0x4A2970};          // a pause is granted in modes 2 and 6
 inline constexpr guest_word<u8> game_abort_request{0x4A2A8C};  // 1: leave the game for the title
 inline constexpr guest_word<u32> current_level{0x4A2A98};      // 63 is the title level
-inline constexpr guest_word<u32> title_return_lock{0x4A2958};  // the game may not be left meanwhile
 inline constexpr guest_word<u32> sequence_hold{0x456018};      // a front-end sequence runs
 inline constexpr guest_word<u32> demo_running{0x4A2A0C};
 inline constexpr guest_word<u8> front_menu_active{0x45633C};  // the title menu or password entry runs

@@ -2,6 +2,7 @@
 // (packed references made addresses, every bound checked) and the per-frame tile animation.
 #pragma once
 
+#include "graphics/game_words.h"  // object_definitions
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -69,9 +70,6 @@ inline constexpr u32 kAnimTiles = 700;
 inline constexpr u32 kAnimTileSets = 64;
 inline constexpr u32 kPhaseStep = 0x10000;
 
-// The first object group of the loaded map (its 8-byte {sprite set, placements} entries are
-// read by the actor code).
-inline constexpr guest_word<u32> object_definitions{0x4A2934};
 inline constexpr u32 anim_tile_table = 0x4A02F0;  // 700 entries
 inline constexpr guest_array<u32, kAnimTileSets> anim_tile_slots{0x463740};
 

@@ -11,13 +11,6 @@ u32 game_main(u32) {
   return 0;
 }
 
-[[gnu::weak]] void vram_cache_reset(u32) { GAME_STAND_IN("the video-memory cache (vram_cache_reset)"); }
-[[gnu::weak]] void vram_cache_release_picture(u32) {
-  GAME_STAND_IN("the video-memory cache (vram_cache_release_picture)");
-}
-[[gnu::weak]] void vram_cache_release_palette(u32) {
-  GAME_STAND_IN("the video-memory cache (vram_cache_release_palette)");
-}
 [[gnu::weak]] void sprite_graphics_relocate(u32) {
   GAME_STAND_IN("the level graphics (sprite_graphics_relocate)");
 }

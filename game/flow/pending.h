@@ -2,12 +2,10 @@
 // named stand-in (game/flow/pending.cpp), declared here until its owner's header takes it.
 #pragma once
 
+#include "game/render/vram_cache.h"  // vram_cache_reset and the releases
 #include "runtime/types.h"
 
-// The renderer front end's video-memory cache and level graphics.
-void vram_cache_reset(u32 flag);
-void vram_cache_release_picture(u32 picture);
-void vram_cache_release_palette(u32 handle);
+// The renderer front end's level graphics.
 void sprite_graphics_relocate(u32 picture);
 void tile_graphics_relocate(u32 graphics);
 void tile_graphics_load(u32 table, u32 first_word);

@@ -1,8 +1,9 @@
 // The words of the game's Windows side that every part of the game reads: its instance, main
 // window and menu, whether the game runs, the thread ids, the frame count and the help path.
-// A leaf header: it includes nothing of game/.
+// A leaf header: it includes nothing of game/ (the frame count is graphics/game_words.h's).
 #pragma once
 
+#include "graphics/game_words.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -12,5 +13,4 @@ inline constexpr guest_word<u32> main_menu{0x487F78};
 inline constexpr guest_word<u32> game_active{0x487F88};  // 1 while the game runs unpaused
 inline constexpr guest_word<u32> game_thread_id{0x48776C};
 inline constexpr guest_word<u32> stream_thread_id{0x4879F0};
-inline constexpr guest_word<u32> fps_frame_count{0x487A90};
 inline constexpr guest_array<char, 260> help_file_path{0x487DE0};

@@ -3,13 +3,16 @@
 // client rectangle of each mode, and sizing the window to a client size.
 #include "game/platform/display.h"
 
+#include <cstdio>
+
 #include "game/platform/app_words.h"
 #include "game/platform/error_box.h"
-#include "game/platform/host_hooks.h"
 #include "game/platform/movie.h"
 #include "game/platform/settings.h"
+#include "graphics/graphics_guest.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 #include "runtime/win32_records.h"
 
 namespace {
@@ -71,7 +74,21 @@ u32 transition(u32 from, u32 to, u32 depth) {
 u32 display_query_format() { return tov_graphics_format(); }
 u32 display_create() { return tov_graphics_create(); }
 void display_destroy() { tov_graphics_destroy(); }
-u32 display_set_resolution(u32 code, u32 depth) { return tov_graphics_resolution(code, depth); }
+namespace {
+u32 g_refused_resolution = 0xFFFFFFFFu;
+}
+
+void display_refuse_resolution(u32 code) { g_refused_resolution = code; }
+static void display_refusal_reset() { g_refused_resolution = 0xFFFFFFFFu; }
+TOV_ON_RESET(display_refusal_reset);
+
+u32 display_set_resolution(u32 code, u32 depth) {
+  if (code == g_refused_resolution) {
+    std::fprintf(stderr, "[renderer] unsupported original resolution 0x%X\n", code);
+    return 0;
+  }
+  return tov_graphics_resolution(code, depth);
+}
 
 u32 display_go_fullscreen(u32 code, u32 remove_menu, u32 depth) {
   guest_rec<WINDOWPLACEMENT>(saved_window_placement)->length = sizeof(WINDOWPLACEMENT);

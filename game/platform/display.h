@@ -2,19 +2,17 @@
 // pause picture.
 #pragma once
 
+#include "graphics/game_words.h"
+#include "graphics/graphics_guest.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
 inline constexpr guest_word<u32> frame_deadline{0x4517E8};  // 0: no frame paced yet
 inline constexpr guest_word<u32> tick_count{0x4517E4};      // ticks of the 17 ms timer
 inline constexpr guest_word<u32> display_mode{0x45103C};
-inline constexpr guest_word<u32> display_switching{0x451040};
-inline constexpr guest_word<u32> video_memory_base{0x487F70};  // first 240 rows: the frame
-inline constexpr guest_word<u32> banner_on_screen{0x4A295C};
 // The palette set-up's drawing objects, released at shutdown.
 inline constexpr guest_word<u32> main_window_dc{0x487F7C};
 inline constexpr guest_word<u32> game_palette{0x455474};
-inline constexpr guest_word<u32> display_pixel_format{0x454FC8};
 inline constexpr guest_word<u32> video_memory_section{0x45547C};
 inline constexpr guest_word<u32> video_memory_dc{0x47F0C8};
 inline constexpr guest_word<u32> video_memory_bitmap_8{0x47F0C4};
@@ -32,8 +30,10 @@ inline constexpr i32 kDrawLimitMs = 33;      // this late or more: the frame is 
 u32 display_pace_frame();
 u32 timer_get_ticks();
 
-inline constexpr guest_word<u32> display_resolution{0x451038};
-inline constexpr guest_word<u32> created_pixel_format{0x49FB8C};
+// Tests: makes the display layer refuse one known resolution code as the host would refuse
+// an unknown one (0xFFFFFFFF: none).
+void display_refuse_resolution(u32 code);
+
 inline constexpr u32 saved_window_placement = 0x49FB60;
 // resolution codes: the hexadecimal digits of width and height
 inline constexpr u32 kResolution320 = 0x320240, kResolution640 = 0x640480;
@@ -53,7 +53,6 @@ void display_size_window(u32 client_width, u32 client_height);
 // Palette set-up and frame hooks.
 inline constexpr u32 palette_record = 0x455070;  // LOGPALETTE with 256 entries from 0x455074
 inline constexpr u32 bitmap_info = 0x4870E0;     // BITMAPINFO: header and 256 colours from 0x487108
-inline constexpr guest_word<u32> graphics_video_memory{0x4A33AC};  // the graphics library's copy
 inline constexpr u32 kFrameRows = 240, kFrameRowBytes = 640, kVideoRowBytes = 2048;
 void display_palette_setup();
 void display_clear_frame();
@@ -65,9 +64,7 @@ void display_flush();
 [[noreturn]] void display_obsolete_entry();
 
 // The pause picture and the banners.
-inline constexpr u32 pause_banner_picture = 0x4517F0;  // 138 x 27
-inline constexpr u32 banner_picture = 0x453510;        // 160 x 21
-inline constexpr u32 kPauseCopyOffset = 0x78000;       // rows 240-479
+inline constexpr u32 kPauseCopyOffset = 0x78000;  // rows 240-479
 void display_save_pause_picture();
 void display_draw_banner();
 void display_show_paused();

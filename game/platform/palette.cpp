@@ -4,14 +4,14 @@
 #include "game/flow/flow.h"
 #include "game/platform/app_words.h"
 #include "game/platform/display.h"
-#include "game/platform/host_hooks.h"
+#include "graphics/graphics_guest.h"
+#include "graphics/video_memory.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 
 namespace {
 
-constexpr u32 kDisplayClearFrameEntry = 0x409FE0;
 constexpr u32 kVideoMemoryBytes = 0x100000;
 constexpr u32 kPageReadWriteCommit = 0x08000004;
 constexpr u32 kColorOnColor = 3;
@@ -43,7 +43,7 @@ void header(i32 width, u16 bits, u32 compression) {
 u32 make_section_bitmap() {
   const u32 bitmap = win32_call<"CreateDIBSection">(video_memory_dc.get(), bitmap_info, kDibRgbColors,
                                                     video_memory_base.addr, video_memory_section.get(), 0);
-  graphics_video_memory = video_memory_base;
+  video_memory_pointer = video_memory_base;
   return bitmap;
 }
 

@@ -2,13 +2,10 @@
 // copy with its banner, and the waiting banner on a black frame.
 #include "game/platform/app_words.h"
 #include "game/platform/display.h"
-#include "game/platform/host_hooks.h"
+#include "graphics/graphics_guest.h"
 #include "runtime/recomp.h"
 
 namespace {
-
-constexpr u32 kSavePausePictureEntry = 0x4053A0;
-constexpr u32 kDrawBannerEntry = 0x405450;
 
 // Copies a picture of 16-bit pixels (rows without padding) into video memory, leaving the
 // pixels equal to its first one (the key) as they are.

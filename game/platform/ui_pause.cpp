@@ -5,9 +5,9 @@
 #include "game/platform/app_words.h"
 #include "game/platform/display.h"
 #include "game/platform/error_box.h"
-#include "game/platform/host_hooks.h"
 #include "game/platform/movie.h"
 #include "game/platform/sound.h"
+#include "graphics/graphics_guest.h"
 #include "runtime/recomp.h"
 
 void app_pause_game() {

@@ -6,5 +6,5 @@
 
 void app_pause_game();
 void app_resume_game();
-// The guest entry address of app_resume_game, by which the host knows it.
-inline constexpr u32 kAppResumeGameEntry = 0x405240;
+// Its guest entry address, by which the host knows it, is graphics/game_words.h's
+// kAppResumeGameEntry.

@@ -32,9 +32,10 @@ void note(const char* name, u32 arg) {
   g_call_args.push_back(arg);
 }
 }  // namespace
-void vram_cache_reset(u32 flag) { note("vram_cache_reset", flag); }
-void vram_cache_release_picture(u32 p) { note("release_picture", p); }
-void vram_cache_release_palette(u32 p) { note("release_palette", p); }
+// The flow tests link with --wrap for the video-memory cache, so its calls are recorded.
+extern "C" void __wrap__Z16vram_cache_resetj(u32 flag) { note("vram_cache_reset", flag); }
+extern "C" void __wrap__Z26vram_cache_release_picturej(u32 p) { note("release_picture", p); }
+extern "C" void __wrap__Z26vram_cache_release_palettej(u32 p) { note("release_palette", p); }
 void sprite_graphics_relocate(u32 p) { note("sprite_graphics_relocate", p); }
 void tile_graphics_relocate(u32 g) { note("tile_graphics_relocate", g); }
 void tile_graphics_load(u32 t, u32) { note("tile_graphics_load", t); }

@@ -11,9 +11,10 @@
 #include "game/flow/flow.h"
 #include "game/platform/app_words.h"
 #include "game/platform/error_box.h"
-#include "game/platform/host_hooks.h"
 #include "game/platform/settings.h"
 #include "game_fixture.h"
+#include "graphics/graphics_guest.h"
+#include "graphics/video_memory.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 
@@ -33,10 +34,10 @@ class Display : public tov_test::GameTest {
     main_window = kWindow;
     main_menu = kMenu;
     display_resolution = kResolution640;
-    tov_graphics_standin_refuse(0xFFFFFFFFu);
+    display_refuse_resolution(0xFFFFFFFFu);
   }
   void TearDown() override {
-    tov_graphics_standin_refuse(0xFFFFFFFFu);
+    display_refuse_resolution(0xFFFFFFFFu);
     GameTest::TearDown();
   }
   std::vector<std::string> calls() {
@@ -81,7 +82,7 @@ TEST_F(Display, ModeTransitions) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    tov_graphics_standin_refuse(r.refused ? r.refused : 0xFFFFFFFFu);
+    display_refuse_resolution(r.refused ? r.refused : 0xFFFFFFFFu);
     display_mode = r.from;
     doubles_.clear();
     display_set_mode(r.to);
@@ -179,7 +180,7 @@ TEST_F(Display, PaletteSetUpMakesTheCubeAndThreeBitmaps) {
   EXPECT_NE(main_window_dc.get(), 0u);
   EXPECT_NE(game_palette.get(), 0u);
   EXPECT_NE(video_memory_base.get(), 0u);
-  EXPECT_EQ(graphics_video_memory.get(), video_memory_base.get());
+  EXPECT_EQ(video_memory_pointer.get(), video_memory_base.get());
   EXPECT_NE(video_memory_bitmap_8.get(), 0u);
   EXPECT_NE(video_memory_bitmap_555.get(), 0u);
   EXPECT_NE(video_memory_bitmap_565.get(), 0u);

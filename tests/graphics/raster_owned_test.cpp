@@ -153,7 +153,7 @@ TEST_F(RasterOwned, PictureOperationsAreNative) {
   EXPECT_EQ(g_calls[3].a, 127);
   EXPECT_EQ(g_calls[4].op, "blit");
   EXPECT_EQ(g_calls[4].a, 91);
-  EXPECT_EQ(g_calls[4].b, 106);
+  EXPECT_EQ(g_calls[4].b, 98);  // row = line - the area's first visible line
   EXPECT_EQ(g_calls[4].c, 138);
   EXPECT_EQ(g_calls[4].d, 27);
   EXPECT_EQ(g_calls[4].e, 276);

@@ -7,7 +7,7 @@
 #include "graphics/renderer.h"
 #include "hle/screen/screen.h"
 #include "runtime/reset.h"
-#include "xvfb.h"
+#include "support/xvfb.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "runtime/services.h"
 #include "support/guest.h"
 #include "support/process.h"
-#include "xvfb.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -97,6 +97,59 @@ TEST_F(StartupWindow, HeadlessOpensNoWindowAndNoVideo) {
   EXPECT_FALSE(g_seen.window);
   EXPECT_FALSE(g_seen.video);
   EXPECT_EQ(err.find("[screen]"), std::string::npos) << err;
+}
+
+TEST_F(StartupWindow, RenderSizeIsReportedAsTheLevelViewport) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path, "--headless", "--render-size", "1280x720"}), 5);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[renderer] level viewport 1280x720 (one logical pixel per render pixel)\n"),
+            std::string::npos)
+      << err;
+}
+
+TEST_F(StartupWindow, PacketGpuRendererIsEnabled) {
+  ASSERT_FALSE(xvfb_display().empty());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path, "--headless", "--renderer", "opengl"}), 5);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[packet-gpu] exclusive packet rendering enabled\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("[renderer] selected opengl packet backend\n"), std::string::npos) << err;
+  EXPECT_TRUE(g_seen.called);
+}
+
+TEST_F(StartupWindow, FixedFunctionRendererStarts) {
+  ASSERT_FALSE(xvfb_display().empty());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path, "--headless", "--renderer", "opengl12"}), 5);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[packet-gpu] exclusive packet rendering enabled\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("[renderer] selected opengl12 packet backend\n"), std::string::npos) << err;
+}
+
+// Fixed-function targets stop at 640x480: a larger render size ends start-up.
+TEST_F(StartupWindow, FixedFunctionRendererRefusesALargerRenderSize) {
+  ASSERT_FALSE(xvfb_display().empty());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path, "--headless", "--renderer", "opengl12", "--render-size", "1280x720"}),
+            1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("fixed-function GL targets support up to 640x480"), std::string::npos) << err;
+}
+
+TEST_F(StartupWindow, GpuOwnedOutputRefusesScreenshots) {
+  ASSERT_FALSE(xvfb_display().empty());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path, "--headless", "--renderer", "opengl12", "--smoke-seconds", "5",
+                 "--screenshot", dir.file("shot.bmp")}),
+            64);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(
+      err.find("[tov] GPU-owned output cannot provide CPU screenshots or pixel-based --verify-gameplay; "
+               "capture and verify emulator scanout externally\n"),
+      std::string::npos)
+      << err;
+  EXPECT_FALSE(g_seen.called);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
 #include "runtime/win32_records.h"
-#include "xvfb.h"
+#include "support/xvfb.h"
 
 namespace {
 

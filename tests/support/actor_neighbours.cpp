@@ -2,7 +2,7 @@
 
 #include "game/actors/actor.h"
 #include "game/collision/collision.h"
-#include "game/render/packets.h"
+#include "game/render/sprite_piece.h"
 #include "game/render/sprites.h"
 #include "game/render/tiles.h"
 #include "runtime/guest_mem.h"
@@ -45,7 +45,9 @@ void sprite_draw_actor(u32 a) {
                                static_cast<u32>(r->x), static_cast<u32>(r->y), r->flags});
 }
 
-void packet_fill_rect(u32 rect, u32 x, u32 y, u32 w, u32 h, u32 colour, u32 effect) {
+// The actor tests link with --wrap for the packet writer, so its fills are recorded, not drawn.
+extern "C" void __wrap__Z16packet_fill_rectjjjjjjj(u32 rect, u32 x, u32 y, u32 w, u32 h, u32 colour,
+                                                   u32 effect) {
   record("packet_fill_rect", {rect, x, y, w, h, colour, effect});
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/startup.h"
+#include "graphics/renderer.h"
 #include "platform/runtime.h"
 #include "runtime/advapi32.h"
 #include "runtime/hle.h"
@@ -335,9 +336,27 @@ void ensure_shim_tables() {
   if (hle_resolve("GetTickCount") == 0) recomp_host_init();
 }
 
+namespace {
+
+// A renderer backend that presents nowhere: the game's display layer resizes and flips
+// through the renderer, which tests observe with tov_renderer_observe.
+int quiet_open(int, char*, size_t) { return 0; }
+int quiet_configure(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
+int quiet_present(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
+int quiet_pump(char*, size_t) { return 0; }
+void quiet_shutdown() {}
+constexpr tov_renderer_backend kQuietRenderer = {quiet_open,     quiet_configure, quiet_present, quiet_pump,
+                                                 quiet_shutdown, nullptr,         nullptr};
+
+}  // namespace
+
+const tov_renderer_backend* quiet_renderer() { return &kQuietRenderer; }
+
 void GameTest::SetUp() {
   GuestTest::SetUp();
   ensure_shim_tables();
+  ASSERT_EQ(tov_renderer_init(&kQuietRenderer, 1), 0);
+  ASSERT_EQ(tov_renderer_resize(320, 240), 0);
   mach_enter();
 }
 

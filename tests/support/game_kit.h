@@ -14,6 +14,8 @@
 #include "runtime/types.h"
 #include "support/guest.h"
 
+struct tov_renderer_backend;
+
 namespace tov_test {
 
 // A fake executable image: reserves [base, base + size) like the mapped TOV.exe, writes the
@@ -117,6 +119,9 @@ class GameTest : public GuestTest {
   // A guest copy of the text (with its terminator).
   u32 text(const std::string& s);
 };
+
+// The renderer backend every GameTest opens (headless, presenting nowhere).
+const tov_renderer_backend* quiet_renderer();
 
 // Registers the 13 library tables once per process (the shim addresses stay the same).
 void ensure_shim_tables();

@@ -1,4 +1,4 @@
-#include "xvfb.h"
+#include "support/xvfb.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -63,6 +63,8 @@ std::string xvfb_display() {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   // SDL's own renderer converts RGB565 exactly; the server's software GL loses a green step.
   setenv("SDL_RENDER_DRIVER", "software", 1);
+  // GL devices run on the server's software rasterizer.
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   return g_display;
 }
 

@@ -1,0 +1,138 @@
+// The tile probes on a tile world and frame from the input: a map of 2 x 2 blocks with fuzzed
+// cells, shapes and attribute entries whose edge handlers are the game's tile handlers (or
+// none), an actor with a fuzzed box, position, motion, flips, angle and parent, the player
+// word and the scroll lock. Every probe ends, inside guest memory.
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "game/actors/actor.h"
+#include "game/actors/frames.h"
+#include "game/actors/pool.h"
+#include "game/collision/camera.h"
+#include "game/collision/pending.h"
+#include "game/collision/tile_map.h"
+#include "game/flow/sprite_set.h"
+#include "game/routine_addresses.h"
+#include "graphics/game_words.h"
+#include "runtime/boot.h"
+#include "runtime/guest_mem.h"
+#include "runtime/machine.h"
+#include "runtime/memory.h"
+#include "runtime/pe_loader.h"
+#include "runtime/reset.h"
+
+namespace {
+
+constexpr u32 kData = 0x20000000, kDataBytes = 0x40000;
+constexpr u32 kAttributes = 8, kShapes = 4, kRecords = 32;
+
+struct reader {
+  const u8* p;
+  size_t n, at = 0;
+  u32 word() {
+    u32 w = 0;
+    for (int i = 0; i < 4; ++i) w |= static_cast<u32>(at < n ? p[at++] : 0) << (8 * i);
+    return w;
+  }
+  u8 byte() { return at < n ? p[at++] : 0; }
+};
+
+u32 handler(u8 pick) {
+  namespace ra = routine_address;
+  static const u32 all[] = {ra::tile_block_left_edge,
+                            ra::tile_block_right_edge,
+                            ra::tile_block_top_edge,
+                            ra::tile_block_bottom_edge,
+                            ra::tile_block_left_edge_player,
+                            ra::tile_block_right_edge_player,
+                            ra::tile_block_top_edge_player,
+                            ra::tile_block_bottom_edge_player,
+                            ra::tile_block_top_edge_sloped,
+                            ra::tile_kill_block_left_edge,
+                            ra::tile_kill_lower_half,
+                            ra::tile_hurt_block_top_edge,
+                            ra::tile_hurt_pass,
+                            ra::tile_pass_non_player,
+                            ra::tile_pass_through(2)};
+  return pick < sizeof all / sizeof all[0] ? all[pick] : 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  hle_mem_init();
+  tov_reset_all();
+  recomp_host_init();
+  hle_vm_reserve(0x400000, 0xB0000);
+  g_img.base = 0x400000, g_img.span = 0xB0000;
+  hle_vm_reserve(kData, kDataBytes);
+  mach_enter();
+  for (u32 k = 0; k < kQuarterWaveEntries; ++k) wr32(sine_quarter_wave + 4 * k, 1024 * k);
+  actor_pool_init();
+  reader in{data, size};
+  u32 next = kData;
+  const auto take = [&](u32 bytes) {
+    const u32 at = next;
+    next += (bytes + 15) & ~15u;
+    return at;
+  };
+
+  // The map: 2 x 2 blocks, one cell group of kRecords records, kShapes shapes.
+  const u32 level = take(36), map = take(44 + 16), groups = take(4), records = take(16 * kRecords);
+  const u32 shapes = take(4 * 0x4000);
+  wr32(level + 4, map), wr32(level + 12, shapes), wr32(level + 20, groups);
+  wr32(map + 4, 512u << 16), wr32(map + 8, 512u << 16), wr32(map + 12, 2), wr32(map + 16, 2);
+  wr32(groups, records);
+  for (u32 b = 0; b < 4; ++b) {
+    const u32 block = take(8 + 128);
+    wr32(map + 44 + 4 * b, in.byte() == 0 ? 0 : block);
+    for (u32 c = 0; c < 64; ++c) wr16(block + 8 + 2 * c, in.byte() % kRecords);
+  }
+  for (u32 r = 0; r < kRecords; ++r) {
+    const u32 s = in.byte();
+    wr16(records + 16 * r + 2, static_cast<u16>((s % kShapes) | ((s & 0xC0) << 8)));
+    const u32 attr = in.byte();
+    wr16(records + 16 * r + 6, static_cast<u16>(attr < 240 ? attr % kAttributes : 126 + attr));
+  }
+  for (u32 s = 1; s < kShapes; ++s) {
+    const u32 heights = take(32);
+    for (u32 c = 0; c < 32; ++c) wr8(heights + c, in.byte() % 34);
+    wr32(shapes + 4 * s, heights);
+  }
+  for (u32 n = 0; n < kAttributes; ++n)
+    guest_write(tile_attribute_entry_at(n),
+                tile_attribute_entry{in.word(), 0, 0, handler(in.byte()), handler(in.byte()),
+                                     handler(in.byte()), handler(in.byte()), 0});
+  for (const u32 d : {default_cell_left, default_cell_right, default_cell_above, default_cell_below})
+    guest_write(d, guest_read<tile_cell_record>(records + 16 * (in.byte() % kRecords)));
+  level_record = level;
+
+  // The actor and its frame.
+  const u32 frame = take(36), slots = take(8), anims = take(8), set = take(sizeof(sprite_set));
+  for (u32 w = 0; w < 4; ++w) wr32(frame + 4 * w, in.word());
+  wr32(slots, frame), wr32(anims, slots);
+  guest_write(set, sprite_set{anims, 0, 0, 1, 0});
+  guest_write(actor_type_table, actor_type_entry{0, 0, 0, 0, 0, 0});
+  const u32 a = actor_spawn(0, static_cast<i32>(in.word()), static_cast<i32>(in.word()), set);
+  const u32 parent = actor_spawn(0, static_cast<i32>(in.word()), 0, set);
+  if (a == 0 || parent == 0) std::abort();
+  actor* r = actor_at(a);
+  r->anim = 0, r->frame = 0;
+  r->prev_x = static_cast<i32>(in.word()), r->prev_y = static_cast<i32>(in.word());
+  r->flags |= in.word() & 0xC0000000u;
+  r->angle = static_cast<i32>(in.word());
+  if (in.byte() & 1) r->parent = parent;
+  if (in.byte() & 1) player_actor = a;
+  camera_scroll_lock_x = static_cast<i32>(in.byte() & 1);
+  camera_scroll_lock_y = static_cast<i32>(in.byte() & 1);
+  camera_position_x = static_cast<i32>(in.word()), camera_position_y = static_cast<i32>(in.word());
+
+  probe_blocked_points = 0;
+  tile_probe_horizontal(level, a, 0);
+  tile_probe_vertical(level, a, 0);
+  tile_probe_ahead(level, a, 0, static_cast<i32>(in.word()));
+  camera_cull_actor(a);
+  mach_leave();
+  return 0;
+}

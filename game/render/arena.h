@@ -1,0 +1,75 @@
+// The game's frame: the packet arena every writer allocates from, the pair of display chains
+// (current and in-between) of the two buffers, the queue of video-memory uploads, and the
+// flush and present steps that end a frame. The arena's own three words are
+// graphics/game_words.h's, since the host moves the arena.
+#pragma once
+
+#include "graphics/game_words.h"
+#include "runtime/guest_mem.h"
+#include "runtime/types.h"
+
+// Which pair of head cells is being built (0 or 1).
+inline constexpr guest_word<i8> frame_buffer_index{0x467170};
+// Four consecutive head cells: current chain of buffer 0 and 1, then in-between of 0 and 1.
+inline constexpr u32 chain_head_cells = 0x467178;
+inline constexpr u32 current_chain_head(u32 buffer) { return chain_head_cells + 4 * (buffer & 1); }
+inline constexpr u32 inbetween_chain_head(u32 buffer) { return chain_head_cells + 8 + 4 * (buffer & 1); }
+inline constexpr guest_word<u32> current_tail{0x4A2B18};
+inline constexpr guest_word<u32> inbetween_tail{0x4A2B14};
+// Page word of the last draw-mode state written into the chains; 0 = unknown.
+inline constexpr guest_word<u16> draw_mode_cache{0x4A2B20};
+// The upload queue: a head cell whose link is the first node (0 = empty), and its tail.
+inline constexpr u32 upload_queue_head = 0x464E48;
+inline constexpr guest_word<u32> upload_tail{0x4A2B1C};
+// 1 after screen_present: a flush draws only then.
+inline constexpr guest_word<u8> frame_due{0x46067C};
+// In-between head cell drawn by the last flush (0 before the first).
+inline constexpr guest_word<u32> last_drawn_chain{0x460038};
+// Current and in-between tail right after the last backdrop.
+inline constexpr guest_word<u32> backdrop_tail_current{0x4A2B0C};
+inline constexpr guest_word<u32> backdrop_tail_inbetween{0x4A2B10};
+// Which display settings record is shown (0 or 1).
+inline constexpr guest_word<u32> display_buffer_index{0x4A2B08};
+
+// Takes n bytes of the arena: at next, or at the start when the block would pass the end (a
+// block may end exactly at the end). The host hook sees the new next while the old one is still
+// stored. A ring without bookkeeping: a block lives until the arena comes round to it.
+u32 packet_alloc(u32 n);
+// Bytes the arena holds (a block larger than this cannot be taken).
+u32 packet_arena_bytes();
+
+// Appends one packet to a chain: its address into the tail's link word; it becomes the tail.
+inline void chain_append(guest_word<u32> tail, u32 packet) {
+  wr32(tail.get(), packet);
+  tail = packet;
+}
+// Appends the first copy of a pair to the current chain and the second to the in-between one.
+inline void chain_append_pair(u32 first, u32 second) {
+  chain_append(current_tail, first);
+  chain_append(inbetween_tail, second);
+}
+// Appends a draw-mode packet followed by the packet it precedes (the tail becomes the packet).
+inline void chain_append_after_mode(guest_word<u32> tail, u32 mode_packet, u32 packet) {
+  wr32(mode_packet, packet);
+  wr32(tail.get(), mode_packet);
+  tail = packet;
+}
+
+// The in-between shift of an actor's second copies, in pixels: about half-way between where the
+// actor was drawn last frame and where it is now, on the half-moved view.
+struct inbetween_shift {
+  i16 x, y;
+};
+inbetween_shift actor_inbetween_shift(u32 actor);
+
+// Both chains of a buffer start again at their head cells; draw-mode cache 0.
+void display_chains_restart(u32 buffer);
+// Records the two tails as the backdrop's end (backdrop_draw).
+void backdrop_tails_record();
+
+void packet_arena_reset();
+void display_chain_reset();
+void display_chain_flush(u32 draw);
+void screen_present(u32 swap);
+void screen_swap();
+void display_chain_cut_at_backdrop();

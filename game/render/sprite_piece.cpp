@@ -1,0 +1,213 @@
+#include "game/render/sprite_piece.h"
+
+#include "game/gpu/vram_lib.h"
+#include "game/render/arena.h"
+#include "game/render/fade.h"
+#include "game/render/vram_cache.h"
+#include "graphics/display_packet.h"
+#include "graphics/video_memory.h"
+#include "runtime/hle.h"
+#include "runtime/recomp.h"
+
+namespace {
+
+// Where a rectangle's texels are: page word, u, v.
+struct placement {
+  u16 page;
+  u8 u, v;
+};
+
+// Writes a draw-mode pair before the pair of packets at first and second.
+void append_with_mode(u32 page, u32 first, u32 second) {
+  const u32 mode = packet_alloc(2 * sizeof(draw_mode_packet));
+  draw_mode_cache = static_cast<u16>(page);
+  packet_set_draw_mode(mode, 0, 1, page);
+  const u32 mode2 = mode + sizeof(draw_mode_packet);
+  guest_write(mode2, guest_read<draw_mode_packet>(mode));
+  chain_append_after_mode(current_tail, mode, first);
+  chain_append_after_mode(inbetween_tail, mode2, second);
+}
+
+void emit_sprite(const sprite_picture_rect& r, placement at, u32 colour, u16 palette, i16 x, i16 y, i16 sx,
+                 i16 sy) {
+  sprite_packet s{};
+  std::memcpy(&s.head.red, &colour, 4);
+  s.x = static_cast<i16>(x + r.x);
+  s.y = static_cast<i16>(y + r.y);
+  s.u = at.u;
+  s.v = at.v;
+  s.palette = palette;
+  s.width = r.width;
+  s.height = r.height;
+  const u32 block = packet_alloc(2 * sizeof(sprite_packet));
+  guest_write(block, s);
+  s.x = static_cast<i16>(s.x - sx);
+  s.y = static_cast<i16>(s.y - sy);
+  guest_write(block + sizeof(sprite_packet), s);
+  if (at.page != draw_mode_cache)
+    append_with_mode(at.page, block, block + sizeof(sprite_packet));
+  else
+    chain_append_pair(block, block + sizeof(sprite_packet));
+}
+
+void emit_quad(const sprite_picture_rect& r, placement at, u32 depth, u32 colour, u16 palette, i16 x, i16 y,
+               u32 flips, i16 sx, i16 sy) {
+  const bool mx = (flips & kFlipX) != 0, my = (flips & kFlipY) != 0;
+  quad_packet q{};
+  std::memcpy(&q.head.red, &colour, 4);
+  q.palette = palette;
+  q.page = at.page;
+  const i16 xa = static_cast<i16>(mx ? x - r.x : x + r.x),
+            xb = static_cast<i16>(mx ? xa - r.width : xa + r.width);
+  const i16 ya = static_cast<i16>(my ? y - r.y : y + r.y),
+            yb = static_cast<i16>(my ? ya - r.height : ya + r.height);
+  // Mirrored texels start one before the origin; the upload left that margin.
+  u32 u = at.u, v = at.v, w = r.width, h = r.height;
+  if (mx) {
+    if (at.u > 0)
+      u = at.u - 1u;
+    else if (depth == kDepth8) {
+      q.page = static_cast<u16>(q.page - 1);  // the page to the left
+      u = 127;
+    } else {
+      w = r.width - 1u;
+    }
+  }
+  if (my) {
+    if (at.v > 0)
+      v = at.v - 1u;
+    else
+      h = r.height - 1u;
+  }
+  if (mx != my) {
+    if (at.u + r.width == 256) w = r.width - 1u;
+    if (at.v + r.height == 256) h = r.height - 1u;
+  }
+  q.x0 = q.x2 = xa;
+  q.x1 = q.x3 = xb;
+  q.y0 = q.y1 = ya;
+  q.y2 = q.y3 = yb;
+  q.u0 = q.u2 = static_cast<u8>(u);
+  q.u1 = q.u3 = static_cast<u8>(u + w);
+  q.v0 = q.v1 = static_cast<u8>(v);
+  q.v2 = q.v3 = static_cast<u8>(v + h);
+  const u32 block = packet_alloc(2 * sizeof(quad_packet));
+  guest_write(block, q);
+  chain_append(current_tail, block);
+  if (sx != 0) {
+    q.x0 = static_cast<i16>(q.x0 - sx);
+    q.x1 = static_cast<i16>(q.x1 - sx);
+    q.x2 = static_cast<i16>(q.x2 - sx);
+    q.x3 = static_cast<i16>(q.x3 - sx);
+  }
+  if (sy != 0) {
+    q.y0 = static_cast<i16>(q.y0 - sy);
+    q.y1 = static_cast<i16>(q.y1 - sy);
+    q.y2 = static_cast<i16>(q.y2 - sy);
+    q.y3 = static_cast<i16>(q.y3 - sy);
+  }
+  guest_write(block + sizeof(quad_packet), q);
+  chain_append(inbetween_tail, block + sizeof(quad_packet));
+  draw_mode_cache = q.page;
+}
+
+// Jump targets of the mirrored-quad path, reached only by the routine's own jumps.
+[[noreturn]] void emit_interior(u32 entry) {
+  hle_fatal("sprite_emit_piece: interior entry 0x%08X entered from outside its routine", entry);
+}
+RECOMP_ENTRY(0x43DF0E, emit_interior);
+RECOMP_ENTRY(0x43DF3E, emit_interior);
+RECOMP_ENTRY(0x43DF81, emit_interior);
+RECOMP_ENTRY(0x43DFC4, emit_interior);
+RECOMP_ENTRY(0x43DFDD, emit_interior);
+RECOMP_ENTRY(0x43E127, emit_interior);
+RECOMP_ENTRY(0x43E1F2, emit_interior);
+RECOMP_ENTRY(0x43E20B, emit_interior);
+
+}  // namespace
+
+void sprite_emit_piece(u32 picture, u32 x, u32 y, u32 palette, u32 effect, u32 flips, u32 shift_x,
+                       u32 shift_y) {
+  const u32 rects = sprite_picture_rect_count(picture);
+  if (!guest_span_ok(picture, kPictureRects)) return;
+  const sprite_picture p = guest_read<sprite_picture>(picture);
+  const u32 depth = p.flags & kPictureDepthMask;
+  u32 slot = 0, entry = 0;
+  if (p.flags & kPictureFixed) {
+    const u32 base = sprite_fixed_slot_base;
+    if (base == 0 || p.slot < 0 || static_cast<u32>(p.slot) + rects > kFixedSlotEntries) return;
+    entry = base + 8u * static_cast<u32>(p.slot);
+    if (!guest_span_ok(entry, 8 * rects)) return;
+  } else {
+    slot = rects > 1 ? vram_cache_fetch_picture_alt(picture) : vram_cache_fetch_picture(picture);
+    if (slot == 0) return;
+  }
+  u16 palette_word = 0;
+  if (depth != kDepth15) {
+    palette_word = static_cast<u16>(vram_cache_fetch_palette(palette));
+    if (palette_word == 0) return;
+  }
+  const bool quads = flips > 0x3FFFFFFF;
+  u32 code = quads ? kPacketQuad : kPacketSprite;
+  if (effect & kEffectSemi) code |= kPacketSemi;
+  const u32 colour = (tint_shade_colour(effect) & 0xFFFFFF) | code << 24;
+  const i16 px = static_cast<i16>(x), py = static_cast<i16>(y);
+  const i16 sx = static_cast<i16>(shift_x), sy = static_cast<i16>(shift_y);
+  for (u32 i = 0; i < rects; ++i) {
+    const sprite_picture_rect r =
+        guest_read<sprite_picture_rect>(picture + kPictureRects + i * sizeof(sprite_picture_rect));
+    placement at;
+    if (entry) {
+      const u32 e = entry + 8 * i;
+      at = {rd16(e), rd8(e + 2), rd8(e + 3)};
+    } else {
+      const vram_slot* s = guest_rec<vram_slot>(slot);
+      at = {s->page, s->u, s->v};
+    }
+    if (!(effect & kEffectNoSemiMode)) at.page |= 0x20;
+    if (quads)
+      emit_quad(r, at, depth, colour, palette_word, px, py, flips, sx, sy);
+    else
+      emit_sprite(r, at, colour, palette_word, px, py, sx, sy);
+    if (slot && i + 1 < rects) {
+      slot = guest_rec<vram_slot>(slot)->previous;  // the next rectangle's slot
+      if (!vram_is_picture_slot(slot)) return;
+    }
+  }
+}
+
+u32 tint_shade_colour(u32 effect) {
+  const u32 tint = screen_tint;
+  if (effect & kEffectTinted)
+    return (effect & kEffectFullTint) == kEffectFullTint ? tint : (tint >> 1) & 0x7F7F7F;
+  const u32 e = rd32(brightness_table + 4 * ((effect >> 8) & 31));
+  if (tint == kTintNeutral) return e;
+  const u32 b = e & 0xFF;
+  const u32 red = ((tint & 0xFF) * b >> 7) & 0xFF;
+  const u32 green = (((tint >> 8) & 0xFF) * b >> 7) & 0xFF;
+  const u32 blue = (((tint >> 16) & 0xFF) * b >> 7) & 0xFF;
+  return red | green << 8 | blue << 16;
+}
+
+void packet_fill_rect(u32, u32 x, u32 y, u32 width, u32 height, u32 colour, u32 effect) {
+  const u32 block = packet_alloc(2 * sizeof(rect_packet));
+  const u32 mode = packet_alloc(2 * sizeof(draw_mode_packet));
+  packet_set_draw_mode(mode, 1, 1, 0);
+  draw_mode_cache = 0;
+  rect_packet r{};
+  const u8 code = (effect & kEffectSemi) ? (kPacketRect | kPacketSemi) : kPacketRect;
+  const u32 word =
+      packet_colour_word(static_cast<u8>((colour >> 7) & 0xF8), static_cast<u8>((colour >> 2) & 0xF8),
+                         static_cast<u8>((colour << 3) & 0xF8), code);
+  std::memcpy(&r.head.red, &word, 4);
+  r.x = static_cast<i16>(static_cast<i32>(x) >> 16);
+  r.y = static_cast<i16>(static_cast<i32>(y) >> 16);
+  r.width = static_cast<i16>(static_cast<i32>(width) >> 16);
+  r.height = static_cast<i16>(static_cast<i32>(height) >> 16);
+  guest_write(block, r);
+  guest_write(block + sizeof(rect_packet), r);
+  const u32 mode2 = mode + sizeof(draw_mode_packet);
+  guest_write(mode2, guest_read<draw_mode_packet>(mode));
+  chain_append_after_mode(current_tail, mode, block);
+  chain_append_after_mode(inbetween_tail, mode2, block + sizeof(rect_packet));
+}

@@ -1,0 +1,87 @@
+// The video-memory slot cache: which sprite pictures and palettes of the loaded data are
+// resident in video memory, where, and in which order they were last used. A miss takes the
+// least recently used slot, tells its old owner, unpacks a run-length picture into the packet
+// arena and queues the upload that the next flush runs. Level graphics that stay are placed at
+// a reservation cursor instead, and the slots under them are withdrawn.
+#pragma once
+
+#include <cstddef>
+
+#include "runtime/guest_mem.h"
+#include "runtime/types.h"
+
+// A sprite picture as the loaders build it; its rectangle list follows at +20.
+struct __attribute__((packed)) sprite_picture {
+  i32 width, height;       // 16.16
+  i32 origin_x, origin_y;  // 16.16
+  u8 flags;                // bits 0-1 depth, bit 2 packed, bit 6 fixed place
+  u8 unused;
+  i16 slot;  // cache slot, -1 not resident; fixed: first sprite_fixed_slot_table entry
+};
+static_assert(sizeof(sprite_picture) == 20);
+static_assert(offsetof(sprite_picture, flags) == 16);
+static_assert(offsetof(sprite_picture, slot) == 18);
+
+struct __attribute__((packed)) sprite_picture_rect {
+  i16 data_offset;  // from the record's first byte; 0 ends the list
+  u8 width, height;
+  i16 x, y;  // inside the picture
+};
+static_assert(sizeof(sprite_picture_rect) == 8);
+static_assert(offsetof(sprite_picture_rect, x) == 4);
+
+inline constexpr u32 kPictureRects = sizeof(sprite_picture);
+inline constexpr u32 kMaxPictureRects = 660;  // a list ends at its 0 entry or here
+inline constexpr u8 kPictureDepthMask = 3, kPicturePacked = 0x04, kPictureFixed = 0x40;
+
+struct __attribute__((packed)) vram_slot {
+  u32 next;      // used less recently (the sentinel after the least recent)
+  u32 previous;  // used more recently (the sentinel before the most recent)
+  u32 owner;     // the i16 slot field of the picture or palette in it, 0 = none
+  i16 x, y;      // in video memory (16-bit units, lines)
+  u16 page;      // picture: texture-page word of its upload; palette: its palette word
+  u8 u, v;       // picture: first texel in that page
+};
+static_assert(sizeof(vram_slot) == 20);
+static_assert(offsetof(vram_slot, owner) == 8);
+static_assert(offsetof(vram_slot, x) == 12);
+static_assert(offsetof(vram_slot, page) == 16);
+static_assert(offsetof(vram_slot, u) == 18);
+
+// Slot tables of the game's data.
+inline constexpr u32 picture_slot_table = 0x467188;
+inline constexpr u32 kPictureSlots = 660;  // 44 columns from x 320 by 15 rows of 16 x 32
+inline constexpr u32 palette16_slot_table = 0x465370;
+inline constexpr u32 kPalette16Slots = 384;  // 12 columns from x 320 by rows 480..511
+inline constexpr u32 palette256_slot_table = 0x464E58;
+inline constexpr u32 kPalette256Slots = 64;  // x 512 and 768 by rows 480..511
+
+// The table of fixed places (8-byte entries: page word, u, v) that the object sprite graphics
+// loader fills; its address is held in this word, 0 while none is loaded.
+inline constexpr guest_word<u32> sprite_fixed_slot_base{0x460F6C};
+inline constexpr u32 kFixedSlotEntries = 1000;
+
+// A palette_handle points at its colours; the pool byte (0: 16 colours) is at -4, the slot at -2.
+inline constexpr u32 kPalettePoolByte = 4, kPaletteSlotField = 2;
+
+// True when `slot` is a record of the picture slot table.
+bool vram_is_picture_slot(u32 slot);
+// Rectangles of a picture's list that are readable (the list ends at its 0 entry, its 660th
+// rectangle, or memory that is not there); 0 when the picture record itself is not readable.
+u32 sprite_picture_rect_count(u32 picture);
+
+void vram_cache_init();
+void vram_cache_reset(u32 full);
+// The slot of a one-rectangle picture, or of the first rectangle of a longer one (each slot's
+// previous is the next rectangle's). 0 when the picture is empty or damaged or no slot is free.
+u32 vram_cache_fetch_picture(u32 picture);
+u32 vram_cache_fetch_picture_alt(u32 picture);
+// The palette word in the low 16 bits; 0 when the handle is damaged or no slot is free.
+u32 vram_cache_fetch_palette(u32 handle);
+void vram_cache_release_picture(u32 picture);
+void vram_cache_release_palette(u32 handle);
+void upload_queue_add(u32 slot, u32 rect, u32 source, u32 depth);
+// Unpacks a run-length stream into exactly `size` bytes at destination, never more.
+void vram_cache_decode_rle(u32 destination, u32 stream, u32 size);
+void vram_reserve_area(u32 rect);
+void vram_reserve_rect(u32 rect, u32 permanent);
