@@ -3,11 +3,11 @@
 // declared here until its owner's header takes it; each word under its owner's name.
 #pragma once
 
+#include "game/actors/pool.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
 // --- words of the game flow, the player code and the screen fades
-inline constexpr guest_word<u32> level_map_current{0x4A2990};
 inline constexpr u32 level_progress = 0x4A2540;  // one flag byte per level id
 inline constexpr u32 kLevelIds = 144;
 inline constexpr guest_word<i32> play_substate{0x455C3C};
@@ -15,9 +15,9 @@ inline constexpr guest_word<i32> level_change_kind{0x4A2A7C};
 inline constexpr guest_word<u32> player_halo_powerup{0x4A023C};  // non-zero: the player cannot be hurt
 inline constexpr guest_word<u32> fade_active{0x4A2B00};
 // Actors the player rides or touches this frame (0 none).
-inline constexpr guest_word<u32> player_carrier{0x4A2864};
-inline constexpr guest_word<u32> player_sensor_solid2{0x4A2814};
-inline constexpr guest_word<u32> player_contact_words{0x4A2874};
+inline constexpr guest_word<u32> player_carrier{actor_reference_words[1]};
+inline constexpr guest_word<u32> player_sensor_solid2{actor_reference_words[4]};
+inline constexpr guest_word<u32> player_contact_words{actor_reference_words[3]};
 
 // --- the scripted camera
 inline constexpr guest_word<i32> camera_mode{0x45B114};

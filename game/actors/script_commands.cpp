@@ -19,6 +19,7 @@
 #include "game/platform/ui_strings.h"
 #include "game/platform/voice.h"
 #include "game/render/sprites.h"
+#include "graphics/game_words.h"
 #include "runtime/machine.h"
 #include "runtime/recomp.h"
 
@@ -113,8 +114,8 @@ bool hot_spot(u32 a, u32 set, u32 index, i32& hx, i32& hy) {
 }
 
 // The current level record; 0 with a line when there is none.
-u32 current_level(const char* command) {
-  const u32 level = level_map_current;
+u32 script_level(const char* command) {
+  const u32 level = level_record;
   if (level != 0 && guest_span_ok(level, 24)) return level;
   actor_line("%s: no current level", command);
   return 0;
@@ -536,7 +537,7 @@ RECOMP_CDECL(0x418180, script_cmd_to_hot_spot);
 u32 script_cmd_snap_to_ground(u32 pc, u32 a) {
   i32 hx, hy;
   if (!hot_spot(a, 0, 0, hx, hy)) return pc;
-  const u32 level = current_level("snap_to_ground");
+  const u32 level = script_level("snap_to_ground");
   if (level == 0) return pc;
   actor* r = rec(a);
   r->x = add(r->x, hx);
@@ -560,7 +561,7 @@ u32 attribute_flags(u32 n, const char* command) {
 
 u32 script_cmd_tile_flags_at_fields(u32 pc, u32 a) {
   if (!operands(pc, 2, "tile_flags_at_fields")) return 0;
-  const u32 level = current_level("tile_flags_at_fields");
+  const u32 level = script_level("tile_flags_at_fields");
   if (level == 0) return pc + 2;
   const actor* r = rec(a);
   const u32 n =
@@ -572,7 +573,7 @@ RECOMP_CDECL(0x417F60, script_cmd_tile_flags_at_fields);
 
 u32 script_cmd_cell_attribute_at(u32 pc, u32 a) {
   if (!operands(pc, 8, "cell_attribute_at")) return 0;
-  const u32 level = current_level("cell_attribute_at");
+  const u32 level = script_level("cell_attribute_at");
   if (level == 0) return pc + 8;
   const actor* r = rec(a);
   set_acc(map_cell_attribute(level, add(r->x, static_cast<i32>(rd32(pc) << 16)),
@@ -583,7 +584,7 @@ RECOMP_CDECL(0x418AA0, script_cmd_cell_attribute_at);
 
 u32 script_cmd_solid_at(u32 pc, u32 a) {
   if (!operands(pc, 8, "solid_at")) return 0;
-  const u32 level = current_level("solid_at");
+  const u32 level = script_level("solid_at");
   if (level == 0) return pc + 8;
   const actor* r = rec(a);
   const i32 px = add(r->x, static_cast<i32>(rd32(pc) << 16)),
@@ -607,7 +608,7 @@ u32 script_cmd_toggle_tile_switch(u32 pc, u32) {
   const u32 state = tile_switch_state_words[g - 1], count = tile_switch_count_words[g - 1];
   wr32(state, rd32(state) == 0 ? 1 : 0);
   wr32(count, rd32(count) + 1);
-  const u32 level = current_level("toggle_tile_switch");
+  const u32 level = script_level("toggle_tile_switch");
   if (level == 0) return pc;
   const u32 map = rd32(level + kLevelMap), groups = rd32(level + kLevelGroups);
   if (!guest_span_ok(map, 44)) return pc;

@@ -12,6 +12,7 @@
 #include "game/collision/pending.h"
 #include "game/collision/tile_map.h"
 #include "game/platform/pad.h"
+#include "graphics/game_words.h"
 #include "script_fixture.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST_F(Commands, SnapToGroundWithinThirtyTwoPixels) {
   world().shape(1, std::vector<u8>(32, 32));
   for (u32 cy = 4; cy < 8; ++cy)
     for (u32 cx = 0; cx < 8; ++cx) world().cell(cx, cy, 1, 0);
-  level_map_current = level;
+  level_record = level;
   const u32 set = world().sprite_set({{world().frame({{{0, 0}}})}}, false);
   const u32 probe = spawn(40, 100);
   const i32 surface = (100 << 16) + actor_ground_distance(level, probe);
@@ -236,7 +237,7 @@ TEST_F(Commands, TileSwitchToggledTwice) {
   const u32 level = world().alloc(24);
   wr32(level + 4, map);
   wr32(level + 20, groups);
-  level_map_current = level;
+  level_record = level;
   auto rec = [&](u32 cell, u16 attribute, u16 replacement) {
     wr16(records + 16 * cell + 6, attribute);
     wr16(records + 16 * cell + 10, replacement);
