@@ -121,7 +121,7 @@ u32 ScriptTest::spawn(i32 x_px, i32 y_px) {
 
 u32 ScriptTest::place(const code& c) {
   const u32 at = world().alloc(c.size() + 16);
-  guest_copy_in(at, c.bytes.data(), c.size());
+  if (!c.bytes.empty()) guest_copy_in(at, c.bytes.data(), c.size());
   return at;
 }
 
