@@ -70,32 +70,82 @@
 
 namespace {
 
-#define ANIM_OP_ENUM(name, va) name = va,
-enum anim_op : u32 { ANIM_OPS(ANIM_OP_ENUM) };
+// The bodies by a dense number, and each one's guest entry address.
+#define ANIM_OP_ENUM(name, va) name,
+enum anim_op : u32 { ANIM_OPS(ANIM_OP_ENUM) anim_op_count, anim_op_none = anim_op_count };
 #undef ANIM_OP_ENUM
+#define ANIM_OP_ADDRESS(name, va) va,
+constexpr u32 kAnimOpAddress[] = {ANIM_OPS(ANIM_OP_ADDRESS)};
+#undef ANIM_OP_ADDRESS
+
+// The body an opcode table entry names (anim_op_none for any other address), kept per
+// opcode for as long as the entry holds the same address.
+struct opcode_slot {
+  u32 target = 0;
+  u32 body = anim_op_count + 1;  // not looked up yet
+};
+opcode_slot g_opcode_slots[kAnimOpcodes];
+
+u32 body_named(u32 i, u32 target) {
+  opcode_slot& slot = g_opcode_slots[i];
+  if (slot.target != target || slot.body > anim_op_none) {
+    slot.target = target;
+    slot.body = anim_op_none;
+    for (u32 k = 0; k < anim_op_count; ++k)
+      if (kAnimOpAddress[k] == target) slot.body = k;
+  }
+  return slot.body;
+}
+
+// The register file in host words while a step runs: loaded from the guest words when the
+// step starts and stored back when it ends and around every call out of it (commands, spawns,
+// transfers), which may run other scripts on the same words.
+struct register_file {
+  i32 r, r2;
+  u8 zf, sf, cf, of;
+  void load() {
+    r = script_register, r2 = script_register2;
+    zf = script_flag_zero, sf = script_flag_sign, cf = script_flag_carry, of = script_flag_overflow;
+  }
+  void store() const {
+    script_register = r, script_register2 = r2;
+    script_flag_zero = zf, script_flag_sign = sf, script_flag_carry = cf, script_flag_overflow = of;
+  }
+};
+register_file g_script_regs;
+
+// Runs a call out of the step with the guest register file current.
+template <class F>
+auto calling_out(F&& f) {
+  g_script_regs.store();
+  struct reload {
+    ~reload() { g_script_regs.load(); }
+  } after;
+  return f();
+}
 
 void set_zs(u32 v) {
-  script_flag_zero = v == 0 ? 1 : 0;
-  script_flag_sign = static_cast<u8>(v >> 31);
+  g_script_regs.zf = v == 0 ? 1 : 0;
+  g_script_regs.sf = static_cast<u8>(v >> 31);
 }
 void set_zs_clear(u32 v) {
   set_zs(v);
-  script_flag_carry = 0;
-  script_flag_overflow = 0;
+  g_script_regs.cf = 0;
+  g_script_regs.of = 0;
 }
 u32 flags_add(u32 a, u32 b) {
   const u32 r = a + b;
   set_zs(r);
-  script_flag_carry = (r < a || r < b) ? 1 : 0;
-  script_flag_overflow = ((a ^ b) >> 31) == 0 && ((r ^ a) >> 31) != 0 ? 1 : 0;
+  g_script_regs.cf = (r < a || r < b) ? 1 : 0;
+  g_script_regs.of = ((a ^ b) >> 31) == 0 && ((r ^ a) >> 31) != 0 ? 1 : 0;
   return r;
 }
 // a - b as a + (-b): the carry is that of the negated operand's addition.
 u32 flags_sub(u32 a, u32 b) {
   const u32 nb = 0u - b, r = a - b;
   set_zs(r);
-  script_flag_carry = a < nb ? 1 : 0;
-  script_flag_overflow = ((a ^ nb) >> 31) == 0 && ((r ^ a) >> 31) != 0 ? 1 : 0;
+  g_script_regs.cf = a < nb ? 1 : 0;
+  g_script_regs.of = ((a ^ nb) >> 31) == 0 && ((r ^ a) >> 31) != 0 ? 1 : 0;
   return r;
 }
 
@@ -143,8 +193,8 @@ bool link_ok(step& s, u32 slot) {
 }
 
 bool jump_holds(u32 op) {
-  const bool zf = script_flag_zero != 0, sf = script_flag_sign != 0, cf = script_flag_carry != 0,
-             of = script_flag_overflow != 0;
+  const bool zf = g_script_regs.zf != 0, sf = g_script_regs.sf != 0, cf = g_script_regs.cf != 0,
+             of = g_script_regs.of != 0;
   switch (op) {
     case anim_op_jump_zero:
       return zf;
@@ -231,7 +281,7 @@ u32 operand_bytes(u32 op) {
 enum class flow { go, yield, stop };
 
 // One opcode body; pc is past the opcode byte. Ends the thread by returning stop with pc 0.
-flow run_body(step& s, u32 op) {
+flow run_body(step& s, u32 op, u32 target) {
   const u32 p = s.p, o = p + 1;
   switch (op) {
     case anim_op_end:
@@ -305,9 +355,10 @@ flow run_body(step& s, u32 op) {
       return flow::go;
     }
     case anim_op_fatal:
+      g_script_regs.store();
       anim_script_fatal(anim_op_fatal_message);
     case anim_op_load_immediate:
-      script_register = s.in.i32v(o);
+      g_script_regs.r = s.in.i32v(o);
       s.pc = p + 5;
       return flow::go;
     case anim_op_load_variable:
@@ -315,11 +366,11 @@ flow run_body(step& s, u32 op) {
       const u32 a = variable_address(s, rd8(o));
       s.pc = p + 2;
       if (op == anim_op_store_variable) {
-        if (a != 0) wr32(a, static_cast<u32>(script_register.get()));
+        if (a != 0) wr32(a, static_cast<u32>(g_script_regs.r));
         return flow::go;
       }
       const u32 v = a != 0 ? rd32(a) : 0;
-      script_register = static_cast<i32>(v);
+      g_script_regs.r = static_cast<i32>(v);
       set_zs_clear(v);
       return flow::go;
     }
@@ -329,41 +380,41 @@ flow run_body(step& s, u32 op) {
       s.pc = p + 3;
       const bool ok = word_ok(s, a, "data");
       if (op == anim_op_store_data) {
-        if (ok) wr32(a, static_cast<u32>(script_register.get()));
+        if (ok) wr32(a, static_cast<u32>(g_script_regs.r));
         return flow::go;
       }
       const u32 v = ok ? rd32(a) : 0;
-      script_register = static_cast<i32>(v);
+      g_script_regs.r = static_cast<i32>(v);
       set_zs_clear(v);
       return flow::go;
     }
     case anim_op_load_field: {
       const u32 v = static_cast<u32>(script_field(s.a, rd8(o)));
       s.pc = p + 2;
-      script_register = static_cast<i32>(v);
+      g_script_regs.r = static_cast<i32>(v);
       set_zs_clear(v);
       return flow::go;
     }
     case anim_op_store_field:
-      script_set_field(s.a, rd8(o), script_register);
+      script_set_field(s.a, rd8(o), g_script_regs.r);
       s.pc = p + 2;
       return flow::go;
     case anim_op_swap: {
-      const i32 r = script_register;
-      script_register = script_register2.get();
-      script_register2 = r;
+      const i32 r = g_script_regs.r;
+      g_script_regs.r = g_script_regs.r2;
+      g_script_regs.r2 = r;
       return flow::go;
     }
     case anim_op_and:
     case anim_op_or:
     case anim_op_xor:
     case anim_op_mul: {
-      const u32 v = s.in.u32v(o), r = static_cast<u32>(script_register.get());
+      const u32 v = s.in.u32v(o), r = static_cast<u32>(g_script_regs.r);
       const u32 out = op == anim_op_and   ? r & v
                       : op == anim_op_or  ? r | v
                       : op == anim_op_xor ? r ^ v
                                           : r * v;
-      script_register = static_cast<i32>(out);
+      g_script_regs.r = static_cast<i32>(out);
       set_zs(out);
       s.pc = p + 5;
       return flow::go;
@@ -371,30 +422,30 @@ flow run_body(step& s, u32 op) {
     case anim_op_add:
     case anim_op_sub:
     case anim_op_reverse_sub: {
-      const u32 v = s.in.u32v(o), r = static_cast<u32>(script_register.get());
+      const u32 v = s.in.u32v(o), r = static_cast<u32>(g_script_regs.r);
       const u32 out = op == anim_op_add   ? flags_add(r, v)
                       : op == anim_op_sub ? flags_sub(r, v)
                                           : flags_sub(v, r);
-      script_register = static_cast<i32>(out);
+      g_script_regs.r = static_cast<i32>(out);
       s.pc = p + 5;
       return flow::go;
     }
     case anim_op_compare: {
-      const u32 v = s.in.u32v(o), r = static_cast<u32>(script_register.get());
+      const u32 v = s.in.u32v(o), r = static_cast<u32>(g_script_regs.r);
       flags_sub(r, v);
       // The sign of the exact sum R + (-v): an operand of 0x80000000 always gives SF.
       const i64 exact = static_cast<i64>(static_cast<i32>(r)) + static_cast<i64>(static_cast<i32>(0u - v));
-      script_flag_sign = exact < 0 ? 1 : 0;
+      g_script_regs.sf = exact < 0 ? 1 : 0;
       s.pc = p + 5;
       return flow::go;
     }
     case anim_op_compare_registers:
-      flags_sub(static_cast<u32>(script_register.get()), static_cast<u32>(script_register2.get()));
+      flags_sub(static_cast<u32>(g_script_regs.r), static_cast<u32>(g_script_regs.r2));
       return flow::go;
     case anim_op_test_flags: {
       const u32 t = s.in.u32v(o) & s.cur()->flags;
-      script_flag_zero = t == 0 ? 1 : 0;
-      script_flag_sign = static_cast<u8>(t >> 31);
+      g_script_regs.zf = t == 0 ? 1 : 0;
+      g_script_regs.sf = static_cast<u8>(t >> 31);
       s.pc = p + 5;
       return flow::go;
     }
@@ -425,11 +476,11 @@ flow run_body(step& s, u32 op) {
         s.pc = s.end("a command number naming no routine");
         return flow::stop;
       }
-      script_accumulator = script_register.get();
-      s.pc = recomp_icall(target, {p + 3, s.a});
+      script_accumulator = g_script_regs.r;
+      s.pc = calling_out([&] { return recomp_icall(target, {p + 3, s.a}); });
       s.in.forget();  // the command may have changed what is mapped
       const u32 v = static_cast<u32>(script_accumulator.get());
-      script_register = static_cast<i32>(v);
+      g_script_regs.r = static_cast<i32>(v);
       set_zs_clear(v);
       return flow::go;
     }
@@ -438,20 +489,24 @@ flow run_body(step& s, u32 op) {
       s.pc = p + 4;
       script_spawner = s.a;
       const actor* r = s.cur();
-      const u32 spawned = n == 0
-                              ? actor_spawn(type, r->x, r->y, r->sprite_set)
-                              : actor_spawn_defined(type, r->x, r->y, static_cast<u32>(script_field(s.a, n)));
+      const u32 d = n == 0 ? 0 : static_cast<u32>(script_field(s.a, n));
+      const u32 spawned = calling_out([&] {
+        const u32 made =
+            n == 0 ? actor_spawn(type, r->x, r->y, r->sprite_set) : actor_spawn_defined(type, r->x, r->y, d);
+        if (made != 0) actor_place_after(made, s.a);
+        return made;
+      });
+      s.in.forget();
       if (spawned != 0) {
-        actor_place_after(spawned, s.a);
         s.a = spawned;
-        script_flag_zero = 0;
-        script_flag_sign = static_cast<u8>(spawned >> 31);
+        g_script_regs.zf = 0;
+        g_script_regs.sf = static_cast<u8>(spawned >> 31);
       } else {
-        script_flag_zero = 1;
-        script_flag_sign = 0;
+        g_script_regs.zf = 1;
+        g_script_regs.sf = 0;
       }
-      script_flag_carry = 0;
-      script_flag_overflow = 0;
+      g_script_regs.cf = 0;
+      g_script_regs.of = 0;
       return flow::go;
     }
     case anim_op_select_spawner: {
@@ -480,19 +535,9 @@ flow run_body(step& s, u32 op) {
     }
     default:
       // Not one of the bodies: the runtime's indirect transfer (which stops on an unknown one).
-      recomp_icall(op, {s.a, s.thread, s.pc});
+      calling_out([&] { return recomp_icall(target, {s.a, s.thread, s.pc}); });
+      s.in.forget();
       return flow::go;
-  }
-}
-
-bool is_body(u32 va) {
-  switch (va) {
-#define ANIM_OP_CASE(name, addr) case addr:
-    ANIM_OPS(ANIM_OP_CASE)
-#undef ANIM_OP_CASE
-    return true;
-    default:
-      return false;
   }
 }
 
@@ -516,12 +561,8 @@ void script_set_field(u32 a, u32 n, i32 value) {
   wr32(a + offsetof(actor, type_field0) + 4 * n, static_cast<u32>(value));
 }
 
-u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
-  anim_script_thread* t = guest_rec<anim_script_thread>(thread);
-  if (t->wait != 0) {
-    t->wait = static_cast<i32>(static_cast<u32>(t->wait) - 1);
-    return pc;
-  }
+namespace {
+u32 run_step(u32 self, u32 thread, u32 pc) {
   step s{self, self, thread, pc, pc, {}};
   for (u32 count = 0;; ++count) {
     s.p = s.pc;
@@ -543,13 +584,14 @@ u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
     s.pc = s.p + 1;
     const u32 i = (b & 0x7Fu) - 1;
     if (i >= kAnimOpcodes) continue;  // 0x80 and 0xBE-0xFF
-    const u32 op = rd32(anim_opcode_table + 4 * i);
-    if (is_body(op)) {
+    const u32 target = rd32(anim_opcode_table + 4 * i);
+    const u32 op = body_named(i, target);
+    if (op != anim_op_none) {
       u32 need = operand_bytes(op);
       if (op == anim_op_debug_text && s.in.readable(s.p + 1, 1)) need += rd8(s.p + 1);
       if (!s.in.readable(s.p + 1, need)) return s.end("operands run outside guest memory");
     }
-    switch (run_body(s, op)) {
+    switch (run_body(s, op, target)) {
       case flow::go:
         break;
       case flow::yield:
@@ -558,6 +600,19 @@ u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
         return 0;
     }
   }
+}
+}  // namespace
+
+u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
+  anim_script_thread* t = guest_rec<anim_script_thread>(thread);
+  if (t->wait != 0) {
+    t->wait = static_cast<i32>(static_cast<u32>(t->wait) - 1);
+    return pc;
+  }
+  g_script_regs.load();
+  const u32 next = run_step(self, thread, pc);
+  g_script_regs.store();
+  return next;
 }
 
 void anim_script_fatal(u32 message) {
