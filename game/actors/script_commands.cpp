@@ -10,6 +10,7 @@
 #include "game/actors/map.h"
 #include "game/actors/pending_scripts.h"
 #include "game/actors/pool.h"
+#include "game/actors/script_actor.h"
 #include "game/actors/sfx.h"
 #include "game/collision/camera.h"
 #include "game/collision/pending.h"
@@ -60,17 +61,6 @@ u32 root_of(u32 a) {
   }
   actor_line("more than %u parents above an actor (a cycle); its last one taken as root", kMaxLinks);
   return a;
-}
-
-// The actor's position plus those of all its ancestors.
-void absolute_position(u32 a, i32& x, i32& y) {
-  x = rec(a)->x;
-  y = rec(a)->y;
-  u32 p = known(rec(a)->parent);
-  for (u32 i = 0; p != 0 && i < kMaxLinks; ++i, p = known(rec(p)->parent)) {
-    x = add(x, rec(p)->x);
-    y = add(y, rec(p)->y);
-  }
 }
 
 // Takes a out of its parent's chain of children; 0 when a is not in it.
@@ -408,7 +398,7 @@ u32 script_cmd_detach(u32 pc, u32 a) {
   if (debug_level >= 2) app_debug_stub(script_detach_message);
   unlink_child(a);
   i32 x, y;
-  absolute_position(a, x, y);
+  actor_absolute_position(a, x, y);
   r->x = x;
   r->y = y;
   r->parent = 0;
@@ -519,8 +509,9 @@ u32 script_cmd_to_hot_spot(u32 pc, u32 a) {
   const u32 set = rd8(pc), index = rd8(pc + 1);
   actor* r = rec(a);
   i32 hx, hy;
-  if (const u32 p = known(r->parent)) {
-    if (hot_spot(p, set, index, hx, hy)) {
+  if (r->parent != 0) {
+    const u32 p = known(r->parent);
+    if (p != 0 && hot_spot(p, set, index, hx, hy)) {
       r->x = hx;
       r->y = hy;
     }
@@ -675,7 +666,10 @@ u32 script_cmd_proximity_voice(u32 pc, u32 a) {
   if (!operands(pc, 1, "proximity_voice")) return 0;
   actor* r = rec(a);
   const i32 x = r->x, y = r->y;
-  absolute_position(a, r->x, r->y);
+  i32 ax, ay;
+  actor_absolute_position(a, ax, ay);
+  r->x = ax;
+  r->y = ay;
   player_proximity_voice(a, rd8(pc));
   r->x = x;
   r->y = y;
