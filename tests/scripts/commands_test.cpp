@@ -151,6 +151,17 @@ TEST_F(Commands, DetachAndRemoveReleasesTheChildrenAsAChain) {
   EXPECT_EQ(actor_at(q)->first_child, c2);
 }
 
+TEST_F(Commands, ProximityVoiceSeesTheAbsolutePosition) {
+  const u32 p = spawn(50, 60), c = spawn();
+  actor_at(c)->parent = p;
+  actor_at(c)->x = 3 << 16;
+  EXPECT_EQ(run(script_cmd_proximity_voice, c, code().b(17)), 1);
+  ASSERT_EQ(calls("player_proximity_voice").size(), 1u);
+  EXPECT_EQ(calls("player_proximity_voice")[0].args[1], 17u);
+  EXPECT_EQ(calls("player_proximity_voice")[0].args[2], 53u << 16);
+  EXPECT_EQ(actor_at(c)->x, 3 << 16);
+}
+
 TEST_F(Commands, CollisionClassKeepsItsHighBitsAboveTheClass) {
   const u32 a = spawn();
   actor_at(a)->flags = (actor_at(a)->flags & ~0xF00u) | 0x700;
