@@ -3,6 +3,7 @@
 // unaligned-safe). Guest records are packed structs reached through guest_rec<T>.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 
@@ -19,7 +20,8 @@ void hle_mem_init();
 [[nodiscard]] bool guest_span_ok(u32 addr, u32 len);
 // Grows whenever a range is released: a span found committed stays committed while the count
 // is unchanged, so hot readers may keep what they checked.
-[[nodiscard]] u32 guest_release_count();
+extern std::atomic<u32> g_vm_releases;
+[[nodiscard]] inline u32 guest_release_count() { return g_vm_releases.load(std::memory_order_relaxed); }
 
 // Fatal error for a host pointer outside the reservation that was about to reach the guest.
 [[noreturn]] void hle_va_bad(const void* host);

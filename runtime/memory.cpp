@@ -20,6 +20,7 @@ tov_mutex_cell g_mem_lock = nullptr;
 
 thread_local u32 g_scr_top = 0;
 thread_local u32 g_scr_lo = 0;
+std::atomic<u32> g_vm_releases{0};
 
 namespace {
 
@@ -36,8 +37,6 @@ constexpr u64 kFirstFitHi = 0x7F000000;
 
 tov_vm_range g_rng[kMaxRanges];
 u32 g_nrng = 0;
-// Ranges released so far: a span found committed stays so while this is unchanged.
-std::atomic<u32> g_vm_releases{0};
 
 constexpr u32 kHeapMagic = 0x48454150;
 constexpr u32 kHeaderSize = 16;
@@ -186,8 +185,6 @@ void hle_mem_init() {
   hle_fatal("host pointer %p handed to the guest (not in guest memory at %p)", host,
             static_cast<void*>(g_mem_base));
 }
-
-u32 guest_release_count() { return g_vm_releases.load(std::memory_order_relaxed); }
 
 bool guest_span_ok(u32 addr, u32 len) {
   if (len == 0) return true;

@@ -44,12 +44,26 @@ inline bool guest_span_cached(u32 a, u32 n, u64* lo_out = nullptr, u64* hi_out =
   return guest_span_ok(a, n);
 }
 
-// The reader of one step: the last window it was given is checked with two comparisons.
+// The window the last reader used, kept while no memory is released.
+struct last_window {
+  u32 releases = ~0u;
+  u64 lo = 0, hi = 0;
+};
+inline thread_local last_window g_last_script_window;
+
+// The reader of one step: it starts from the last reader's window and checks the window it
+// holds with two comparisons.
 class script_reader {
  public:
+  script_reader() {
+    const last_window& w = g_last_script_window;
+    if (w.releases == guest_release_count()) lo_ = w.lo, hi_ = w.hi;
+  }
   bool readable(u32 a, u32 n) {
     if (a >= lo_ && static_cast<u64>(a) + n <= hi_) return true;
-    return guest_span_cached(a, n, &lo_, &hi_);
+    const bool ok = guest_span_cached(a, n, &lo_, &hi_);
+    if (lo_ < hi_) g_last_script_window = {guest_release_count(), lo_, hi_};
+    return ok;
   }
   // After a call out of the step, which may release memory.
   void forget() { lo_ = hi_ = 0; }

@@ -77,8 +77,9 @@ TEST_F(Hostile, EachBrokenRuleGivesItsLine) {
        },
        "variable word", false},
       {"a data word outside memory",
-       [](Hostile& t, u32) {
-         // The data area's first bytes: 32 KB before them nothing is mapped.
+       [](Hostile&, u32) {
+         // The data area's first bytes (the unused head of the track table): 32 KB before
+         // them nothing is mapped.
          const u32 at = tov_test::actor_world::kDataBase;
          EXPECT_FALSE(guest_span_ok(at + 1 - 0x8000 - 2, 4));
          guest_copy_in(at, code().op("load_data").w16(-0x8000).op("end").bytes.data(), 4);
