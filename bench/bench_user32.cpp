@@ -1,5 +1,6 @@
 // The window manager's message hand-offs beside a plain host queue doing the same work: a post
-// and its retrieval on one thread, and a send answered by another thread.
+// and its retrieval on one thread, a send answered by another thread, and posts that wake
+// another thread's GetMessageA.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "hle/user32/user32.h"
 #include "hle/user32/user32_api.h"
 #include "hle/user32/user32_internal.h"
+#include "runtime/kernel32_thread.h"
 #include "runtime/machine.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
@@ -74,36 +76,63 @@ BENCHMARK(BM_PlainQueuePushPop);
 
 void idle_pump() {}
 
-// A host thread sends to a window of the benchmark thread, which answers from its retrievals.
+// A guest thread of its own: a host thread that has entered the machine once, with its id.
+u32 enter_and_name() {
+  mach_enter();
+  return static_cast<u32>(hle_thread_id());
+}
+
+// The window's thread answers sends from inside GetMessageA; the benchmark thread sends.
 void BM_CrossThreadSend(benchmark::State& state) {
   const u32 h = setup_window();
-  std::atomic<bool> stop{false};
-  mach_enter();
-  hle_set_pump_hook(&idle_pump);
-  std::atomic<u64> answered{0};
-  std::thread sender([&] {
-    u32 i = 0;
-    while (!stop.load()) {
-      if (hle_send(h, 0x400, i++, 0) != 0) ++answered;
+  std::atomic<bool> ready{false};
+  std::thread receiver([&] {
+    enter_and_name();
+    user_window(h)->thread = static_cast<u32>(hle_thread_id());
+    hle_set_pump_hook(&idle_pump);
+    const u32 m = hle_alloc_guest(sizeof(MSG));
+    ready = true;
+    while (u_GetMessageA(m, 0, 0, 0) != 0) {
     }
-    hle_post_message(h, 0x401, 0, 0);  // wakes the last retrieval
+    mach_leave();
   });
-  const u32 m = hle_alloc_guest(sizeof(MSG));
-  for (auto _ : state) {
-    // Retrieve (which delivers pending sends) until the next send has been answered.
-    const u64 before = answered.load();
-    while (answered.load() == before) {
-      u_PeekMessageA(m, 0, 0, 0, 1);
-      hle_block_begin();
-      hle_block_end();
-    }
-  }
-  stop = true;
-  u_GetMessageA(m, 0, 0x401, 0x401);  // keeps delivering until the sender has finished
-  mach_leave();
-  sender.join();
+  while (!ready.load()) std::this_thread::yield();
+  u32 i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(hle_send(h, 0x400, i++, 0));
+  hle_post_message(0, 0x12, 0, 0);  // WM_QUIT ends the receiver's loop
+  receiver.join();
 }
 BENCHMARK(BM_CrossThreadSend)->UseRealTime();
+
+// A token posted back and forth between two threads, each waiting in GetMessageA: the wake-up
+// latency of a post, beside the same ping-pong through a condition variable.
+void BM_CrossThreadPostWake(benchmark::State& state) {
+  setup_window();
+  std::atomic<u32> partner_id{0};
+  mach_enter();
+  hle_set_pump_hook(&idle_pump);
+  const u32 self = static_cast<u32>(hle_thread_id());
+  mach_leave();
+  std::thread partner([&] {
+    const u32 id = enter_and_name();
+    const u32 m = hle_alloc_guest(sizeof(MSG));
+    partner_id = id;
+    while (u_GetMessageA(m, 0, 0, 0) != 0) u_PostThreadMessageA(self, 0x400, 0, 0);
+    mach_leave();
+  });
+  while (partner_id.load() == 0) std::this_thread::yield();
+  mach_enter();
+  const u32 m = hle_alloc_guest(sizeof(MSG));
+  for (auto _ : state) {
+    u_PostThreadMessageA(partner_id, 0x400, 0, 0);
+    u_GetMessageA(m, 0, 0, 0);
+  }
+  mach_leave();
+  hle_post_message(0, 0x12, 0, 0);
+  partner.join();
+  state.SetItemsProcessed(2 * state.iterations());
+}
+BENCHMARK(BM_CrossThreadPostWake)->UseRealTime();
 
 // Baseline: the same request and answer between two threads with a mutex and condition variables.
 void BM_PlainCrossThreadCall(benchmark::State& state) {

@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kDataBytes) return 0;
   begin(data, size);
   reader in{data, size};
-  for (u32 t = 0; t < 16; ++t)
-    guest_write(actor_type_table + 24 * t, actor_type_entry{0, 0, 0, 0, 0, t % 9});
+  for (u32 t = 0; t < 16; ++t) guest_write(actor_type_table + 24 * t, actor_type_entry{0, 0, 0, 0, 0, t % 9});
   actor_pool_init();
   tables(in);
   u32 actors[6];

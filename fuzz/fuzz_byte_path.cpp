@@ -1,7 +1,8 @@
 // Byte paths from the input, with the path words of a record, under both movers: 100 frames
 // of gliding and advancing stay inside guest memory and never hang.
+#include "game/actors/actor_words.h"
 #include "game/actors/path.h"
-#include "game/collision/pending.h"
+#include "game/player/player.h"
 #include "script_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,8 @@
 // A sequence actor over a stream, dispatch tables, action records and scripts from the
 // input: 100 steps stay inside guest memory, never hang and leave the pool whole.
+#include "game/actors/actor_words.h"
 #include "game/actors/sequence.h"
-#include "game/collision/pending.h"
+#include "game/player/player.h"
 #include "script_world.h"
 
 namespace {
@@ -24,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (u32 k = 0; k < 25; ++k) wr32(sequence_command_targets + 4 * k, kHandlers[in.byte() % 36]);
   for (u32 n = 1; n <= 11; ++n) wr32(sequence_post_targets + 4 * n, kHandlers[in.byte() % 36]);
   for (u32 i = 0; i < kActions; ++i) wr32(action_table + 32 * i, kData + in.word() % kDataBytes);
-  for (u32 t = 0; t < 16; ++t)
-    guest_write(actor_type_table + 24 * t, actor_type_entry{0, 0, 0, 0, 0, t % 9});
+  for (u32 t = 0; t < 16; ++t) guest_write(actor_type_table + 24 * t, actor_type_entry{0, 0, 0, 0, 0, t % 9});
   actor_pool_init();
   tables(in);
   const u32 a = actor_spawn(9, 0, 0, 0);

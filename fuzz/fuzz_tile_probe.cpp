@@ -7,12 +7,13 @@
 #include <initializer_list>
 
 #include "game/actors/actor.h"
+#include "game/actors/actor_words.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
 #include "game/collision/camera.h"
-#include "game/collision/pending.h"
 #include "game/collision/tile_map.h"
 #include "game/flow/sprite_set.h"
+#include "game/player/player.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
 #include "runtime/boot.h"

@@ -58,5 +58,7 @@ inline constexpr u32 tile_hurt_pass = stand_in(1021);                 // stand-i
 inline constexpr u32 tile_pass_non_player = stand_in(1022);           // stand-in
 // The four identical pass-through handlers: tile_pass_through(1) .. tile_pass_through(4).
 constexpr u32 tile_pass_through(u32 n) { return stand_in(1022 + n); }  // stand-ins
+// The player's wall-probe callback, handed to the tile probe by address.
+inline constexpr u32 player_touch_callback = stand_in(900);  // stand-in
 
 }  // namespace routine_address

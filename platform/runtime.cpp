@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <new>
 
 #include "platform/fatal.h"
@@ -37,6 +40,26 @@ pthread_mutex_t* cell_lock(tov_mutex_cell* cell) {
   return static_cast<pthread_mutex_t*>(expected);
 }
 
+struct wake_state {
+  std::atomic<u64> count{0};
+  std::atomic<int> waiters{0};
+  std::mutex lock;
+  std::condition_variable changed;
+};
+
+wake_state* wake_of(tov_wake_cell* cell) {
+  std::atomic_ref<void*> word(*cell);
+  void* cur = word.load(std::memory_order_acquire);
+  if (cur) return static_cast<wake_state*>(cur);
+  auto* fresh = new (std::nothrow) wake_state;
+  if (!fresh) tov_platform_fatal("cannot allocate a host wake-up cell");
+  void* expected = nullptr;
+  if (word.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+    return fresh;
+  delete fresh;
+  return static_cast<wake_state*>(expected);
+}
+
 struct start_record {
   void (*fn)(void*);
   void* arg;
@@ -60,6 +83,31 @@ void sleep_ms(u64 ms) {
 }  // namespace
 
 void tov_mutex_lock(tov_mutex_cell* cell) { pthread_mutex_lock(cell_lock(cell)); }
+
+u64 tov_wake_count(tov_wake_cell* cell) { return wake_of(cell)->count.load(std::memory_order_seq_cst); }
+
+void tov_wake_all(tov_wake_cell* cell) {
+  wake_state* w = wake_of(cell);
+  w->count.fetch_add(1, std::memory_order_seq_cst);
+  // A waiter counts itself before it reads the count, so one not yet counted here will see the
+  // new count; the lock orders this notification after a counted waiter's test.
+  if (w->waiters.load(std::memory_order_seq_cst) == 0) return;
+  { std::lock_guard<std::mutex> hold(w->lock); }
+  w->changed.notify_all();
+}
+
+void tov_wake_wait(tov_wake_cell* cell, u64 seen, u64 timeout_us) {
+  wake_state* w = wake_of(cell);
+  constexpr u64 kLongestWaitUs = 86400ull * 1000000;  // keeps the host clock arithmetic in range
+  if (timeout_us > kLongestWaitUs) timeout_us = kLongestWaitUs;
+  w->waiters.fetch_add(1, std::memory_order_seq_cst);
+  {
+    std::unique_lock<std::mutex> hold(w->lock);
+    w->changed.wait_for(hold, std::chrono::microseconds(timeout_us),
+                        [&] { return w->count.load(std::memory_order_seq_cst) != seen; });
+  }
+  w->waiters.fetch_sub(1, std::memory_order_seq_cst);
+}
 
 void tov_mutex_unlock(tov_mutex_cell* cell) { pthread_mutex_unlock(cell_lock(cell)); }
 
@@ -135,7 +183,8 @@ void tov_runtime_calendar(i64 unix_seconds, int local, tov_calendar* out) {
 int tov_runtime_timezone_bias() {
   const time_t now = time(nullptr);
   struct tm lt;
-  if (now == static_cast<time_t>(-1) || !localtime_r(&now, &lt)) tov_platform_fatal("cannot determine host time zone");
+  if (now == static_cast<time_t>(-1) || !localtime_r(&now, &lt))
+    tov_platform_fatal("cannot determine host time zone");
   // tm_gmtoff already includes the daylight-saving offset when it is in effect.
   return static_cast<int>(lt.tm_gmtoff);
 }
@@ -157,6 +206,12 @@ u64 tov_runtime_time_us() {
   timespec ts;
   if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) tov_platform_fatal("cannot read host monotonic clock");
   return static_cast<u64>(ts.tv_sec) * 1000000ull + static_cast<u64>(ts.tv_nsec) / 1000ull;
+}
+
+u64 tov_runtime_coarse_time_ms() {
+  timespec ts;
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) return tov_runtime_time_us() / 1000;
+  return static_cast<u64>(ts.tv_sec) * 1000ull + static_cast<u64>(ts.tv_nsec) / 1000000ull;
 }
 
 void tov_runtime_sleep_us(u64 us) {

@@ -16,6 +16,16 @@ struct tov_mutex_guard {
   tov_mutex_cell* cell;
 };
 
+// A wake-up cell: a zero-initialised pointer-sized word (the host state is made on first use)
+// that counts changes. A waiter reads the count, tests its condition and sleeps until the
+// count moves past what it read or its time runs out; whoever changes the condition calls
+// tov_wake_all after the change. No change between the read and the sleep is missed.
+using tov_wake_cell = void*;
+u64 tov_wake_count(tov_wake_cell* cell);
+void tov_wake_all(tov_wake_cell* cell);
+// Returns when the count differs from `seen` or after timeout_us.
+void tov_wake_wait(tov_wake_cell* cell, u64 seen, u64 timeout_us);
+
 // The machine lock and the hand-over's spin limit.
 void tov_runtime_machine_lock();
 // Takes the lock only when it is free at once; true when taken.
@@ -42,4 +52,6 @@ void tov_runtime_yield();
 // returns only after init has finished. init must not call tov_call_once on the same word.
 void tov_call_once(u32* state, void (*init)());
 u64 tov_runtime_time_us();
+// The same clock read cheaply, at the host's tick resolution (a few milliseconds).
+u64 tov_runtime_coarse_time_ms();
 void tov_runtime_sleep_us(u64 us);

@@ -387,6 +387,10 @@ namespace {
 
 // A REG_SZ whose text holds a line end is written as its bytes in hex under this type name.
 constexpr std::string_view kHexSzType = "hexsz";
+// Any other value that neither "sz", "dword" nor "hex" holds as it was set (another type, a
+// dword of another length, a string with inner or missing zeros) is written whole as
+// "hex(TYPE):BYTES", its type in hex digits.
+constexpr std::string_view kTypedHexOpen = "hex(";
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -482,6 +486,17 @@ bool apply_line(std::string_view line) {
     if (!decode_hex(data, &bytes) || bytes.find('\0') != std::string::npos) return false;
     t = kRegSz;
     bytes.push_back('\0');
+  } else if (type.starts_with(kTypedHexOpen) && type.ends_with(')')) {
+    const std::string_view digits = type.substr(kTypedHexOpen.size(), type.size() - kTypedHexOpen.size() - 1);
+    if (digits.empty() || digits.size() > 8) return false;
+    u32 v = 0;
+    for (const char c : digits) {
+      const int d = hex_digit(c);
+      if (d < 0) return false;
+      v = v << 4 | static_cast<u32>(d);
+    }
+    if (!decode_hex(data, &bytes)) return false;
+    t = static_cast<int>(v);
   } else {
     return false;
   }
@@ -551,9 +566,11 @@ const char* value_line(const std::string& path, const tov_reg_value* v, std::str
   line->push_back('\\');
   line->append(v->name);
   line->push_back('=');
-  if (v->type == kRegSz) {
-    const char* text = reinterpret_cast<const char*>(v->data);
-    const size_t n = std::strlen(text);
+  const char* text = reinterpret_cast<const char*>(v->data);
+  // A string reads back as its text and one zero: only one of that shape is written as text.
+  const bool plain_text = v->type == kRegSz && v->length > 0 && std::strlen(text) + 1 == v->length;
+  if (plain_text) {
+    const size_t n = v->length - 1;
     if (std::strpbrk(text, "\r\n")) {
       if (2 * n > kHexDigitsMax) return "the text is too long to store with its line ends";
       line->append(kHexSzType);
@@ -571,7 +588,13 @@ const char* value_line(const std::string& path, const tov_reg_value* v, std::str
     line->append(buf);
   } else {
     if (2 * static_cast<u64>(v->length) > kHexDigitsMax) return "the data is too long";
-    line->append("hex:");
+    if (v->type == kRegBinary) {
+      line->append("hex:");
+    } else {
+      char buf[24];
+      std::snprintf(buf, sizeof buf, "hex(%x):", static_cast<u32>(v->type));
+      line->append(buf);
+    }
     append_hex(line, v->data, v->length);
   }
   if (line->size() >= kLineMax) return "the line is too long";

@@ -10,6 +10,7 @@
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
 #include "runtime/win32_errors.h"
+#include "runtime/win32_records.h"
 
 const char* const g_day[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 const char* const g_mon[12] = {"January", "February", "March",     "April",   "May",      "June",
@@ -77,12 +78,7 @@ u32 k_IsValidCodePage(u32 code_page) {
 }
 
 u32 k_GetCPInfo(u32, u32 record) {
-  if (record) {
-    wr32(record, 1);
-    wr8(record + 4, '?');
-    wr8(record + 5, 0);
-    guest_fill(record + 6, 0, 12);
-  }
+  if (record) guest_write(record, CPINFO{1, {'?', 0}, {}});
   return 1;
 }
 

@@ -246,9 +246,32 @@ u32 hle_wait(int count, const u32* handles, int wait_all, u32 timeout_ms) {
   }
 }
 
+namespace {
+tov_wake_cell g_wake = nullptr;
+}  // namespace
+
+u64 hle_wake_seen() { return tov_wake_count(&g_wake); }
+
+void hle_wake_all() { tov_wake_all(&g_wake); }
+
+void hle_wake_wait(u64 seen, u64 timeout_us) {
+  hle_blocking released;
+  tov_wake_wait(&g_wake, seen, timeout_us);
+}
+
+void hle_wake_all_and_wait(u64 seen, u64 timeout_us) {
+  hle_blocking released;
+  tov_wake_all(&g_wake);
+  // This thread's own wake-up is the one step past `seen` that is no news.
+  tov_wake_wait(&g_wake, seen + 1, timeout_us);
+}
+
 tov_sync_object* hle_set_event(u32 handle) {
   tov_sync_object* e = sync_obj(handle, kKindEvent);
-  if (e) e->b = 1;
+  if (e) {
+    e->b = 1;
+    hle_wake_all();
+  }
   return e;
 }
 
@@ -290,6 +313,7 @@ u32 k_ReleaseMutex(u32 mutex) {
   if (--m->b <= 0) {
     m->b = 0;
     m->a = 0;
+    hle_wake_all();
   }
   return 1;
 }
@@ -310,6 +334,7 @@ u32 k_ReleaseSemaphore(u32 semaphore, i32 release, u32 previous_out) {
   if (previous_out) wr32(previous_out, static_cast<u32>(s->a));
   const i64 sum = static_cast<i64>(s->a) + release;
   s->a = static_cast<i32>(sum < s->b ? sum : s->b);
+  hle_wake_all();
   return 1;
 }
 

@@ -24,6 +24,17 @@ struct tov_sync_object {
 u32 hle_wait(int count, const u32* handles, int wait_all, u32 timeout_ms);
 // Signals an event handle; null when it is not an event. Inside the machine.
 tov_sync_object* hle_set_event(u32 handle);
+// The process's wake-up of waits: changes that a message or object wait looks for (a post, a
+// send or its reply, a signalled object, a thread's end) call hle_wake_all after the change; a
+// waiter reads hle_wake_seen before it tests, and hle_wake_wait releases the machine and sleeps
+// until a wake-up after that reading or timeout_us.
+u64 hle_wake_seen();
+void hle_wake_all();
+void hle_wake_wait(u64 seen, u64 timeout_us);
+// For a change this thread made under the machine and has not woken anyone for yet: releases
+// the machine first, then wakes the others (who so find the machine free) and waits as
+// hle_wake_wait does for any other wake-up after `seen`.
+void hle_wake_all_and_wait(u64 seen, u64 timeout_us);
 void hle_enter_cs(u32 section);
 void hle_leave_cs(u32 section);
 

@@ -9,6 +9,7 @@
 #include "platform/runtime.h"
 #include "runtime/handles.h"
 #include "runtime/hle.h"
+#include "runtime/kernel32_sync.h"
 #include "runtime/machine.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
@@ -49,6 +50,7 @@ void mark_done(tov_thread_object* t, u32 code) {
   const int slot = (t->tid - 256) / 4;
   if (slot >= 0 && slot < kEndedIds) std::atomic_ref(g_ended[slot]).store(1, std::memory_order_release);
   std::atomic_ref(t->done).exchange(1, std::memory_order_seq_cst);
+  hle_wake_all();
 }
 
 // Host side of every guest thread.

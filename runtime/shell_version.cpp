@@ -5,6 +5,7 @@
 #include "runtime/guest_mem.h"
 #include "runtime/hle.h"
 #include "runtime/win32_errors.h"
+#include "runtime/win32_records.h"
 
 namespace {
 
@@ -17,12 +18,13 @@ u32 c_InitCommonControls() { return 0; }
 u32 c_InitCommonControlsEx(u32) { return 1; }
 
 u32 c_DllGetVersion(u32 info) {
-  // DLLVERSIONINFO: cbSize (not checked), major, minor, build, platform.
+  // cbSize is not checked.
   if (info) {
-    wr32(info + 4, 5);
-    wr32(info + 8, 81);
-    wr32(info + 12, 4704);
-    wr32(info + 16, 1);
+    DLLVERSIONINFO* v = guest_rec<DLLVERSIONINFO>(info);
+    v->dwMajorVersion = 5;
+    v->dwMinorVersion = 81;
+    v->dwBuildNumber = 4704;
+    v->dwPlatformID = 1;
   }
   return 0;
 }

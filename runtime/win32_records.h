@@ -21,6 +21,13 @@ struct FILETIME {
 };
 static_assert(sizeof(FILETIME) == 8);
 
+// A 64-bit count as two 32-bit halves (stream sizes, positions and byte counts).
+struct ULARGE_INTEGER {
+  u32 LowPart;
+  u32 HighPart;
+};
+static_assert(sizeof(ULARGE_INTEGER) == 8 && offsetof(ULARGE_INTEGER, HighPart) == 4);
+
 struct SYSTEMTIME {
   u16 wYear;
   u16 wMonth;
@@ -159,6 +166,21 @@ struct STARTUPINFOA {
 };
 static_assert(sizeof(STARTUPINFOA) == 68);
 static_assert(offsetof(STARTUPINFOA, dwFlags) == 44 && offsetof(STARTUPINFOA, wShowWindow) == 48);
+
+struct PROCESS_INFORMATION {
+  u32 hProcess;
+  u32 hThread;
+  u32 dwProcessId;
+  u32 dwThreadId;
+};
+static_assert(sizeof(PROCESS_INFORMATION) == 16 && offsetof(PROCESS_INFORMATION, hThread) == 4);
+
+struct CPINFO {
+  u32 MaxCharSize;
+  u8 DefaultChar[2];
+  u8 LeadByte[12];
+};
+static_assert(sizeof(CPINFO) == 18 && offsetof(CPINFO, DefaultChar) == 4 && offsetof(CPINFO, LeadByte) == 6);
 
 // --- shared geometry --------------------------------------------------------------------------
 
@@ -467,6 +489,17 @@ static_assert(sizeof(DIBSECTION) == 84 && offsetof(DIBSECTION, dsBmih) == 24 &&
 static_assert(sizeof(PALETTEENTRY) == 4 && sizeof(LOGPALETTE) == 4);
 static_assert(sizeof(TEXTMETRICA) == 56 && offsetof(TEXTMETRICA, tmFirstChar) == 44 &&
               offsetof(TEXTMETRICA, tmPitchAndFamily) == 51 && offsetof(TEXTMETRICA, tmCharSet) == 52);
+
+// --- comctl32 and shell32 ----------------------------------------------------------------------
+
+struct DLLVERSIONINFO {
+  u32 cbSize;
+  u32 dwMajorVersion;
+  u32 dwMinorVersion;
+  u32 dwBuildNumber;
+  u32 dwPlatformID;
+};
+static_assert(sizeof(DLLVERSIONINFO) == 20 && offsetof(DLLVERSIONINFO, dwBuildNumber) == 12);
 
 // --- comctl32 property sheets (the first, 40-byte versions) ----------------------------------
 

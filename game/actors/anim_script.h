@@ -29,7 +29,6 @@ inline constexpr u32 script_variable_table = 0x45B808;
 inline constexpr u32 anim_fatal_format = 0x45B98C;
 inline constexpr u32 anim_op_fatal_message = 0x45B984;
 inline constexpr u32 anim_debug_text_format = 0x45B96C;
-inline constexpr guest_word<i32> debug_level{0x455C54};
 
 inline constexpr u32 kAnimScriptEntry = 0x435D90;
 inline constexpr u32 kAnimScriptLoopHead = 0x435DC1;

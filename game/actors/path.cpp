@@ -1,10 +1,16 @@
 #include "game/actors/path.h"
 
 #include "game/actors/actor.h"
+#include "game/actors/actor_words.h"
 #include "game/actors/diag.h"
 #include "game/actors/pending_scripts.h"
 #include "game/actors/script_reader.h"
-#include "game/collision/pending.h"
+#include "game/collision/collision.h"
+#include "game/flow/flow.h"
+#include "game/movement/movement.h"
+#include "game/objects/objects.h"
+#include "game/player/player.h"
+#include "game/render/fades.h"
 #include "runtime/guest_mem.h"
 #include "runtime/recomp.h"
 

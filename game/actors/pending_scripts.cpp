@@ -4,9 +4,6 @@
 
 #include "game/stand_in.h"
 
-[[gnu::weak]] void collision_reregister(u32, u32) {
-  GAME_STAND_IN("the collision registry (collision_reregister)");
-}
 [[gnu::weak]] void map_move_step_x(u32) { GAME_STAND_IN("the map-bound movers (map_move_step_x)"); }
 [[gnu::weak]] void map_move_step_y(u32) { GAME_STAND_IN("the map-bound movers (map_move_step_y)"); }
 [[gnu::weak]] void path_restart(u32) { GAME_STAND_IN("the solid objects (path_restart)"); }
@@ -22,9 +19,6 @@
   GAME_STAND_IN("the palette effects (palette_adjust_hsv)");
 }
 [[gnu::weak]] void palette_cycle_actor(u32) { GAME_STAND_IN("the palette effects (palette_cycle_actor)"); }
-[[gnu::weak]] void fade_start(u32, u32, u32, u32, u32, u32, u32) {
-  GAME_STAND_IN("the screen fades (fade_start)");
-}
 [[gnu::weak]] void menu_spell_text(i32, i32, u32, u32, u32, i32, u32, u32) {
   GAME_STAND_IN("the menu text (menu_spell_text)");
 }
@@ -48,9 +42,6 @@
 [[gnu::weak]] u32 arc_volley_step(u32) {
   GAME_STAND_IN("the arc volley (arc_volley_step)");
   return 0;
-}
-[[gnu::weak]] void effect_spawn_at_actor_box(u32, u32) {
-  GAME_STAND_IN("the effects (effect_spawn_at_actor_box)");
 }
 // Nothing to report until it lands.
 [[gnu::weak]] u32 collectible_status(u32) {

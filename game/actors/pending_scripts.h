@@ -8,14 +8,9 @@
 #include "runtime/types.h"
 
 // --- words of the game flow, the player code and the screen fades
-inline constexpr u32 level_progress = 0x4A2540;  // one flag byte per level id
 inline constexpr u32 kLevelIds = 144;
-inline constexpr guest_word<i32> play_substate{0x455C3C};
-inline constexpr guest_word<i32> level_change_kind{0x4A2A7C};
-inline constexpr guest_word<u32> player_halo_powerup{0x4A023C};  // non-zero: the player cannot be hurt
 inline constexpr guest_word<u32> fade_active{0x4A2B00};
 // Actors the player rides or touches this frame (0 none).
-inline constexpr guest_word<u32> player_carrier{actor_reference_words[1]};
 inline constexpr guest_word<u32> player_sensor_solid2{actor_reference_words[4]};
 inline constexpr guest_word<u32> player_contact_words{actor_reference_words[3]};
 
@@ -25,7 +20,6 @@ inline constexpr guest_word<i32> camera_zoom_min{0x45B118};
 inline constexpr guest_word<i32> camera_zoom_max{0x45B11C};
 
 // --- collision and camera
-void collision_reregister(u32 actor, u32 cls);
 void map_move_step_x(u32 actor);
 void map_move_step_y(u32 actor);
 void path_restart(u32 actor);
@@ -38,7 +32,6 @@ void sprite_draw_actor_warped(u32 actor, u32 piece, i32 x0, i32 y0, i32 x1, i32 
                               i32 y3);
 void palette_adjust_hsv(u32 source, u32 destination, i32 hue, i32 saturation, i32 value);
 void palette_cycle_actor(u32 actor);
-void fade_start(u32 frames, u32 c0, u32 c1, u32 c2, u32 c3, u32 c4, u32 c5);
 
 // --- the game flow's text and score
 void menu_spell_text(i32 x, i32 y, u32 style, u32 a, u32 b, i32 c, u32 text, u32 actor);
@@ -55,7 +48,6 @@ void actor_start_static_draw(u32 actor);
 void actor_start_static_vanish(u32 actor);
 void actor_tree_static_vanish(u32 actor);
 u32 arc_volley_step(u32 actor);
-void effect_spawn_at_actor_box(u32 actor, u32 record);
 u32 collectible_status(u32 item);
 void pending_collectible_add(u32 entry);
 void restart_point_clear();

@@ -1,6 +1,7 @@
 #include "game/actors/script_actor.h"
 
 #include "game/actors/actor.h"
+#include "game/actors/actor_words.h"
 #include "game/actors/anim_script.h"
 #include "game/actors/diag.h"
 #include "game/actors/path.h"
@@ -9,9 +10,14 @@
 #include "game/actors/script_commands.h"
 #include "game/actors/script_reader.h"
 #include "game/collision/camera.h"
-#include "game/collision/pending.h"
+#include "game/collision/collision.h"
+#include "game/flow/flow.h"
 #include "game/flow/sprite_set.h"
+#include "game/movement/movement.h"
+#include "game/objects/objects.h"
 #include "game/platform/ui_strings.h"
+#include "game/player/player.h"
+#include "game/render/fades.h"
 #include "game/render/sprites.h"
 #include "runtime/hle.h"
 #include "runtime/recomp.h"
@@ -314,7 +320,7 @@ struct contact_view {
 u32 box_kind(u32 rect) { return rect != 0 && guest_span_ok(rect, 4) ? rd32(rect) & 0xFFFF : 0; }
 
 void hurt(const contact_view& v) {
-  player_hurt(v.a);
+  player_hurt();
   run_links(v.a, contact_scratch_thread, kEventHurtPlayer);
 }
 

@@ -18,8 +18,6 @@ inline constexpr guest_word<u32> script_trace_switch{0x464278};
 inline constexpr guest_word<i32> script_trace_type{0x4642A0};
 inline constexpr u32 script_trace_format = 0x45B5F0;
 
-inline constexpr guest_word<i32> spin_scale_x{0x455BE8};
-inline constexpr guest_word<i32> spin_scale_y{0x455BEC};
 inline constexpr guest_word<i32> glow_phase{0x45B5EC};
 inline constexpr guest_word<i32> glow_countdown{0x45B5E8};
 inline constexpr u32 glow_palette = 0x464214;  // 32 16-bit colours

@@ -1,14 +1,19 @@
 #include "game/actors/sequence.h"
 
+#include "game/actors/actor_words.h"
 #include "game/actors/diag.h"
 #include "game/actors/pending_scripts.h"
 #include "game/actors/pool.h"
 #include "game/actors/script_actor.h"
-#include "game/collision/pending.h"
+#include "game/collision/collision.h"
 #include "game/flow/flow.h"
 #include "game/flow/sprite_set.h"
+#include "game/movement/movement.h"
+#include "game/objects/objects.h"
 #include "game/platform/pad.h"
 #include "game/platform/voice.h"
+#include "game/player/player.h"
+#include "game/render/fades.h"
 #include "runtime/hle.h"
 #include "runtime/recomp.h"
 
@@ -178,7 +183,7 @@ next run_command(u32 target, u32 a) {
       jump_by_operand();
       break;
     case seq_end_level:
-      play_substate = -1;
+      play_substate = 0xFFFFFFFFu;
       game_mode = 5;
       level_change_kind = 1;
       break;

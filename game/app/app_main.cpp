@@ -16,6 +16,7 @@
 #include "runtime/advapi32.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_records.h"
 
 namespace {
@@ -26,13 +27,8 @@ constexpr u32 kIconResource = 108;
 constexpr u32 kMenuResource = 101;
 constexpr u32 kIdcArrow = 32512;
 constexpr u32 kBlackBrush = 4;
-constexpr u32 kSwRestore = 9;
-constexpr u32 kSwShowDefault = 10;
-constexpr u32 kShowMinimized = 2;
 constexpr u32 kTimerPeriod = 17;
 constexpr u32 kTimePeriodic = 1;
-constexpr u32 kWmSysKeyDown = 0x104;
-constexpr u32 kWmSysKeyUp = 0x105;
 
 // UI strings loaded into fixed buffers (string 3 goes behind the current directory).
 struct ui_string {
@@ -128,7 +124,8 @@ bool activate_earlier_instance() {
   guest_rec<WINDOWPLACEMENT>(wp)->length = sizeof(WINDOWPLACEMENT);
   win32_call<"GetWindowPlacement">(found, wp);
   win32_call<"SetForegroundWindow">(found);
-  if (guest_rec<WINDOWPLACEMENT>(wp)->showCmd == kShowMinimized) win32_call<"ShowWindow">(found, kSwRestore);
+  if (guest_rec<WINDOWPLACEMENT>(wp)->showCmd == SW_SHOWMINIMIZED)
+    win32_call<"ShowWindow">(found, SW_RESTORE);
   hle_scratch_release(mark);
   return true;
 }
@@ -177,9 +174,9 @@ u32 app_message_step(u32 message) {
   if (win32_call<"GetMessageA">(message, 0, 0, 0) == 0) return 0;
   win32_call<"TranslateMessage">(message);
   const u32 id = guest_rec<MSG>(message)->message;
-  if (id == kWmSysKeyDown || id == kWmSysKeyUp) {
+  if (id == WM_SYSKEYDOWN || id == WM_SYSKEYUP) {
     if (display_switching != 0) return 1;  // dropped during a display-mode switch
-    if (display_mode == 2 && id == kWmSysKeyDown) {
+    if (display_mode == 2 && id == WM_SYSKEYDOWN) {
       app_pause_game();
       display_set_mode(1);
     }
@@ -223,7 +220,7 @@ u32 app_main(u32 instance, u32 /*previous*/, u32 command_tail, u32 /*show_comman
   main_window = win32_call<"CreateWindowExA">(0, ui_main_class_name, ui_main_title, kOverlappedWindow,
                                               window_left.get(), window_top.get(), window_width.get(),
                                               window_height.get(), 0, 0, app_instance.get(), 0);
-  win32_call<"ShowWindow">(main_window.get(), kSwShowDefault);
+  win32_call<"ShowWindow">(main_window.get(), SW_SHOWDEFAULT);
   win32_call<"UpdateWindow">(main_window.get());
   main_menu = win32_call<"GetMenu">(main_window.get());
 

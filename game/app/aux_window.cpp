@@ -6,6 +6,7 @@
 #include "game/routine_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_records.h"
 
 namespace {
@@ -14,20 +15,8 @@ constexpr u32 kOverlapped = 0xCF0000;
 constexpr u32 kAuxStyle = 0xF0CF0000;
 constexpr u32 kMenuAux = 40003;
 constexpr u32 kChecked = 8;
-constexpr u32 kSwShowDefault = 10;
 constexpr u32 kColorOnColor = 3;
 constexpr i32 kClientWidth = 1024, kClientHeight = 512, kTop = 384;
-enum : u32 {
-  WM_PAINT = 15,
-  WM_CLOSE = 16,
-  WM_ERASEBKGND = 20,
-  WM_GETMINMAXINFO = 36,
-  WM_WINDOWPOSCHANGING = 70,
-  WM_NCHITTEST = 132,
-  WM_QUERYNEWPALETTE = 0x30F,
-  WM_PALETTECHANGED = 0x311,
-};
-constexpr u32 kHtCaption = 2;
 
 // The outer size of a 1024x512 client area.
 SIZE outer_size() {
@@ -49,7 +38,7 @@ void aux_window_create() {
       screen > kClientWidth ? (screen - kClientWidth) / 2 : -static_cast<i32>(window_border_width.get());
   aux_window = win32_call<"CreateWindowExA">(0, aux_class_name, aux_class_name, kAuxStyle, x, kTop, size.cx,
                                              size.cy, 0, 0, app_instance.get(), 0);
-  win32_call<"ShowWindow">(aux_window.get(), kSwShowDefault);
+  win32_call<"ShowWindow">(aux_window.get(), SW_SHOWDEFAULT);
   win32_call<"UpdateWindow">(aux_window.get());
   aux_window_dc = win32_call<"GetDC">(aux_window.get());
   win32_call<"SetStretchBltMode">(aux_window_dc.get(), kColorOnColor);
@@ -102,7 +91,7 @@ u32 app_aux_window_proc(u32 hwnd, u32 msg, u32 wparam, u32 lparam) {
       const POINT p = guest_read<POINT>(point);
       const u32 inside = win32_call<"PtInRect">(rect, p.x, p.y);
       hle_scratch_release(mark);
-      if (inside != 0) return kHtCaption;
+      if (inside != 0) return HTCAPTION;
       break;
     }
     case WM_QUERYNEWPALETTE:

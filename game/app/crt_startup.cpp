@@ -6,11 +6,11 @@
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/startup.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_records.h"
 
 namespace {
 
-constexpr u32 kSwShowDefault = 10;
 constexpr u32 kStartfUseShowWindow = 1;
 
 // Entered through the dispatch table at the image's entry address, which only the booted
@@ -45,7 +45,7 @@ void crt_startup() {
   guest_fill(info, 0, sizeof(STARTUPINFOA));
   win32_call<"GetStartupInfoA">(info);
   const STARTUPINFOA* si = guest_rec<STARTUPINFOA>(info);
-  const u32 show = (si->dwFlags & kStartfUseShowWindow) ? si->wShowWindow : kSwShowDefault;
+  const u32 show = (si->dwFlags & kStartfUseShowWindow) ? si->wShowWindow : SW_SHOWDEFAULT;
   hle_scratch_release(mark);
   // An empty command line gives an empty tail rather than a null one.
   u32 tail = crt_command_tail(line);

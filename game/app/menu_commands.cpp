@@ -7,11 +7,11 @@
 #include "game/platform/ui_pause.h"
 #include "game/platform/ui_strings.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 
 namespace {
 
 constexpr u32 kFirstCommand = 40001, kCommands = 25;
-constexpr u32 kWmClose = 16;
 constexpr u32 kChecked = 8;
 constexpr u32 kHelpContents = 3, kHelpOnHelp = 4, kHelpPartialKey = 0x105;
 
@@ -28,7 +28,7 @@ u32 app_menu_command(u32 hwnd, u32 msg, u32 wparam, u32 lparam) {
   const u32 target = rd32(menu_command_table + 4 * (id - kFirstCommand));
   switch (target) {
     case 0x4032C0:
-      win32_call<"PostMessageA">(hwnd, kWmClose, 0, 0);
+      win32_call<"PostMessageA">(hwnd, WM_CLOSE, 0, 0);
       break;
     case 0x4032D6:
       if (aux_window_shown != 0)

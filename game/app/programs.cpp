@@ -28,11 +28,12 @@ u32 start(u32 command_line) {
   const u32 mark = hle_scratch_mark();
   const u32 si = hle_scratch(sizeof(STARTUPINFOA));
   guest_rec<STARTUPINFOA>(si)->cb = sizeof(STARTUPINFOA);
-  const u32 pi = hle_scratch(16);
+  const u32 pi = hle_scratch(sizeof(PROCESS_INFORMATION));
   const u32 ok = win32_call<"CreateProcessA">(0, command_line, 0, 0, 0, 0, 0, 0, si, pi);
   if (ok) {
-    win32_call<"CloseHandle">(rd32(pi));
-    win32_call<"CloseHandle">(rd32(pi + 4));
+    const PROCESS_INFORMATION info = guest_read<PROCESS_INFORMATION>(pi);
+    win32_call<"CloseHandle">(info.hProcess);
+    win32_call<"CloseHandle">(info.hThread);
   }
   hle_scratch_release(mark);
   return ok ? 1 : 0;

@@ -16,10 +16,10 @@
 #include "runtime/advapi32.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 
 namespace {
 
-constexpr u32 kWmClose = 0x10;
 constexpr u32 kIdOk = 1;
 constexpr u32 kConfirmStyle = 0x31;  // MB_OKCANCEL | MB_ICONEXCLAMATION
 constexpr u32 kHelpQuit = 2;
@@ -90,7 +90,7 @@ void restore_desktop_values() {
 
 }  // namespace
 
-u32 app_request_close() { return win32_call<"PostMessageA">(main_window.get(), kWmClose, 0, 0); }
+u32 app_request_close() { return win32_call<"PostMessageA">(main_window.get(), WM_CLOSE, 0, 0); }
 
 u32 app_confirm_quit() {
   if (tov_save_take_close_request() == 0) app_pause_game();

@@ -15,35 +15,14 @@
 #include "runtime/hle.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_records.h"
 
 namespace {
 
-enum : u32 {
-  WM_DESTROY = 2,
-  WM_SIZE = 5,
-  WM_SETFOCUS = 7,
-  WM_KILLFOCUS = 8,
-  WM_PAINT = 15,
-  WM_CLOSE = 16,
-  WM_ERASEBKGND = 20,
-  WM_ACTIVATEAPP = 28,
-  WM_SETCURSOR = 32,
-  WM_WINDOWPOSCHANGING = 70,
-  WM_KEYDOWN = 0x100,
-  WM_COMMAND = 0x111,
-  WM_SYSCOMMAND = 0x112,
-  WM_ENTERMENULOOP = 0x211,
-  WM_EXITMENULOOP = 0x212,
-  WM_QUERYNEWPALETTE = 0x30F,
-  WM_PALETTECHANGED = 0x311,
-  MM_MCINOTIFY = 0x3B9,
-};
 enum : u32 { kHelpQuit = 2, kHelpContents = 3 };
-enum : u32 { kScScreenSave = 0xF140, kScMonitorPower = 0xF170 };
 enum : u32 { kNotifySuccessful = 1, kNotifyFailure = 8 };
 enum : u32 { kMenuReturnToTitle = 40006, kMenuPause = 40019, kMenuAssociated = 40020 };
-enum : u32 { kMfEnabled = 0, kMfGrayed = 1, kMfUnchecked = 0, kMfChecked = 8 };
 
 u32 default_proc(u32 hwnd, u32 msg, u32 wparam, u32 lparam) {
   return win32_call<"DefWindowProcA">(hwnd, msg, wparam, lparam);
@@ -180,10 +159,10 @@ u32 on_enter_menu_loop() {
   app_pause_game();
   window_focused = 0;
   const u32 title_locked = title_return_lock != 0 || current_level == kTitleLevel;
-  win32_call<"EnableMenuItem">(main_menu.get(), kMenuReturnToTitle, title_locked ? kMfGrayed : kMfEnabled);
+  win32_call<"EnableMenuItem">(main_menu.get(), kMenuReturnToTitle, title_locked ? MF_GRAYED : MF_ENABLED);
   win32_call<"EnableMenuItem">(main_menu.get(), kMenuAssociated,
-                               app_launch_associated(1) != 0 ? kMfEnabled : kMfGrayed);
-  win32_call<"CheckMenuItem">(main_menu.get(), kMenuPause, game_active == 0 ? kMfChecked : kMfUnchecked);
+                               app_launch_associated(1) != 0 ? MF_ENABLED : MF_GRAYED);
+  win32_call<"CheckMenuItem">(main_menu.get(), kMenuPause, game_active == 0 ? MF_CHECKED : MF_UNCHECKED);
   return 0;
 }
 
@@ -283,7 +262,7 @@ u32 app_window_proc(u32 hwnd, u32 msg, u32 wparam, u32 lparam) {
     case WM_COMMAND:
       return app_menu_command(hwnd, msg, wparam, lparam);
     case WM_SYSCOMMAND:
-      if (wparam == kScScreenSave || wparam == kScMonitorPower) return 0;
+      if (wparam == SC_SCREENSAVE || wparam == SC_MONITORPOWER) return 0;
       break;
     case WM_ENTERMENULOOP:
       return on_enter_menu_loop();

@@ -1,13 +1,14 @@
 #include "game/collision/camera.h"
 
 #include "game/actors/actor.h"
+#include "game/actors/actor_words.h"
 #include "game/actors/pool.h"
 #include "game/collision/contact_words.h"
 #include "game/collision/fixed.h"
-#include "game/collision/pending.h"
 #include "game/collision/placed_frame.h"
 #include "game/collision/tile_map.h"
 #include "game/flow/level.h"
+#include "game/player/player.h"
 #include "graphics/game_words.h"
 #include "runtime/recomp.h"
 

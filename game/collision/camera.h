@@ -24,3 +24,5 @@ u32 camera_cull_actor(u32 actor);
 u32 camera_keep_in_view_x(u32 actor, u32 callback);
 u32 camera_keep_in_view_y(u32 actor, u32 callback);
 void camera_crush_actor(u32 actor);
+// The camera's offsets and mode from the player's state tables.
+void camera_set_state_mode(u32 player);

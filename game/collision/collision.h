@@ -2,6 +2,7 @@
 // calls the contact handlers.
 #pragma once
 
+#include "game/collision/tile_map.h"  // the tile probes and the attribute table
 #include "runtime/types.h"
 
 // The default actor-against-actor test routine that every spawn registers.
@@ -14,3 +15,6 @@ void collision_unregister(u32 actor);
 void collision_purge_lists();
 // Returns every node to the free list.
 void collision_clear_lists();
+
+// Takes the actor out of collision and files it again under `cls` (0: left out).
+void collision_reregister(u32 actor, u32 cls);

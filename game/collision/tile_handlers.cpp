@@ -1,12 +1,13 @@
 #include "game/collision/tile_handlers.h"
 
 #include "game/actors/actor.h"
+#include "game/actors/actor_words.h"
 #include "game/actors/map.h"
 #include "game/collision/camera.h"
 #include "game/collision/contact_words.h"
 #include "game/collision/fixed.h"
-#include "game/collision/pending.h"
 #include "game/collision/tile_map.h"
+#include "game/player/player.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
 #include "runtime/recomp.h"
@@ -170,7 +171,7 @@ u32 tile_kill_lower_half(u32 a, u32 cell) {
 }
 
 u32 tile_hurt_player(u32 a, u32) {
-  if (is_player(a)) player_hurt(0);
+  if (is_player(a)) player_hurt();
   return 0;
 }
 u32 tile_hurt_block_left_edge(u32 a, u32 cell) {

@@ -9,17 +9,14 @@
 #include "game/platform/ui_strings.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_records.h"
 
 namespace {
 
-constexpr u32 kWmDestroy = 2, kWmActivate = 6, kWmPaint = 15, kWmEraseBkgnd = 20;
-constexpr u32 kWmInitDialog = 272, kWmCommand = 273;
-constexpr u32 kWmQueryNewPalette = 0x30F, kWmPaletteChanged = 0x311;
 constexpr u32 kRtBitmap = 2, kCbmInit = 4, kDibRgbColors = 0;
 constexpr u32 kGmemMoveableZeroinit = 0x42;
 constexpr u32 kSrcCopy = 0xCC0020, kNotSrcCopy = 0x330008, kSrcAnd = 0x8800C6, kSrcPaint = 0xEE0086;
-constexpr u32 kGwlWndProc = 0xFFFFFFFCu;  // -4
 constexpr u32 kAboutPicture = 123, kPicturePicture = 125, kAboutPictureControl = 1047;
 constexpr u32 kAboutTextControl = 1040, kAboutFormatControl = 1041, kCaptionBytes = 128;
 
@@ -87,16 +84,16 @@ void paint_transparent(u32 window) {
 // the picture dialog box except for WM_ERASEBKGND's result. False for any other message.
 bool palette_message(u32 window, u32 message, u32 wparam, u32 erase_result, u32* result) {
   switch (message) {
-    case kWmActivate:
-    case kWmEraseBkgnd:
+    case WM_ACTIVATE:
+    case WM_ERASEBKGND:
       win32_call<"InvalidateRect">(window, 0, 0);
-      *result = message == kWmEraseBkgnd ? erase_result : 0;
+      *result = message == WM_ERASEBKGND ? erase_result : 0;
       return true;
-    case kWmQueryNewPalette:
+    case WM_QUERYNEWPALETTE:
       win32_call<"InvalidateRect">(window, 0, 0);
       *result = 1;
       return true;
-    case kWmPaletteChanged:
+    case WM_PALETTECHANGED:
       if (wparam == window) {
         *result = 0;
       } else {
@@ -162,7 +159,7 @@ u32 dialog_palette_message(u32 window, u32 message, u32 wparam, u32* result) {
 }
 
 u32 dialog_subclass_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
-  if (message == kWmPaint) {
+  if (message == WM_PAINT) {
     paint_transparent(window);
     return 0;
   }
@@ -174,10 +171,10 @@ RECOMP_STDCALL(kDialogSubclassProc, dialog_subclass_proc);
 
 u32 about_dialog_proc(u32 dialog, u32 message, u32 wparam, u32) {
   switch (message) {
-    case kWmInitDialog: {
+    case WM_INITDIALOG: {
       dialog_bitmap = dialog_draw_bitmap(app_instance.get(), kAboutPicture, dialog_palette.addr);
       const u32 control = win32_call<"GetDlgItem">(dialog, kAboutPictureControl);
-      dialog_saved_proc = win32_call<"SetWindowLongA">(control, kGwlWndProc, kDialogSubclassProc);
+      dialog_saved_proc = win32_call<"SetWindowLongA">(control, GWL_WNDPROC, kDialogSubclassProc);
       win32_call<"SetDlgItemTextA">(dialog, kAboutTextControl, about_dialog_text);
       const u32 mark = hle_scratch_mark();
       const u32 format = hle_scratch(kCaptionBytes);
@@ -191,13 +188,13 @@ u32 about_dialog_proc(u32 dialog, u32 message, u32 wparam, u32) {
       hle_scratch_release(mark);
       return 1;
     }
-    case kWmCommand: {
+    case WM_COMMAND: {
       const u32 id = wparam & 0xFFFF;
       if (id == 1 || id == 2) win32_call<"EndDialog">(dialog, 0);
       if (id == 3) win32_call<"EndDialog">(dialog, 1);
       return 1;
     }
-    case kWmDestroy:
+    case WM_DESTROY:
       dialog_delete_pictures();
       return 0;
     default:
@@ -208,10 +205,10 @@ RECOMP_STDCALL(kAboutDialogProc, about_dialog_proc);
 
 u32 picture_dialog_proc(u32 dialog, u32 message, u32 wparam, u32) {
   switch (message) {
-    case kWmInitDialog:
+    case WM_INITDIALOG:
       dialog_bitmap = dialog_draw_bitmap(app_instance.get(), kPicturePicture, dialog_palette.addr);
       return 1;
-    case kWmPaint: {
+    case WM_PAINT: {
       const u32 mark = hle_scratch_mark();
       const u32 bm = hle_scratch(sizeof(BITMAP));
       const u32 client = hle_scratch(sizeof(RECT));
@@ -236,12 +233,12 @@ u32 picture_dialog_proc(u32 dialog, u32 message, u32 wparam, u32) {
       hle_scratch_release(mark);
       return 0;
     }
-    case kWmCommand: {
+    case WM_COMMAND: {
       const u32 id = wparam & 0xFFFF;
       if (id == 1 || id == 2) win32_call<"EndDialog">(dialog, 0);
       return 1;
     }
-    case kWmDestroy:
+    case WM_DESTROY:
       dialog_delete_pictures();
       return 0;
     default: {

@@ -12,17 +12,14 @@
 #include "game/platform/ui_strings.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_records.h"
 
 namespace {
 
-constexpr u32 kWmNotify = 0x4E, kWmHelp = 83, kWmInitDialog = 272, kWmCommand = 273;
-constexpr u32 kWmKeyDown = 256, kWmChar = 258, kWmSysKeyDown = 260, kWmVScroll = 0x115, kWmHScroll = 0x114;
 constexpr u32 kPsnSetActive = static_cast<u32>(-200), kPsnKillActive = static_cast<u32>(-201);
 constexpr u32 kPsnApply = static_cast<u32>(-202), kPsnHelp = static_cast<u32>(-205);
-constexpr u32 kGwlWndProc = static_cast<u32>(-4), kGwlExStyle = static_cast<u32>(-20);
-constexpr u32 kGwlUserData = static_cast<u32>(-21);
-constexpr u32 kWsExContextHelp = 0x400, kHelpContext = 1, kBnClicked = 0, kBstChecked = 1;
+constexpr u32 kHelpContext = 1;
 constexpr u32 kTbmGetPos = 0x400, kTbmSetPos = 0x405, kTbmSetRange = 0x406;
 constexpr u32 kPageFlags = 0x28, kSheetFlags = 0x288, kTitleBytes = 32, kCaptionBytes = 128;
 constexpr u32 kPages = 4, kJoystickButtons = 4;
@@ -60,7 +57,7 @@ void page_init(u32 page, u32 index) {
   const page_info& info = kPageInfo[index];
   if (info.picture_control == 0) return;
   const u32 control = win32_call<"GetDlgItem">(page, info.picture_control);
-  dialog_saved_proc = win32_call<"SetWindowLongA">(control, kGwlWndProc, kDialogSubclassProc);
+  dialog_saved_proc = win32_call<"SetWindowLongA">(control, GWL_WNDPROC, kDialogSubclassProc);
 }
 
 void page_activate(u32 page, u32 index) {
@@ -68,13 +65,13 @@ void page_activate(u32 page, u32 index) {
   if (info.bitmap != 0)
     dialog_bitmap = dialog_draw_bitmap(app_instance.get(), info.bitmap, dialog_palette.addr);
   const u32 sheet = win32_call<"GetParent">(page);
-  const u32 style = win32_call<"GetWindowLongA">(sheet, kGwlExStyle);
-  win32_call<"SetWindowLongA">(sheet, kGwlExStyle, style & ~kWsExContextHelp);
+  const u32 style = win32_call<"GetWindowLongA">(sheet, GWL_EXSTYLE);
+  win32_call<"SetWindowLongA">(sheet, GWL_EXSTYLE, style & ~WS_EX_CONTEXTHELP);
 }
 
 // The answer of the messages every page treats alike; false for the page's own.
 bool page_common(u32 page, u32 index, u32 message, u32 wparam, u32 lparam, u32* result) {
-  if (message == kWmHelp || (message == kWmNotify && notify_code(lparam) == kPsnHelp)) {
+  if (message == WM_HELP || (message == WM_NOTIFY && notify_code(lparam) == kPsnHelp)) {
     show_help(kPageInfo[index].help_context);
     *result = 1;
     return true;
@@ -82,7 +79,7 @@ bool page_common(u32 page, u32 index, u32 message, u32 wparam, u32 lparam, u32* 
   return dialog_palette_message(page, message, wparam, result) != 0;
 }
 
-u32 checked(u32 page, u32 id) { return win32_call<"IsDlgButtonChecked">(page, id) == kBstChecked ? 1 : 0; }
+u32 checked(u32 page, u32 id) { return win32_call<"IsDlgButtonChecked">(page, id) == BST_CHECKED ? 1 : 0; }
 void set_check(u32 page, u32 id, u32 on) { win32_call<"CheckDlgButton">(page, id, on != 0 ? 1 : 0); }
 
 // --- display page ---------------------------------------------------------------------------
@@ -202,8 +199,8 @@ bool key_accepted(u32 vk) {
 
 void subclass_entry(u32 page, u32 control, u32 procedure, u32 index) {
   const u32 window = win32_call<"GetDlgItem">(page, control);
-  win32_call<"SetWindowLongA">(window, kGwlUserData, index);
-  entry_saved_proc = win32_call<"SetWindowLongA">(window, kGwlWndProc, procedure);
+  win32_call<"SetWindowLongA">(window, GWL_USERDATA, index);
+  entry_saved_proc = win32_call<"SetWindowLongA">(window, GWL_WNDPROC, procedure);
 }
 
 }  // namespace
@@ -294,16 +291,16 @@ u32 settings_page_display_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
   u32 result = 0;
   if (page_common(page, kDisplayPage, message, wparam, lparam, &result)) return result;
   switch (message) {
-    case kWmInitDialog:
+    case WM_INITDIALOG:
       page_init(page, kDisplayPage);
       return 1;
-    case kWmCommand:
-      if ((wparam & 0xFFFF) == kDisplayLast && (wparam >> 16) == kBnClicked) {
+    case WM_COMMAND:
+      if ((wparam & 0xFFFF) == kDisplayLast && (wparam >> 16) == BN_CLICKED) {
         pending_display_choice = 3;
         display_mark(page);
       }
       return 0;
-    case kWmNotify: {
+    case WM_NOTIFY: {
       const u32 code = notify_code(lparam);
       if (code == kPsnSetActive) {
         page_activate(page, kDisplayPage);
@@ -329,14 +326,14 @@ u32 settings_page_sound_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
   u32 result = 0;
   if (page_common(page, kSoundPage, message, wparam, lparam, &result)) return result;
   switch (message) {
-    case kWmInitDialog:
+    case WM_INITDIALOG:
       page_init(page, kSoundPage);
       for (u32 id = 1049; id <= 1051; ++id) {
         // Each keeps its own previous procedure, so the entries' kept one is not overwritten.
         const u32 control = win32_call<"GetDlgItem">(page, id);
-        win32_call<"SetWindowLongA">(control, kGwlUserData,
-                                     win32_call<"GetWindowLongA">(control, kGwlWndProc));
-        win32_call<"SetWindowLongA">(control, kGwlWndProc, kSettingsPageDrawProc);
+        win32_call<"SetWindowLongA">(control, GWL_USERDATA,
+                                     win32_call<"GetWindowLongA">(control, GWL_WNDPROC));
+        win32_call<"SetWindowLongA">(control, GWL_WNDPROC, kSettingsPageDrawProc);
       }
       if (sound_device.get() == 0) {
         for (u32 id = 1018; id <= 1023; ++id)
@@ -344,7 +341,7 @@ u32 settings_page_sound_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
         win32_call<"EnableWindow">(win32_call<"GetDlgItem">(page, kSoundDefaults), 0);
       }
       return 1;
-    case kWmCommand: {
+    case WM_COMMAND: {
       const u32 id = wparam & 0xFFFF;
       if (id == kSoundDefaults) {
         sound_defaults(page);
@@ -357,8 +354,8 @@ u32 settings_page_sound_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
       }
       return 0;
     }
-    case kWmVScroll:
-    case kWmHScroll: {
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
       if (lparam == 0) return 0;
       const u32 id = win32_call<"GetDlgCtrlID">(lparam);
       for (const sound_category& c : kCategories) {
@@ -369,7 +366,7 @@ u32 settings_page_sound_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
       }
       return 0;
     }
-    case kWmNotify: {
+    case WM_NOTIFY: {
       const u32 code = notify_code(lparam);
       if (code == kPsnSetActive) {
         page_activate(page, kSoundPage);
@@ -393,7 +390,7 @@ u32 settings_page_joystick_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
   u32 result = 0;
   if (page_common(page, kJoystickPage, message, wparam, lparam, &result)) return result;
   switch (message) {
-    case kWmInitDialog:
+    case WM_INITDIALOG:
       page_init(page, kJoystickPage);
       for (u32 i = 0; i < kJoystickButtons; ++i)
         subclass_entry(page, rd32(joystick_record(i) + offsetof(key_binding, control_id)),
@@ -401,10 +398,10 @@ u32 settings_page_joystick_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
       return 1;
     case kMsgJoystickButton: {
       const u32 focus = win32_call<"GetFocus">();
-      if (focus == 0 || win32_call<"GetWindowLongA">(focus, kGwlWndProc) != kSettingsJoystickEntryProc)
+      if (focus == 0 || win32_call<"GetWindowLongA">(focus, GWL_WNDPROC) != kSettingsJoystickEntryProc)
         return 0;
       if (wparam == 0 || wparam > 32) return 0;
-      const u32 index = win32_call<"GetWindowLongA">(focus, kGwlUserData);
+      const u32 index = win32_call<"GetWindowLongA">(focus, GWL_USERDATA);
       if (index >= kJoystickButtons) return 0;
       const u32 mask = 1u << (wparam - 1), old = rd32(joystick_mask_addr(index));
       for (u32 i = 0; i < kJoystickButtons; ++i)
@@ -413,7 +410,7 @@ u32 settings_page_joystick_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
       joystick_show_entries(page);
       return 0;
     }
-    case kWmCommand: {
+    case WM_COMMAND: {
       const u32 id = wparam & 0xFFFF;
       if (id == kJoystickDefaults) {
         constexpr u32 kDefaultMasks[kJoystickButtons] = {2, 4, 1, 8};
@@ -426,7 +423,7 @@ u32 settings_page_joystick_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
       }
       return 0;
     }
-    case kWmNotify: {
+    case WM_NOTIFY: {
       const u32 code = notify_code(lparam);
       if (code == kPsnSetActive) {
         page_activate(page, kJoystickPage);
@@ -450,12 +447,12 @@ u32 settings_page_keys_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
   u32 result = 0;
   if (page_common(page, kKeysPage, message, wparam, lparam, &result)) return result;
   switch (message) {
-    case kWmInitDialog:
+    case WM_INITDIALOG:
       page_init(page, kKeysPage);
       for (u32 i = 0; i < kKeyboardBindings; ++i)
         subclass_entry(page, binding_control(i), kSettingsKeyName, i);
       return 1;
-    case kWmNotify: {
+    case WM_NOTIFY: {
       const u32 code = notify_code(lparam);
       if (code == kPsnSetActive) {
         page_activate(page, kKeysPage);
@@ -472,11 +469,11 @@ u32 settings_page_keys_proc(u32 page, u32 message, u32 wparam, u32 lparam) {
 RECOMP_STDCALL(kSettingsPageKeysProc, settings_page_keys_proc);
 
 u32 settings_key_name(u32 window, u32 message, u32 wparam, u32 lparam) {
-  if (message == kWmChar) return 0;
-  if ((message == kWmKeyDown || message == kWmSysKeyDown) && (lparam & (1u << 29)) == 0) {
+  if (message == WM_CHAR) return 0;
+  if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && (lparam & (1u << 29)) == 0) {
     if (!key_accepted(wparam)) return 0;
     const u32 value = wparam | (lparam & 0xFFFF0000u);
-    const u32 index = win32_call<"GetWindowLongA">(window, kGwlUserData);
+    const u32 index = win32_call<"GetWindowLongA">(window, GWL_USERDATA);
     if (index >= kKeyboardBindings) return 0;
     const u32 previous = rd32(binding_code_addr(index));
     const u32 page = win32_call<"GetParent">(window);
@@ -494,14 +491,14 @@ u32 settings_key_name(u32 window, u32 message, u32 wparam, u32 lparam) {
 RECOMP_STDCALL(kSettingsKeyName, settings_key_name);
 
 u32 settings_joystick_entry_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
-  if (message == kWmKeyDown || message == kWmChar || message == kWmSysKeyDown) return 0;
+  if (message == WM_KEYDOWN || message == WM_CHAR || message == WM_SYSKEYDOWN) return 0;
   return win32_call<"CallWindowProcA">(entry_saved_proc.get(), window, message, wparam, lparam);
 }
 RECOMP_STDCALL(kSettingsJoystickEntryProc, settings_joystick_entry_proc);
 
 // The drawing controls of the sound page keep their own look.
 u32 settings_page_draw_proc(u32 window, u32 message, u32 wparam, u32 lparam) {
-  const u32 previous = win32_call<"GetWindowLongA">(window, kGwlUserData);
+  const u32 previous = win32_call<"GetWindowLongA">(window, GWL_USERDATA);
   return win32_call<"CallWindowProcA">(previous, window, message, wparam, lparam);
 }
 RECOMP_STDCALL(kSettingsPageDrawProc, settings_page_draw_proc);

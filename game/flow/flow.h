@@ -38,3 +38,20 @@ u32 game_pause_wait();
 void game_pause_point();
 // UI thread: lets a parked game thread go on.
 void game_pause_release();
+
+// Words of play that the actors and the player read and write.
+inline constexpr guest_word<u32> game_frozen{0x455C4C};    // nonzero: the player and tracks wait
+inline constexpr guest_word<u32> play_substate{0x455C3C};  // nonzero ends the level
+inline constexpr guest_word<u32> level_change_kind{0x4A2A7C};
+inline constexpr guest_word<u32> pause_screen_active{0x4A288C};
+inline constexpr guest_word<u32> pause_request{0x4A27E8};
+inline constexpr guest_word<u32> keep_backdrop_chain{0x455C48};  // the player may pause while set
+inline constexpr guest_word<u32> side_level_active{0x4A2AC0};
+inline constexpr guest_word<i32> side_level_return{0x4A2944};
+inline constexpr guest_word<u32> demo_mode{0x455C1C};
+inline constexpr guest_word<u32> player_keep_lives_switch{0x455C24};
+inline constexpr guest_word<u32> player_no_hurt_switch{0x455C28};
+inline constexpr guest_word<i32> checkpoint_number{0x456ADC};
+inline constexpr guest_word<u32> fade_in_suppressed{0x4A2948};
+inline constexpr guest_word<u32> level_idle_set{0x4A2980};
+inline constexpr u32 level_progress = 0x4A2540;  // one flag byte per level id

@@ -13,6 +13,7 @@
 #include "game/platform/settings.h"
 #include "game/platform/sound.h"
 #include "game/platform/voice.h"
+#include "game/player/player.h"
 #include "graphics/game_words.h"
 #include "runtime/memory.h"
 #include "runtime/reset.h"

@@ -21,9 +21,3 @@ u32 game_main(u32) {
 [[gnu::weak]] void sprite_graphics_load(u32, u32) {
   GAME_STAND_IN("the level graphics (sprite_graphics_load)");
 }
-[[gnu::weak]] void idle_set_request(u32) { GAME_STAND_IN("the idle animation sets (idle_set_request)"); }
-// Nothing is ever requested, so nothing is waited for.
-[[gnu::weak]] u32 idle_set_poll() {
-  GAME_STAND_IN("the idle animation sets (idle_set_poll)");
-  return 1;
-}

@@ -10,6 +10,3 @@ void sprite_graphics_relocate(u32 picture);
 void tile_graphics_relocate(u32 graphics);
 void tile_graphics_load(u32 table, u32 first_word);
 void sprite_graphics_load(u32 table, u32 first_word);
-// The player's idle animation sets.
-void idle_set_request(u32 set);
-u32 idle_set_poll();

@@ -13,20 +13,18 @@
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_records.h"
 
 namespace {
 
-constexpr u32 kGwlStyle = 0xFFFFFFF0u;  // -16
-constexpr u32 kFrameBits = 0xCF0000;    // caption, system menu, sizing frame, minimise and maximise boxes
-constexpr u32 kSwHide = 0, kSwShowNormal = 1, kSwShow = 5, kSwShowMinNoActive = 7;
-constexpr u32 kSmCxScreen = 0, kSmCyScreen = 1, kSmCyMenu = 15;
+constexpr u32 kFrameBits = 0xCF0000;  // caption, system menu, sizing frame, minimise and maximise boxes
 
 u32 depth_request() { return movie_pending != 0 && created_pixel_format == 8 ? 0 : 1; }
 
 void restore_frame_bits() {
-  const u32 style = win32_call<"GetWindowLongA">(main_window.get(), kGwlStyle);
-  win32_call<"SetWindowLongA">(main_window.get(), kGwlStyle, style | kFrameBits);
+  const u32 style = win32_call<"GetWindowLongA">(main_window.get(), GWL_STYLE);
+  win32_call<"SetWindowLongA">(main_window.get(), GWL_STYLE, style | kFrameBits);
 }
 
 void show_movie(u32 command) {
@@ -39,7 +37,7 @@ void leave_fullscreen() {
   restore_frame_bits();
   win32_call<"SetMenu">(main_window.get(), main_menu.get());
   if (win32_call<"IsIconic">(main_window.get()) != 0)
-    guest_rec<WINDOWPLACEMENT>(saved_window_placement)->showCmd = kSwShowMinNoActive;
+    guest_rec<WINDOWPLACEMENT>(saved_window_placement)->showCmd = SW_SHOWMINNOACTIVE;
   win32_call<"SetWindowPlacement">(main_window.get(), saved_window_placement);
   if (display_pixel_format == 8 && main_window_dc != 0 && game_palette != 0) {
     win32_call<"SelectPalette">(main_window_dc.get(), game_palette.get(), 0);
@@ -93,8 +91,8 @@ u32 display_set_resolution(u32 code, u32 depth) {
 u32 display_go_fullscreen(u32 code, u32 remove_menu, u32 depth) {
   guest_rec<WINDOWPLACEMENT>(saved_window_placement)->length = sizeof(WINDOWPLACEMENT);
   win32_call<"GetWindowPlacement">(main_window.get(), saved_window_placement);
-  const u32 style = win32_call<"GetWindowLongA">(main_window.get(), kGwlStyle);
-  win32_call<"SetWindowLongA">(main_window.get(), kGwlStyle, style & ~kFrameBits);
+  const u32 style = win32_call<"GetWindowLongA">(main_window.get(), GWL_STYLE);
+  win32_call<"SetWindowLongA">(main_window.get(), GWL_STYLE, style & ~kFrameBits);
   if (remove_menu == 1) win32_call<"SetMenu">(main_window.get(), 0);
   if (display_set_resolution(code, depth)) return 1;
   restore_frame_bits();
@@ -108,7 +106,7 @@ void display_window_rect(u32 rect) {
   const i32 width = small ? 320 : 640, height = small ? 240 : 480;
   RECT r{0, 0, 0, 0};
   if (display_mode == 1) {
-    const i32 menu = static_cast<i32>(win32_call<"GetSystemMetrics">(kSmCyMenu));
+    const i32 menu = static_cast<i32>(win32_call<"GetSystemMetrics">(SM_CYMENU));
     r.right = width;
     r.bottom = height - ((menu + 1) & ~1);
   } else if (display_mode == 2) {
@@ -129,14 +127,14 @@ void display_set_mode(u32 requested) {
     if (current == 0) return;
     const bool palettised = display_pixel_format == 8;
     if ((depth == 1 && palettised) || (depth == 0 && !palettised)) {
-      show_movie(kSwHide);
+      show_movie(SW_HIDE);
       display_set_resolution(display_resolution, depth);
-      show_movie(kSwShow);
+      show_movie(SW_SHOW);
     }
     return;
   }
   const u32 foreground = win32_call<"GetForegroundWindow">();
-  show_movie(kSwHide);
+  show_movie(SW_HIDE);
   display_switching = 1;
   const u32 reached = transition(current, target, depth);
   display_mode = reached;
@@ -144,7 +142,7 @@ void display_set_mode(u32 requested) {
   if (movie_window != 0) {
     movie_realize_palette();
     movie_move_window();
-    win32_call<"ShowWindow">(movie_window.get(), kSwShow);
+    win32_call<"ShowWindow">(movie_window.get(), SW_SHOW);
   }
   win32_call<"SetForegroundWindow">(foreground);
 }
@@ -160,12 +158,12 @@ void display_size_window(u32 width, u32 height) {
   const u32 placement = hle_scratch(sizeof(WINDOWPLACEMENT));
   guest_rec<WINDOWPLACEMENT>(placement)->length = sizeof(WINDOWPLACEMENT);
   win32_call<"GetWindowPlacement">(main_window.get(), placement);
-  i32 x = (static_cast<i32>(win32_call<"GetSystemMetrics">(kSmCxScreen)) - outer_w) / 2;
+  i32 x = (static_cast<i32>(win32_call<"GetSystemMetrics">(SM_CXSCREEN)) - outer_w) / 2;
   x = ((x + 2) & ~3) - static_cast<i32>(window_border_width.get());
-  const i32 y = (static_cast<i32>(win32_call<"GetSystemMetrics">(kSmCyScreen)) - outer_h) / 2;
+  const i32 y = (static_cast<i32>(win32_call<"GetSystemMetrics">(SM_CYSCREEN)) - outer_h) / 2;
   WINDOWPLACEMENT* p = guest_rec<WINDOWPLACEMENT>(placement);
   p->rcNormalPosition = RECT{x, y, x + outer_w, y + outer_h};
-  p->showCmd = kSwShowNormal;
+  p->showCmd = SW_SHOWNORMAL;
   win32_call<"SetWindowPlacement">(main_window.get(), placement);
   hle_scratch_release(mark);
 }

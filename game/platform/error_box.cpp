@@ -8,13 +8,13 @@
 #include "runtime/kernel32_thread.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 
 namespace {
 
 constexpr u32 kStyle[] = {0x30, 0x15,
                           0x10};  // MB_OK|MB_ICONEXCLAMATION, MB_RETRYCANCEL|MB_ICONHAND, MB_OK|MB_ICONHAND
 constexpr u32 kIdCancel = 2;
-constexpr u32 kWmQuit = 0x12;
 constexpr u32 kInfinite = 0xFFFFFFFFu;
 
 void format_text(u32 format, std::initializer_list<u32> args) {
@@ -37,7 +37,7 @@ void app_error_box(u32 kind, u32 format, std::initializer_list<u32> args) {
     error_box_kind = 0;
     return;
   }
-  if (main_window != 0) win32_call<"PostMessageA">(main_window.get(), kWmQuit, 0, 0);
+  if (main_window != 0) win32_call<"PostMessageA">(main_window.get(), WM_QUIT, 0, 0);
   const u32 self = win32_call<"GetCurrentThreadId">();
   if (self == game_thread_id || self == stream_thread_id) {
     // Parked for good; the UI thread shuts the process down.

@@ -6,6 +6,7 @@
 #include "game/routine_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_records.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 constexpr u32 kJoyReturnButtons = 0x80;
 constexpr u32 kJoyReturnXYButtons = 131;
 constexpr u32 kNoJoystick = 0xFFFFFFFFu;
-constexpr u32 kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
 
 // The control-mask bits of the eight key bindings and the four joystick button records.
 constexpr u32 kKeyBits[8] = {kControlUp, kControlDown, kControlLeft, kControlRight,
@@ -60,7 +60,7 @@ u32 input_read_controls(u32) {
   if (typed != 0) {
     typed_char = 0;
   } else {
-    for (const u32 vk : {kVkLeft, kVkRight, kVkUp, kVkDown}) {
+    for (const u32 vk : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}) {
       if (pressed_since_last_call(vk)) {
         menu_key = static_cast<u8>(vk);
         break;

@@ -6,6 +6,7 @@
 #include "game/platform/ui_pause.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_records.h"
 
 namespace {
@@ -20,7 +21,6 @@ enum : u32 {
   kPlayNotifyWindow = 0x01000001,
   kPutWindowRect = 0x210002,
 };
-constexpr u32 kSwHide = 0, kSwShow = 5;
 constexpr u32 kBlackness = 0x42;
 
 // A parameter block in the calling thread's scratch, released when the call is done.
@@ -75,7 +75,7 @@ u32 start_movie(u32 name) {
   movie_move_window();
   {
     mci_block<MCI_DGV_WINDOW_PARMSA> b;
-    b->nCmdShow = kSwShow;
+    b->nCmdShow = SW_SHOW;
     if (const u32 e = mci(movie_device, MCI_WINDOW, kWindowState, b.addr)) return e;
   }
   mci_block<MCI_PLAY_PARMS> b;
@@ -119,7 +119,7 @@ void movie_open_and_play(u32 name, u32 done) {
 void movie_close() {
   if (movie_window != 0) {
     while (display_switching != 0) win32_call<"Sleep">(0);
-    win32_call<"ShowWindow">(movie_window.get(), kSwHide);
+    win32_call<"ShowWindow">(movie_window.get(), SW_HIDE);
     {
       mci_block<RECT> r;
       win32_call<"GetClientRect">(main_window.get(), r.addr);

@@ -32,6 +32,9 @@ inline constexpr guest_word<u32> ui_text_restart{0x487FE8};
 u32 app_load_pool_string(u32 id);
 // Loads the 18 pool texts and sets their pointer words.
 void app_load_ui_strings();
+// The game's debug verbosity (read only).
+inline constexpr guest_word<u32> debug_level{0x455C54};
+
 // Formats `format` (a guest text) with 32-bit arguments and sends it to the debugger output
 // while the debug switch is on; cut to 259 characters.
 void app_debug_printf(u32 format, std::initializer_list<u32> args = {});

@@ -20,6 +20,7 @@ struct saved_dc {
 saved_dc g_saved[kDcSlots];
 u32 g_stock[20];
 u32 g_syscolour_brush[32];
+u32 g_default_bitmap;
 
 struct window_surface {
   u8* pixels;
@@ -98,6 +99,16 @@ void take_bitmap(tov_gdi_dc* dc, u32 h, const tov_gdi_object* bm) {
   dc->store.colours = bm->colours;
   dc->bitmap = h;
   dc->window_dc = 0;
+}
+
+// The 1x1 bitmap a DC holds before its first bitmap is selected, shared and never deleted,
+// as in Windows: selecting it back frees the DC's bitmap for DeleteObject.
+u32 default_bitmap() {
+  if (!gdi_obj(g_default_bitmap, kBitmap)) {
+    g_default_bitmap = g_CreateBitmap(1, 1, 1, 1, 0);
+    mark_permanent(g_default_bitmap);
+  }
+  return g_default_bitmap;
 }
 
 bool bitmap_selected(u32 h) {
@@ -396,7 +407,7 @@ u32 g_SelectObject(u32 hdc, u32 h) {
     case kBitmap:
       old = dc->bitmap;
       take_bitmap(dc, h, o);
-      return old ? old : g_GetStockObject(kWhiteBrush);
+      return old ? old : default_bitmap();
     default:
       return g_GetStockObject(kWhiteBrush);
   }
@@ -628,6 +639,7 @@ void hle_gdi_reset() {
   for (saved_dc& s : g_saved) s.used = 0;
   std::memset(g_stock, 0, sizeof g_stock);
   std::memset(g_syscolour_brush, 0, sizeof g_syscolour_brush);
+  g_default_bitmap = 0;
   g_win = window_surface{};
   g_win_seq = 0;
   hle_gdi_window_hook = nullptr;

@@ -14,6 +14,8 @@ constexpr u8 kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr u32 kFreeSect = 0xFFFFFFFFu;
 constexpr u32 kEndOfChain = 0xFFFFFFFEu;
 constexpr u32 kFatSect = 0xFFFFFFFDu;
+constexpr u32 kDifSect = 0xFFFFFFFCu;
+constexpr u32 kMaxSector = 0xFFFFFFFAu;
 constexpr u32 kNoStream = 0xFFFFFFFFu;
 constexpr u32 kChainLimit = 1048576;
 constexpr u32 kMiniSector = 64;
@@ -132,7 +134,7 @@ u32 tov_storage_name_units(const u16* name) {
   return n;
 }
 
-int wcmp_upper(const u16* a, const u16* b) {
+int tov_cfb_name_compare(const u16* a, const u16* b) {
   const u32 la = tov_storage_name_units(a), lb = tov_storage_name_units(b);
   if (la != lb) return la < lb ? -1 : 1;
   for (u32 i = 0; i < la; ++i) {
@@ -326,8 +328,9 @@ bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out) {
   }
   for (size_t e = 0; e < ents.size(); ++e) {
     std::vector<u32> sorted = kids[e];
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](u32 a, u32 b) { return wcmp_upper(ents[a].node->name, ents[b].node->name) < 0; });
+    std::stable_sort(sorted.begin(), sorted.end(), [&](u32 a, u32 b) {
+      return tov_cfb_name_compare(ents[a].node->name, ents[b].node->name) < 0;
+    });
     ents[e].child = sibling_tree(ents, sorted, 0, static_cast<i64>(sorted.size()));
   }
 
@@ -350,13 +353,14 @@ bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out) {
   const u64 J = large, M = (mini * 64 + 511) / 512, F = (4 * mini + 511) / 512;
   const u64 D = (kEntryBytes * ents.size() + 511) / 512;
   const u64 N = J + M + F + D;
+  // K FAT sectors cover every sector, themselves and the X DIFAT sectors that list the FAT
+  // sectors the header's 109 slots cannot; each DIFAT sector lists 127 and links the next.
+  auto difat_sectors = [](u64 k) { return k > kHeaderDifat ? (k - kHeaderDifat + 126) / 127 : 0; };
   u64 K = 1;
-  if (N + 1 > 128) {
-    K = 2;
-    while (128 * K < N + K) ++K;
-  }
-  if (K > kHeaderDifat) return false;
-  const u64 total = N + K;
+  while (128 * K < N + K + difat_sectors(K)) ++K;
+  const u64 X = difat_sectors(K);
+  const u64 total = N + K + X;
+  if (total > kMaxSector) return false;
   out->assign(512 * (total + 1), 0);
   u8* f = out->data();
   auto sector_at = [&](u64 s) { return f + 512 * (s + 1); };
@@ -373,8 +377,17 @@ bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out) {
   st32(f + 56, kMiniCutoff);
   st32(f + 60, F ? static_cast<u32>(J + M) : kEndOfChain);
   st32(f + 64, static_cast<u32>(F));
-  st32(f + 68, kEndOfChain);
+  st32(f + 68, X ? static_cast<u32>(N + K) : kEndOfChain);
+  st32(f + 72, static_cast<u32>(X));
   for (u32 i = 0; i < kHeaderDifat; ++i) st32(f + 76 + 4 * i, i < K ? static_cast<u32>(N + i) : kFreeSect);
+  for (u64 d = 0; d < X; ++d) {
+    u8* s = sector_at(N + K + d);
+    for (u64 i = 0; i < 127; ++i) {
+      const u64 listed = kHeaderDifat + 127 * d + i;
+      st32(s + 4 * i, listed < K ? static_cast<u32>(N + listed) : kFreeSect);
+    }
+    st32(s + 508, d + 1 < X ? static_cast<u32>(N + K + d + 1) : kEndOfChain);
+  }
 
   // FAT: every chain in order, the FAT sectors marked, the rest free.
   std::vector<u32> fat(128 * K, kFreeSect);
@@ -399,6 +412,7 @@ bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out) {
   run(fat, J + M, F);
   run(fat, J + M + F, D);
   for (u64 i = 0; i < K; ++i) fat[N + i] = kFatSect;
+  for (u64 i = 0; i < X; ++i) fat[N + K + i] = kDifSect;
   for (u64 i = 0; i < F * 128; ++i) st32(sector_at(J + M) + 4 * i, minifat[i]);
   for (u64 i = 0; i < K * 128; ++i) st32(sector_at(N) + 4 * i, fat[i]);
 
@@ -437,7 +451,7 @@ bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out) {
   return true;
 }
 
-int write_cfb(const char* path, const tov_storage_node* root) {
+int tov_cfb_write(const char* path, const tov_storage_node* root) {
   std::vector<u8> image;
   if (!tov_cfb_build(root, &image)) return 0;
   char* temporary = nullptr;

@@ -32,13 +32,13 @@ tov_storage_node* tov_storage_node_new(const u16* name, u32 units, u32 kind);
 // kept (with what hangs below them) until their last release.
 void tov_storage_tree_release(tov_storage_node* node);
 // Name order: a shorter name first; names of equal length unit by unit with a-z folded to A-Z.
-int wcmp_upper(const u16* a, const u16* b);
+int tov_cfb_name_compare(const u16* a, const u16* b);
 u32 tov_storage_name_units(const u16* name);
 
 // The tree of a compound file image; null when the image is refused (not a compound file,
 // or damaged in a way that would make its tree or its streams untrustworthy).
 tov_storage_node* tov_cfb_read(const u8* bytes, u64 size);
-// The file image of a tree; false when it needs more than 109 FAT sectors.
+// The file image of a tree; false when it needs more sectors than the format can number.
 bool tov_cfb_build(const tov_storage_node* root, std::vector<u8>* out);
 // Builds and writes the file (atomic replace of the target); 1 on success, 0 on failure.
-int write_cfb(const char* path, const tov_storage_node* root);
+int tov_cfb_write(const char* path, const tov_storage_node* root);

@@ -57,8 +57,9 @@ u32 hle_com_vtable(const tov_hle_export* rows) {
 u32 hle_com_new(u32 vtable, u32 size) {
   const u32 object = hle_alloc_guest(size < 8 ? 8 : size);
   if (object == 0) return 0;
-  wr32(object, vtable);
-  wr32(object + 4, 1);
+  tov_com_object* o = hle_com(object);
+  o->vtable = vtable;
+  o->refs = 1;
   return object;
 }
 
@@ -166,8 +167,7 @@ u32 o_CoFileTimeNow(u32 filetime) {
   tov_runtime_realtime(&seconds, &nanoseconds);
   const u64 t = seconds * 10000000ull + static_cast<u64>(nanoseconds) / 100 + 116444736000000000ull;
   if (filetime) {
-    wr32(filetime, static_cast<u32>(t));
-    wr32(filetime + 4, static_cast<u32>(t >> 32));
+    guest_write(filetime, FILETIME{static_cast<u32>(t), static_cast<u32>(t >> 32)});
   }
   return kS_OK;
 }

@@ -8,6 +8,7 @@
 #include "hle/ole32/cfb.h"
 #include "hle/ole32/com.h"
 #include "platform/file_io.h"
+#include "platform/filesystem.h"
 #include "runtime/hle_path.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
@@ -48,35 +49,35 @@ u32 g_storage_vtable = 0, g_stream_vtable = 0;
 const tov_hle_export kStorageRows[] = {
     HLE_EXPORT("IStorage::QueryInterface", 12, st_QueryInterface),
     HLE_EXPORT("IStorage::AddRef", 4, hle_com_AddRef),
-    HLE_EXPORT("IStorage::Release", 4, x_Release),
+    HLE_EXPORT("IStorage::Release", 4, stg_Release),
     HLE_EXPORT("IStorage::CreateStream", 24, st_CreateStream),
     HLE_EXPORT("IStorage::OpenStream", 24, st_OpenStream),
     HLE_EXPORT("IStorage::CreateStorage", 24, st_CreateStorage),
     HLE_EXPORT("IStorage::OpenStorage", 28, st_OpenStorage),
-    HLE_EXPORT("IStorage::CopyTo", 20, x_notimpl_5),
-    HLE_EXPORT("IStorage::MoveElementTo", 20, x_notimpl_5),
+    HLE_EXPORT("IStorage::CopyTo", 20, stg_notimpl_5),
+    HLE_EXPORT("IStorage::MoveElementTo", 20, st_change_notimpl_5),
     HLE_EXPORT("IStorage::Commit", 8, st_Commit),
-    HLE_EXPORT("IStorage::Revert", 4, x_ok_1),
-    HLE_EXPORT("IStorage::EnumElements", 20, x_notimpl_5),
+    HLE_EXPORT("IStorage::Revert", 4, stg_ok_1),
+    HLE_EXPORT("IStorage::EnumElements", 20, stg_notimpl_5),
     HLE_EXPORT("IStorage::DestroyElement", 8, st_DestroyElement),
-    HLE_EXPORT("IStorage::RenameElement", 12, x_notimpl_3),
-    HLE_EXPORT("IStorage::SetElementTimes", 20, x_notimpl_5),
+    HLE_EXPORT("IStorage::RenameElement", 12, st_change_notimpl_3),
+    HLE_EXPORT("IStorage::SetElementTimes", 20, st_change_notimpl_5),
     HLE_EXPORT("IStorage::SetClass", 8, st_SetClass),
-    HLE_EXPORT("IStorage::SetStateBits", 12, x_ok_3),
+    HLE_EXPORT("IStorage::SetStateBits", 12, st_SetStateBits),
     HLE_EXPORT("IStorage::Stat", 12, sm_Stat),
     HLE_TABLE_END,
 };
 const tov_hle_export kStreamRows[] = {
     HLE_EXPORT("IStream::QueryInterface", 12, sm_QueryInterface),
     HLE_EXPORT("IStream::AddRef", 4, hle_com_AddRef),
-    HLE_EXPORT("IStream::Release", 4, x_Release),
+    HLE_EXPORT("IStream::Release", 4, stg_Release),
     HLE_EXPORT("IStream::Read", 16, sm_Read),
     HLE_EXPORT("IStream::Write", 16, sm_Write),
     HLE_EXPORT("IStream::Seek", 20, sm_Seek),
     HLE_EXPORT("IStream::SetSize", 12, sm_SetSize),
     HLE_EXPORT("IStream::CopyTo", 24, sm_CopyTo),
     HLE_EXPORT("IStream::Commit", 8, st_Commit),
-    HLE_EXPORT("IStream::Revert", 4, x_ok_1),
+    HLE_EXPORT("IStream::Revert", 4, stg_ok_1),
     HLE_EXPORT("IStream::LockRegion", 24, sm_LockRegion),
     HLE_EXPORT("IStream::UnlockRegion", 24, sm_LockRegion),
     HLE_EXPORT("IStream::Stat", 12, sm_Stat),
@@ -125,13 +126,28 @@ void free_file(tov_storage_file* f) {
 // Writes a dirty writable file; false when the write failed (it stays dirty).
 bool flush(tov_storage_file* f) {
   if (!f->writable || !f->dirty) return true;
-  if (!write_cfb(f->path, f->root)) {
+  if (!tov_cfb_write(f->path, f->root)) {
     std::fprintf(stderr, "[storage] cannot write %s\n", f->path);
     return false;
   }
   f->dirty = 0;
   return true;
 }
+
+// True when a replacement of the file can be written beside it, found by making and removing
+// the temporary the replacement would use; the file itself is not touched.
+bool replaceable(const char* path) {
+  char* temporary = nullptr;
+  std::FILE* stream = tov_fs_replace_begin(path, &temporary);
+  if (stream == nullptr) return false;
+  std::fclose(stream);
+  tov_file_remove(temporary);
+  std::free(temporary);
+  return true;
+}
+
+// The answer of a method that would change a file opened read-only; S_OK otherwise.
+u32 change_allowed(const tov_storage_link* l) { return l->file->writable ? kS_OK : kSTG_E_ACCESSDENIED; }
 
 // A guest UTF-16 name; false when it does not lie in guest memory.
 bool read_name(u32 name, u16* out, u32* units) {
@@ -151,7 +167,7 @@ bool read_name(u32 name, u16* out, u32* units) {
 
 tov_storage_node* find_child(tov_storage_node* storage, const u16* name) {
   for (tov_storage_node* c = storage->child; c; c = c->next)
-    if (wcmp_upper(c->name, name) == 0) return c;
+    if (tov_cfb_name_compare(c->name, name) == 0) return c;
   return nullptr;
 }
 
@@ -286,7 +302,8 @@ u32 s_StgCreateDocfile(u32 name, u32 mode, u32 /*reserved*/, u32 out) {
   if (const u32 hr = begin_file(name, out, guest, &f); hr != kS_OK) return hr;
   hle_host_path_for_write(guest, f->path, sizeof f->path, 0);
   tov_file_status st{};
-  if (tov_path_stat(f->path, &st) == 0 && !(mode & kStgmCreate)) {
+  const bool exists = tov_path_stat(f->path, &st) == 0;
+  if (exists && !(mode & kStgmCreate)) {
     std::free(f);
     return kSTG_E_FILEALREADYEXISTS;
   }
@@ -297,8 +314,10 @@ u32 s_StgCreateDocfile(u32 name, u32 mode, u32 /*reserved*/, u32 out) {
     free_file(f);
     return kSTG_E_INSUFFICIENTMEMORY;
   }
-  // The file exists from now on; when it cannot be written the caller learns it here.
-  if (!flush(f)) {
+  // A new file exists from now on; an old one stays whole until the first commit replaces it,
+  // so a run that ends before then loses nothing. Either way a file that cannot be written
+  // is reported here.
+  if (exists ? st.directory || !replaceable(f->path) : !flush(f)) {
     std::fprintf(stderr, "[storage] cannot create %s\n", f->path);
     free_file(f);
     return kSTG_E_WRITEFAULT;
@@ -405,6 +424,7 @@ u32 st_DestroyElement(u32 self, u32 name) {
   u16 text[kStorageNameUnits + 1];
   u32 units = 0;
   if (!read_name(name, text, &units)) return kSTG_E_INVALIDPOINTER;
+  if (const u32 hr = change_allowed(l); hr != kS_OK) return hr;
   tov_storage_node* c = find_child(l->node, text);
   if (c == nullptr) return kSTG_E_FILENOTFOUND;
   unlink_child(l->node, c);
@@ -415,12 +435,13 @@ u32 st_DestroyElement(u32 self, u32 name) {
 u32 st_SetClass(u32 self, u32 clsid) {
   tov_storage_link* l = link_of(self);
   if (l == nullptr || clsid == 0) return kSTG_E_INVALIDPOINTER;
+  if (const u32 hr = change_allowed(l); hr != kS_OK) return hr;
   guest_copy_out(l->node->clsid, clsid, 16);
   l->file->dirty = 1;
   return kS_OK;
 }
 
-u32 x_Release(u32 self) {
+u32 stg_Release(u32 self) {
   const u32 refs = --hle_com(self)->refs;
   if (refs != 0) return refs;
   const u32 i = hle_com(self)->data;
@@ -439,10 +460,22 @@ u32 x_Release(u32 self) {
   return 0;
 }
 
-u32 x_notimpl_5(u32, u32, u32, u32, u32) { return kE_NOTIMPL; }
-u32 x_notimpl_3(u32, u32, u32) { return kE_NOTIMPL; }
-u32 x_ok_1(u32) { return kS_OK; }
-u32 x_ok_3(u32, u32, u32) { return kS_OK; }
+u32 st_SetStateBits(u32 self, u32, u32) {
+  const tov_storage_link* l = link_of(self);
+  return l == nullptr ? kSTG_E_INVALIDPOINTER : change_allowed(l);
+}
+
+u32 st_change_notimpl_3(u32 self, u32, u32) {
+  const tov_storage_link* l = link_of(self);
+  if (l == nullptr) return kSTG_E_INVALIDPOINTER;
+  const u32 hr = change_allowed(l);
+  return hr != kS_OK ? hr : kE_NOTIMPL;
+}
+
+u32 st_change_notimpl_5(u32 self, u32, u32, u32, u32) { return st_change_notimpl_3(self, 0, 0); }
+
+u32 stg_notimpl_5(u32, u32, u32, u32, u32) { return kE_NOTIMPL; }
+u32 stg_ok_1(u32) { return kS_OK; }
 
 // --- IStream --------------------------------------------------------------------------------
 
@@ -488,8 +521,7 @@ u32 sm_Seek(u32 self, u32 move_low, u32 move_high, u32 origin, u32 position) {
     return kSTG_E_SEEKERROR;
   l->position = base + static_cast<u64>(move);
   if (position) {
-    wr32(position, static_cast<u32>(l->position));
-    wr32(position + 4, static_cast<u32>(l->position >> 32));
+    guest_write(position, ULARGE_INTEGER{static_cast<u32>(l->position), static_cast<u32>(l->position >> 32)});
   }
   return kS_OK;
 }
@@ -497,6 +529,7 @@ u32 sm_Seek(u32 self, u32 move_low, u32 move_high, u32 origin, u32 position) {
 u32 sm_SetSize(u32 self, u32 size_low, u32 size_high) {
   tov_storage_link* l = link_of(self);
   if (l == nullptr) return kSTG_E_INVALIDPOINTER;
+  if (const u32 hr = change_allowed(l); hr != kS_OK) return hr;
   const u64 size = static_cast<u64>(size_high) << 32 | size_low;
   if (size > kStreamMax) return kSTG_E_MEDIUMFULL;
   if (size < l->node->size) {
@@ -513,6 +546,7 @@ u32 sm_CopyTo(u32 self, u32 dest, u32 count_low, u32 count_high, u32 read, u32 w
   tov_storage_link* l = link_of(self);
   tov_storage_link* d = dest && hle_com(dest)->vtable == g_stream_vtable ? link_of(dest) : nullptr;
   if (l == nullptr || d == nullptr) return kSTG_E_INVALIDPOINTER;
+  if (const u32 hr = change_allowed(d); hr != kS_OK) return hr;
   const u64 count = static_cast<u64>(count_high) << 32 | count_low;
   const u64 avail = l->position >= l->node->size ? 0 : l->node->size - l->position;
   const u64 n = count < avail ? count : avail;
@@ -528,8 +562,7 @@ u32 sm_CopyTo(u32 self, u32 dest, u32 count_low, u32 count_high, u32 read, u32 w
   d->file->dirty = 1;
   for (const u32 out : {read, written})
     if (out) {
-      wr32(out, static_cast<u32>(n));
-      wr32(out + 4, static_cast<u32>(n >> 32));
+      guest_write(out, ULARGE_INTEGER{static_cast<u32>(n), static_cast<u32>(n >> 32)});
     }
   return kS_OK;
 }

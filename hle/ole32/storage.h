@@ -30,11 +30,13 @@ u32 st_OpenStorage(u32 self, u32 name, u32 priority, u32 mode, u32 exclude, u32 
 u32 st_Commit(u32 self, u32 flags);
 u32 st_DestroyElement(u32 self, u32 name);
 u32 st_SetClass(u32 self, u32 clsid);
-u32 x_Release(u32 self);
-u32 x_notimpl_5(u32, u32, u32, u32, u32);
-u32 x_notimpl_3(u32, u32, u32);
-u32 x_ok_1(u32);
-u32 x_ok_3(u32, u32, u32);
+u32 stg_Release(u32 self);
+u32 st_SetStateBits(u32 self, u32 bits, u32 mask);
+// RenameElement, MoveElementTo, SetElementTimes: refused on a read-only file, else not served.
+u32 st_change_notimpl_3(u32 self, u32, u32);
+u32 st_change_notimpl_5(u32 self, u32, u32, u32, u32);
+u32 stg_notimpl_5(u32, u32, u32, u32, u32);
+u32 stg_ok_1(u32);
 
 u32 sm_QueryInterface(u32 self, u32 iid, u32 out);
 u32 sm_Read(u32 self, u32 buffer, u32 count, u32 read);

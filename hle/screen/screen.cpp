@@ -8,6 +8,7 @@
 #include "runtime/hle.h"
 #include "runtime/kernel32_thread.h"  // hle_exit
 #include "runtime/reset.h"
+#include "runtime/win32_constants.h"
 
 int (*tov_input_pointer_filter)(int x, int y, int button) = nullptr;
 int (*hle_screen_cursor_hook)() = nullptr;
@@ -19,8 +20,6 @@ u32* g_screen_prefs_valid = nullptr;
 u32* g_screen_prefs_display = nullptr;
 
 namespace {
-
-constexpr u32 WM_CLOSE = 0x10;
 
 // The video thread is told apart by the address of a thread-local cell.
 thread_local char t_thread_cell;

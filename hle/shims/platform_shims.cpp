@@ -17,14 +17,13 @@
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
 #include "runtime/services.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_errors.h"
 
 namespace {
 
 constexpr u32 kSpiGetScreenSaveActive = 16;
 constexpr u32 kSpiSetScreenSaveActive = 17;
-constexpr u32 WS_MINIMIZE = 0x20000000;
-constexpr u32 BM_SETCHECK = 0xF1;
 constexpr u32 kMmText = 1;
 constexpr u32 kColorOnColor = 3;
 constexpr u32 kCbmInit = 4;
@@ -128,7 +127,7 @@ void tov_platform_pump() {
 
 int tov_platform_sound_playing() { return g_sound.slot >= 0; }
 
-u32 play_sound(u32 name, u32 flags) {
+u32 shim_play_sound(u32 name, u32 flags) {
   if ((flags & SND_NOSTOP) && g_sound.slot >= 0) return 0;
   if ((flags & SND_LOOP) && !(flags & SND_ASYNC)) {
     std::fprintf(stderr, "[audio] looping sndPlaySoundA requires SND_ASYNC\n");
@@ -164,13 +163,15 @@ u32 play_sound(u32 name, u32 flags) {
 }
 
 // --- the other shims ----------------------------------------------------------------------------
-u32 obsolete_directdraw(u32, u32, u32) {
+u32 shim_obsolete_directdraw(u32, u32, u32) {
   hle_fatal("obsolete DirectDraw import reached; graphics callsite rewrite is incomplete");
 }
 
-u32 reg_flush(u32 key) { return hle_reg_key(key) ? static_cast<u32>(hle_reg_flush()) : kErrorInvalidHandle; }
+u32 shim_reg_flush(u32 key) {
+  return hle_reg_key(key) ? static_cast<u32>(hle_reg_flush()) : kErrorInvalidHandle;
+}
 
-u32 system_parameters(u32 action, u32 param, u32 pv, u32) {
+u32 shim_system_parameters(u32 action, u32 param, u32 pv, u32) {
   if (action == kSpiGetScreenSaveActive) {
     if (pv == 0 || !guest_span_ok(pv, 4)) return 0;
     wr32(pv, tov_host_screensaver() ? 1 : 0);
@@ -183,12 +184,12 @@ u32 system_parameters(u32 action, u32 param, u32 pv, u32) {
   hle_fatal("SystemParametersInfoA action 0x%X is not implemented", action);
 }
 
-u32 is_iconic(u32 hwnd) {
+u32 shim_is_iconic(u32 hwnd) {
   const tov_user_window* w = user_window(hwnd);
   return w && (w->style & WS_MINIMIZE) ? 1 : 0;
 }
 
-u32 get_window_placement(u32 hwnd, u32 placement) {
+u32 shim_get_window_placement(u32 hwnd, u32 placement) {
   const tov_user_window* w = user_window(hwnd);
   if (!w || !guest_span_ok(placement, sizeof(WINDOWPLACEMENT))) return 0;
   WINDOWPLACEMENT* p = guest_rec<WINDOWPLACEMENT>(placement);
@@ -203,7 +204,7 @@ u32 get_window_placement(u32 hwnd, u32 placement) {
   return 1;
 }
 
-u32 set_window_placement(u32 hwnd, u32 placement) {
+u32 shim_set_window_placement(u32 hwnd, u32 placement) {
   if (!user_window(hwnd) || !guest_span_ok(placement, sizeof(WINDOWPLACEMENT))) return 0;
   const WINDOWPLACEMENT p = guest_read<WINDOWPLACEMENT>(placement);
   if (p.length != sizeof(WINDOWPLACEMENT)) return 0;
@@ -213,7 +214,7 @@ u32 set_window_placement(u32 hwnd, u32 placement) {
   return 1;
 }
 
-u32 check_radio_button(u32 dialog, u32 first, u32 last, u32 check) {
+u32 shim_check_radio_button(u32 dialog, u32 first, u32 last, u32 check) {
   if (last < first || last - first > 0xFFFF) return 0;
   for (u32 id = first;; ++id) {
     for (u32 s = 1; s < kUserWindows; ++s) {
@@ -228,19 +229,19 @@ u32 check_radio_button(u32 dialog, u32 first, u32 last, u32 check) {
   return 1;
 }
 
-u32 set_map_mode(u32, u32 mode) {
+u32 shim_set_map_mode(u32, u32 mode) {
   if (mode != kMmText) hle_fatal("Tov requested unsupported GDI mapping mode %u", mode);
   return 1;
 }
 
-u32 gdi_flush() { return 1; }
+u32 shim_gdi_flush() { return 1; }
 
-u32 stretch_mode(u32, u32 mode) {
+u32 shim_stretch_mode(u32, u32 mode) {
   if (mode != kColorOnColor) hle_fatal("Tov requested unsupported stretch mode %u", mode);
   return kColorOnColor;
 }
 
-u32 create_dibitmap(u32, u32, u32 init, u32 bits, u32 info, u32) {
+u32 shim_create_dibitmap(u32, u32, u32 init, u32 bits, u32 info, u32) {
   if (info == 0 || !guest_span_ok(info, sizeof(BITMAPINFOHEADER))) return 0;
   const BITMAPINFOHEADER h = guest_read<BITMAPINFOHEADER>(info);
   const u32 bpp = h.biBitCount;
@@ -262,7 +263,7 @@ u32 create_dibitmap(u32, u32, u32 init, u32 bits, u32 info, u32) {
   return bitmap;
 }
 
-u32 terminate_thread(u32 thread, u32) {
+u32 shim_terminate_thread(u32 thread, u32) {
   if (hle_thread_done(thread)) return 1;
   std::fprintf(stderr,
                "[tov] TerminateThread: forced cancellation of a running guest thread is unsupported\n");
@@ -270,7 +271,7 @@ u32 terminate_thread(u32 thread, u32) {
   return 0;
 }
 
-i32 property_sheet(u32) {
+i32 shim_property_sheet(u32) {
   std::fprintf(stderr, "[tov] PropertySheetA: the legacy settings dialog is not implemented on this host\n");
   hle_set_last_error(kErrorCallNotImplemented);
   return -1;
@@ -280,20 +281,20 @@ i32 property_sheet(u32) {
 namespace {
 // clang-format off
 const tov_hle_export kPlatformShims[] = {
-    HLE_EXPORT("DirectDrawCreate", 12, obsolete_directdraw),
-    HLE_EXPORT("RegFlushKey", 4, reg_flush),
-    HLE_EXPORT("SystemParametersInfoA", 16, system_parameters),
-    HLE_EXPORT("IsIconic", 4, is_iconic),
-    HLE_EXPORT("GetWindowPlacement", 8, get_window_placement),
-    HLE_EXPORT("SetWindowPlacement", 8, set_window_placement),
-    HLE_EXPORT("CheckRadioButton", 16, check_radio_button),
-    HLE_EXPORT("SetMapMode", 8, set_map_mode),
-    HLE_EXPORT("GdiFlush", 0, gdi_flush),
-    HLE_EXPORT("SetStretchBltMode", 8, stretch_mode),
-    HLE_EXPORT("CreateDIBitmap", 24, create_dibitmap),
-    HLE_EXPORT("sndPlaySoundA", 8, play_sound),
-    HLE_EXPORT("TerminateThread", 8, terminate_thread),
-    HLE_EXPORT("PropertySheetA", 4, property_sheet),
+    HLE_EXPORT("DirectDrawCreate", 12, shim_obsolete_directdraw),
+    HLE_EXPORT("RegFlushKey", 4, shim_reg_flush),
+    HLE_EXPORT("SystemParametersInfoA", 16, shim_system_parameters),
+    HLE_EXPORT("IsIconic", 4, shim_is_iconic),
+    HLE_EXPORT("GetWindowPlacement", 8, shim_get_window_placement),
+    HLE_EXPORT("SetWindowPlacement", 8, shim_set_window_placement),
+    HLE_EXPORT("CheckRadioButton", 16, shim_check_radio_button),
+    HLE_EXPORT("SetMapMode", 8, shim_set_map_mode),
+    HLE_EXPORT("GdiFlush", 0, shim_gdi_flush),
+    HLE_EXPORT("SetStretchBltMode", 8, shim_stretch_mode),
+    HLE_EXPORT("CreateDIBitmap", 24, shim_create_dibitmap),
+    HLE_EXPORT("sndPlaySoundA", 8, shim_play_sound),
+    HLE_EXPORT("TerminateThread", 8, shim_terminate_thread),
+    HLE_EXPORT("PropertySheetA", 4, shim_property_sheet),
     HLE_TABLE_END,
 };
 // clang-format on

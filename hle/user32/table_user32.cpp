@@ -51,7 +51,7 @@ HLE_TABLE(win32hle_user32) = {
     HLE_EXPORT("DrawMenuBar", 4, u_DrawMenuBar),
     HLE_EXPORT("HiliteMenuItem", 16, u_HiliteMenuItem),
     HLE_EXPORT("TrackPopupMenu", 28, u_TrackPopupMenu),
-    HLE_PENDING("GetCursor"),
+    HLE_EXPORT("GetCursor", 0, u_GetCursor),
     HLE_EXPORT("OpenClipboard", 4, u_OpenClipboard),
     HLE_EXPORT("CloseClipboard", 0, u_CloseClipboard),
     HLE_EXPORT("EmptyClipboard", 0, u_EmptyClipboard),

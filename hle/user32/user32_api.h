@@ -58,7 +58,7 @@ u32 u_TranslateMessage(u32 msg);
 u32 u_ToAscii(u32 vk, u32 scan, u32 key_state, u32 out, u32 flags);
 u32 u_MapVirtualKeyA(u32 code, u32 type);
 u32 u_SetMessageQueue(i32 size);
-u32 vk_char(u32 vk, bool shift);
+u32 user_vk_char(u32 vk, bool shift);
 
 // Timers, hooks, painting and coordinates.
 u32 u_SetTimer(u32 hwnd, u32 id, u32 elapse, u32 proc);

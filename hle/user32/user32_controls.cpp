@@ -10,18 +10,11 @@
 #include "hle/user32/user32_api.h"
 #include "hle/user32/user32_periph.h"
 #include "runtime/memory.h"
+#include "runtime/win32_constants.h"
 
 namespace {
 
-constexpr u32 WM_GETDLGCODE = 0x87;
-constexpr u32 WM_DRAWITEM = 0x2B;
-constexpr u32 WM_COMMAND = 0x111;
-constexpr u32 WM_HSCROLL = 0x114, WM_VSCROLL = 0x115;
-constexpr u32 WM_LBUTTONDOWN = 0x201, WM_LBUTTONUP = 0x202, WM_LBUTTONDBLCLK = 0x203;
-constexpr u32 WM_MDICREATE = 0x220, WM_MDIGETACTIVE = 0x229;
 constexpr u32 kDrawItemDc = 0x0DC00001;
-constexpr u32 VK_SPACE = 0x20, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
-              VK_DOWN = 0x28, VK_DELETE = 0x2E;
 
 u32& word(tov_user_window* w, tov_control_word which) { return w->control.words[which]; }
 
@@ -65,8 +58,7 @@ enum : u32 {
   BS_AUTORADIOBUTTON = 9,
   BS_OWNERDRAW = 11,
 };
-constexpr u32 BM_GETCHECK = 0xF0, BM_SETCHECK = 0xF1, BM_GETSTATE = 0xF2, BM_SETSTATE = 0xF3,
-              BM_SETSTYLE = 0xF4, BM_CLICK = 0xF5;
+constexpr u32 BM_GETSTATE = 0xF2, BM_SETSTATE = 0xF3, BM_SETSTYLE = 0xF4, BM_CLICK = 0xF5;
 
 u32 button_type(const tov_user_window* w) { return w->style & 0xF; }
 
@@ -149,7 +141,7 @@ u32 p_Button(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       if (type == BS_GROUPBOX) return 0;
       word(w, CTL_PUSHED) = 1;
       u_SetCapture(hwnd);
-      set_focus(hwnd);
+      user_set_focus(hwnd);
       if ((w = user_window(hwnd)) != nullptr) user_flag_whole(w);
       return 0;
     case WM_LBUTTONUP: {
@@ -163,7 +155,7 @@ u32 p_Button(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return 0;
     }
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 // --- Static ------------------------------------------------------------------------------------
@@ -192,7 +184,7 @@ u32 p_Static(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       if (w->style & SS_NOTIFY) notify(hwnd, 0);
       return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 // --- Edit --------------------------------------------------------------------------------------
@@ -332,10 +324,10 @@ u32 p_Edit(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return 0;
     }
     case WM_LBUTTONDOWN:
-      set_focus(hwnd);
+      user_set_focus(hwnd);
       return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 // --- ListBox and ComboBox ----------------------------------------------------------------------
@@ -393,7 +385,7 @@ u32 p_ListBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
   int handled = 0;
-  const u32 r = list_msg(w, message, wParam, lParam, &handled);
+  const u32 r = user_list_msg(w, message, wParam, lParam, &handled);
   if (handled) return r;
   switch (message) {
     case WM_PAINT:
@@ -407,7 +399,7 @@ u32 p_ListBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      set_focus(hwnd);
+      user_set_focus(hwnd);
       if (!(w = user_window(hwnd))) return 0;
       const i32 index = w->control.top_index + hi16(lParam) / user_item_height(w);
       if (index >= 0 && static_cast<u32>(index) < w->item_count && index != w->control.selection) {
@@ -419,14 +411,14 @@ u32 p_ListBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return 0;
     }
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 u32 p_ComboBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
   int handled = 0;
-  const u32 r = list_msg(w, message, wParam, lParam, &handled);
+  const u32 r = user_list_msg(w, message, wParam, lParam, &handled);
   if (handled) return r;
   switch (message) {
     case WM_PAINT:
@@ -457,7 +449,7 @@ u32 p_ComboBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case CB_GETDROPPEDSTATE:
       return word(w, CTL_PUSHED);
     case WM_LBUTTONDOWN: {
-      set_focus(hwnd);
+      user_set_focus(hwnd);
       if (!(w = user_window(hwnd))) return 0;
       const bool open = !word(w, CTL_PUSHED);
       word(w, CTL_PUSHED) = open;
@@ -465,7 +457,7 @@ u32 p_ComboBox(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       return 0;
     }
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 // --- Trackbar ----------------------------------------------------------------------------------
@@ -515,7 +507,7 @@ u32 p_Trackbar(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case WM_LBUTTONDOWN:
       u_SetCapture(hwnd);
       word(w, CTL_PUSHED) = 1;
-      set_focus(hwnd);
+      user_set_focus(hwnd);
       if (user_window(hwnd)) track(hwnd, lParam, false);
       return 0;
     case WM_MOUSEMOVE:
@@ -564,7 +556,7 @@ u32 p_Trackbar(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
         guest_write(lParam, RECT{5, w->h / 2 - 2, w->w - 5, w->h / 2 + 2});
       return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 // --- Progress bar, hot key, list view ----------------------------------------------------------
@@ -603,7 +595,7 @@ u32 p_Progress(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case 0x408:  // PBM_GETPOS
       return static_cast<u32>(c.position);
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 u32 p_Hotkey(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
@@ -620,14 +612,14 @@ u32 p_Hotkey(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case 0x403:  // HKM_SETRULES
       return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 u32 p_ListView(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
   if (message == WM_PAINT) return painted(hwnd);
-  if (message < 0x1000 || message > 0x10FF) return def_proc(hwnd, message, wParam, lParam);
+  if (message < 0x1000 || message > 0x10FF) return user_def_proc(hwnd, message, wParam, lParam);
   switch (message) {
     case 0x1004:  // LVM_GETITEMCOUNT
       return 0;
@@ -647,13 +639,13 @@ u32 p_MDIClient(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   if (message == WM_MDICREATE) {
     if (!guest_span_ok(lParam, sizeof(MDICREATESTRUCTA))) return 0;
     const MDICREATESTRUCTA m = guest_read<MDICREATESTRUCTA>(lParam);
-    return create_window(0x40, m.szClass, m.szTitle, m.style | WS_CHILD | WS_VISIBLE, m.x, m.y, m.cx, m.cy,
-                         hwnd, 0, m.hOwner, m.lParam);
+    return user_create_window(0x40, m.szClass, m.szTitle, m.style | WS_CHILD | WS_VISIBLE, m.x, m.y, m.cx,
+                              m.cy, hwnd, 0, m.hOwner, m.lParam);
   }
   if (message == WM_MDIGETACTIVE) {
     for (u32 s = 1; s < kUserWindows; ++s)
       if (g_win[s].used && g_win[s].parent == hwnd) return g_win[s].hwnd;
     return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }

@@ -10,10 +10,12 @@
 #include "hle/user32/user32_periph.h"
 #include "platform/runtime.h"
 #include "runtime/hle.h"
+#include "runtime/kernel32_sync.h"
 #include "runtime/machine.h"
 #include "runtime/memory.h"
 #include "runtime/module.h"
 #include "runtime/recomp.h"
+#include "runtime/win32_constants.h"
 
 void (*hle_dialog_hook)(u32 dialog, u32 resource_id) = nullptr;
 
@@ -21,13 +23,8 @@ namespace {
 
 constexpr u32 kRtDialog = 5;
 constexpr u32 DS_SETFONT = 0x40, DS_CENTER = 0x800;
-constexpr u32 WS_TABSTOP = 0x00010000;
-constexpr u32 WS_EX_NOPARENTNOTIFY = 0x4;
-constexpr u32 WM_INITDIALOG = 0x110, WM_COMMAND = 0x111, WM_GETDLGCODE = 0x87;
-constexpr u32 BM_GETCHECK = 0xF0, BM_SETCHECK = 0xF1;
-constexpr u32 VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B;
 constexpr u32 kErr = 0xFFFFFFFFu;
-constexpr u64 kModalSleepUs = 1000;
+constexpr u64 kModalWaitUs = 1000;        // the pump hook's cadence
 constexpr u32 kIndirectProbe = 1u << 20;  // bytes of guest memory an indirect template may span
 
 // --- the template ---------------------------------------------------------------------------------
@@ -176,8 +173,8 @@ u32 create_dialog(u32 instance, u32 tmpl, u32 size, u32 parent, u32 proc, u32 pa
   }
   const u32 mark = hle_scratch_mark();
   const u32 cls = t.cls[0] ? scratch_text(t.cls) : t.class_atom ? t.class_atom : scratch_text("#32770");
-  const u32 dialog = create_window(t.exstyle, cls, scratch_text(t.title), t.style & ~WS_VISIBLE, x, y, cx, cy,
-                                   parent, 0, instance, param);
+  const u32 dialog = user_create_window(t.exstyle, cls, scratch_text(t.title), t.style & ~WS_VISIBLE, x, y,
+                                        cx, cy, parent, 0, instance, param);
   hle_scratch_release(mark);
   tov_user_window* d = user_window(dialog);
   if (!d) {
@@ -194,8 +191,8 @@ u32 create_dialog(u32 instance, u32 tmpl, u32 size, u32 parent, u32 proc, u32 pa
     const u32 title = scratch_text(it.title_ordinal ? "" : it.title);
     const u32 data = it.data_size ? tmpl + it.data_offset : 0;
     const u32 h =
-        create_window(it.exstyle | WS_EX_NOPARENTNOTIFY, item_cls, title, it.style | WS_CHILD, px_x(it.x),
-                      px_y(it.y), px_x(it.cx), px_y(it.cy), dialog, it.id, instance, data);
+        user_create_window(it.exstyle | WS_EX_NOPARENTNOTIFY, item_cls, title, it.style | WS_CHILD,
+                           px_x(it.x), px_y(it.y), px_x(it.cx), px_y(it.cy), dialog, it.id, instance, data);
     hle_scratch_release(m);
     if (tov_user_window* c = user_window(h)) {
       if (it.title_ordinal) c->control.words[CTL_IMAGE] = it.title_ordinal;
@@ -217,11 +214,12 @@ u32 create_dialog(u32 instance, u32 tmpl, u32 size, u32 parent, u32 proc, u32 pa
     if (c.used && c.parent == dialog && (c.style & WS_TABSTOP) && !(c.style & WS_DISABLED))
       candidate = c.hwnd;
   }
-  if (hle_send(dialog, WM_INITDIALOG, candidate, param) != 0 && user_window(candidate)) set_focus(candidate);
+  if (hle_send(dialog, WM_INITDIALOG, candidate, param) != 0 && user_window(candidate))
+    user_set_focus(candidate);
   if ((d = user_window(dialog)) != nullptr && (force_show || visible)) {
     d->style |= WS_VISIBLE;
     user_flag_whole(d);
-    invalidate(d);
+    user_invalidate(d);
     hle_send(dialog, WM_SHOWWINDOW, 1, 0);
     if ((d = user_window(dialog)) != nullptr && !(d->style & WS_CHILD)) g_active = dialog;
   }
@@ -276,8 +274,13 @@ void deliver(const MSG& m) {
     u_TranslateMessage(hle_scratch_copy(&m, sizeof m));
     hle_scratch_release(mark);
   }
+  // A timer with its own procedure goes there, as DispatchMessageA sends it.
+  if (m.message == WM_TIMER && m.lParam != 0) {
+    hle_call_guest(m.lParam, {m.hwnd, WM_TIMER, m.wParam, user_now()});
+    return;
+  }
   if (!w) return;
-  call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
+  user_call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
   if (m.message == WM_PAINT) user_paint_done(m.hwnd);
 }
 
@@ -290,7 +293,7 @@ void navigate(u32 dialog, const MSG& m) {
     if (key == VK_TAB && !(code & 0x6)) {
       if (const u32 next =
               user_next_tab_stop(dialog, user_window(g_focus) ? g_focus : 0, shift_down(), false))
-        set_focus(next);
+        user_set_focus(next);
       return;
     }
     if (key == VK_RETURN && !(code & 0x4)) {
@@ -318,14 +321,14 @@ u32 run_modal(u32 dialog) {
   const u32 mark = hle_scratch_mark();
   const u32 at = hle_scratch(sizeof(MSG));
   while (at && (d = user_window(dialog)) != nullptr && !d->dialog_ended) {
+    const u64 seen = hle_wake_seen();
     if (!u_PeekMessageA(at, 0, 0, 0, 1)) {
       if (!g_pump) {
         g_quit = 1;
         g_quit_code = 0;
         break;
       }
-      hle_blocking released;
-      tov_runtime_sleep_us(kModalSleepUs);
+      user_wait_for_messages(seen, kModalWaitUs);
       continue;
     }
     const MSG m = guest_read<MSG>(at);
@@ -344,7 +347,7 @@ u32 run_modal(u32 dialog) {
   hle_scratch_release(mark);
   d = user_window(dialog);
   const u32 result = d ? (d->dialog_ended ? d->dialog_code : 0) : kErr;
-  if (d) destroy(dialog);
+  if (d) user_destroy_window(dialog);
   if (tov_user_window* o = user_window(owner)) {
     if (owner_was_enabled) o->style &= ~WS_DISABLED;
     g_active = owner;
@@ -461,7 +464,7 @@ u32 p_Dialog(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     case WM_GETDLGCODE:
       return 0;
   }
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 
 u32 user_next_tab_stop(u32 dialog, u32 from, bool back, bool by_creation) {

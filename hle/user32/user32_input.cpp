@@ -9,6 +9,7 @@
 #include "hle/user32/user32_internal.h"
 #include "runtime/machine.h"
 #include "runtime/reset.h"
+#include "runtime/win32_constants.h"
 
 u8 g_keys[256];
 u8 g_pressed[256];
@@ -22,7 +23,6 @@ u32 g_ncursors = 0;
 namespace {
 
 constexpr u32 VK_LBUTTON = 1, VK_RBUTTON = 2, VK_MBUTTON = 4;
-constexpr u32 VK_F10 = 0x79;
 
 bool down(u32 vk) { return (g_keys[vk & 0xFF] & 0x80) != 0; }
 
@@ -117,7 +117,7 @@ u32 window_at(int x, int y, int* local_x, int* local_y) {
 }  // namespace
 
 // --- key translation -------------------------------------------------------------------------
-u32 vk_char(u32 vk, bool shift) {
+u32 user_vk_char(u32 vk, bool shift) {
   static const char kShiftedDigits[] = ")!@#$%^&*(";
   struct punct {
     u8 vk;
@@ -159,9 +159,9 @@ u32 u_TranslateMessage(u32 msg) {
   const MSG m = guest_read<MSG>(msg);
   if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return 0;
   const u32 key = m.wParam;
-  const u32 ch = down(VK_CONTROL) && key >= 'A' && key <= 'Z' ? key - 64 : vk_char(key, down(VK_SHIFT));
+  const u32 ch = down(VK_CONTROL) && key >= 'A' && key <= 'Z' ? key - 64 : user_vk_char(key, down(VK_SHIFT));
   if (ch == 0) return 0;
-  return q_push(m.hwnd, m.message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, m.lParam) ? 1 : 0;
+  return user_queue_push(m.hwnd, m.message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, m.lParam) ? 1 : 0;
 }
 
 u32 u_ToAscii(u32 vk, u32 /*scan*/, u32 key_state, u32 out, u32 /*flags*/) {
@@ -171,7 +171,7 @@ u32 u_ToAscii(u32 vk, u32 /*scan*/, u32 key_state, u32 out, u32 /*flags*/) {
     if (!guest_span_ok(key_state, 256)) return 0;
     shift = (rd8(key_state + VK_SHIFT) & 0x80) != 0;
   }
-  const u32 ch = vk < 256 ? vk_char(vk, shift) : 0;
+  const u32 ch = vk < 256 ? user_vk_char(vk, shift) : 0;
   if (ch == 0) return 0;
   wr16(out, static_cast<u16>(ch));
   return 1;
@@ -187,7 +187,7 @@ u32 u_MapVirtualKeyA(u32 code, u32 type) {
         if (kScan.of_vk[vk] == code) return vk;
       return 0;
     case 2:
-      return code < 256 ? vk_char(code, false) : 0;
+      return code < 256 ? user_vk_char(code, false) : 0;
     default:
       return 0;
   }
@@ -236,7 +236,7 @@ u32 u_GetDesktopWindow() { return kUserDesktop; }
 u32 u_SetFocus(u32 hwnd) {
   const u32 old = g_focus;
   if (hwnd != 0 && !user_window(hwnd)) return old;
-  set_focus(hwnd);
+  user_set_focus(hwnd);
   return old;
 }
 
@@ -357,7 +357,7 @@ int hle_input_key(int down_flag, u32 virtual_key, u32 scan_code) {
   const u32 message = down_flag ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   const u32 target = g_focus ? g_focus : g_active;
   int posted = 0;
-  if (target) posted = q_push(target, message, k, lParam) ? 1 : 0;
+  if (target) posted = user_queue_push(target, message, k, lParam) ? 1 : 0;
   mach_leave();
   return posted;
 }
@@ -411,7 +411,7 @@ u32 hle_input_mouse(u32 message, int x, int y) {
     const u32 mk = (down(VK_LBUTTON) ? 0x01 : 0) | (down(VK_RBUTTON) ? 0x02 : 0) |
                    (down(VK_SHIFT) ? 0x04 : 0) | (down(VK_CONTROL) ? 0x08 : 0) |
                    (down(VK_MBUTTON) ? 0x10 : 0);
-    q_push(target, message, mk, static_cast<u32>(ly) << 16 | (static_cast<u32>(lx) & 0xFFFF));
+    user_queue_push(target, message, mk, static_cast<u32>(ly) << 16 | (static_cast<u32>(lx) & 0xFFFF));
   }
   mach_leave();
   return target;

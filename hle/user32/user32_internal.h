@@ -5,57 +5,10 @@
 #include "hle/user32/user32.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_records.h"
 
-// --- message numbers and style bits used across the modules --------------------------------
-inline constexpr u32 WM_CREATE = 0x0001;
-inline constexpr u32 WM_DESTROY = 0x0002;
-inline constexpr u32 WM_MOVE = 0x0003;
-inline constexpr u32 WM_SIZE = 0x0005;
-inline constexpr u32 WM_ACTIVATE = 0x0006;
-inline constexpr u32 WM_SETFOCUS = 0x0007;
-inline constexpr u32 WM_KILLFOCUS = 0x0008;
-inline constexpr u32 WM_ENABLE = 0x000A;
-inline constexpr u32 WM_SETTEXT = 0x000C;
-inline constexpr u32 WM_GETTEXT = 0x000D;
-inline constexpr u32 WM_GETTEXTLENGTH = 0x000E;
-inline constexpr u32 WM_PAINT = 0x000F;
-inline constexpr u32 WM_CLOSE = 0x0010;
-inline constexpr u32 WM_QUIT = 0x0012;
-inline constexpr u32 WM_ERASEBKGND = 0x0014;
-inline constexpr u32 WM_SHOWWINDOW = 0x0018;
-inline constexpr u32 WM_ACTIVATEAPP = 0x001C;
-inline constexpr u32 WM_SETCURSOR = 0x0020;
-inline constexpr u32 WM_MOUSEACTIVATE = 0x0021;
-inline constexpr u32 WM_MEASUREITEM = 0x002C;
-inline constexpr u32 WM_SETFONT = 0x0030;
-inline constexpr u32 WM_GETFONT = 0x0031;
-inline constexpr u32 WM_NCCREATE = 0x0081;
-inline constexpr u32 WM_NCDESTROY = 0x0082;
-inline constexpr u32 WM_NCHITTEST = 0x0084;
-inline constexpr u32 WM_NCACTIVATE = 0x0086;
-inline constexpr u32 WM_KEYDOWN = 0x0100;
-inline constexpr u32 WM_KEYUP = 0x0101;
-inline constexpr u32 WM_CHAR = 0x0102;
-inline constexpr u32 WM_SYSKEYDOWN = 0x0104;
-inline constexpr u32 WM_SYSKEYUP = 0x0105;
-inline constexpr u32 WM_SYSCHAR = 0x0106;
-inline constexpr u32 WM_SYSCOMMAND = 0x0112;
-inline constexpr u32 WM_TIMER = 0x0113;
-inline constexpr u32 WM_MOUSEMOVE = 0x0200;
-inline constexpr u32 WM_PARENTNOTIFY = 0x0210;
-inline constexpr u32 WM_CAPTURECHANGED = 0x0215;
-inline constexpr u32 kDeadMessage = 0xFFFFFFFF;
-
-inline constexpr u32 WS_VISIBLE = 0x10000000;
-inline constexpr u32 WS_DISABLED = 0x08000000;
-inline constexpr u32 WS_CHILD = 0x40000000;
-inline constexpr u32 WS_CLIPCHILDREN = 0x02000000;
-
-inline constexpr u32 VK_SHIFT = 0x10;
-inline constexpr u32 VK_CONTROL = 0x11;
-inline constexpr u32 VK_MENU = 0x12;
-inline constexpr u32 VK_CAPITAL = 0x14;
+inline constexpr u32 kDeadMessage = 0xFFFFFFFF;  // a queue entry taken out
 
 // --- module state ---------------------------------------------------------------------------
 extern tov_user_window g_win[kUserWindows];
@@ -101,23 +54,26 @@ void user_screen_origin(const tov_user_window* w, i32* x, i32* y);
 u32 user_copy_cut(u32 buffer, u32 size, const char* s);
 
 // Window management (windows module).
-u32 create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 w, i32 h, u32 parent,
-                  u32 menu, u32 instance, u32 param);
-void destroy(u32 hwnd);
-u32 def_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam);
-void set_focus(u32 hwnd);
+u32 user_create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 w, i32 h, u32 parent,
+                       u32 menu, u32 instance, u32 param);
+void user_destroy_window(u32 hwnd);
+u32 user_def_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam);
+void user_set_focus(u32 hwnd);
 void user_free_items(tov_user_window* w);
 
 // Queue (queue module).
-u32 q_push(u32 hwnd, u32 message, u32 wParam, u32 lParam);
-u32 call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam);
-void deliver_sent();
+u32 user_queue_push(u32 hwnd, u32 message, u32 wParam, u32 lParam);
+// Releases the machine until a wake-up after `seen` (hle_wake_seen), a timer's due time or
+// longest_us, whichever comes first.
+void user_wait_for_messages(u64 seen, u64 longest_us);
+u32 user_call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam);
+void user_deliver_sent();
 void user_queue_kill_window(u32 hwnd);
 
 // Timers and painting (paint module).
 void user_timers_free_window(u32 hwnd);
 void user_invalidate_rect(tov_user_window* w, i32 left, i32 top, i32 right, i32 bottom);
-void invalidate(tov_user_window* w);
+void user_invalidate(tov_user_window* w);
 void user_uncover(tov_user_window* w);
 void user_flag_whole(tov_user_window* w);
 // After a WM_PAINT: a built-in class's update is done; a game window ends its own through

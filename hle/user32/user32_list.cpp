@@ -91,11 +91,11 @@ void set_combo_text(tov_user_window* w) {
 }
 
 u32 add(tov_user_window* w, u32 message, i32 position, u32 lParam) {
-  if (data_only(w)) return static_cast<u32>(item_add(w, position, nullptr, lParam, false));
+  if (data_only(w)) return static_cast<u32>(user_item_add(w, position, nullptr, lParam, false));
   char* text = nullptr;
   if (lParam != 0 && (text = user_guest_strdup(lParam)) == nullptr) return kErr;
   const bool sorted = message == LB_ADDSTRING && (w->style & (is_combo(w) ? CBS_SORT : LBS_SORT));
-  const i32 at = item_add(w, position, text ? text : "", text ? 0 : lParam, sorted && text);
+  const i32 at = user_item_add(w, position, text ? text : "", text ? 0 : lParam, sorted && text);
   std::free(text);
   return static_cast<u32>(at);
 }
@@ -157,7 +157,7 @@ char* user_guest_strdup(u32 at) {
   return copy;
 }
 
-i32 item_add(tov_user_window* w, i32 position, const char* text, u32 data, bool sorted) {
+i32 user_item_add(tov_user_window* w, i32 position, const char* text, u32 data, bool sorted) {
   if (w->item_count == w->item_capacity) {
     const u32 cap = w->item_capacity ? w->item_capacity * 2 : kFirstCapacity;
     void* grown = std::realloc(w->items, cap * sizeof(tov_user_item));
@@ -182,7 +182,7 @@ i32 item_add(tov_user_window* w, i32 position, const char* text, u32 data, bool 
 
 void user_free_items(tov_user_window* w) { reset_items(w); }
 
-u32 list_msg(tov_user_window* w, u32 message, u32 wParam, u32 lParam, int* handled) {
+u32 user_list_msg(tov_user_window* w, u32 message, u32 wParam, u32 lParam, int* handled) {
   *handled = 1;
   if (is_combo(w)) {
     u32 mapped = 0;

@@ -7,13 +7,13 @@
 
 #include "hle/user32/user32_periph.h"
 #include "runtime/reset.h"
+#include "runtime/win32_constants.h"
 
 tov_user_menu g_menu[kUserMenus];
 
 namespace {
 
 constexpr u32 kMenuBase = 0x4D450000;
-constexpr u32 MF_CHECKED = 0x8, MF_POPUP = 0x10, MF_END = 0x80, MF_BYPOSITION = 0x400, MF_SEPARATOR = 0x800;
 constexpr u32 kRtMenu = 4;
 constexpr u32 kErr = 0xFFFFFFFFu;
 // Nesting bound of template lists: as deep as the table holds menus, so it only stops a
@@ -86,20 +86,36 @@ found_item menu_find(u32 menu, u32 value, u32 flags) {
   return find_command(m, value);
 }
 
+// The item's id or popup, as its flags say.
+void set_target(tov_user_menu_item& it, u32 flags, u32 id_or_submenu) {
+  it.id = (flags & MF_POPUP) ? 0 : id_or_submenu;
+  it.submenu = (flags & MF_POPUP) ? id_or_submenu : 0;
+}
+
+// A new item at `index` of m (at most its count); a full menu drops it silently.
+void insert_item(tov_user_menu& m, u32 index, u32 flags, u32 id_or_submenu, u32 text) {
+  if (m.count >= kUserMenuItems) return;
+  std::memmove(&m.items[index + 1], &m.items[index], (m.count - index) * sizeof m.items[0]);
+  ++m.count;
+  tov_user_menu_item& it = m.items[index];
+  it = tov_user_menu_item{};
+  it.flags = flags & ~MF_END;
+  set_target(it, flags, id_or_submenu);
+  if (!(flags & MF_POPUP) && text != 0 && !(flags & MF_SEPARATOR)) set_guest_text(it, text);
+}
+
 u32 add_item(u32 menu, u32 flags, u32 id_or_submenu, u32 text) {
   tov_user_menu* m = menu_of(menu);
   if (!m) return 0;
-  if (m->count >= kUserMenuItems) return 1;
-  tov_user_menu_item& it = m->items[m->count++];
-  it = tov_user_menu_item{};
-  it.flags = flags & ~MF_END;
-  if (flags & MF_POPUP) {
-    it.submenu = id_or_submenu;
-  } else {
-    it.id = id_or_submenu;
-    if (text != 0 && !(flags & MF_SEPARATOR)) set_guest_text(it, text);
-  }
+  insert_item(*m, m->count, flags, id_or_submenu, text);
   return 1;
+}
+
+// Frees a menu and, depth first, the popups it holds (each once, so a cycle ends).
+void destroy_menu(tov_user_menu* m) {
+  if (!m || !m->used) return;
+  m->used = 0;
+  for (u32 i = 0; i < m->count; ++i) destroy_menu(menu_of(m->items[i].submenu));
 }
 
 // --- the menu template ---------------------------------------------------------------------------
@@ -158,7 +174,7 @@ u32 u_CreateMenu() { return take_slot(); }
 u32 u_CreatePopupMenu() { return take_slot(); }
 
 u32 u_DestroyMenu(u32 menu) {
-  if (tov_user_menu* m = menu_of(menu)) m->used = 0;
+  destroy_menu(menu_of(menu));
   return 1;
 }
 
@@ -190,13 +206,32 @@ u32 u_SetMenu(u32 hwnd, u32 menu) {
 
 u32 u_AppendMenuA(u32 menu, u32 flags, u32 id, u32 text) { return add_item(menu, flags, id, text); }
 
-u32 u_InsertMenuA(u32 menu, u32, u32 flags, u32 id, u32 text) { return add_item(menu, flags, id, text); }
+u32 u_InsertMenuA(u32 menu, u32 position, u32 flags, u32 id, u32 text) {
+  tov_user_menu* m = menu_of(menu);
+  if (!m) return 0;
+  const u32 item_flags = flags & ~MF_BYPOSITION;
+  // By position, past the end (or -1) appends; by command, the new item goes before the one
+  // found, in the menu that holds it; -1 not found appends as well.
+  if (flags & MF_BYPOSITION) {
+    insert_item(*m, position < m->count ? position : m->count, item_flags, id, text);
+    return 1;
+  }
+  const found_item f = find_command(m, position);
+  if (f.menu) {
+    insert_item(*f.menu, f.index, item_flags, id, text);
+    return 1;
+  }
+  if (position != kErr) return 0;
+  insert_item(*m, m->count, item_flags, id, text);
+  return 1;
+}
 
-u32 u_ModifyMenuA(u32 menu, u32 position, u32 flags, u32, u32 text) {
+u32 u_ModifyMenuA(u32 menu, u32 position, u32 flags, u32 id, u32 text) {
   const found_item f = menu_find(menu, position, flags);
   if (!f.menu) return 0;
   tov_user_menu_item& it = f.menu->items[f.index];
   it.flags = flags & ~(MF_BYPOSITION | MF_END);
+  set_target(it, flags, id);
   if (!(flags & MF_POPUP) && text != 0) set_guest_text(it, text);
   return 1;
 }

@@ -64,7 +64,7 @@ void user_paint_done(u32 hwnd) {
   if (tov_user_window* w = user_window(hwnd); w && w->kind != TOV_KIND_GAME) w->update_pending = 0;
 }
 
-void invalidate(tov_user_window* w) {
+void user_invalidate(tov_user_window* w) {
   user_flag_whole(w);
   for (u32 s = 1; s < kUserWindows; ++s) {
     tov_user_window& o = g_win[s];
@@ -87,7 +87,7 @@ void user_uncover(tov_user_window* w) {
 u32 u_InvalidateRect(u32 hwnd, u32 rect_at, u32 /*erase*/) {
   if (hwnd == 0) {
     for (u32 s = 1; s < kUserWindows; ++s)
-      if (g_win[s].used && g_win[s].parent == 0) invalidate(&g_win[s]);
+      if (g_win[s].used && g_win[s].parent == 0) user_invalidate(&g_win[s]);
     return 1;
   }
   tov_user_window* w = user_window(hwnd);

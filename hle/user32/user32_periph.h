@@ -43,6 +43,7 @@ u32 u_LoadMenuA(u32 module, u32 name);
 u32 u_GetCursorPos(u32 point);
 u32 u_SetCursorPos(i32 x, i32 y);
 i32 u_ShowCursor(u32 show);
+u32 u_GetCursor();
 u32 u_SetCursor(u32 cursor);
 u32 u_LoadCursorA(u32 module, u32 name);
 u32 u_EmptyClipboard();
@@ -103,9 +104,9 @@ struct tov_user_item {
 };
 
 // Answers the LB_ (list box) or CB_ (combo box) item messages; *handled 0 for any other.
-u32 list_msg(tov_user_window* w, u32 message, u32 wParam, u32 lParam, int* handled);
+u32 user_list_msg(tov_user_window* w, u32 message, u32 wParam, u32 lParam, int* handled);
 // Inserts one item (text null: empty) and returns its position (-1 when out of memory).
-i32 item_add(tov_user_window* w, i32 position, const char* text, u32 data, bool sorted);
+i32 user_item_add(tov_user_window* w, i32 position, const char* text, u32 data, bool sorted);
 // The pixel height of a list row, at least 1.
 inline i32 user_item_height(const tov_user_window* w) {
   return w->control.item_height > 0 ? w->control.item_height : 1;

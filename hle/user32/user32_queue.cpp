@@ -20,6 +20,7 @@ tov_user_message g_q[kUserQueue];
 u32 g_qn = 0;
 u32 g_quit = 0, g_quit_code = 0;
 tov_user_sent_message g_sent[kUserSentSlots];
+u32 g_sent_waiting = 0;  // slots in state 1: a retrieval looks through the slots only then
 void (*g_pump)() = nullptr;
 void (*hle_proc_hook)(u32 hwnd, u32 message, u32 wParam, u32 lParam) = nullptr;
 
@@ -27,10 +28,14 @@ namespace {
 
 constexpr u32 kHwndBroadcast = 0xFFFF;
 constexpr u32 kErrorNotEnoughQuota = 1816;
-constexpr u64 kSendPollUs = 200;
+// The longest a wait sleeps before it looks again without a wake-up: the pump hook's cadence,
+// and the check that a send's receiver still lives.
 constexpr u64 kMessageWaitUs = 1000;
 
-u32 (*g_clock)() = &hle_ticks_ms;
+// Message times and window timers keep a few milliseconds like Windows' own (which keeps 10 to
+// 16): the coarse clock costs a post a fraction of the precise one.
+u32 coarse_ticks_ms() { return static_cast<u32>(tov_runtime_coarse_time_ms()); }
+u32 (*g_clock)() = &coarse_ticks_ms;
 // Set while the queue is full and the refusal has been reported; cleared when room appears.
 bool g_full_reported = false;
 int g_trace = -1;  // unknown until first use
@@ -41,6 +46,24 @@ bool trace_on() {
 }
 
 u32 me() { return static_cast<u32>(hle_thread_id()); }
+
+// A send made or answered by this thread whose wake-up is still owed: paid when the thread
+// next waits (after it has released the machine, so the woken thread finds it free) or when
+// the function that made it returns.
+thread_local bool t_wake_owed = false;
+
+void pay_wake() {
+  if (!t_wake_owed) return;
+  t_wake_owed = false;
+  hle_wake_all();
+}
+
+struct wake_settler {
+  wake_settler() = default;
+  ~wake_settler() { pay_wake(); }
+  wake_settler(const wake_settler&) = delete;
+  wake_settler& operator=(const wake_settler&) = delete;
+};
 
 void remove_at(u32 i) {
   std::memmove(&g_q[i], &g_q[i + 1], (g_qn - i - 1) * sizeof g_q[0]);
@@ -56,6 +79,8 @@ u32 q_append(u32 hwnd, u32 message, u32 wParam, u32 lParam, u32 thread) {
     return 0;
   }
   g_q[g_qn++] = tov_user_message{hwnd, message, wParam, lParam, user_now(), g_cursor_x, g_cursor_y, thread};
+  // Only its own thread takes a message for the poster's thread, and that thread is not waiting.
+  if (thread != me()) hle_wake_all();
   return g_qn;
 }
 
@@ -72,7 +97,7 @@ bool in_range(u32 message, u32 first, u32 last) {
 }
 
 bool next_message(tov_user_message* out, u32 filter, u32 first, u32 last, bool remove) {
-  deliver_sent();
+  user_deliver_sent();
   const u32 self = me();
   while (g_qn > 0 && g_q[0].message == kDeadMessage) remove_at(0);
 
@@ -127,15 +152,16 @@ void need_msg(u32 at, const char* fn) {
   if (!guest_span_ok(at, sizeof(MSG))) hle_fatal("%s: message record at 0x%08X is not guest memory", fn, at);
 }
 
-void sleep_released(u64 us) {
-  hle_block_begin();
-  tov_runtime_sleep_us(us);
-  hle_block_end();
+void set_quit(u32 code) {
+  g_quit = 1;
+  g_quit_code = code;
+  hle_wake_all();
 }
 
 const char* class_of(const tov_user_window* w) { return w ? g_cls[w->cls].name : "?"; }
 
 u32 send_message(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+  const wake_settler settle;
   const tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
   const u32 self = me();
@@ -146,31 +172,52 @@ u32 send_message(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       const u32 target = w->thread;
       tov_user_sent_message& s = g_sent[i];
       s = tov_user_sent_message{hwnd, message, wParam, lParam, 0, target, 1};
+      ++g_sent_waiting;
+      t_wake_owed = true;
       for (;;) {
-        deliver_sent();
+        const u64 seen = hle_wake_seen();
+        user_deliver_sent();
         if (s.state == 2) break;
         if (s.state == 1 && hle_thread_id_ended(static_cast<int>(target))) {
+          --g_sent_waiting;
           std::fprintf(stderr, "[user32] SendMessage %04X to %05X: its thread %u has ended\n", message, hwnd,
                        target);
           s.state = 0;
           return 0;
         }
-        sleep_released(kSendPollUs);
+        user_wait_for_messages(seen, kMessageWaitUs);
       }
       const u32 r = s.result;
       s.state = 0;
       return r;
     }
   }
-  return call_proc(w->proc, hwnd, message, wParam, lParam);
+  return user_call_proc(w->proc, hwnd, message, wParam, lParam);
 }
 
 }  // namespace
 
 u32 user_now() { return g_clock(); }
-void hle_user_set_clock(u32 (*ticks_ms)()) { g_clock = ticks_ms ? ticks_ms : &hle_ticks_ms; }
 
-u32 q_push(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+void user_wait_for_messages(u64 seen, u64 longest_us) {
+  // A timer that falls due sooner ends the wait then (one already due was looked at, and is
+  // another thread's or filtered out).
+  const u32 now = user_now();
+  for (const tov_user_timer& t : g_timer) {
+    const i32 left_ms = static_cast<i32>(t.due - now);
+    if (t.used && left_ms > 0 && static_cast<u64>(left_ms) * 1000 < longest_us)
+      longest_us = static_cast<u64>(left_ms) * 1000;
+  }
+  if (t_wake_owed) {
+    t_wake_owed = false;
+    hle_wake_all_and_wait(seen, longest_us);
+  } else {
+    hle_wake_wait(seen, longest_us);
+  }
+}
+void hle_user_set_clock(u32 (*ticks_ms)()) { g_clock = ticks_ms ? ticks_ms : &coarse_ticks_ms; }
+
+u32 user_queue_push(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   u32 thread = 0;
   if (const tov_user_window* w = user_window(hwnd)) {
     thread = w->thread;
@@ -189,7 +236,7 @@ void user_queue_kill_window(u32 hwnd) {
     if (g_q[i].hwnd == hwnd) g_q[i].message = kDeadMessage;
 }
 
-u32 call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+u32 user_call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   if (hle_proc_hook) hle_proc_hook(hwnd, message, wParam, lParam);
   if (proc == 0) return 0;
   const tov_user_window* w = user_window(hwnd);
@@ -203,14 +250,17 @@ u32 call_proc(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   return r;
 }
 
-void deliver_sent() {
+void user_deliver_sent() {
+  if (g_sent_waiting == 0) return;
   const u32 self = me();
   for (tov_user_sent_message& s : g_sent) {
     if (s.state != 1 || s.target_thread != self) continue;
     s.state = 3;
+    --g_sent_waiting;
     const tov_user_window* w = user_window(s.hwnd);
-    s.result = w ? call_proc(w->proc, s.hwnd, s.message, s.wParam, s.lParam) : 0;
+    s.result = w ? user_call_proc(w->proc, s.hwnd, s.message, s.wParam, s.lParam) : 0;
     s.state = 2;
+    t_wake_owed = true;
   }
 }
 
@@ -232,10 +282,9 @@ u32 hle_post_message(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   mach_enter();
   u32 r = 1;
   if (message == WM_QUIT) {
-    g_quit = 1;
-    g_quit_code = wParam;
+    set_quit(wParam);
   } else {
-    r = q_push(hwnd, message, wParam, lParam) ? 1 : 0;
+    r = user_queue_push(hwnd, message, wParam, lParam) ? 1 : 0;
   }
   mach_leave();
   return r;
@@ -279,12 +328,11 @@ void hle_queue_dump() {
 // --- emulated functions ---------------------------------------------------------------------
 u32 u_PostMessageA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   if (message == WM_QUIT) {
-    g_quit = 1;
-    g_quit_code = wParam;
+    set_quit(wParam);
     return 1;
   }
   const u32 n =
-      hwnd == 0 ? q_append(0, message, wParam, lParam, me()) : q_push(hwnd, message, wParam, lParam);
+      hwnd == 0 ? q_append(0, message, wParam, lParam, me()) : user_queue_push(hwnd, message, wParam, lParam);
   if (n == 0) {
     hle_set_last_error(kErrorNotEnoughQuota);
     return 0;
@@ -300,10 +348,7 @@ u32 u_PostThreadMessageA(u32 thread, u32 message, u32 wParam, u32 lParam) {
   return 1;
 }
 
-void u_PostQuitMessage(u32 code) {
-  g_quit = 1;
-  g_quit_code = code;
-}
+void u_PostQuitMessage(u32 code) { set_quit(code); }
 
 u32 u_SendMessageA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   return send_message(hwnd, message, wParam, lParam);
@@ -311,27 +356,32 @@ u32 u_SendMessageA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
 
 u32 u_GetMessageA(u32 msg, u32 hwnd, u32 first, u32 last) {
   need_msg(msg, "GetMessageA");
+  const wake_settler settle;
   tov_user_message e;
   for (;;) {
     bool got = next_message(&e, hwnd, first, last, true);
+    u64 seen = 0;
     if (!got) {
       if (!g_pump) {
         write_msg(msg, tov_user_message{0, WM_QUIT, 0, 0, 0, 0, 0, 0});
         return 0;
       }
       g_pump();
+      // Read after the pump: what it posts is found by the look that follows.
+      seen = hle_wake_seen();
       got = next_message(&e, hwnd, first, last, true);
     }
     if (got) {
       write_msg(msg, e);
       return e.message == WM_QUIT ? 0 : 1;
     }
-    sleep_released(kMessageWaitUs);
+    user_wait_for_messages(seen, kMessageWaitUs);
   }
 }
 
 u32 u_PeekMessageA(u32 msg, u32 hwnd, u32 first, u32 last, u32 remove) {
   need_msg(msg, "PeekMessageA");
+  const wake_settler settle;
   tov_user_message e;
   const bool take = remove & 1;
   bool got = next_message(&e, hwnd, first, last, take);
@@ -345,15 +395,19 @@ u32 u_PeekMessageA(u32 msg, u32 hwnd, u32 first, u32 last, u32 remove) {
 }
 
 u32 u_WaitMessage() {
+  const wake_settler settle;
   while (!peek_any()) {
     if (!g_pump) return 1;
     g_pump();
-    sleep_released(kMessageWaitUs);
+    const u64 seen = hle_wake_seen();
+    if (peek_any()) break;
+    user_wait_for_messages(seen, kMessageWaitUs);
   }
   return 1;
 }
 
 u32 u_MsgWaitForMultipleObjects(u32 count, u32 handles, u32 wait_all, u32 timeout, u32 /*wake_mask*/) {
+  const wake_settler settle;
   u32 hs[kWaitMaxObjects];
   const u32 n = count > kWaitMaxObjects ? kWaitMaxObjects : count;
   if (n > 0) {
@@ -363,13 +417,14 @@ u32 u_MsgWaitForMultipleObjects(u32 count, u32 handles, u32 wait_all, u32 timeou
   }
   const u32 start = user_now();
   for (;;) {
+    const u64 seen = hle_wake_seen();
     if (n > 0) {
       const u32 r = hle_wait(static_cast<int>(n), hs, static_cast<int>(wait_all), 0);
       if (r != kWaitTimeout) return r;
     }
     if (peek_any()) return n;
     if (timeout != kInfinite && user_now() - start >= timeout) return kWaitTimeout;
-    sleep_released(kMessageWaitUs);
+    user_wait_for_messages(seen, kMessageWaitUs);
   }
 }
 
@@ -380,13 +435,13 @@ u32 u_DispatchMessageA(u32 msg) {
     return hle_call_guest(m.lParam, {m.hwnd, WM_TIMER, m.wParam, user_now()});
   const tov_user_window* w = user_window(m.hwnd);
   if (!w) return 0;
-  const u32 r = call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
+  const u32 r = user_call_proc(w->proc, m.hwnd, m.message, m.wParam, m.lParam);
   if (m.message == WM_PAINT) user_paint_done(m.hwnd);
   return r;
 }
 
 u32 u_CallWindowProcA(u32 proc, u32 hwnd, u32 message, u32 wParam, u32 lParam) {
-  return call_proc(proc, hwnd, message, wParam, lParam);
+  return user_call_proc(proc, hwnd, message, wParam, lParam);
 }
 
 u32 u_SetMessageQueue(i32 /*size*/) { return 1; }
@@ -396,9 +451,10 @@ void user_queue_reset() {
   g_qn = 0;
   g_quit = g_quit_code = 0;
   std::memset(g_sent, 0, sizeof g_sent);
+  g_sent_waiting = 0;
   g_pump = nullptr;
   hle_proc_hook = nullptr;
-  g_clock = &hle_ticks_ms;
+  g_clock = &coarse_ticks_ms;
   g_full_reported = false;
   g_trace = -1;
 }

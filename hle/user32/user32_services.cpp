@@ -213,6 +213,8 @@ u32 u_SetCursorPos(i32 x, i32 y) {
 
 i32 u_ShowCursor(u32 show) { return show ? ++g_cursor_shown : --g_cursor_shown; }
 
+u32 u_GetCursor() { return g_current_cursor; }
+
 u32 u_SetCursor(u32 cursor) {
   const u32 old = g_current_cursor;
   g_current_cursor = cursor;
@@ -378,6 +380,17 @@ u32 u_UnionRect(u32 destination, u32 a, u32 b) {
   RECT ra{}, rb{};
   rect_at(a, &ra);
   rect_at(b, &rb);
+  // An empty source takes no part, as in Windows.
+  const auto empty = [](const RECT& r) { return r.right <= r.left || r.bottom <= r.top; };
+  const bool ea = empty(ra), eb = empty(rb);
+  if (ea && eb) {
+    put_rect(destination, RECT{0, 0, 0, 0});
+    return 0;
+  }
+  if (ea || eb) {
+    put_rect(destination, ea ? rb : ra);
+    return 1;
+  }
   put_rect(destination, RECT{std::min(ra.left, rb.left), std::min(ra.top, rb.top),
                              std::max(ra.right, rb.right), std::max(ra.bottom, rb.bottom)});
   return 1;

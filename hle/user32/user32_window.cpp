@@ -15,6 +15,7 @@
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
+#include "runtime/win32_constants.h"
 #include "runtime/win32_errors.h"
 
 tov_user_window g_win[kUserWindows];
@@ -29,7 +30,6 @@ namespace {
 constexpr u32 kCwUseDefault = 0x80000000u;
 constexpr u32 kErrorCannotFindWndClass = 1407;
 constexpr u32 kHwndBottom = 1;
-constexpr u32 WS_EX_NOPARENTNOTIFY = 4;
 constexpr u32 kCtlColorFirst = 0x132, kCtlColorLast = 0x138;
 constexpr u32 kCtlColorBrush = 0x0DB00001;
 
@@ -192,7 +192,7 @@ void move(tov_user_window* w, i32 x, i32 y, i32 cx, i32 cy, bool do_move, bool d
       w->h = cy;
     }
   }
-  invalidate(w);
+  user_invalidate(w);
   if (do_size) hle_send(h, WM_SIZE, 0, lohi(w->w, w->h));
   if (do_move && (w = user_window(h)) != nullptr) hle_send(h, WM_MOVE, 0, lohi(w->x, w->y));
 }
@@ -289,8 +289,8 @@ u32 user_copy_cut(u32 buffer, u32 size, const char* s) {
 }
 
 // --- creation and destruction ---------------------------------------------------------------
-u32 create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 w, i32 h, u32 parent,
-                  u32 menu, u32 instance, u32 param) {
+u32 user_create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 w, i32 h, u32 parent,
+                       u32 menu, u32 instance, u32 param) {
   const int ci = find_class(cls);
   if (ci < 0) {
     std::fprintf(stderr, "[user32] CreateWindowEx: no class %s\n", cls < 0x10000 ? "(atom)" : guest_str(cls));
@@ -377,14 +377,14 @@ u32 create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 
   return hwnd;
 }
 
-void destroy(u32 hwnd) {
+void user_destroy_window(u32 hwnd) {
   tov_user_window* w = user_window(hwnd);
   if (!w || w->destroying) return;
   w->destroying = 1;
   if (w->style & WS_VISIBLE) user_uncover(w);
   for (u32 s = 1; s < kUserWindows; ++s) {
     const tov_user_window& o = g_win[s];
-    if (o.used && o.hwnd != hwnd && (o.parent == hwnd || o.owner == hwnd)) destroy(o.hwnd);
+    if (o.used && o.hwnd != hwnd && (o.parent == hwnd || o.owner == hwnd)) user_destroy_window(o.hwnd);
   }
   hle_send(hwnd, WM_DESTROY, 0, 0);
   hle_send(hwnd, WM_NCDESTROY, 0, 0);
@@ -397,7 +397,7 @@ void destroy(u32 hwnd) {
   free_slot(w);
 }
 
-u32 def_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
+u32 user_def_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   tov_user_window* w = user_window(hwnd);
   if (!w) return 0;
   switch (message) {
@@ -412,7 +412,7 @@ u32 def_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
       w->update_pending = 0;
       return 0;
     case WM_CLOSE:
-      destroy(hwnd);
+      user_destroy_window(hwnd);
       return 0;
     case WM_ERASEBKGND:
     case WM_MOUSEACTIVATE:
@@ -433,7 +433,7 @@ u32 def_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   }
 }
 
-void set_focus(u32 hwnd) {
+void user_set_focus(u32 hwnd) {
   if (hwnd == g_focus) return;
   const u32 old = g_focus;
   g_focus = hwnd;
@@ -517,14 +517,14 @@ u32 u_GetClassNameA(u32 hwnd, u32 buffer, i32 size) {
 u32 u_CreateWindowExA(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 w, i32 h, u32 parent,
                       u32 menu, u32 instance, u32 param) {
   const u32 mark = hle_scratch_mark();
-  const u32 r = create_window(exstyle, cls, title, style, x, y, w, h, parent, menu, instance, param);
+  const u32 r = user_create_window(exstyle, cls, title, style, x, y, w, h, parent, menu, instance, param);
   hle_scratch_release(mark);
   return r;
 }
 
 u32 u_DestroyWindow(u32 hwnd) {
   if (!user_window(hwnd)) return 0;
-  destroy(hwnd);
+  user_destroy_window(hwnd);
   return 1;
 }
 
@@ -715,7 +715,7 @@ u32 u_ShowWindow(u32 hwnd, i32 cmd) {
     w->style |= WS_VISIBLE;
     hle_send(hwnd, WM_SHOWWINDOW, 1, 0);
     if ((w = user_window(hwnd)) == nullptr) return was;
-    invalidate(w);
+    user_invalidate(w);
   }
   if (w->parent == 0 && cmd != 4 && cmd != 8 && g_active != hwnd) {
     const u32 previous = g_active;
@@ -723,7 +723,7 @@ u32 u_ShowWindow(u32 hwnd, i32 cmd) {
     hle_send(hwnd, 0x1C, 1, 0);  // WM_ACTIVATEAPP
     hle_send(hwnd, WM_NCACTIVATE, 1, 0);
     hle_send(hwnd, WM_ACTIVATE, 1, previous);
-    if (user_window(hwnd) && !user_is_self_or_descendant(g_focus, hwnd)) set_focus(hwnd);
+    if (user_window(hwnd) && !user_is_self_or_descendant(g_focus, hwnd)) user_set_focus(hwnd);
   }
   return was;
 }
@@ -759,7 +759,7 @@ u32 u_RedrawWindow(u32 hwnd, u32 /*rect*/, u32 /*region*/, u32 flags) {
   if (!w) return 0;
   if (flags & 1) {
     user_flag_whole(w);
-    if (flags & 0x80) invalidate(w);
+    if (flags & 0x80) user_invalidate(w);
   }
   if (flags & 8) w->update_pending = 0;
   if (flags & 0x100) {
@@ -785,7 +785,7 @@ u32 u_SetWindowPos(u32 hwnd, u32 after, i32 x, i32 y, i32 cx, i32 cy, u32 flags)
   if ((w = user_window(hwnd)) == nullptr) return 1;
   if (flags & 0x40) {
     w->style |= WS_VISIBLE;
-    invalidate(w);
+    user_invalidate(w);
   }
   if (flags & 0x80) w->style &= ~WS_VISIBLE;
   return 1;
@@ -809,16 +809,16 @@ u32 u_DeferWindowPos(u32 info, u32 hwnd, u32 /*after*/, i32 x, i32 y, i32 cx, i3
 }
 
 u32 u_DefWindowProcA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 u32 u_DefMDIChildProcA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 u32 u_DefFrameProcA(u32 hwnd, u32 /*client*/, u32 message, u32 wParam, u32 lParam) {
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 u32 p_DefWindowProc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
-  return def_proc(hwnd, message, wParam, lParam);
+  return user_def_proc(hwnd, message, wParam, lParam);
 }
 u32 u_GetWindowContextHelpId(u32 /*hwnd*/) { return 0; }
 

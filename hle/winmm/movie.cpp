@@ -101,8 +101,9 @@ void close_movie() {
 }
 
 u32 mci_open(u32 params) {
-  if (!params || !guest_span_ok(params, 28)) return kErrFileNotFound;
-  const u32 name = rd32(params + 12);
+  if (!params || !guest_span_ok(params, sizeof(MCI_OPEN_PARMSA))) return kErrFileNotFound;
+  MCI_OPEN_PARMSA* open = guest_rec<MCI_OPEN_PARMSA>(params);
+  const u32 name = open->lpstrElementName;
   char host[1024];
   if (!name || !hle_host_path(guest_str(name), host, sizeof host)) return kErrFileNotFound;
   close_movie();
@@ -116,7 +117,7 @@ u32 mci_open(u32 params) {
   }
   g_movie.decoder = d;
   g_movie.info = info;
-  g_movie.parent = rd32(params + 24);
+  g_movie.parent = open->hWndParent;
 
   const u32 mark = hle_scratch_mark();
   const u32 class_name = hle_scratch_copy("STATIC", 7);
@@ -128,7 +129,7 @@ u32 mci_open(u32 params) {
     return kErrInternal;
   }
   g_movie.window = window;
-  wr32(params + 4, kDeviceId);
+  open->wDeviceID = kDeviceId;
   std::fprintf(stderr, "[movie] opened %s (%ux%u)\n", guest_str(name), info.width, info.height);
   return 0;
 }
@@ -136,7 +137,7 @@ u32 mci_open(u32 params) {
 u32 mci_play(u32 flags, u32 params) {
   if (!g_movie.decoder) return kErrInvalidDevice;
   if (g_movie.playing) hle_fatal("MCI_PLAY while a movie is already playing");
-  g_movie.notify = (flags & kMciNotify) && params ? rd32(params) : 0;
+  g_movie.notify = (flags & kMciNotify) && params ? guest_rec<MCI_GENERIC_PARMS>(params)->dwCallback : 0;
   if (flags & kMciWait) hle_fatal("synchronous MCI_PLAY is not supported");
   if (g_skip_movies) {
     std::fprintf(stderr, "[movie] skipped by --skip-movies\n");
@@ -244,7 +245,7 @@ void movie_reset() {
 TOV_ON_RESET(movie_reset);
 
 const tov_hle_export kMovieTable[] = {
-    HLE_EXPORT("mciSendCommandA", 16, mci_send_command),
+    HLE_EXPORT("mciSendCommandA", 16, m_mciSendCommandA),
     HLE_TABLE_END,
 };
 
@@ -263,7 +264,7 @@ void tov_movie_pump() {
   if (g_movie.playing && !g_movie.paused && g_movie.decoder) pump_step();
 }
 
-u32 mci_send_command(u32 /*device*/, u32 command, u32 flags, u32 params) {
+u32 m_mciSendCommandA(u32 /*device*/, u32 command, u32 flags, u32 params) {
   switch (command) {
     case MCI_OPEN:
       return mci_open(params);
@@ -291,17 +292,19 @@ u32 mci_send_command(u32 /*device*/, u32 command, u32 flags, u32 params) {
       }
       return 0;
     case MCI_SET:
-      if (!params || ((flags & kMciSetTimeFormat) && rd32(params + 4) != 0)) return kErrUnsupported;
+      if (!params || ((flags & kMciSetTimeFormat) && guest_rec<MCI_SET_PARMS>(params)->dwTimeFormat != 0))
+        return kErrUnsupported;
       return 0;
     case MCI_STATUS: {
       if (!params || !g_movie.decoder) return kErrInvalidDevice;
-      const u32 item = rd32(params + 8);
+      MCI_STATUS_PARMS* status = guest_rec<MCI_STATUS_PARMS>(params);
+      const u32 item = status->dwItem;
       if (item == MCI_STATUS_LENGTH)
-        wr32(params + 4, static_cast<u32>(g_movie.info.duration_ms));
+        status->dwReturn = static_cast<u32>(g_movie.info.duration_ms);
       else if (item == MCI_DGV_STATUS_HWND)
-        wr32(params + 4, g_movie.window);
+        status->dwReturn = g_movie.window;
       else if (item == MCI_STATUS_MODE)  // the game asks it when it resumes a paused movie
-        wr32(params + 4, !g_movie.playing ? MCI_MODE_STOP : g_movie.paused ? MCI_MODE_PAUSE : MCI_MODE_PLAY);
+        status->dwReturn = !g_movie.playing ? MCI_MODE_STOP : g_movie.paused ? MCI_MODE_PAUSE : MCI_MODE_PLAY;
       else
         hle_fatal("unsupported MCI_STATUS item 0x%X", item);
       return 0;
@@ -313,12 +316,12 @@ u32 mci_send_command(u32 /*device*/, u32 command, u32 flags, u32 params) {
     case MCI_WINDOW:
       if (flags != kMciWindowState) hle_fatal("unsupported MCI_WINDOW flags 0x%X", flags);
       if (!params) return kErrInvalidDevice;
-      call_user32("ShowWindow", {g_movie.window, rd32(params + 8)});
+      call_user32("ShowWindow", {g_movie.window, guest_rec<MCI_DGV_WINDOW_PARMSA>(params)->nCmdShow});
       return 0;
     case MCI_WHERE:
       if (!params || !g_movie.decoder) return kErrInvalidDevice;
-      guest_write(params + 4,
-                  RECT{0, 0, static_cast<i32>(g_movie.info.width), static_cast<i32>(g_movie.info.height)});
+      guest_rec<MCI_DGV_RECT_PARMS>(params)->rc =
+          RECT{0, 0, static_cast<i32>(g_movie.info.width), static_cast<i32>(g_movie.info.height)};
       return 0;
     case MCI_UPDATE:
       if (g_movie.playing && !g_movie.paused) pump_step();

@@ -30,7 +30,7 @@ void tov_movie_register(int skip);
 // One playback step while a movie plays and is not paused.
 void tov_movie_pump();
 
-u32 mci_send_command(u32 device, u32 command, u32 flags, u32 params);
+u32 m_mciSendCommandA(u32 device, u32 command, u32 flags, u32 params);
 
 // The player's clock (milliseconds); null gives back the host's monotonic clock.
 void tov_movie_set_clock(u32 (*now_ms)());

@@ -57,8 +57,8 @@ HLE_TABLE(win32hle_winmm) = {
     HLE_EXPORT("waveInUnprepareHeader", 12, m_badhandle3),
     HLE_EXPORT("waveInAddBuffer", 12, m_badhandle3),
     HLE_EXPORT("waveInGetPosition", 12, m_badhandle3),
-    HLE_PENDING("mciSendStringA"),
-    HLE_PENDING("mciGetErrorStringA"),
+    HLE_EXPORT("mciSendStringA", 16, m_mciSendStringA),
+    HLE_EXPORT("mciGetErrorStringA", 12, m_mciGetErrorStringA),
     HLE_TABLE_END,
 };
 // clang-format on

@@ -182,6 +182,8 @@ u32 m_mixerOpen(u32 handle_out, u32, u32, u32, u32) {
 }
 u32 m_badhandle1(u32) { return kInvalidHandle; }
 u32 m_badhandle3(u32, u32, u32) { return kInvalidHandle; }
+u32 m_mciSendStringA(u32, u32, u32, u32) { return 1; }
+u32 m_mciGetErrorStringA(u32, u32, u32) { return 0; }
 u32 m_waveInOpen(u32 handle_out, u32, u32, u32, u32, u32) {
   if (handle_out) wr32(handle_out, 0);
   return kBadDeviceId;

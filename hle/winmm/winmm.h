@@ -45,3 +45,6 @@ u32 m_mixerOpen(u32 handle_out, u32 device, u32 callback, u32 instance, u32 flag
 u32 m_badhandle1(u32);
 u32 m_badhandle3(u32, u32, u32);
 u32 m_waveInOpen(u32 handle_out, u32 device, u32 format, u32 callback, u32 instance, u32 flags);
+// MCI's string interface is not served: every command fails, and no error has a text.
+u32 m_mciSendStringA(u32 command, u32 answer, u32 answer_size, u32 callback);
+u32 m_mciGetErrorStringA(u32 error, u32 text, u32 text_size);

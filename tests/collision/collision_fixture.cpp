@@ -1,7 +1,8 @@
 #include "collision_fixture.h"
 
 #include "game/actors/actor.h"
-#include "game/collision/pending.h"
+#include "game/actors/actor_words.h"
+#include "game/player/player.h"
 #include "runtime/recomp.h"
 
 namespace collision_test {
@@ -39,6 +40,6 @@ void CollisionTest::TearDown() {
 
 }  // namespace collision_test
 
-// The player's routines, recorded.
-void player_hurt(u32) { ++collision_test::calls().hurts; }
-void player_die() { ++collision_test::calls().deaths; }
+// The player's routines, recorded: the collision tests link with --wrap for them.
+extern "C" void __wrap__Z11player_hurtv() { ++collision_test::calls().hurts; }
+extern "C" void __wrap__Z10player_diev() { ++collision_test::calls().deaths; }

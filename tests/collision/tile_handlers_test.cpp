@@ -5,9 +5,10 @@
 
 #include "collision_fixture.h"
 #include "game/actors/actor.h"
+#include "game/actors/actor_words.h"
 #include "game/collision/contact_words.h"
-#include "game/collision/pending.h"
 #include "game/collision/tile_map.h"
+#include "game/player/player.h"
 
 namespace collision_test {
 namespace {

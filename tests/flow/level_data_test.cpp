@@ -40,8 +40,9 @@ void sprite_graphics_relocate(u32 p) { note("sprite_graphics_relocate", p); }
 void tile_graphics_relocate(u32 g) { note("tile_graphics_relocate", g); }
 void tile_graphics_load(u32 t, u32) { note("tile_graphics_load", t); }
 void sprite_graphics_load(u32 t, u32) { note("sprite_graphics_load", t); }
-void idle_set_request(u32 s) { note("idle_set_request", s); }
-u32 idle_set_poll() {
+// The idle sets are the player's; the sequencer's calls of them are wrapped (tests/CMakeLists.txt).
+extern "C" void __wrap__Z16idle_set_requestj(u32 s) { note("idle_set_request", s); }
+extern "C" u32 __wrap__Z13idle_set_pollv() {
   note("idle_set_poll", 0);
   return g_idle_ready;
 }

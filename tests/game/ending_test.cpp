@@ -17,6 +17,7 @@
 #include "game/platform/sound.h"
 #include "game/platform/ui_strings.h"
 #include "game_fixture.h"
+#include "hle/winmm/winmm.h"
 #include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 
@@ -232,6 +233,32 @@ TEST_F(Ending, AMovieThatFailsToOpenReleasesTheRequesterAtOnce) {
   const auto box = doubles_.calls_of("MessageBoxA");
   ASSERT_EQ(box.size(), 1u);
   EXPECT_EQ(box[0].args[3], 0x30u);  // a warning: the game goes on
+  EXPECT_EQ(error_box_kind.get(), 0u);
+}
+
+TEST_F(Ending, TheFailedMovieBoxShowsAnEmptyErrorTextAndTheRunGoesOn) {
+  fake_mci mci;
+  mci.fail_command = 0x803;  // what the player answers for a file it cannot find
+  mci.install(doubles_);
+  // The emulated lookup behind the log: it answers 0 and writes nothing.
+  doubles_.replace("mciGetErrorStringA", 3,
+                   [](const std::vector<u32>& a) { return m_mciGetErrorStringA(a[0], a[1], a[2]); });
+  std::string shown_error = "unset";
+  doubles_.replace("MessageBoxA", 4, [&](const std::vector<u32>&) {
+    const auto lookups = doubles_.calls_of("mciGetErrorStringA");
+    if (!lookups.empty()) shown_error = guest_str(lookups.back().args[1]);
+    return 1u;
+  });
+  const u32 done = scratch(4);
+  movie_open_and_play(text("AVI\\MISSING.AVI"), done);
+  const auto lookups = doubles_.calls_of("mciGetErrorStringA");
+  ASSERT_EQ(lookups.size(), 1u);
+  EXPECT_EQ(lookups[0].args[0], 275u);
+  EXPECT_EQ(lookups[0].args[2], 512u);
+  EXPECT_EQ(m_mciSendStringA(text("open x"), 0, 0, 0), 1u);
+  EXPECT_EQ(shown_error, "");
+  EXPECT_EQ(doubles_.calls_of("MessageBoxA").size(), 1u);
+  EXPECT_EQ(rd32(done), 1u);
   EXPECT_EQ(error_box_kind.get(), 0u);
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/kernel32_thread.h"
 #include "runtime/recomp.h"
 #include "runtime/startup.h"
+#include "runtime/win32_constants.h"
 
 namespace {
 
@@ -21,15 +22,13 @@ using namespace game_test;
 
 class RealWindow : public tov_test::GameTest {};
 
-constexpr u32 kWmClose = 0x10;
-
 // Once the game thread has run (and ended, its main loop being a stand-in), the window is closed.
 void close_when_idle() {
   static bool posted = false;
   // The sound-stream thread runs until the shutdown asks it to stop.
   if (!posted && main_window != 0 && hle_thread_done(game_thread_handle)) {
     posted = true;
-    hle_post_message(main_window, kWmClose, 0, 0);
+    hle_post_message(main_window, WM_CLOSE, 0, 0);
   }
 }
 

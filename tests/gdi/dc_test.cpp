@@ -121,7 +121,12 @@ TEST_F(Dc, SelectObjectAnswersThePreviousObjectOfItsKind) {
   EXPECT_EQ(g_SelectObject(dc, br2), br);
   EXPECT_EQ(g_SelectObject(dc, g_CreatePen(0, 1, 0)), black_pen);
   const u32 bm = g_CreateCompatibleBitmap(dc, 2, 2);
-  EXPECT_EQ(g_SelectObject(dc, bm), white);
+  const u32 first = g_SelectObject(dc, bm);  // the DC's own 1x1 bitmap, never a brush
+  const u32 bitmap_record = hle_alloc_guest(sizeof(BITMAP));
+  ASSERT_EQ(g_GetObjectA(first, sizeof(BITMAP), bitmap_record), static_cast<i32>(sizeof(BITMAP)));
+  EXPECT_EQ(guest_rec<BITMAP>(bitmap_record)->bmWidth, 1);
+  EXPECT_EQ(guest_rec<BITMAP>(bitmap_record)->bmHeight, 1);
+  EXPECT_EQ(g_SelectObject(g_CreateCompatibleDC(0), g_CreateCompatibleBitmap(dc, 1, 1)), first);
   EXPECT_EQ(g_SelectObject(dc, g_CreateCompatibleBitmap(dc, 1, 1)), bm);
   // Palettes and regions are not selected this way.
   const u32 pal = g_CreatePalette(0);
@@ -129,6 +134,22 @@ TEST_F(Dc, SelectObjectAnswersThePreviousObjectOfItsKind) {
   EXPECT_EQ(g_RealizePalette(dc), 0u);
   EXPECT_EQ(g_SelectObject(dc, 0x0DF10005), 0x0DF10400u);
   EXPECT_EQ(g_SelectObject(dc, 0x0DF10400), 0x0DF10005u);
+}
+
+TEST_F(Dc, TheUsualSelectAndRestoreRoundFreesEveryBitmap) {
+  const u32 dc = g_CreateCompatibleDC(0);
+  for (int round = 0; round < 10000; ++round) {
+    const u32 bm = g_CreateCompatibleBitmap(dc, 4, 4);
+    ASSERT_NE(bm, 0u) << "round " << round;
+    const u32 old = g_SelectObject(dc, bm);
+    g_SetPixel(dc, 1, 1, 0x123456);
+    ASSERT_EQ(g_SelectObject(dc, old), bm);
+    ASSERT_EQ(g_DeleteObject(bm), 1) << "round " << round;
+  }
+  // The default bitmap itself outlives a DeleteObject.
+  const u32 old = g_SelectObject(dc, g_CreateCompatibleBitmap(dc, 1, 1));
+  EXPECT_EQ(g_DeleteObject(old), 1);
+  EXPECT_EQ(g_SelectObject(g_CreateCompatibleDC(0), g_CreateCompatibleBitmap(dc, 1, 1)), old);
 }
 
 TEST_F(Dc, DeletingASelectedBitmapIsRefused) {

@@ -123,6 +123,8 @@ TEST_F(SettingsFile, AcceptedLineForms) {
       {"HKLM\\k\\v=sz:a=b:c\r", "HKEY_LOCAL_MACHINE\\k\\v 1 6 613d623a6300"},
       {"HKLM\\k\\v:x=sz:", "HKEY_LOCAL_MACHINE\\k\\v:x 1 1 00"},
       {"HKLM\\k\\v=hexsz:610a62", "HKEY_LOCAL_MACHINE\\k\\v 1 4 610a6200"},
+      {"HKLM\\k\\v=hex(b):0102", "HKEY_LOCAL_MACHINE\\k\\v 11 2 0102"},
+      {"HKLM\\k\\v=hex(FFFFFFFF):", "HKEY_LOCAL_MACHINE\\k\\v -1 0 "},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.line);
@@ -159,6 +161,11 @@ TEST_F(SettingsFile, EachMalformedLineEndsTheLoadAtItsLineAndLeavesTheFileAlone)
       "HKLM\\k\\v=qword:1",
       "HKLM\\k\\v=hexsz:610062",
       "HKLM\\k\\v=hexsz:6",
+      "HKLM\\k\\v=hex():00",
+      "HKLM\\k\\v=hex(100000000):00",
+      "HKLM\\k\\v=hex(1g):00",
+      "HKLM\\k\\v=hex(1:00",
+      "HKLM\\k\\v=hex(1):0",
       std::string(kNulInside, sizeof kNulInside - 1),
       "HKEY_LOCAL_MACHINE\\k\\v=sz:" + std::string(65536 - 26, 'x'),
       "HKLM\\k\\v=sz:" + std::string(65568 - 12, 'x'),
@@ -243,9 +250,9 @@ TEST_F(SettingsFile, WriterFormsAndRoundTrips) {
   EXPECT_EQ(file(),
             "HKEY_CURRENT_USER\\W\\big=dword:0xDEADBEEF\n"
             "HKEY_CURRENT_USER\\W\\lines=hexsz:6f6e650d0a74776f0a\n"
-            "HKEY_CURRENT_USER\\W\\short_dword=hex:0102\n"
-            "HKEY_CURRENT_USER\\W\\expand=hex:25782500\n"
-            "HKEY_CURRENT_USER\\W\\sz=sz:ab\n");
+            "HKEY_CURRENT_USER\\W\\short_dword=hex(4):0102\n"
+            "HKEY_CURRENT_USER\\W\\expand=hex(2):25782500\n"
+            "HKEY_CURRENT_USER\\W\\sz=hex(1):61620063\n");
   r_RegCloseKey(k);
 
   hle_reg_clear();
@@ -253,10 +260,57 @@ TEST_F(SettingsFile, WriterFormsAndRoundTrips) {
   EXPECT_EQ(tree_dump(), (std::set<std::string>{
                              "HKEY_CURRENT_USER\\W\\big 4 4 efbeadde",
                              "HKEY_CURRENT_USER\\W\\lines 1 10 6f6e650d0a74776f0a00",
-                             "HKEY_CURRENT_USER\\W\\short_dword 3 2 0102",
-                             "HKEY_CURRENT_USER\\W\\expand 3 4 25782500",
-                             "HKEY_CURRENT_USER\\W\\sz 1 3 616200",
+                             "HKEY_CURRENT_USER\\W\\short_dword 4 2 0102",
+                             "HKEY_CURRENT_USER\\W\\expand 2 4 25782500",
+                             "HKEY_CURRENT_USER\\W\\sz 1 4 61620063",
                          }));
+}
+
+// Every type and content comes back after a restart as it was set: the same type and bytes.
+TEST_F(SettingsFile, EachTypeAndContentSurvivesARestartWhole) {
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  struct value {
+    const char* name;
+    u32 type;
+    std::string bytes;
+  };
+  const std::vector<value> values = {
+      {"none", 0, ""},
+      {"none_bytes", 0, std::string("\x01\x00\xFF", 3)},
+      {"sz", kRegSz, std::string("plain\0", 6)},
+      {"sz_inner_zero", kRegSz, std::string("ab\0cd\0", 6)},
+      {"sz_unterminated", kRegSz, "abc"},
+      {"sz_two_zeros", kRegSz, std::string("ab\0\0", 4)},
+      {"sz_empty", kRegSz, ""},
+      {"sz_lines", kRegSz, std::string("a\r\nb\0", 5)},
+      {"expand", 2, std::string("%PATH%\0", 7)},
+      {"binary", kRegBinary, std::string("\0\x80\xFF", 3)},
+      {"binary_empty", kRegBinary, ""},
+      {"dword", kRegDword, std::string("\x78\x56\x34\x12", 4)},
+      {"dword_2", kRegDword, std::string("\x01\x02", 2)},
+      {"dword_8", kRegDword, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)},
+      {"dword_be", 5, std::string("\x12\x34\x56\x78", 4)},
+      {"multi", 7, std::string("one\0two\0\0", 9)},
+      {"qword", 11, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)},
+      {"odd_type", 0xFFFFFFFFu, "x"},
+  };
+  const u32 k = create(kRegCurrentUser, "Types");
+  for (const value& v : values) ASSERT_EQ(set_bytes(k, v.name, v.type, v.bytes), 0u) << v.name;
+  r_RegCloseKey(k);
+
+  hle_reg_clear();
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  const u32 again = create(kRegCurrentUser, "Types");
+  const u32 type = alloc(4), size = alloc(4), data = alloc(64);
+  for (const value& v : values) {
+    SCOPED_TRACE(v.name);
+    wr32(size, 64);
+    ASSERT_EQ(r_RegQueryValueExA(again, gs(v.name), 0, type, data, size), 0u);
+    EXPECT_EQ(rd32(type), v.type);
+    ASSERT_EQ(rd32(size), v.bytes.size());
+    EXPECT_EQ(std::string(guest_str(data), v.bytes.size()), v.bytes);
+  }
+  r_RegCloseKey(again);
 }
 
 // What the functions accept is written and read back; what the file could not hold is refused

@@ -4,14 +4,15 @@
 
 #include <climits>
 
+#include "game/actors/actor_words.h"
 #include "game/actors/anim_script.h"
 #include "game/actors/map.h"
 #include "game/actors/pending_scripts.h"
 #include "game/actors/pool.h"
 #include "game/actors/script_commands.h"
-#include "game/collision/pending.h"
 #include "game/collision/tile_map.h"
 #include "game/platform/pad.h"
+#include "game/player/player.h"
 #include "graphics/game_words.h"
 #include "script_fixture.h"
 

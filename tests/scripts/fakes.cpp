@@ -1,8 +1,9 @@
 // Recording doubles of the routines the scripts call in other subsystems, linked in place of
 // their stand-ins.
 #include "game/actors/actor.h"
+#include "game/actors/actor_words.h"
 #include "game/actors/pending_scripts.h"
-#include "game/collision/pending.h"
+#include "game/player/player.h"
 #include "support/actor_neighbours.h"
 
 namespace {
@@ -17,8 +18,8 @@ std::vector<u32> drawn(u32 a) {
 }
 }  // namespace
 
-void player_hurt(u32 a) { record("player_hurt", {a}); }
-void player_die() { record("player_die", {}); }
+extern "C" void __wrap__Z11player_hurtv() { record("player_hurt", {}); }
+extern "C" void __wrap__Z10player_diev() { record("player_die", {}); }
 void collision_reregister(u32 a, u32 c) { record("collision_reregister", {a, c}); }
 void map_move_step_x(u32 a) { record("map_move_step_x", {a}); }
 void map_move_step_y(u32 a) { record("map_move_step_y", {a}); }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/actors/actor_words.h"
 #include "game/actors/pending_scripts.h"
-#include "game/collision/pending.h"
+#include "game/movement/movement.h"
+#include "game/player/player.h"
 #include "script_fixture.h"
 
 namespace script_test {

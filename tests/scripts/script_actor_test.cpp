@@ -8,6 +8,7 @@
 #include "game/actors/pending_scripts.h"
 #include "game/actors/pool.h"
 #include "game/actors/script_commands.h"
+#include "game/movement/movement.h"
 #include "script_fixture.h"
 
 namespace script_test {

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "game/actors/actor_words.h"
 #include "game/actors/anim_script.h"
 #include "game/actors/pending_scripts.h"
 #include "game/actors/pool.h"
-#include "game/collision/pending.h"
 #include "game/flow/flow.h"
 #include "game/platform/pad.h"
+#include "game/player/player.h"
 #include "script_fixture.h"
 
 namespace {
@@ -152,9 +153,9 @@ TEST_F(Sequence, DrawListFollowsTheDepth) {
 TEST_F(Sequence, EndLevelAndPlayerCommands) {
   stream(code().b(kEndLevel).b(kMovePlayer).w16(3).w16(-2).b(kWait).b(1));
   step();
-  EXPECT_EQ(play_substate.get(), -1);
+  EXPECT_EQ(play_substate.get(), 0xFFFFFFFFu);
   EXPECT_EQ(game_mode.get(), 5u);
-  EXPECT_EQ(level_change_kind.get(), 1);
+  EXPECT_EQ(level_change_kind.get(), 1u);
   const u32 p = spawn(10, 10);
   player_actor = p;
   stream(code().b(kMovePlayer).w16(3).w16(-2).b(kWait).b(1));

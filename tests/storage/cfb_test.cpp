@@ -81,54 +81,86 @@ void sample_tree(tov_storage_node* root) {
 
 class CompoundJudges : public ::testing::Test {
  protected:
+  // Writes the tree and has gsf, olefile and our own reader each read back every element.
+  void expect_judges_read(const tov_storage_node* root, const std::string& file) {
+    const std::string path = dir.file(file);
+    ASSERT_EQ(tov_cfb_write(path.c_str(), root), 1);
+    std::map<std::string, std::string> want;
+    flatten(root, "", &want);
+
+    const std::string ours = tov_test::read_file(path);
+    tov_storage_node* back = tov_cfb_read(reinterpret_cast<const u8*>(ours.data()), ours.size());
+    ASSERT_NE(back, nullptr);
+    std::map<std::string, std::string> read_back;
+    flatten(back, "", &read_back);
+    tov_storage_tree_release(back);
+    EXPECT_TRUE(read_back == want) << "our reader";
+
+    // gsf: the listing names every element; cat gives every stream's bytes.
+    const auto list = tool({"/usr/bin/gsf", "list", path});
+    ASSERT_EQ(list.status, 0) << list.err;
+    for (const auto& [name, bytes] : want) {
+      const bool storage = name.back() == '/';
+      const std::string plain = storage ? name.substr(0, name.size() - 1) : name;
+      EXPECT_NE(list.out.find(" " + plain + "\n"), std::string::npos) << plain << " in\n" << list.out;
+      if (storage) continue;
+      const auto cat = tool({"/usr/bin/gsf", "cat", path, name});
+      EXPECT_EQ(cat.status, 0) << name << cat.err;
+      EXPECT_TRUE(cat.out == bytes) << "gsf cat " << name;
+    }
+
+    // olefile: every element and every stream's bytes (as hex, one line each).
+    const std::string script = dir.file("dump.py");
+    dir.write("dump.py",
+              "import olefile, sys\n"
+              "o = olefile.OleFileIO(sys.argv[1])\n"
+              "for e in sorted(o.listdir(streams=True, storages=True)):\n"
+              "    p = '/'.join(e)\n"
+              "    if o.get_type(e) == olefile.STGTY_STORAGE: print(p + '/', '')\n"
+              "    else: print(p, o.openstream(e).read().hex())\n");
+    const auto dump = tool({"/usr/bin/python3", script, path});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    std::map<std::string, std::string> seen;
+    std::istringstream lines(dump.out);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t sp = line.rfind(' ');  // names may hold spaces, the hex never does
+      const std::string hex = line.substr(sp + 1);
+      std::string bytes;
+      bytes.reserve(hex.size() / 2);
+      for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      seen[line.substr(0, sp)] = bytes;
+    }
+    EXPECT_EQ(seen.size(), want.size());
+    for (const auto& [name, bytes] : want)
+      EXPECT_TRUE(seen.count(name) && seen[name] == bytes) << "olefile " << name;
+  }
   tov_test::temp_dir dir;
 };
 
 TEST_F(CompoundJudges, FilesWeWriteReadTheSameWithGsfAndOlefile) {
   tree t;
   sample_tree(t.root);
-  const std::string path = dir.file("ours.cfb");
-  ASSERT_EQ(write_cfb(path.c_str(), t.root), 1);
-  std::map<std::string, std::string> want;
-  flatten(t.root, "", &want);
+  expect_judges_read(t.root, "ours.cfb");
+}
 
-  // gsf: the listing names every element; cat gives every stream's bytes.
-  const auto list = tool({"/usr/bin/gsf", "list", path});
-  ASSERT_EQ(list.status, 0) << list.err;
-  for (const auto& [name, bytes] : want) {
-    const bool storage = name.back() == '/';
-    const std::string plain = storage ? name.substr(0, name.size() - 1) : name;
-    EXPECT_NE(list.out.find(" " + plain + "\n"), std::string::npos) << plain << " in\n" << list.out;
-    if (storage) continue;
-    const auto cat = tool({"/usr/bin/gsf", "cat", path, name});
-    EXPECT_EQ(cat.status, 0) << name << cat.err;
-    EXPECT_TRUE(cat.out == bytes) << "gsf cat " << name;
-  }
+// 8 MiB needs more FAT sectors than the header lists: the rest are listed in DIFAT sectors.
+TEST_F(CompoundJudges, AStreamPastTheHeadersFatListUsesDifatSectors) {
+  tree t;
+  add(t.root, node("big", kStorageKindStream, pattern((8u << 20) + 123, 7)));
+  add(t.root, node("small", kStorageKindStream, "after the big one"));
+  expect_judges_read(t.root, "big.cfb");
+  const std::string f = tov_test::read_file(dir.file("big.cfb"));
+  const std::vector<u8> bytes(f.begin(), f.end());
+  EXPECT_GT(le32(bytes, 44), 109u) << "FAT sectors";
+  EXPECT_EQ(le32(bytes, 72), 1u) << "one DIFAT sector";
+}
 
-  // olefile: every element and every stream's bytes (as hex, one line each).
-  const std::string script = dir.file("dump.py");
-  dir.write("dump.py",
-            "import olefile, sys\n"
-            "o = olefile.OleFileIO(sys.argv[1])\n"
-            "for e in sorted(o.listdir(streams=True, storages=True)):\n"
-            "    p = '/'.join(e)\n"
-            "    if o.get_type(e) == olefile.STGTY_STORAGE: print(p + '/', '')\n"
-            "    else: print(p, o.openstream(e).read().hex())\n");
-  const auto dump = tool({"/usr/bin/python3", script, path});
-  ASSERT_EQ(dump.status, 0) << dump.err;
-  std::map<std::string, std::string> seen;
-  std::istringstream lines(dump.out);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t sp = line.rfind(' ');  // names may hold spaces, the hex never does
-    const std::string hex = line.substr(sp + 1);
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-      bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    seen[line.substr(0, sp)] = bytes;
-  }
-  EXPECT_EQ(seen.size(), want.size());
-  for (const auto& [name, bytes] : want)
-    EXPECT_TRUE(seen.count(name) && seen[name] == bytes) << "olefile " << name;
+TEST_F(CompoundJudges, ThreeHundredSmallStreams) {
+  tree t;
+  for (u32 i = 0; i < 300; ++i)
+    add(t.root, node("stream " + std::to_string(i), kStorageKindStream, pattern(i % 7 == 0 ? 0 : 10 + i, i)));
+  expect_judges_read(t.root, "many.cfb");
 }
 
 TEST_F(CompoundJudges, FilesGsfWritesReadBackWithTheSameBytes) {

@@ -1,4 +1,7 @@
 // IStorage and IStream through their guest method tables, over files in a temporary folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "fixture.h"
@@ -13,9 +16,14 @@ enum : u32 {
   kOpenStream = 4,
   kCreateStorage = 5,
   kOpenStorage = 6,
+  kCopyToStorage = 7,
+  kMoveElementTo = 8,
   kCommit = 9,
   kDestroyElement = 12,
+  kRenameElement = 13,
+  kSetElementTimes = 14,
   kSetClass = 15,
+  kSetStateBits = 16,
   kStorageStat = 17,
 };
 enum : u32 { kRead = 3, kWrite = 4, kSeek = 5, kSetSize = 6, kCopyTo = 7, kStreamStat = 12, kClone = 13 };
@@ -116,27 +124,86 @@ TEST_F(Storage, FileFunctionsRefuseBadRequests) {
   EXPECT_EQ(hr, kSTG_E_INVALIDHEADER);
 }
 
-TEST_F(Storage, ReadOnlyFilesChangeOnlyInMemory) {
+TEST_F(Storage, ReadOnlyFilesRefuseEveryChange) {
   const u32 root = create("r.cfb");
-  call(element(root, kCreateStream, "Data"), kRelease);
+  const u32 data = element(root, kCreateStream, "Data");
+  write(data, "abc");
+  call(data, kRelease);
+  call(element(root, kCreateStorage, "Sub"), kRelease);
   call(root, kRelease);
   const std::string before = tov_test::read_file(dir.file("r.cfb"));
 
   const u32 ro = open("r.cfb", 0);
   u32 hr = 0;
-  EXPECT_EQ(element(ro, kCreateStream, "New", &hr), 0u);
-  EXPECT_EQ(hr, kSTG_E_ACCESSDENIED);
-  EXPECT_EQ(element(ro, kCreateStream, "Data", &hr), 0u);
-  EXPECT_EQ(hr, kSTG_E_ACCESSDENIED) << "not even a replacement";
   const u32 d = element(ro, kOpenStream, "Data", &hr);
   ASSERT_EQ(hr, kS_OK);
-  const u32 buf = cells(4);
-  EXPECT_EQ(call(d, kWrite, {buf, 4, 0}), kSTG_E_ACCESSDENIED);
-  EXPECT_EQ(call(d, kSetSize, {50, 0}), kS_OK) << "SetSize has no writability test";
+  const u32 other = element(ro, kOpenStream, "Data");
+  const u32 buf = cells(16), clsid = cells(16), times = cells(8);
+  struct change {
+    const char* what;
+    u32 object, slot;
+    std::vector<u32> args;
+  };
+  const std::vector<change> changes = {
+      {"CreateStream", ro, kCreateStream, {wide("New"), 0x12, 0, 0, cells(4)}},
+      {"CreateStream over an element", ro, kCreateStream, {wide("Data"), 0x12, 0, 0, cells(4)}},
+      {"CreateStorage", ro, kCreateStorage, {wide("New"), 0x12, 0, 0, cells(4)}},
+      {"DestroyElement", ro, kDestroyElement, {wide("Data")}},
+      {"DestroyElement of a storage", ro, kDestroyElement, {wide("Sub")}},
+      {"RenameElement", ro, kRenameElement, {wide("Data"), wide("Other")}},
+      {"MoveElementTo", ro, kMoveElementTo, {wide("Data"), ro, wide("Other"), 0}},
+      {"SetElementTimes", ro, kSetElementTimes, {wide("Data"), times, times, times}},
+      {"SetClass", ro, kSetClass, {clsid}},
+      {"SetStateBits", ro, kSetStateBits, {1, 1}},
+      {"Write", d, kWrite, {buf, 4, 0}},
+      {"SetSize", d, kSetSize, {50, 0}},
+      {"CopyTo into the file", d, kCopyTo, {other, 3, 0, 0, 0}},
+  };
+  for (const change& c : changes) EXPECT_EQ(call(c.object, c.slot, c.args), kSTG_E_ACCESSDENIED) << c.what;
   EXPECT_EQ(call(ro, kCommit, {0}), kS_OK);
-  call(d, kRelease);
-  call(ro, kRelease);
+  seek(d, 0, 0);
+  EXPECT_EQ(read(d, 16).second, "abc");
+  for (u32 o : {d, other, ro}) call(o, kRelease);
   EXPECT_EQ(tov_test::read_file(dir.file("r.cfb")), before) << "never written";
+}
+
+// A storage made over an old file leaves it whole until its first commit replaces it.
+TEST_F(Storage, CreateOverAnOldFileReplacesItAtTheFirstCommit) {
+  const u32 old = create("o.cfb");
+  const u32 old_stream = element(old, kCreateStream, "Old");
+  write(old_stream, "old bytes");
+  call(old_stream, kRelease);
+  call(old, kRelease);
+  const std::string before = tov_test::read_file(dir.file("o.cfb"));
+  ASSERT_GT(before.size(), 512u);
+
+  u32 hr = 0;
+  const u32 root = create("o.cfb", kStgmCreate | kStgmReadWrite, &hr);
+  ASSERT_EQ(hr, kS_OK);
+  const u32 s = element(root, kCreateStream, "New");
+  write(s, "new bytes");
+  EXPECT_EQ(tov_test::read_file(dir.file("o.cfb")), before) << "untouched before the commit";
+  EXPECT_EQ(call(root, kCommit, {0}), kS_OK);
+  call(s, kRelease);
+  call(root, kRelease);
+  const u32 again = open("o.cfb", 0, &hr);
+  ASSERT_EQ(hr, kS_OK);
+  element(again, kOpenStream, "Old", &hr);
+  EXPECT_EQ(hr, kSTG_E_FILENOTFOUND);
+  const u32 n = element(again, kOpenStream, "New");
+  EXPECT_EQ(read(n, 20).second, "new bytes");
+  call(n, kRelease);
+  call(again, kRelease);
+
+  // A folder that takes no new file is reported at the create, and the old file stays.
+  dir.write("locked/f.cfb", "kept");
+  chmod(dir.file("locked").c_str(), 0500);
+  if (geteuid() != 0) {  // root writes anywhere
+    EXPECT_EQ(create("locked/f.cfb", kStgmCreate | kStgmReadWrite, &hr), 0u);
+    EXPECT_EQ(hr, kSTG_E_WRITEFAULT);
+    EXPECT_EQ(tov_test::read_file(dir.file("locked/f.cfb")), "kept");
+  }
+  chmod(dir.file("locked").c_str(), 0700);
 }
 
 TEST_F(Storage, CreateReplacesAnElementOfTheSameName) {

@@ -2,12 +2,10 @@
 // gets, owner drawing, and the list and combo item store at its limits.
 #include "fixture.h"
 #include "hle/user32/user32_periph.h"
+#include "runtime/win32_constants.h"
 
 namespace user32_test {
 namespace {
-
-constexpr u32 WM_COMMAND = 0x111, WM_DRAWITEM = 0x2B;
-constexpr u32 WM_LBUTTONDOWN = 0x201, WM_LBUTTONUP = 0x202, WM_LBUTTONDBLCLK = 0x203;
 
 class Controls : public User32Test {
  protected:

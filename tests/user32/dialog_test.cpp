@@ -13,13 +13,13 @@
 #include "runtime/hle_path.h"
 #include "runtime/module.h"
 #include "runtime/pe_loader.h"
+#include "runtime/win32_constants.h"
 #include "support/process.h"
 
 namespace user32_test {
 namespace {
 
 constexpr u32 kDialogProc = 0x00431040;
-constexpr u32 WM_INITDIALOG = 0x110, WM_COMMAND = 0x111;
 constexpr u32 kImageBase = 0x20000000;
 
 // The dialog procedure records every call; WM_INITDIALOG answers g_init_answer; WM_COMMAND ends
@@ -403,6 +403,19 @@ TEST_F(Dialogs, ReturnOnAPushButtonEscapeAndTheOwnerWhileModal) {
   }
 }
 
+TEST_F(Dialogs, TheModalLoopHandsATimerToItsProcedure) {
+  use_fake_clock(5000);
+  u32 timer = 0;
+  g_script = {[&] { timer = u_SetTimer(0, 0, 10, kTimerProc); }, [] { g_now += 10; }, [] { key(0x1B); }};
+  EXPECT_EQ(u_DialogBoxParamA(kImageBase, 201, 0, kDialogProc, 0), 2u);
+  ASSERT_EQ(g_timer_calls.size(), 1u);
+  EXPECT_EQ(g_timer_calls[0].message, WM_TIMER);
+  EXPECT_EQ(g_timer_calls[0].wParam, timer);
+  EXPECT_EQ(g_timer_calls[0].lParam, 5010u) << "the time of the call";
+  for (const call& c : g_dialog_calls) EXPECT_NE(c.message, WM_TIMER) << "not the dialog's";
+  u_KillTimer(0, timer);
+}
+
 TEST_F(Dialogs, QuitDuringAModalDialogEndsItAndReachesTheOuterLoop) {
   g_end_on_command = false;
   g_script = {[] { u_PostQuitMessage(3); }};
@@ -618,6 +631,81 @@ TEST_F(Menus, TheTableHoldsTwoHundredFiftySixMenus) {
   EXPECT_EQ(u_DestroyMenu(0x1234), 1u);
 }
 
+// Ids of a menu's items in order (a popup shows as its handle).
+std::vector<u32> item_targets(u32 menu) {
+  std::vector<u32> out;
+  const tov_user_menu& m = g_menu[menu - 0x4D450000];
+  for (u32 i = 0; i < m.count; ++i) out.push_back(m.items[i].submenu ? m.items[i].submenu : m.items[i].id);
+  return out;
+}
+
+TEST_F(Menus, InsertAndModifyPlaceTheItemAndGiveItsTarget) {
+  struct step {
+    const char* what;
+    u32 position, flags, id;
+    u32 answer;
+    std::vector<u32> bar, popup;  // 0xFFFF: the popup's own handle
+  };
+  const std::vector<step> cases = {
+      {"insert by position 0", 0, 0x400, 9, 1, {9, 1, 0xFFFF, 2}, {30, 31}},
+      {"insert by position 2", 2, 0x400, 9, 1, {1, 0xFFFF, 9, 2}, {30, 31}},
+      {"insert by position past the end", 50, 0x400, 9, 1, {1, 0xFFFF, 2, 9}, {30, 31}},
+      {"insert by position -1", 0xFFFFFFFF, 0x400, 9, 1, {1, 0xFFFF, 2, 9}, {30, 31}},
+      {"insert by command before 2", 2, 0, 9, 1, {1, 0xFFFF, 9, 2}, {30, 31}},
+      {"insert by command in the popup", 31, 0, 9, 1, {1, 0xFFFF, 2}, {30, 9, 31}},
+      {"insert by an absent command", 77, 0, 9, 0, {1, 0xFFFF, 2}, {30, 31}},
+      {"insert by command -1 appends", 0xFFFFFFFF, 0, 9, 1, {1, 0xFFFF, 2, 9}, {30, 31}},
+      {"modify by position gives the id", 0, 0x400 | 0x8, 9, 1, {9, 0xFFFF, 2}, {30, 31}},
+      {"modify by command in the popup", 30, 0, 9, 1, {1, 0xFFFF, 2}, {9, 31}},
+      {"modify by position past the end", 3, 0x400, 9, 0, {1, 0xFFFF, 2}, {30, 31}},
+  };
+  for (const step& c : cases) {
+    SCOPED_TRACE(c.what);
+    const u32 bar = u_CreateMenu(), popup = u_CreatePopupMenu();
+    u_AppendMenuA(bar, 0, 1, gstr("One"));
+    u_AppendMenuA(bar, 0x10, popup, gstr("Popup"));
+    u_AppendMenuA(bar, 0, 2, gstr("Two"));
+    u_AppendMenuA(popup, 0, 30, gstr("Thirty"));
+    u_AppendMenuA(popup, 0, 31, gstr("Thirty-one"));
+    const bool insert = std::string(c.what).starts_with("insert");
+    const u32 answer = insert ? u_InsertMenuA(bar, c.position, c.flags, c.id, gstr("New"))
+                              : u_ModifyMenuA(bar, c.position, c.flags, c.id, gstr("New"));
+    EXPECT_EQ(answer, c.answer);
+    std::vector<u32> want_bar = c.bar;
+    for (u32& v : want_bar)
+      if (v == 0xFFFF) v = popup;
+    EXPECT_EQ(item_targets(bar), want_bar);
+    EXPECT_EQ(item_targets(popup), c.popup);
+    if (c.answer && !insert) {
+      EXPECT_EQ(u_GetMenuState(bar, 9, 0), c.flags & ~0x400u);
+    }
+    u_DestroyMenu(bar);
+  }
+  // A modify with MF_POPUP turns a command into a popup, and back.
+  const u32 bar = u_CreateMenu(), popup = u_CreatePopupMenu();
+  u_AppendMenuA(bar, 0, 1, gstr("One"));
+  EXPECT_EQ(u_ModifyMenuA(bar, 1, 0x10, popup, 0), 1u);
+  EXPECT_EQ(u_GetSubMenu(bar, 0), popup);
+  EXPECT_EQ(u_GetMenuItemID(bar, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(u_ModifyMenuA(bar, 0, 0x400, 5, gstr("Five")), 1u);
+  EXPECT_EQ(u_GetSubMenu(bar, 0), 0u);
+  EXPECT_EQ(u_GetMenuItemID(bar, 0), 5u);
+  EXPECT_STREQ(g_menu[bar - 0x4D450000].items[0].text, "Five");
+}
+
+TEST_F(Menus, DestroyTakesNestedPopupsAlong) {
+  for (int round = 0; round < 10000; ++round) {
+    const u32 bar = u_CreateMenu(), file = u_CreatePopupMenu(), deep = u_CreatePopupMenu();
+    ASSERT_NE(bar, 0u) << "round " << round;
+    ASSERT_NE(deep, 0u) << "round " << round;
+    u_AppendMenuA(bar, 0x10, file, gstr("File"));
+    u_AppendMenuA(file, 0x10, deep, gstr("Deep"));
+    u_AppendMenuA(deep, 0x10, file, gstr("Back"));  // a cycle ends the walk
+    ASSERT_EQ(u_DestroyMenu(bar), 1u);
+    ASSERT_EQ(u_GetMenuItemCount(deep), 0xFFFFFFFFu);
+  }
+}
+
 TEST_F(Menus, ItemsByCallStatesAndSearches) {
   const u32 bar = u_CreateMenu(), file = u_CreatePopupMenu(), deep = u_CreatePopupMenu();
   EXPECT_EQ(u_AppendMenuA(bar, 0x10, file, gstr("File")), 1u);
@@ -626,7 +714,7 @@ TEST_F(Menus, ItemsByCallStatesAndSearches) {
   u_AppendMenuA(file, 0x800, 0, gstr("ignored"));
   u_AppendMenuA(deep, 0x8, 20, gstr("Deep"));
   u_AppendMenuA(deep, 0, 21, gstr("Other"));
-  u_InsertMenuA(bar, 0, 0x400, 11, gstr("Last"));  // position and MF_BYPOSITION are not used
+  u_InsertMenuA(bar, 7, 0x400, 11, gstr("Last"));  // past the end: appended
   EXPECT_EQ(u_GetMenuItemID(bar, 2), 11u);
   EXPECT_EQ(u_GetMenuItemID(bar, 0), 0xFFFFFFFFu);
   EXPECT_EQ(u_GetMenuItemID(bar, -1), 0xFFFFFFFFu);
@@ -641,7 +729,7 @@ TEST_F(Menus, ItemsByCallStatesAndSearches) {
   EXPECT_EQ(u_EnableMenuItem(bar, 20, 0x2), 1u);
   EXPECT_EQ(u_GetMenuState(bar, 20, 0), 0x8u | 0x2u);
   EXPECT_EQ(u_CheckMenuItem(bar, 99, 8), 0xFFFFFFFFu);
-  EXPECT_EQ(u_ModifyMenuA(bar, 21, 0x8, 777, gstr("Renamed")), 1u);
+  EXPECT_EQ(u_ModifyMenuA(bar, 21, 0x8, 21, gstr("Renamed")), 1u);
   EXPECT_STREQ(g_menu[deep - 0x4D450000].items[1].text, "Renamed");
   EXPECT_EQ(u_GetMenuState(bar, 21, 0), 0x8u);
   EXPECT_EQ(u_CheckMenuRadioItem(bar, 20, 21, 21, 0), 1u);
@@ -719,8 +807,11 @@ using Services = User32Test;
 TEST_F(Services, CursorClipboardMessagesAndStrings) {
   EXPECT_EQ(u_ShowCursor(0), -1);
   EXPECT_EQ(u_ShowCursor(1), 0);
+  EXPECT_EQ(u_GetCursor(), 0u);
   EXPECT_EQ(u_SetCursor(0x1C000002), 0u);
+  EXPECT_EQ(u_GetCursor(), 0x1C000002u);
   EXPECT_EQ(u_SetCursor(5), 0x1C000002u);
+  EXPECT_EQ(u_GetCursor(), 5u);
   std::vector<std::pair<int, int>> warped;
   static std::vector<std::pair<int, int>>* sink;
   sink = &warped;
@@ -793,6 +884,27 @@ TEST_F(Services, RectangleArithmetic) {
   EXPECT_EQ(rect(d), (std::vector<i32>{0, 0, 0, 0}));
   u_UnionRect(d, a, b);
   EXPECT_EQ(rect(d), (std::vector<i32>{0, 0, 20, 10}));
+  struct union_case {
+    std::vector<i32> a, b, result;
+    u32 answer;
+  };
+  for (const union_case& c : std::vector<union_case>{
+           {{0, 0, 0, 0}, {10, 10, 20, 20}, {10, 10, 20, 20}, 1},   // empty first
+           {{10, 10, 20, 20}, {5, 5, 5, 30}, {10, 10, 20, 20}, 1},  // empty second (no width)
+           {{10, 10, 20, 20}, {0, 9, 30, 3}, {10, 10, 20, 20}, 1},  // empty second (upside down)
+           {{1, 2, 1, 9}, {30, 30, 20, 40}, {0, 0, 0, 0}, 0},       // both empty
+           {{0, 0, 10, 10}, {5, -5, 15, 5}, {0, -5, 15, 10}, 1},    // overlapping
+           {{0, 0, 2, 2}, {10, 20, 12, 22}, {0, 0, 12, 22}, 1},     // apart
+       }) {
+    u_SetRect(a, c.a[0], c.a[1], c.a[2], c.a[3]);
+    u_SetRect(b, c.b[0], c.b[1], c.b[2], c.b[3]);
+    u_SetRect(d, 7, 7, 7, 7);
+    EXPECT_EQ(u_UnionRect(d, a, b), c.answer);
+    EXPECT_EQ(rect(d), c.result);
+  }
+  u_SetRect(a, 0, 0, 10, 10);
+  u_SetRect(b, 10, 0, 20, 10);
+  u_UnionRect(d, a, b);
   u_OffsetRect(d, 1, 2);
   u_InflateRect(d, 1, 1);
   EXPECT_EQ(rect(d), (std::vector<i32>{0, 1, 22, 13}));

@@ -1,0 +1,184 @@
+// The player on hostile data from the input: per-state flags and routines, the start state,
+// the pad, the neighbours' answers, exit requests, warp tables, contact records, sprite frames
+// and idle sets, for 64 frames. Every table read stays inside the tables and every record
+// read inside guest memory.
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <iterator>
+
+#include "game/actors/actor.h"
+#include "game/actors/pool.h"
+#include "game/collision/collision.h"
+#include "game/flow/flow.h"
+#include "game/flow/level_start.h"
+#include "game/flow/loader.h"
+#include "game/movement/movement.h"
+#include "game/platform/pad.h"
+#include "game/player/player.h"
+#include "graphics/game_words.h"
+#include "runtime/boot.h"
+#include "runtime/guest_mem.h"
+#include "runtime/machine.h"
+#include "runtime/memory.h"
+#include "runtime/pe_loader.h"
+#include "runtime/reset.h"
+
+namespace {
+
+constexpr u32 kData = 0x20000000;  // the input's words, some turned into pointers
+constexpr u32 kDataBytes = 0x10000;
+constexpr u32 kLevel = 0x21000000;  // a small level of 2 x 2 blocks
+
+// Words whose top byte is 0xDD point into the data (at their low 16 bits).
+u32 relocate(u32 w) { return (w >> 24) == 0xDD ? kData + (w & 0xFFFC) : w; }
+
+struct reader {
+  const u8* p = nullptr;
+  size_t n = 0, at = 0;
+  u32 byte() { return at < n ? p[at++] : 0; }
+  u32 word() {
+    u32 w = 0;
+    for (int i = 0; i < 4; ++i) w |= byte() << (8 * i);
+    return w;
+  }
+};
+reader g_in;
+
+// The entries of the built states, which the tables may name in any order.
+constexpr u32 kRoutines[] = {
+    0x424090, 0x423DC0, 0x415480, 0x4153E0, 0x4152F0, 0x415170, 0x424290, 0x424110, 0x4244A0, 0x424360,
+    0x423D20, 0x423CB0, 0x424E50, 0x424BD0, 0x425030, 0x424E80, 0x4260C0, 0x425F40, 0x4262C0, 0x426180,
+    0x4252B0, 0x4250D0, 0x4248E0, 0x4247B0, 0x424AA0, 0x4249E0, 0x424320, 0x4242E0, 0x424B80, 0x424AE0,
+    0x425C10, 0x425B60, 0x425EF0, 0x425E80, 0x4263B0, 0x426330, 0x425DA0, 0x425CF0, 0x4155C0, 0x4155A0,
+    0x424940, 0x424D80, 0x4250B0, 0x425250, 0x415589, 0x417960,
+};
+
+}  // namespace
+
+// The neighbours answer from the input.
+u32 player_step_to_ground(u32, u32) { return g_in.byte() & 1; }
+u32 player_follow_ground(u32, u32) { return g_in.byte() & 1; }
+u32 player_bump_react(u32) { return 0; }
+u32 player_try_state4(u32) { return (g_in.byte() & 7) == 0; }
+u32 player_in_water(u32) { return g_in.byte() & 1; }
+u32 player_touch_map_items(u32) { return (g_in.byte() & 3) == 0; }
+i32 player_probe_ground_at(u32, u32, i32, i32) { return static_cast<i32>(g_in.word()); }
+void player_move_horizontal(u32 a) {
+  actor* p = actor_at(a);
+  p->vx += p->ax;
+  p->x += p->vx;
+}
+void player_move_vertical(u32 a) {
+  actor* p = actor_at(a);
+  p->vy += p->ay;
+  p->y += p->vy;
+}
+void actor_script_step(u32 a) {
+  if (g_in.byte() & 1) actor_at(a)->script_main.pc = 0;
+}
+extern "C" {
+u32 __wrap__Z10voice_playj(u32) { return 0; }
+void __wrap__Z17voice_queue_groupj(u32) {}
+void __wrap__Z17voice_clear_groupv() {}
+void __wrap__Z17sfx_play_at_actorjjij(u32, u32, i32, u32) {}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kDataBytes) return 0;
+  hle_mem_init();
+  tov_reset_all();
+  recomp_host_init();
+  hle_vm_reserve(0x400000, 0xB0000);
+  g_img.base = 0x400000, g_img.span = 0xB0000;
+  hle_vm_reserve(kData, kDataBytes);
+  hle_vm_reserve(kLevel, 0x1000);
+  mach_enter();
+  for (u32 i = 0; i + 4 <= size; i += 4) {
+    u32 w = 0;
+    for (int b = 0; b < 4; ++b) w |= static_cast<u32>(data[i + b]) << (8 * b);
+    wr32(kData + i, relocate(w));
+  }
+  g_in = reader{data, size, 0};
+
+  // The level: 2 x 2 blocks of 256 px, no block tables (every cell is the default record).
+  wr32(kLevel + 4, kLevel + 0x100);
+  wr32(kLevel + 20, kLevel + 0x200);
+  wr32(kLevel + 0x104, 512u << 16);
+  wr32(kLevel + 0x108, 512u << 16);
+  wr32(kLevel + 0x10C, 2);
+  wr32(kLevel + 0x110, 2);
+  level_record = kLevel;
+  level_id = g_in.byte() % kLevelCount;
+
+  for (const u32 t : {10u, kHotSpotTypeA, kHotSpotTypeB})
+    guest_write(actor_type_table + 24 * t, actor_type_entry{0, 0, 0, 0, 0, 3});
+  actor_pool_init();
+  player_common_set = relocate(g_in.word());
+
+  // The nine tables: chosen flags and routines.
+  for (i32 s = 0; s < kPlayerStates; ++s) {
+    const u32 pick = g_in.byte();
+    wr32(player_state_flags + 4 * s, g_in.word());
+    wr32(player_state_body_offset + 4 * s, pick & 0x80);
+    wr32(player_state_enter_table + 4 * s, kRoutines[pick % std::size(kRoutines)]);
+    wr32(player_state_update_table + 4 * s, kRoutines[g_in.byte() % std::size(kRoutines)]);
+  }
+  for (u32 i = 0; i < 5; ++i) {
+    const u32 actions[] = {kExitLeave, kExitToHub, kExitWarpOut};
+    wr32(level_exit_switch + 4 * i, actions[g_in.byte() % 3]);
+  }
+  for (u32 i = 0; i < 13; ++i) wr32(warp_arrival_table + 4 * i, g_in.byte());
+  for (u32 i = 0; i < kWarpDepartureWords; ++i) wr32(warp_departure_table + 4 * i, g_in.byte() & 3);
+  for (u32 i = 0; i < kLevelCount * kLevelAttrBytes; i += 8) wr8(level_attr + i, static_cast<u8>(i * 37));
+
+  const u32 a = actor_spawn(10, static_cast<i32>(g_in.word() & 0x1FFFFFF),
+                            static_cast<i32>(g_in.word() & 0x1FFFFFF), player_common_set);
+  if (a != 0) {
+    player_create(a);
+    actor* p = actor_at(a);
+    p->state = static_cast<i32>(g_in.byte() % kPlayerStates);
+    p->pending_state = static_cast<i32>(g_in.byte() % (kPlayerStates + 1)) - 1;
+    p->anim = static_cast<i32>(g_in.byte());
+    player_health = static_cast<i32>(g_in.byte() % 4);
+    level_start_kind = static_cast<i32>(g_in.byte() % 3);
+    idle_set_loaded = relocate(g_in.word());
+    keep_backdrop_chain = 1;
+    for (u32 frame = 0; frame < 64 && g_in.at < size; ++frame) {
+      for (u32 b = 0; b < 33; ++b) wr8(button_bytes + b, static_cast<u8>(g_in.byte() & 1));
+      const u32 op = g_in.byte();
+      if (op & 1) {
+        exit_request_case = static_cast<i32>(g_in.byte() % 8) - 1;
+        exit_request_checkpoint = static_cast<i32>(g_in.byte() % 3);
+        exit_request_level = static_cast<i32>(g_in.byte() % (kLevelCount + 1)) - 1;
+        checkpoint_number = 0;
+      }
+      if (op & 2) {
+        player_attach_request = 1;
+        player_forced_attach = op & 4;
+        player_forced_attach_enabled = op & 8;
+      }
+      if (op & 16) player_hurt();
+      if (op & 32) {
+        const u32 record = kData + (g_in.word() & 0xFF00);
+        actor_at(a)->contact_kind = relocate(g_in.word());
+        actor_at(a)->partner = actor_spawn(10, 0, 0, player_common_set);
+        if (actor_at(a)->partner != 0) {
+          actor_at(actor_at(a)->partner)->contact_kind = kData + (g_in.word() & 0xFFFC);
+          actor_at(actor_at(a)->partner)->flags |= (g_in.byte() & 15) << 8;
+          if (guest_span_ok(actor_at(a)->contact_kind, 2)) player_contact(a, record);
+        }
+      }
+      if (op & 64) {
+        game_frozen = 0;
+        player_hurt_pause = 0;
+      }
+      player_update(a);
+      if (player_actor != 0) player_frame_hook();
+      for (u32 n = 0; n < kActorLists; ++n) actor_list_update(actor_lists.get(n).head);
+    }
+  }
+  actor_remove_all();
+  mach_leave();
+  return 0;
+}

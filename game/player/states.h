@@ -1,0 +1,77 @@
+// The player's state routines: the ENTER and UPDATE of every state (player actor as the only
+// argument) and the helpers the families share.
+#pragma once
+
+#include "runtime/types.h"
+
+// Standing, walking and running.
+void player_enter_state0(u32 a);
+void player_update_state0(u32 a);
+void player_enter_state9(u32 a);
+void player_update_state9(u32 a);
+void player_enter_state10(u32 a);
+void player_update_state10(u32 a);
+void player_enter_state11(u32 a);
+void player_update_state11(u32 a);
+void player_enter_state21(u32 a);
+void player_update_state21(u32 a);
+void player_start_walk(u32 a);
+void player_enter_state22(u32 a);
+void player_update_state22(u32 a);
+void player_enter_state40(u32 a);
+void player_update_state40(u32 a);
+void player_enter_state41(u32 a);
+void player_update_state41(u32 a);
+void player_ground_run(u32 a, i32 accel);
+u32 player_try_ground_action(u32 a);
+
+// Jumping, falling and tumbling.
+void player_enter_state12(u32 a);
+void player_jump_start(u32 a);
+void player_update_state12(u32 a);
+void player_enter_state13(u32 a);
+void player_fall_start(u32 a);
+void player_update_state13(u32 a);
+void player_enter_state16(u32 a);
+void player_tumble_start(u32 a);
+void player_update_state16(u32 a);
+void player_air_steer(u32 a, i32 accel);
+u32 player_air_checks(u32 a);
+u32 player_try_air_state17(u32 a);
+u32 player_try_air_attack(u32 a);
+
+// Landings and the running jump.
+void player_enter_state42(u32 a);
+void player_update_state42(u32 a);
+void player_enter_state45(u32 a);
+void player_update_state45(u32 a);
+void player_enter_state43(u32 a);
+void player_update_state43(u32 a);
+void player_enter_state14(u32 a);
+void player_update_state14(u32 a);
+void player_enter_state15(u32 a);
+void player_update_state15(u32 a);
+void player_enter_state44(u32 a);
+void player_update_state44(u32 a);
+
+// Level start and level end.
+void player_enter_state1(u32 a);
+void player_enter_state1_tail(u32 a);
+void player_update_state1(u32 a);
+void player_enter_state2(u32 a);
+void player_update_state2(u32 a);
+void player_enter_state85(u32 a);
+void player_update_state85(u32 a);
+
+// States of the families not built yet (stand-ins, game/player/pending.cpp).
+void player_enter_state4(u32 a);
+void player_enter_state6(u32 a);
+void player_enter_state17(u32 a);
+void player_enter_state18(u32 a);
+void player_enter_state20(u32 a);
+void player_enter_state24(u32 a);
+void player_enter_state27(u32 a);
+void player_enter_state28_at_start(u32 a);
+void player_enter_state29(u32 a);
+void player_enter_state37(u32 a);
+void player_enter_settle(u32 a);

@@ -1,0 +1,45 @@
+// The player's entries of the dispatch table: every guest entry its routines have is there
+// once, and the entries into the middle of the creation and contact routines stop loudly.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "player_fixture.h"
+#include "runtime/recomp.h"
+
+namespace player_test {
+namespace {
+
+constexpr u32 kEntries[] = {
+    0x415E80,                                                              // the frame
+    0x417780, 0x417970, 0x417920, 0x417960,                                // creation and contact
+    0x417845, 0x41786C, 0x417A71, 0x417A90, 0x417B07,                      // their inner entries
+    0x424090, 0x423DC0, 0x424290, 0x424110, 0x4244A0, 0x424360,            // standing, sliding, pushing
+    0x423D20, 0x423CB0, 0x4248E0, 0x4247B0, 0x424940, 0x424AA0,            // idling, walking, running
+    0x4249E0, 0x424320, 0x4242E0, 0x424B80, 0x424AE0,                      // the crouches
+    0x424D80, 0x424E50, 0x424BD0, 0x425030, 0x4250B0, 0x424E80,            // jump and fall
+    0x425250, 0x4252B0, 0x4250D0,                                          // tumble
+    0x415480, 0x415589, 0x4153E0, 0x4152F0, 0x415170, 0x4155C0, 0x4155A0,  // level start and end
+    0x425C10, 0x425B60, 0x425DA0, 0x425CF0, 0x425EF0, 0x425E80,            // landings, take-off
+    0x4260C0, 0x425F40, 0x4262C0, 0x426180, 0x4263B0, 0x426330,            // the running jump
+};
+
+TEST(PlayerDispatch, EveryEntryIsRegisteredOnce) {
+  std::map<u32, u32> seen;
+  for (u32 i = 0; i < recomp_dispatch_count(); ++i) ++seen[recomp_dispatch_table()[i].va];
+  for (const u32 va : kEntries) {
+    EXPECT_EQ(seen[va], 1u) << std::hex << va;
+    EXPECT_NE(recomp_lookup(va), nullptr) << std::hex << va;
+  }
+  EXPECT_EQ(std::size(kEntries), 55u);
+}
+
+using PlayerDispatchDeath = PlayerTest;
+TEST_F(PlayerDispatchDeath, InnerEntriesStopLoudly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const u32 va : {0x417845u, 0x41786Cu, 0x417A71u, 0x417A90u, 0x417B07u})
+    EXPECT_DEATH(recomp_icall(va, {0, 0}), "entered in its middle") << std::hex << va;
+}
+
+}  // namespace
+}  // namespace player_test

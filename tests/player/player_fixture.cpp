@@ -1,0 +1,219 @@
+#include "player_fixture.h"
+
+#include "game/collision/camera.h"
+#include "game/collision/collision.h"
+#include "game/flow/loader.h"
+#include "game/movement/movement.h"
+#include "game/objects/objects.h"
+#include "game/player/pending.h"
+#include "game/player/player.h"
+#include "game/player/states.h"
+#include "game/render/fades.h"
+#include "runtime/recomp.h"
+#include "support/actor_neighbours.h"
+
+namespace player_test {
+
+std::vector<call>& calls() {
+  static std::vector<call> log;
+  return log;
+}
+
+std::vector<call> calls_of(const std::string& name) {
+  std::vector<call> out;
+  for (const call& c : calls())
+    if (c.name == name) out.push_back(c);
+  return out;
+}
+
+size_t count_of(const std::string& name) { return calls_of(name).size(); }
+
+std::map<std::string, answer_fn>& answers() {
+  static std::map<std::string, answer_fn> m;
+  return m;
+}
+
+void answer(const std::string& name, u32 value) {
+  answers()[name] = [value](const std::vector<u32>&) { return value; };
+}
+
+namespace {
+
+u32 note(const char* name, std::vector<u32> args, u32 fallback = 0) {
+  calls().push_back({name, args});
+  const auto it = answers().find(name);
+  return it != answers().end() ? it->second(args) : fallback;
+}
+
+template <class... A>
+std::vector<u32> v(A... a) {
+  return {static_cast<u32>(a)...};
+}
+
+}  // namespace
+
+void PlayerTest::SetUp() {
+  GameTest::SetUp();
+  calls().clear();
+  answers().clear();
+  world_ = std::make_unique<tov_test::player_world>();
+  tov_test::neighbour_log().clear();  // links the collision and tile-map doubles
+}
+
+void PlayerTest::TearDown() {
+  world_.reset();
+  answers().clear();
+  GameTest::TearDown();
+}
+
+u32 PlayerTest::make_player(i32 s) { return pw().player(100, 200, s); }
+
+void PlayerTest::frames(u32 a, u32 n) {
+  for (u32 i = 0; i < n; ++i) player_update(a);
+}
+
+}  // namespace player_test
+
+using player_test::note;
+using player_test::v;
+
+// --- the movement runtime: a plain model of the motion, everything else recorded
+void player_enter_state(u32 a) {
+  note("player_enter_state", v(a));
+  actor* p = actor_at(a);
+  p->sprite_set = player_common_set;
+  for (u32 i = 0; i < 4; ++i) p->snapshot[i] = 0;
+}
+void player_reset_pose(u32 a) { note("player_reset_pose", v(a)); }
+void player_restore_upright(u32 a) { note("player_restore_upright", v(a)); }
+// vx += ax, clamped to the limit, then x += vx (answer 1: the move is skipped).
+void player_move_horizontal(u32 a) {
+  if (note("player_move_horizontal", v(a)) != 0) return;
+  actor* p = actor_at(a);
+  p->vx += p->ax;
+  if (p->vx > p->vx_limit) p->vx = p->vx_limit;
+  if (p->vx < -p->vx_limit) p->vx = -p->vx_limit;
+  p->x += p->vx;
+}
+void player_move_vertical(u32 a) {
+  if (note("player_move_vertical", v(a)) != 0) return;
+  actor* p = actor_at(a);
+  p->vy += p->ay;
+  if (p->vy > p->vy_limit) p->vy = p->vy_limit;
+  p->y += p->vy;
+}
+void player_collide_horizontal(u32 level, u32 a) { note("player_collide_horizontal", v(level, a)); }
+u32 player_step_to_ground(u32 level, u32 a) { return note("player_step_to_ground", v(level, a), 1); }
+u32 player_follow_ground(u32 a, u32 x) { return note("player_follow_ground", v(a, x)); }
+void player_push_out(u32 a) { note("player_push_out", v(a)); }
+void player_land_callback(u32 a, u32 value) { note("player_land_callback", v(a, value)); }
+void player_edge_nudge(u32 a) { note("player_edge_nudge", v(a)); }
+u32 player_touch_callback(u32 a, u32 cell) {
+  note("player_touch_callback", v(a, cell));
+  player_probe_touched = 1;
+  return 0;
+}
+u32 player_bump_react(u32 a) { return note("player_bump_react", v(a)); }
+u32 player_try_wall_grab(u32 a) { return note("player_try_wall_grab", v(a)); }
+u32 player_try_state4(u32 a) { return note("player_try_state4", v(a)); }
+u32 player_try_state56(u32 a) { return note("player_try_state56", v(a)); }
+i32 player_probe_ground_at(u32 level, u32 a, i32 x, i32 y) {
+  return static_cast<i32>(note("player_probe_ground_at", v(level, a, x, y)));
+}
+u32 player_in_water(u32 a) { return note("player_in_water", v(a)); }
+void player_water_transition(u32 a) { note("player_water_transition", v(a)); }
+void player_carry_item(u32 a) { note("player_carry_item", v(a)); }
+u32 player_touch_map_items(u32 a) { return note("player_touch_map_items", v(a)); }
+void player_start_powerup(u32 a) { note("player_start_powerup", v(a, player_powerup_pending_kind)); }
+void player_clear_powerups(u32 a) { note("player_clear_powerups", v(a)); }
+void player_draw(u32 a) { note("player_draw", v(a)); }
+u32 player_play_voice(u32 n) { return note("player_play_voice", v(n)); }
+
+// --- collision and camera
+void collision_reregister(u32 a, u32 cls) {
+  note("collision_reregister", v(a, cls));
+  actor_at(a)->collision_node = cls != 0 ? 0x1000 : 0;
+}
+void camera_set_state_mode(u32 a) { note("camera_set_state_mode", v(a)); }
+// The tile probes and the camera's keep-in-view are real: the player tests link with --wrap for
+// them, so they are recorded here in place of probing the map.
+extern "C" u32 __wrap__Z19tile_probe_verticaljjj(u32 level, u32 a, u32 cb) {
+  note("tile_probe_vertical", v(level, a, cb));
+  return 0;
+}
+// Answer 1: the probe meets a wall and the callback runs.
+extern "C" u32 __wrap__Z16tile_probe_aheadjjji(u32 level, u32 a, u32 cb, i32 offset) {
+  if (note("tile_probe_ahead", v(level, a, cb, offset)) != 0) recomp_icall(cb, {a, 0});
+  return 0;
+}
+extern "C" u32 __wrap__Z21camera_keep_in_view_xjj(u32 a, u32 x) {
+  note("camera_keep_in_view_x", v(a, x));
+  return 0;
+}
+extern "C" u32 __wrap__Z21camera_keep_in_view_yjj(u32 a, u32 x) {
+  note("camera_keep_in_view_y", v(a, x));
+  return 0;
+}
+
+// --- effects, collectibles, fades, scripts
+void effect_spawn_puff(i32 x, i32 y, u32 flip, i32 angle, u32 list) {
+  note("effect_spawn_puff", v(x, y, flip, angle, list));
+}
+void effect_spawn_at_actor_box(u32 a, u32 record) { note("effect_spawn_at_actor_box", v(a, record)); }
+void pending_collectible_clear() { note("pending_collectible_clear", {}); }
+void restart_point_clear_all() { note("restart_point_clear_all", {}); }
+void fade_start(u32 n, u32 c0, u32 c1, u32 c2, u32 c3, u32 c4, u32 c5) {
+  note("fade_start", v(n, c0, c1, c2, c3, c4, c5));
+}
+// Answer 1: the script ends in this step (a --wrap double of the script-driven actors' step).
+extern "C" void __wrap__Z17actor_script_stepj(u32 a) {
+  if (note("actor_script_step", v(a)) != 0) actor_at(a)->script_main.pc = 0;
+}
+
+// --- the states of the later families: they record and take their state number
+#define FAKE_ENTER(n)                    \
+  void player_enter_state##n(u32 a) {    \
+    note("player_enter_state" #n, v(a)); \
+    actor_at(a)->state = n;              \
+  }
+FAKE_ENTER(4)
+FAKE_ENTER(6)
+FAKE_ENTER(17)
+FAKE_ENTER(18)
+FAKE_ENTER(20)
+FAKE_ENTER(24)
+FAKE_ENTER(27)
+FAKE_ENTER(29)
+FAKE_ENTER(37)
+void player_enter_state28_at_start(u32 a) {
+  note("player_enter_state28_at_start", v(a));
+  actor_at(a)->state = 28;
+}
+void player_enter_settle(u32 a) {
+  note("player_enter_settle", v(a));
+  player_enter_state0(a);
+}
+
+// --- wrapped neighbours (tests/player/CMakeLists: --wrap)
+extern "C" {
+u32 __wrap__Z10voice_playj(u32 n) { return note("voice_play", v(n)); }
+void __wrap__Z17voice_queue_groupj(u32 n) { note("voice_queue_group", v(n)); }
+void __wrap__Z17voice_clear_groupv() { note("voice_clear_group", {}); }
+void __wrap__Z17sfx_play_at_actorjjij(u32 a, u32 effect, i32 level, u32 fifth) {
+  note("sfx_play_at_actor", v(a, effect, level, fifth));
+}
+void __wrap__Z12loader_queuejjjj(u32 source, u32 item, u32 blocks, u32 result) {
+  wr32(result, 0);
+  note("loader_queue", v(source, item, blocks, result));
+}
+void __wrap__Z21loader_release_blocksj(u32 blocks) { note("loader_release_blocks", v(blocks)); }
+u32 __wrap__Z16sprite_set_buildjj(u32 blocks, u32 data) {
+  return note("sprite_set_build", v(blocks, data), 0x7000);
+}
+void __wrap__Z18sprite_set_releasej(u32 set) { note("sprite_set_release", v(set)); }
+void __wrap__Z16app_debug_printfjSt16initializer_listIjE(u32 format, std::initializer_list<u32> args) {
+  std::vector<u32> a{format};
+  a.insert(a.end(), args.begin(), args.end());
+  note("app_debug_printf", a);
+}
+}

@@ -1,0 +1,49 @@
+// The player tests' fixture: the player world, and recording fakes of every routine of the
+// subsystems the player calls that are not built yet (and of the voice, sound, loader and
+// debug routines), each with a scripted answer.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/actors/actor.h"
+#include "runtime/types.h"
+#include "support/game_kit.h"
+#include "support/player_world.h"
+
+namespace player_test {
+
+struct call {
+  std::string name;
+  std::vector<u32> args;
+};
+
+std::vector<call>& calls();
+// The calls of one routine, in order.
+std::vector<call> calls_of(const std::string& name);
+size_t count_of(const std::string& name);
+// Scripted answers by routine name (its arguments in); unset: the default answer.
+using answer_fn = std::function<u32(const std::vector<u32>&)>;
+std::map<std::string, answer_fn>& answers();
+void answer(const std::string& name, u32 value);
+
+class PlayerTest : public tov_test::GameTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  tov_test::player_world& pw() { return *world_; }
+  tov_test::actor_world& world() { return world_->world(); }
+  static actor* at(u32 a) { return actor_at(a); }
+  // The player made by the world, in state s, with its frame step run n times.
+  u32 make_player(i32 s = 0);
+  void frames(u32 a, u32 n);
+
+  std::unique_ptr<tov_test::player_world> world_;
+};
+
+inline constexpr i32 px(i32 n) { return n * 0x10000; }
+
+}  // namespace player_test
