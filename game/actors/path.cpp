@@ -10,7 +10,7 @@
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
 #include "game/player/player.h"
-#include "game/render/fades.h"
+#include "game/render/fade.h"
 #include "runtime/guest_mem.h"
 #include "runtime/recomp.h"
 

@@ -9,7 +9,6 @@
 
 // --- words of the game flow, the player code and the screen fades
 inline constexpr u32 kLevelIds = 144;
-inline constexpr guest_word<u32> fade_active{0x4A2B00};
 // Actors the player rides or touches this frame (0 none).
 inline constexpr guest_word<u32> player_sensor_solid2{actor_reference_words[4]};
 inline constexpr guest_word<u32> player_contact_words{actor_reference_words[3]};

@@ -17,7 +17,7 @@
 #include "game/objects/objects.h"
 #include "game/platform/ui_strings.h"
 #include "game/player/player.h"
-#include "game/render/fades.h"
+#include "game/render/fade.h"
 #include "game/render/sprites.h"
 #include "runtime/hle.h"
 #include "runtime/recomp.h"

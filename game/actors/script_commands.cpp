@@ -24,7 +24,7 @@
 #include "game/platform/ui_strings.h"
 #include "game/platform/voice.h"
 #include "game/player/player.h"
-#include "game/render/fades.h"
+#include "game/render/fade.h"
 #include "game/render/sprites.h"
 #include "graphics/game_words.h"
 #include "runtime/machine.h"

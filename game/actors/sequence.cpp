@@ -13,7 +13,7 @@
 #include "game/platform/pad.h"
 #include "game/platform/voice.h"
 #include "game/player/player.h"
-#include "game/render/fades.h"
+#include "game/render/fade.h"
 #include "runtime/hle.h"
 #include "runtime/recomp.h"
 

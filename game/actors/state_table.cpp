@@ -12,7 +12,7 @@
 #include "game/flow/flow.h"
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
-#include "game/render/fades.h"
+#include "game/render/fade.h"
 #include "game/render/sprites.h"
 #include "runtime/hle.h"
 #include "runtime/pe_loader.h"

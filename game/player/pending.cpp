@@ -7,7 +7,7 @@
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
 #include "game/player/states.h"
-#include "game/render/fades.h"
+#include "game/render/fade.h"
 #include "game/routine_addresses.h"
 #include "game/stand_in.h"
 #include "runtime/recomp.h"
@@ -111,9 +111,6 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
   PLAYER_STAND_IN("the restart points", restart_point_clear_all);
 }
 
-[[gnu::weak]] void fade_start(u32, u32, u32, u32, u32, u32, u32) {
-  PLAYER_STAND_IN("the screen fades", fade_start);
-}
 [[gnu::weak]] void actor_script_step(u32) { PLAYER_STAND_IN("the script-driven actors", actor_script_step); }
 
 // States of the player's other families: entering one changes nothing.

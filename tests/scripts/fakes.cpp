@@ -37,7 +37,7 @@ void palette_adjust_hsv(u32 s, u32 d, i32 h, i32 sa, i32 v) {
   record("palette_adjust_hsv", {s, d, w(h), w(sa), w(v)});
 }
 void palette_cycle_actor(u32 a) { record("palette_cycle_actor", {a}); }
-void fade_start(u32 n, u32 c0, u32 c1, u32 c2, u32 c3, u32 c4, u32 c5) {
+extern "C" void __wrap__Z10fade_startjjjjjjj(u32 n, u32 c0, u32 c1, u32 c2, u32 c3, u32 c4, u32 c5) {
   record("fade_start", {n, c0, c1, c2, c3, c4, c5});
 }
 void menu_spell_text(i32 x, i32 y, u32 style, u32 a, u32 b, i32 c, u32 text, u32 actor) {
