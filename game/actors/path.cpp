@@ -6,6 +6,7 @@
 #include "game/actors/pending_scripts.h"
 #include "game/actors/script_reader.h"
 #include "game/collision/collision.h"
+#include "game/collision/solid.h"
 #include "game/flow/flow.h"
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
@@ -61,7 +62,7 @@ bool ridden(u32 a) {
   const u32 player = player_actor;
   if (player == 0 || !guest_span_cached(player, kActorBytes)) return false;
   return rec(player)->support == a || a == player_carrier || a == player_sensor_solid2 ||
-         a == player_contact_words;
+         a == player_sensor_solid;
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 [[gnu::weak]] void map_move_step_x(u32) { GAME_STAND_IN("the map-bound movers (map_move_step_x)"); }
 [[gnu::weak]] void map_move_step_y(u32) { GAME_STAND_IN("the map-bound movers (map_move_step_y)"); }
-[[gnu::weak]] void path_restart(u32) { GAME_STAND_IN("the solid objects (path_restart)"); }
-[[gnu::weak]] void solid_contact_step(u32, u32) { GAME_STAND_IN("the solid objects (solid_contact_step)"); }
 [[gnu::weak]] void camera_apply_motion(u32) { GAME_STAND_IN("the scripted camera (camera_apply_motion)"); }
 [[gnu::weak]] void sprite_draw_actor_simple(u32) {
   GAME_STAND_IN("the actor renderer (sprite_draw_actor_simple)");

@@ -3,26 +3,15 @@
 // declared here until its owner's header takes it; each word under its owner's name.
 #pragma once
 
-#include "game/actors/pool.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
-// --- words of the game flow, the player code and the screen fades
+// Level ids of the level progress flags.
 inline constexpr u32 kLevelIds = 144;
-// Actors the player rides or touches this frame (0 none).
-inline constexpr guest_word<u32> player_sensor_solid2{actor_reference_words[4]};
-inline constexpr guest_word<u32> player_contact_words{actor_reference_words[3]};
-
-// --- the scripted camera
-inline constexpr guest_word<i32> camera_mode{0x45B114};
-inline constexpr guest_word<i32> camera_zoom_min{0x45B118};
-inline constexpr guest_word<i32> camera_zoom_max{0x45B11C};
 
 // --- collision and camera
 void map_move_step_x(u32 actor);
 void map_move_step_y(u32 actor);
-void path_restart(u32 actor);
-void solid_contact_step(u32 actor, u32 record);
 void camera_apply_motion(u32 actor);
 
 // --- the renderer front end

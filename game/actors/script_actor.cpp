@@ -11,6 +11,7 @@
 #include "game/actors/script_reader.h"
 #include "game/collision/camera.h"
 #include "game/collision/collision.h"
+#include "game/collision/solid.h"
 #include "game/flow/flow.h"
 #include "game/flow/sprite_set.h"
 #include "game/movement/movement.h"

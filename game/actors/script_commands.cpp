@@ -15,6 +15,7 @@
 #include "game/actors/sfx.h"
 #include "game/collision/camera.h"
 #include "game/collision/collision.h"
+#include "game/collision/solid.h"
 #include "game/collision/tile_map.h"
 #include "game/flow/flow.h"
 #include "game/movement/movement.h"

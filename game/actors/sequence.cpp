@@ -6,6 +6,7 @@
 #include "game/actors/pool.h"
 #include "game/actors/script_actor.h"
 #include "game/collision/collision.h"
+#include "game/collision/script_camera.h"
 #include "game/flow/flow.h"
 #include "game/flow/sprite_set.h"
 #include "game/movement/movement.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/actors/actor.h"
+#include "game/collision/script_camera.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -31,8 +32,9 @@ inline constexpr guest_word<i32> sequence_timer_b{0x458C80};
 inline constexpr guest_word<u32> sequence_voice_override{0x458C84};
 inline constexpr guest_word<i32> sequence_depth_before{0x463E08};
 inline constexpr u32 sequence_scratch_thread = 0x463E98;
-inline constexpr guest_word<u32> sequence_installer{0x45B09C};
-inline constexpr guest_word<u32> sequence_extra{0x463D7C};
+// The installer actor and the sequence's extra actor, which the scripted camera follows.
+inline constexpr guest_word<u32> sequence_installer = camera_target_chosen;
+inline constexpr guest_word<u32> sequence_extra = camera_target_c;
 
 // Commands and action bytes read in one step before it is taken for a loop.
 inline constexpr u32 kSequenceStepLimit = 1u << 20;

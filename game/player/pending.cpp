@@ -92,10 +92,6 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
 }
 
 // Collision and camera.
-[[gnu::weak]] void collision_reregister(u32, u32) {
-  PLAYER_STAND_IN("the collision registry", collision_reregister);
-}
-[[gnu::weak]] void camera_set_state_mode(u32) { PLAYER_STAND_IN("the player camera", camera_set_state_mode); }
 
 // Effects and collectibles.
 [[gnu::weak]] void effect_spawn_puff(i32, i32, u32, i32, u32) {

@@ -130,11 +130,12 @@ void player_draw(u32 a) { note("player_draw", v(a)); }
 u32 player_play_voice(u32 n) { return note("player_play_voice", v(n)); }
 
 // --- collision and camera
-void collision_reregister(u32 a, u32 cls) {
+// The registry and the camera mode are real: recorded by --wrap.
+extern "C" void __wrap__Z20collision_reregisterjj(u32 a, u32 cls) {
   note("collision_reregister", v(a, cls));
   actor_at(a)->collision_node = cls != 0 ? 0x1000 : 0;
 }
-void camera_set_state_mode(u32 a) { note("camera_set_state_mode", v(a)); }
+extern "C" void __wrap__Z21camera_set_state_modej(u32 a) { note("camera_set_state_mode", v(a)); }
 // The tile probes and the camera's keep-in-view are real: the player tests link with --wrap for
 // them, so they are recorded here in place of probing the map.
 extern "C" u32 __wrap__Z19tile_probe_verticaljjj(u32 level, u32 a, u32 cb) {

@@ -20,11 +20,11 @@ std::vector<u32> drawn(u32 a) {
 
 extern "C" void __wrap__Z11player_hurtv() { record("player_hurt", {}); }
 extern "C" void __wrap__Z10player_diev() { record("player_die", {}); }
-void collision_reregister(u32 a, u32 c) { record("collision_reregister", {a, c}); }
+extern "C" void __wrap__Z20collision_reregisterjj(u32 a, u32 c) { record("collision_reregister", {a, c}); }
 void map_move_step_x(u32 a) { record("map_move_step_x", {a}); }
 void map_move_step_y(u32 a) { record("map_move_step_y", {a}); }
-void path_restart(u32 a) { record("path_restart", {a}); }
-void solid_contact_step(u32 a, u32 r) { record("solid_contact_step", {a, r}); }
+extern "C" void __wrap__Z12path_restartj(u32 a) { record("path_restart", {a}); }
+extern "C" void __wrap__Z18solid_contact_stepjj(u32 a, u32 r) { record("solid_contact_step", {a, r}); }
 void camera_apply_motion(u32 a) { record("camera_apply_motion", {a}); }
 void sprite_draw_actor_simple(u32 a) { record("sprite_draw_actor_simple", drawn(a)); }
 void sprite_draw_actor_warped(u32 a, u32 piece, i32 x0, i32 y0, i32 x1, i32 y1, i32 x2, i32 y2, i32 x3,
