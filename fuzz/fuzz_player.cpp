@@ -74,10 +74,10 @@ void player_move_vertical(u32 a) {
   p->vy += p->ay;
   p->y += p->vy;
 }
-void actor_script_step(u32 a) {
+extern "C" {
+void __wrap__Z17actor_script_stepj(u32 a) {
   if (g_in.byte() & 1) actor_at(a)->script_main.pc = 0;
 }
-extern "C" {
 u32 __wrap__Z10voice_playj(u32) { return 0; }
 void __wrap__Z17voice_queue_groupj(u32) {}
 void __wrap__Z17voice_clear_groupv() {}

@@ -28,6 +28,7 @@ thread_local known_range t_known;
 
 thread_local u32 g_scr_top = 0;
 thread_local u32 g_scr_lo = 0;
+std::atomic<u32> g_vm_releases{0};
 
 namespace {
 
@@ -110,6 +111,7 @@ u32 vm_reserve_locked(u32 address, u32 size) {
 void vm_release_locked(u32 start) {
   for (u32 i = 0; i < g_nrng; ++i) {
     if (g_rng[i].start != start) continue;
+    g_vm_releases.fetch_add(1, std::memory_order_relaxed);
     if (tov_vm_replace(g_mem_base + g_rng[i].start, g_rng[i].end - g_rng[i].start, 0) != 0)
       hle_fatal("cannot release guest reservation");
     for (u32 j = i + 1; j < g_nrng; ++j) g_rng[j - 1] = g_rng[j];

@@ -99,6 +99,8 @@ BM_ActorDrawWalk100                | BM_ActorWalk100Direct          | 3
 BM_ActorHotSpotQuarterTurn         | BM_HotSpotPlainReads           |
 BM_TrackCameraSweep5000            | BM_TrackTestEveryKey5000       | 0.1
 BM_ActorGroundDistance100          | BM_GroundPlainReads300         | 3
+BM_ScriptFrame100                  | BM_ScriptFramePlainSwitch100   | 3
+BM_PathGlide100                    | BM_PathPlainSteps100           | 3
 BM_GameSprite15                    | BM_GameSprite15BaselineMemcpy  | 2
 BM_GameFill                        | BM_GameFillBaselineMemset      | 1.5
 BM_GameSprite4Tinted               | BM_GameRasterBaselineMemcpy    |

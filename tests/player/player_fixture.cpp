@@ -171,8 +171,8 @@ extern "C" void __wrap__Z23restart_point_clear_allv() { note("restart_point_clea
 extern "C" void __wrap__Z10fade_startjjjjjjj(u32 n, u32 c0, u32 c1, u32 c2, u32 c3, u32 c4, u32 c5) {
   note("fade_start", v(n, c0, c1, c2, c3, c4, c5));
 }
-// Answer 1: the script ends in this step.
-void actor_script_step(u32 a) {
+// Answer 1: the script ends in this step (a --wrap double of the script-driven actors' step).
+extern "C" void __wrap__Z17actor_script_stepj(u32 a) {
   if (note("actor_script_step", v(a)) != 0) actor_at(a)->script_main.pc = 0;
 }
 
