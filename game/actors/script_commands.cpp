@@ -889,7 +889,7 @@ u32 script_cmd_level_progress(u32 pc, u32) {
   if (!operands(pc, 1, "level_progress")) return 0;
   const u32 n = rd8(pc);
   if (n < kLevelIds)
-    set_acc(static_cast<u32>(rd8(level_progress + n)));
+    set_acc(static_cast<u32>(level_progress.get(n)));
   else
     actor_line("level_progress: level %u does not exist; refused", n);
   return pc + 1;
