@@ -61,4 +61,18 @@ constexpr u32 tile_pass_through(u32 n) { return stand_in(1022 + n); }  // stand-
 // The player's wall-probe callback, handed to the tile probe by address.
 inline constexpr u32 player_touch_callback = stand_in(900);  // stand-in
 
+// The player's other probe callbacks and the effect draw handlers of its movement.
+inline constexpr u32 player_wall_callback_left = stand_in(1600);   // stand-in
+inline constexpr u32 player_wall_callback_right = stand_in(1601);  // stand-in
+inline constexpr u32 conveyor_effect_draw = stand_in(1602);        // stand-in
+inline constexpr u32 bubble_draw = stand_in(1603);                 // stand-in
+inline constexpr u32 bubble_removed = stand_in(1604);              // stand-in
+// The bounce tiles, the debug tile and the ground-ahead callback.
+inline constexpr u32 tile_bounce_left_edge = stand_in(1610);    // stand-in
+inline constexpr u32 tile_bounce_right_edge = stand_in(1611);   // stand-in
+inline constexpr u32 tile_bounce_top_edge = stand_in(1612);     // stand-in
+inline constexpr u32 tile_bounce_bottom_edge = stand_in(1613);  // stand-in
+inline constexpr u32 tile_debug_cell = stand_in(1614);          // stand-in
+inline constexpr u32 ground_ahead_callback = stand_in(1615);    // stand-in
+
 }  // namespace routine_address
