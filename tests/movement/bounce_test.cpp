@@ -84,7 +84,7 @@ TEST_F(Bounce, ANewBounceFinishesOnlyALiveCrumble) {
   EXPECT_EQ(calls_of("tile_crumble_run")[0].args[0], first);
 
   calls().clear();
-  at(crumble_slots.get(3))->type = 7;  // the record went to another actor
+  at(crumble_slots.get(3))->type = 7;        // the record went to another actor
   world().actors().type(kCrumbleType, 0xF);  // and no new crumble can be made
   tile_bounce_bottom_edge(a_, cell_);
   EXPECT_EQ(count_of("tile_crumble_run"), 0u);
@@ -106,8 +106,8 @@ TEST_F(Bounce, AnEnemyIsBlockedAndSpawnsNothing) {
 }
 
 TEST_F(Bounce, ProbeSolidAtRestoresThePositionAfterAPush) {
-  world().entry(5, 0x80000000u, routine_address::tile_block_left_edge, routine_address::tile_block_right_edge, 0,
-                0);
+  world().entry(5, 0x80000000u, routine_address::tile_block_left_edge, routine_address::tile_block_right_edge,
+                0, 0);
   world().cell(5, 3, 0, 5);  // 160 .. 191 px
   const u32 e = world().actor(150, 120, {world().frame({-8, -16, 8, 0})});
   actor* r = at(e);
@@ -125,8 +125,8 @@ TEST_F(Bounce, ProbeSolidAtRestoresThePositionAfterAPush) {
 }
 
 TEST_F(Bounce, GroundAheadTestsTheEarlyPointWhileTheTimerRuns) {
-  world().entry(5, 0x80000000u, routine_address::tile_block_left_edge, routine_address::tile_block_right_edge, 0,
-                0);
+  world().entry(5, 0x80000000u, routine_address::tile_block_left_edge, routine_address::tile_block_right_edge,
+                0, 0);
   ground_ahead_factor = 4;
   // 160 .. 223 px: the early point (198) and its leading edge (190) only.
   world().cell(5, 3, 0, 5), world().cell(6, 3, 0, 5);

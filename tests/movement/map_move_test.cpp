@@ -32,8 +32,8 @@ TEST_F(Movers, StepsClampBothWays) {
   struct row {
     i32 v, accel, expect;
   };
-  for (const row& c : {row{fx(3), 0, fx(3)}, row{fx(3), 5, fx(3)}, row{-fx(3), 0, -fx(3)}, row{-fx(3), -5, -fx(3)},
-                       row{fx(1), 7, fx(1) + 7}}) {
+  for (const row& c : {row{fx(3), 0, fx(3)}, row{fx(3), 5, fx(3)}, row{-fx(3), 0, -fx(3)},
+                       row{-fx(3), -5, -fx(3)}, row{fx(1), 7, fx(1) + 7}}) {
     const u32 a = mover(300, 40);
     at(a)->flags = 0;
     at(a)->vx = at(a)->vy = c.v, at(a)->ax = at(a)->ay = c.accel;
@@ -88,7 +88,8 @@ TEST_F(Movers, OwnClassTilesHoldTheActorOnTheirGround) {
     u32 flags2, expect_class;
     i32 expect_y;
   };
-  for (const row& c : {row{kClass4, 0, 10, 105}, row{kClass8, 0, 9, 105}, row{kClass4, kMoveNoSnap, 10, 110}}) {
+  for (const row& c :
+       {row{kClass4, 0, 10, 105}, row{kClass8, 0, 9, 105}, row{kClass4, kMoveNoSnap, 10, 110}}) {
     world().cell(3, 3, 1, c.own);
     world().cell(4, 3, 0, kWall);
     const u32 a = mover(118, 110);
@@ -138,7 +139,8 @@ TEST_F(Movers, VerticalContacts) {
       {"falling beside a wall: nothing", 106, 4, 0, kWall, kWall, 0, 0, 110},
   };
   for (const row& c : rows) {
-    world().cell(3, 2, 0, c.head_centre), world().cell(2, 2, 0, c.head_side), world().cell(2, 3, 0, c.foot_side);
+    world().cell(3, 2, 0, c.head_centre), world().cell(2, 2, 0, c.head_side),
+        world().cell(2, 3, 0, c.foot_side);
     const u32 a = mover(100, c.y0);
     at(a)->flags2 = c.flags2;
     map_move_vertical(a, fx(c.dy));
@@ -165,7 +167,8 @@ TEST_F(Movers, StandingSetsTheGroundClassOverNothingOnly) {
 
 TEST_F(Movers, AHotSpotMovesTheTestPointOnly) {
   const u32 f = world().actors().frame({{{0, fx(-32)}}});  // hot spot 0: 32 px up
-  wr32(f, static_cast<u32>(fx(-8))), wr32(f + 4, static_cast<u32>(fx(-16))), wr32(f + 8, static_cast<u32>(fx(8)));
+  wr32(f, static_cast<u32>(fx(-8))), wr32(f + 4, static_cast<u32>(fx(-16))),
+      wr32(f + 8, static_cast<u32>(fx(8)));
   wr32(f + 12, 0);
   const u32 a = world().actor(100, 146, {f}, kMoveTestY);
   at(a)->ground_distance = 1;
