@@ -72,10 +72,10 @@ void __wrap__Z20player_move_verticalj(u32 a) {
   p->vy += p->ay;
   p->y += p->vy;
 }
+u32 __wrap__Z17player_try_state4j(u32) { return (g_in.byte() & 7) == 0; }
+u32 __wrap__Z22player_touch_map_itemsj(u32) { return (g_in.byte() & 3) == 0; }
+i32 __wrap__Z22player_probe_ground_atjjii(u32, u32, i32, i32) { return static_cast<i32>(g_in.word()); }
 }
-u32 player_try_state4(u32) { return (g_in.byte() & 7) == 0; }
-u32 player_touch_map_items(u32) { return (g_in.byte() & 3) == 0; }
-i32 player_probe_ground_at(u32, u32, i32, i32) { return static_cast<i32>(g_in.word()); }
 void actor_script_step(u32 a) {
   if (g_in.byte() & 1) actor_at(a)->script_main.pc = 0;
 }

@@ -96,6 +96,51 @@ void player_edge_nudge(u32 a);
 u32 player_headroom_blocked(u32 a);
 
 // --- the player's senses and reach
+// Game data by the 16-way orientation index (8 x flip + eighths of a turn): the point just
+// ahead, {dx, dy}; and by quarter turn, the camera's orientation code.
+inline constexpr u32 orientation_offset_table = 0x45A710;
+inline constexpr u32 camera_quadrant_table = 0x45A6E8;
+// Per camera mode 0-5 a case word of the game code naming the orientation method.
+inline constexpr u32 orientation_mode_table = 0x420750;
+inline constexpr u32 kOrientationModes = 6;
+enum class orientation_method : u8 { facing, index16, quadrant };
+struct orientation_case {
+  u32 word;
+  orientation_method method;
+};
+// The case words known so far; a word not listed answers 6.
+std::vector<orientation_case>& orientation_known_cases();
+// Bubbles: {speed step, target speed, slow-down step, still band, wobble range, wobble base}.
+inline constexpr u32 bubble_tuning = 0x45A6F8;
+inline constexpr guest_word<u32> player_state4_unlocked{0x45A6D8};
+inline constexpr u32 kTileAttributeWaterBit = 1;
+
+u32 player_proximity_voice(u32 a, u32 group);
+u32 player_orientation();
+u32 player_faces_tile87(u32 a);
+void player_spawn_splash(u32 a);
+void bubble_draw(u32 bubble);
+void bubble_removed(u32 bubble, u32 code);
+
+// The sensors: one byte per probe point of each side of the body, 1 blocked.
+inline constexpr guest_array<u8, 4> player_sensor_top{0x4A286C};     // left to right
+inline constexpr guest_array<u8, 4> player_sensor_bottom{0x4A2820};  // left to right
+inline constexpr guest_array<u8, 4> player_sensor_left{0x4A2848};    // top to bottom
+inline constexpr guest_array<u8, 4> player_sensor_right{0x4A2868};   // top to bottom
+inline constexpr guest_word<i32> player_surface_frame{0x463AD8};
+void player_sensor_clear();
+void player_sensor_sample_actor(u32 player, u32 solid);
+void player_sensor_sample_map(u32 player);
+void player_sensor_refresh(u32 player);
+u32 player_sensor_count();
+u32 player_sensor_left_full(u32 player);
+u32 player_sensor_right_full(u32 player);
+u32 player_sensor_top_full(u32 player);
+u32 player_sensor_bottom_full(u32 player);
+u32 player_sensor_enclosed(u32 player);
+u32 player_sensor_enclosed_check(u32 player);
+void player_surface_contact(u32 player);
+
 u32 player_try_wall_grab(u32 a);
 u32 player_try_state4(u32 a);
 u32 player_try_state56(u32 a);

@@ -15,34 +15,7 @@
 #define PLAYER_STAND_IN(what, name) GAME_STAND_IN(what " (" #name ")")
 
 // The movement runtime: nothing moves and nothing is sensed.
-[[gnu::weak]] void player_reset_pose(u32) { PLAYER_STAND_IN("the player movement", player_reset_pose); }
-[[gnu::weak]] void player_restore_upright(u32) {
-  PLAYER_STAND_IN("the player movement", player_restore_upright);
-}
-[[gnu::weak]] u32 player_try_wall_grab(u32) {
-  PLAYER_STAND_IN("the player movement", player_try_wall_grab);
-  return 0;
-}
-[[gnu::weak]] u32 player_try_state4(u32) {
-  PLAYER_STAND_IN("the player movement", player_try_state4);
-  return 0;
-}
-[[gnu::weak]] u32 player_try_state56(u32) {
-  PLAYER_STAND_IN("the player movement", player_try_state56);
-  return 0;
-}
-[[gnu::weak]] i32 player_probe_ground_at(u32, u32, i32, i32) {
-  PLAYER_STAND_IN("the player movement", player_probe_ground_at);
-  return 0;
-}
-[[gnu::weak]] void player_water_transition(u32) {
-  PLAYER_STAND_IN("the player movement", player_water_transition);
-}
 [[gnu::weak]] void player_carry_item(u32) { PLAYER_STAND_IN("the player movement", player_carry_item); }
-[[gnu::weak]] u32 player_touch_map_items(u32) {
-  PLAYER_STAND_IN("the player movement", player_touch_map_items);
-  return 0;
-}
 [[gnu::weak]] void player_start_powerup(u32) {
   PLAYER_STAND_IN("the player power-ups", player_start_powerup);
 }
@@ -50,10 +23,6 @@
   PLAYER_STAND_IN("the player power-ups", player_clear_powerups);
 }
 [[gnu::weak]] void player_draw(u32) { PLAYER_STAND_IN("the player drawing", player_draw); }
-[[gnu::weak]] u32 player_play_voice(u32) {
-  PLAYER_STAND_IN("the player voices", player_play_voice);
-  return 0;
-}
 
 // Collision and camera.
 [[gnu::weak]] void collision_reregister(u32, u32) {
@@ -83,6 +52,8 @@
 // States of the player's other families: entering one changes nothing.
 [[gnu::weak]] void player_enter_state4(u32) { PLAYER_STAND_IN("the dive states", player_enter_state4); }
 [[gnu::weak]] void player_enter_state6(u32) { PLAYER_STAND_IN("the look-up states", player_enter_state6); }
+[[gnu::weak]] void player_enter_state55(u32) { PLAYER_STAND_IN("the hanging states", player_enter_state55); }
+[[gnu::weak]] void player_enter_state56(u32) { PLAYER_STAND_IN("the hanging states", player_enter_state56); }
 [[gnu::weak]] void player_enter_state17(u32) { PLAYER_STAND_IN("the air actions", player_enter_state17); }
 [[gnu::weak]] void player_enter_state18(u32) { PLAYER_STAND_IN("the air actions", player_enter_state18); }
 [[gnu::weak]] void player_enter_state20(u32) { PLAYER_STAND_IN("the air actions", player_enter_state20); }

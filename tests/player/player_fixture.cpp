@@ -117,20 +117,22 @@ u32 __wrap__Z20player_land_callbackjj(u32 a, u32 cell) {
 void __wrap__Z17player_edge_nudgej(u32 a) { note("player_edge_nudge", v(a)); }
 u32 __wrap__Z17player_bump_reactj(u32 a) { return note("player_bump_react", v(a)); }
 u32 __wrap__Z15player_in_waterj(u32 a) { return note("player_in_water", v(a)); }
-}
-u32 player_try_wall_grab(u32 a) { return note("player_try_wall_grab", v(a)); }
-u32 player_try_state4(u32 a) { return note("player_try_state4", v(a)); }
-u32 player_try_state56(u32 a) { return note("player_try_state56", v(a)); }
-i32 player_probe_ground_at(u32 level, u32 a, i32 x, i32 y) {
+void __wrap__Z17player_reset_posej(u32 a) { note("player_reset_pose", v(a)); }
+void __wrap__Z22player_restore_uprightj(u32 a) { note("player_restore_upright", v(a)); }
+u32 __wrap__Z20player_try_wall_grabj(u32 a) { return note("player_try_wall_grab", v(a)); }
+u32 __wrap__Z17player_try_state4j(u32 a) { return note("player_try_state4", v(a)); }
+u32 __wrap__Z18player_try_state56j(u32 a) { return note("player_try_state56", v(a)); }
+i32 __wrap__Z22player_probe_ground_atjjii(u32 level, u32 a, i32 x, i32 y) {
   return static_cast<i32>(note("player_probe_ground_at", v(level, a, x, y)));
 }
-void player_water_transition(u32 a) { note("player_water_transition", v(a)); }
+void __wrap__Z23player_water_transitionj(u32 a) { note("player_water_transition", v(a)); }
+u32 __wrap__Z22player_touch_map_itemsj(u32 a) { return note("player_touch_map_items", v(a)); }
+u32 __wrap__Z17player_play_voicej(u32 n) { return note("player_play_voice", v(n)); }
+}
 void player_carry_item(u32 a) { note("player_carry_item", v(a)); }
-u32 player_touch_map_items(u32 a) { return note("player_touch_map_items", v(a)); }
 void player_start_powerup(u32 a) { note("player_start_powerup", v(a, player_powerup_pending_kind)); }
 void player_clear_powerups(u32 a) { note("player_clear_powerups", v(a)); }
 void player_draw(u32 a) { note("player_draw", v(a)); }
-u32 player_play_voice(u32 n) { return note("player_play_voice", v(n)); }
 
 // --- collision and camera
 void collision_reregister(u32 a, u32 cls) {
