@@ -75,6 +75,8 @@ bool scripted(const char* name, std::initializer_list<u32> args, u32& out) {
 
 extern "C" {
 u32 __real__Z20actor_land_on_groundjj(u32 level, u32 a);
+i32 __real__Z21actor_ground_distancejj(u32 level, u32 a);
+u32 __real__Z17camera_cull_actorj(u32 a);
 u32 __real__Z27actor_snap_to_ground_offsetji(u32 a, i32 offset);
 
 u32 __wrap__Z10voice_playj(u32 n) {
@@ -117,5 +119,52 @@ u32 __wrap__Z27actor_snap_to_ground_offsetji(u32 a, i32 offset) {
   u32 r = 0;
   if (scripted("actor_snap_to_ground_offset", {static_cast<u32>(offset)}, r)) return r;
   return __real__Z27actor_snap_to_ground_offsetji(a, offset);
+}
+}
+
+extern "C" {
+u32 __wrap__Z18tile_block_shatterii(i32 x, i32 y) {
+  u32 r = 0;
+  scripted("tile_block_shatter", {static_cast<u32>(x), static_cast<u32>(y)}, r);
+  return r;
+}
+void __wrap__Z23sfx_play_at_actor_fixedjj(u32 a, u32 effect) {
+  u32 r;
+  scripted("sfx_play_at_actor_fixed", {a, effect}, r);
+}
+void __wrap__Z20player_enter_state55j(u32 a) {
+  u32 r;
+  scripted("player_enter_state55", {a, static_cast<u32>(actor_at(a)->angle)}, r);
+}
+void __wrap__Z20player_enter_state56j(u32 a) {
+  u32 r;
+  scripted("player_enter_state56", {a}, r);
+}
+void __wrap__Z19player_enter_state4j(u32 a) {
+  u32 r;
+  scripted("player_enter_state4", {a}, r);
+}
+u32 __wrap__Z21tile_probe_horizontaljjj(u32 level, u32 a, u32 callback) {
+  u32 r = 0;
+  scripted("tile_probe_horizontal", {level, a, callback, static_cast<u32>(actor_at(a)->x)}, r);
+  return 0;
+}
+u32 __wrap__Z19tile_probe_verticaljjj(u32 level, u32 a, u32 callback) {
+  u32 r = 0;
+  scripted("tile_probe_vertical", {level, a, callback, static_cast<u32>(actor_at(a)->y)}, r);
+  return 0;
+}
+// The y of each measurement; the real distance unless an answer is scripted.
+i32 __wrap__Z21actor_ground_distancejj(u32 level, u32 a) {
+  u32 r = 0;
+  if (scripted("actor_ground_distance", {static_cast<u32>(actor_at(a)->x), static_cast<u32>(actor_at(a)->y)},
+               r))
+    return static_cast<i32>(r);
+  return __real__Z21actor_ground_distancejj(level, a);
+}
+u32 __wrap__Z17camera_cull_actorj(u32 a) {
+  u32 r = 0;
+  if (scripted("camera_cull_actor", {a}, r)) return r;
+  return __real__Z17camera_cull_actorj(a);
 }
 }
