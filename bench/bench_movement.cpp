@@ -1,7 +1,8 @@
 // The movers and the player's movement beside plain baselines: 100 script actors through
 // map_move_step_x/_y over a floor beside the same integrate-and-clamp loop with no map; one
 // player UPDATE sequence (move, probes, landing, ground following, push-out) beside the map
-// lookups it makes, done in a plain loop.
+// lookups it makes, done in a plain loop; the enclosed test of the sensors beside the tile
+// lookups of its points.
 #include <benchmark/benchmark.h>
 
 #include "game/actors/actor.h"
@@ -12,6 +13,8 @@
 #include "game/collision/tile_map.h"
 #include "game/flow/sprite_set.h"
 #include "game/movement/movement.h"
+#include "game/player/player.h"
+#include "game/render/tiles.h"
 #include "graphics/game_words.h"
 #include "runtime/boot.h"
 #include "runtime/guest_mem.h"
@@ -81,6 +84,12 @@ class floor_world {
       r->flags &= ~kActorContactClassBits;
     }
   }
+  // Every cell solid in all four quadrants.
+  void solid_everywhere() const {
+    wr32(tile_attribute_entry_at(1), 0x808F0000u);
+    const u32 groups = rd32(level_record + 20);
+    wr32(groups, rd32(groups) + 0x10);  // every empty cell's record: attribute 1
+  }
   u32 actors[kActors] = {};
 
  private:
@@ -148,5 +157,36 @@ void BM_PlayerMoveSequence_Plain(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlayerMoveSequence_Plain);
+
+// The sensor ring enclosed in solid tiles between two solids: four refreshes of 14 points
+// against the map and both solids.
+void BM_SensorEnclosed(benchmark::State& state) {
+  floor_world w;
+  w.solid_everywhere();
+  const u32 p = w.actors[0];
+  player_contact_carrier = w.actors[1], player_contact_side = w.actors[2];
+  actor_at(p)->y = actor_at(w.actors[1])->y = actor_at(w.actors[2])->y = 300 << 16;
+  u32 enclosed = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(enclosed = player_sensor_enclosed(p));
+  state.counters["enclosed"] = enclosed;
+  player_contact_carrier = player_contact_side = 0;
+}
+BENCHMARK(BM_SensorEnclosed);
+
+// The same 56 points looked up directly.
+void BM_SensorEnclosed_Plain(benchmark::State& state) {
+  floor_world w;
+  w.solid_everywhere();
+  const u32 map = rd32(level_record + 4), groups = rd32(level_record + 20);
+  const i32 cx = actor_at(w.actors[0])->x, cy = (300 - 24) << 16;
+  for (auto _ : state) {
+    u32 sum = 0;
+    for (u32 pass = 0; pass < 4; ++pass)
+      for (i32 k = 0; k < 14; ++k)
+        sum += tile_attribute_at(map, groups, cx + ((k % 3) << 20), cy + ((k / 3) << 20));
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_SensorEnclosed_Plain);
 
 }  // namespace

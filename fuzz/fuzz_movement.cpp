@@ -1,7 +1,9 @@
-// The map-bound movers and the player's typical UPDATE sequence on a tile world, frames and
-// motion from the input: fuzzed cells, shapes, attribute entries (with the game's tile and
-// bounce handlers), conveyors and water, a frame with a fuzzed box and top profile, flags,
-// speeds and limits, for 16 frames. Every loop ends, every read stays inside guest memory.
+// The map-bound movers, the player's typical UPDATE sequence and its senses on a tile world,
+// frames and motion from the input: fuzzed cells, shapes, attribute entries (with the game's
+// tile and bounce handlers), conveyors and water, a frame with a fuzzed box and top profile,
+// flags, speeds, limits, angles, pad bytes and pass-through solids, for 16 frames: sensors,
+// surface contact, the wall grab and pose easing among them. Every loop ends, every read stays
+// inside guest memory.
 #include <cstdint>
 #include <cstdlib>
 
@@ -15,6 +17,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/sprite_set.h"
 #include "game/movement/movement.h"
+#include "game/platform/pad.h"
 #include "game/player/player.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
@@ -151,6 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   player_contact_word = in.byte() & 1, player_forced_attach_enabled = in.byte() & 1;
   player_anchor_x = static_cast<i32>(in.word()), player_anchor_y = static_cast<i32>(in.word());
   player_ground_offset = static_cast<i32>(in.word());
+  wr32(player_state_body_offset, in.word());
+  player_contact_carrier = (in.byte() & 1) != 0 ? m : 0;  // the pass-through solids
+  player_contact_side = (in.byte() & 1) != 0 ? m : 0;
+  player_wall_hit_speed = static_cast<i32>(in.word());
+  for (u32 b = 0; b < 22; ++b) wr8(button_bytes + b, in.byte() & 1);
 
   for (u32 f = 0; f < 16; ++f) {
     frame_counter = static_cast<i32>(f);
@@ -166,6 +174,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player_push_out(p);
     player_headroom_blocked(p);
     actor_at(p)->state = 0;
+    actor_at(p)->angle = static_cast<i32>(in.word());
+    probe_points = in.byte() & 3, probe_blocked_points = in.byte() & 3;
+    player_surface_contact(p);
+    player_sensor_enclosed(p);
+    player_try_wall_grab(p);
+    player_try_state56(p);
+    player_restore_upright(p);
+    player_touch_map_items(p);
+    player_faces_tile87(p);
 
     actor_at(m)->flags &= ~0x1F000000u;
     map_move_step_x(m);

@@ -84,6 +84,7 @@ BM_SpriteEmitPiece                 | BM_SpriteEmitPiece_Memcpy      | 3
 BM_PlayerWalk10000                 | BM_PlayerWalk10000_Plain       |
 BM_MapMove100                      | BM_MapMove100_Plain            |
 BM_PlayerMoveSequence              | BM_PlayerMoveSequence_Plain    |
+BM_SensorEnclosed                  | BM_SensorEnclosed_Plain        |
 BM_PostGetMessage                  | BM_PlainQueuePushPop           |
 BM_CrossThreadSend/real_time       | BM_PlainCrossThreadCall/real_time |
 BM_PostGetMessage                  | BM_PlainQueuePushPop           | 2
