@@ -10,6 +10,7 @@
 #include "game/actors/map.h"
 #include "game/actors/pool.h"
 #include "game/collision/map_move.h"
+#include "game/collision/solid.h"
 #include "game/collision/tile_map.h"
 #include "game/flow/sprite_set.h"
 #include "game/movement/movement.h"
@@ -164,12 +165,12 @@ void BM_SensorEnclosed(benchmark::State& state) {
   floor_world w;
   w.solid_everywhere();
   const u32 p = w.actors[0];
-  player_contact_carrier = w.actors[1], player_contact_side = w.actors[2];
+  player_sensor_solid = w.actors[1], player_sensor_solid2 = w.actors[2];
   actor_at(p)->y = actor_at(w.actors[1])->y = actor_at(w.actors[2])->y = 300 << 16;
   u32 enclosed = 0;
   for (auto _ : state) benchmark::DoNotOptimize(enclosed = player_sensor_enclosed(p));
   state.counters["enclosed"] = enclosed;
-  player_contact_carrier = player_contact_side = 0;
+  player_sensor_solid = player_sensor_solid2 = 0;
 }
 BENCHMARK(BM_SensorEnclosed);
 

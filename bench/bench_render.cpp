@@ -1,14 +1,18 @@
 // The renderer front end's hot paths: a resident fetch of the slot cache beside a list splice,
-// unpacking a picture of long runs beside a copy of its output, and the emission of a
-// four-rectangle sprite piece beside a copy of its packet pairs.
+// unpacking a picture of long runs beside a copy of its output, the emission of a
+// four-rectangle sprite piece beside a copy of its packet pairs, the game's formatter beside
+// snprintf, and a fade pass over a long chain beside a walk that only reads its colours.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <vector>
 
 #include "game/render/arena.h"
+#include "game/render/fade.h"
 #include "game/render/sprite_piece.h"
+#include "game/render/text_format.h"
 #include "game/render/vram_cache.h"
 #include "graphics/display_packet.h"
 #include "graphics/video_memory.h"
@@ -115,5 +119,80 @@ void BM_SpriteEmitPiece_Memcpy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SpriteEmitPiece_Memcpy);
+
+// A HUD line with its numbers and a name, as the game formats them.
+struct format_case {
+  u32 format = 0, args = 0, out = 0, name = 0;
+  format_case() {
+    w();
+    static const char f[] = "SCORE %06d  LIVES %d  %-8s %x";
+    format = hle_alloc_guest(sizeof f);
+    guest_copy_in(format, f, sizeof f);
+    name = hle_alloc_guest(8);
+    guest_copy_in(name, "BONUS", 6);
+    args = hle_alloc_guest(16);
+    const u32 a[4] = {123450, 3, name, 0xBEEF};
+    guest_copy_in(args, a, sizeof a);
+    out = hle_alloc_guest(kTextLineBytes);
+  }
+};
+
+void BM_TextFormat(benchmark::State& state) {
+  static format_case c;
+  for (auto _ : state) benchmark::DoNotOptimize(text_format(c.out, c.format, c.args));
+}
+BENCHMARK(BM_TextFormat);
+
+void BM_TextFormat_Snprintf(benchmark::State& state) {
+  char out[kTextLineBytes];
+  int score = 123450, lives = 3;
+  unsigned code = 0xBEEF;
+  const char* name = "BONUS";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        std::snprintf(out, sizeof out, "SCORE %06d  LIVES %d  %-8s %x", score, lives, name, code));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_TextFormat_Snprintf);
+
+// A closed chain of 2,000 sprite packets in the packet block, one draw-mode packet among them.
+u32 long_chain() {
+  static u32 head = 0;
+  if (head) return head;
+  w();
+  head = hle_alloc_guest(4);
+  u32 tail = head, at = packet_arena_start;
+  for (u32 i = 0; i < 2000; ++i, at += 20) {
+    wr32(tail, at);
+    wr32(at + 4, (i == 0 ? 0xE1000000u : 0x64000000u) | (i * 0x010203u & 0xFFFFFF));
+    tail = at;
+  }
+  wr32(tail, kChainEnd);
+  return head;
+}
+
+void BM_FadeRecolour(benchmark::State& state) {
+  const u32 head = long_chain();
+  const u8 a[3] = {128, 100, 90}, b[3] = {120, 96, 88};
+  bool flip = false;
+  for (auto _ : state) {
+    fade_recolour(head, flip ? b : a, flip ? a : b);
+    flip = !flip;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FadeRecolour);
+
+void BM_FadeRecolour_PlainWalk(benchmark::State& state) {
+  const u32 head = long_chain();
+  for (auto _ : state) {
+    u32 sum = 0;
+    for (u32 p = rd32(head) & kChainLinkMask; p != kChainEnd; p = rd32(p) & kChainLinkMask)
+      sum += rd32(p + 4);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_FadeRecolour_PlainWalk);
 
 }  // namespace

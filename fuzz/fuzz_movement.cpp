@@ -13,6 +13,7 @@
 #include "game/actors/pool.h"
 #include "game/collision/bounce.h"
 #include "game/collision/map_move.h"
+#include "game/collision/solid.h"
 #include "game/collision/tile_map.h"
 #include "game/flow/flow.h"
 #include "game/flow/sprite_set.h"
@@ -155,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   player_anchor_x = static_cast<i32>(in.word()), player_anchor_y = static_cast<i32>(in.word());
   player_ground_offset = static_cast<i32>(in.word());
   wr32(player_state_body_offset, in.word());
-  player_contact_carrier = (in.byte() & 1) != 0 ? m : 0;  // the pass-through solids
-  player_contact_side = (in.byte() & 1) != 0 ? m : 0;
+  player_sensor_solid = (in.byte() & 1) != 0 ? m : 0;  // the pass-through solids
+  player_sensor_solid2 = (in.byte() & 1) != 0 ? m : 0;
   player_wall_hit_speed = static_cast<i32>(in.word());
   for (u32 b = 0; b < 22; ++b) wr8(button_bytes + b, in.byte() & 1);
 

@@ -17,6 +17,14 @@
 u8* g_mem_base = nullptr;
 u32 g_host_page = 0;
 tov_mutex_cell g_mem_lock = nullptr;
+// Counts the releases of ranges (changed under g_mem_lock). A range a thread found committed
+// stays known to it, without the lock, only while the count is unchanged.
+std::atomic<u64> g_release_count{0};
+struct known_range {
+  u64 start = 0, end = 0;
+  u64 releases = ~u64{0};
+};
+thread_local known_range t_known;
 
 thread_local u32 g_scr_top = 0;
 thread_local u32 g_scr_lo = 0;
@@ -106,6 +114,7 @@ void vm_release_locked(u32 start) {
       hle_fatal("cannot release guest reservation");
     for (u32 j = i + 1; j < g_nrng; ++j) g_rng[j - 1] = g_rng[j];
     --g_nrng;
+    g_release_count.fetch_add(1, std::memory_order_release);
     return;
   }
 }
@@ -188,11 +197,18 @@ bool guest_span_ok(u32 addr, u32 len) {
   if (len == 0) return true;
   const u64 end = static_cast<u64>(addr) + len;
   if (end > kGuestSpan || !g_mem_base) return false;
+  // Hot readers check spans inside the same few ranges again and again.
+  if (addr >= t_known.start && end <= t_known.end &&
+      t_known.releases == g_release_count.load(std::memory_order_acquire))
+    return true;
   tov_mutex_guard g(&g_mem_lock);
   // Ranges are sorted and disjoint; a span may run across ranges that touch.
   u64 a = addr;
   while (const tov_vm_range* r = range_holding(a, 1)) {
-    if (end <= r->end) return true;
+    if (end <= r->end) {
+      if (a == addr) t_known = {r->start, r->end, g_release_count.load(std::memory_order_relaxed)};
+      return true;
+    }
     a = r->end;
   }
   return false;

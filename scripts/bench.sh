@@ -85,6 +85,8 @@ BM_PlayerWalk10000                 | BM_PlayerWalk10000_Plain       |
 BM_MapMove100                      | BM_MapMove100_Plain            |
 BM_PlayerMoveSequence              | BM_PlayerMoveSequence_Plain    |
 BM_SensorEnclosed                  | BM_SensorEnclosed_Plain        |
+BM_TextFormat                      | BM_TextFormat_Snprintf         | 2
+BM_FadeRecolour                    | BM_FadeRecolour_PlainWalk      | 2
 BM_PostGetMessage                  | BM_PlainQueuePushPop           |
 BM_CrossThreadSend/real_time       | BM_PlainCrossThreadCall/real_time |
 BM_PostGetMessage                  | BM_PlainQueuePushPop           | 2
@@ -120,4 +122,6 @@ BM_TrackCameraSweep5000            | BM_TrackTestEveryKey5000       | 0.1
 BM_ActorGroundDistance100          | BM_GroundPlainReads300         | 3
 BM_TileProbes100                   | BM_TileLookupsPlain100         |
 BM_CameraCull100                   | BM_CullPlainCompare100         | 3
+BM_CollisionPass100                | BM_BoxPairsPlain100            |
+BM_ProjectActors100                | BM_ProjectPlain100             |
 PAIRS

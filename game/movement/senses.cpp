@@ -14,6 +14,7 @@
 #include "game/flow/flow.h"
 #include "game/movement/diag.h"
 #include "game/movement/movement.h"
+#include "game/movement/surface.h"
 #include "game/objects/objects.h"
 #include "game/platform/pad.h"
 #include "game/platform/voice.h"
@@ -36,11 +37,6 @@ inline constexpr u32 kNoOrientation = 6;
 
 bool button(u32 n) { return guest_read<u8>(button_bytes + n) != 0; }
 i32 magnitude(i32 v) { return v < 0 ? wneg(v) : v; }
-
-// 8 x flip + eighths of a turn, within one turn.
-u32 orientation16(const actor* r) {
-  return ((r->flags & kActorFlipX) != 0 ? 8 : 0) + ((static_cast<u32>(r->angle) >> 21) & 7);
-}
 
 std::vector<u32> g_unknown_mode_words;
 void unknown_modes_reset() { g_unknown_mode_words.clear(); }
@@ -113,7 +109,7 @@ u32 player_proximity_voice(u32 a, u32 group) {
 u32 player_orientation() {
   if (player_actor == 0) return kNoOrientation;
   const actor* p = actor_at(player_actor);
-  const u32 m = player_camera_mode(player_state_word(player_state_flags, p->state));
+  const u32 m = state_camera_mode(player_state_word(player_state_flags, p->state));
   if (m >= kOrientationModes) return kNoOrientation;
   const u32 word = rd32(orientation_mode_table + 4 * m);
   for (const orientation_case& c : orientation_known_cases()) {
@@ -122,7 +118,7 @@ u32 player_orientation() {
       case orientation_method::facing:
         return (p->flags & kActorFlipX) != 0 ? 10 : 6;
       case orientation_method::index16:
-        return orientation16(p);
+        return orientation_index(player_actor);
       case orientation_method::quadrant:
         return rd32(camera_quadrant_table + 4 * ((static_cast<u32>(p->angle) >> 22) & 3));
     }
@@ -136,7 +132,7 @@ u32 player_orientation() {
 
 u32 player_faces_tile87(u32 a) {
   const actor* r = actor_at(a);
-  const u32 row = orientation_offset_table + 8 * orientation16(r);
+  const u32 row = orientation_offset_table + 8 * orientation_index(a);
   const i32 x = wadd(r->x, guest_read<i32>(row)), y = wadd(r->y, guest_read<i32>(row + 4));
   return map_cell_attribute(level_record, x, y) == 87 ? 1 : 0;
 }

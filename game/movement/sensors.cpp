@@ -6,6 +6,7 @@
 #include "game/actors/map.h"
 #include "game/collision/fixed.h"
 #include "game/collision/placed_frame.h"
+#include "game/collision/solid.h"
 #include "game/collision/tile_map.h"
 #include "game/flow/flow.h"
 #include "game/movement/movement.h"
@@ -14,10 +15,6 @@
 #include "graphics/game_words.h"
 
 namespace {
-
-// The player's first and second pass-through solid of this frame (the solid contact fills them).
-const guest_word<u32>& sensor_solid = player_contact_carrier;
-const guest_word<u32>& sensor_solid2 = player_contact_side;
 
 constexpr guest_array<u8, 4> kSides[] = {player_sensor_top, player_sensor_bottom, player_sensor_left,
                                          player_sensor_right};
@@ -121,8 +118,8 @@ void player_sensor_sample_map(u32 a) {
 void player_sensor_refresh(u32 a) {
   player_sensor_clear();
   player_sensor_sample_map(a);
-  if (sensor_solid != 0) player_sensor_sample_actor(a, sensor_solid);
-  if (sensor_solid2 != 0) player_sensor_sample_actor(a, sensor_solid2);
+  if (player_sensor_solid != 0) player_sensor_sample_actor(a, player_sensor_solid);
+  if (player_sensor_solid2 != 0) player_sensor_sample_actor(a, player_sensor_solid2);
 }
 
 u32 player_sensor_count() {
@@ -147,7 +144,7 @@ u32 player_sensor_enclosed(u32 a) {
 u32 player_sensor_enclosed_check(u32 a) { return player_sensor_enclosed(a); }
 
 void player_surface_contact(u32 a) {
-  const u32 first = sensor_solid, second = sensor_solid2;
+  const u32 first = player_sensor_solid, second = player_sensor_solid2;
   if (first == 0 && second == 0) return;
   if (player_surface_frame == frame_counter) return;
   player_surface_frame = frame_counter;

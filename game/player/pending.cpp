@@ -7,7 +7,7 @@
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
 #include "game/player/states.h"
-#include "game/render/fades.h"
+#include "game/render/fade.h"
 #include "game/routine_addresses.h"
 #include "game/stand_in.h"
 #include "runtime/recomp.h"
@@ -25,10 +25,6 @@
 [[gnu::weak]] void player_draw(u32) { PLAYER_STAND_IN("the player drawing", player_draw); }
 
 // Collision and camera.
-[[gnu::weak]] void collision_reregister(u32, u32) {
-  PLAYER_STAND_IN("the collision registry", collision_reregister);
-}
-[[gnu::weak]] void camera_set_state_mode(u32) { PLAYER_STAND_IN("the player camera", camera_set_state_mode); }
 
 // Effects and collectibles.
 [[gnu::weak]] void effect_spawn_puff(i32, i32, u32, i32, u32) {
@@ -44,9 +40,6 @@
   PLAYER_STAND_IN("the restart points", restart_point_clear_all);
 }
 
-[[gnu::weak]] void fade_start(u32, u32, u32, u32, u32, u32, u32) {
-  PLAYER_STAND_IN("the screen fades", fade_start);
-}
 [[gnu::weak]] void actor_script_step(u32) { PLAYER_STAND_IN("the script-driven actors", actor_script_step); }
 
 // States of the player's other families: entering one changes nothing.

@@ -8,7 +8,7 @@
 #include "game/objects/objects.h"
 #include "game/player/player.h"
 #include "game/player/states.h"
-#include "game/render/fades.h"
+#include "game/render/fade.h"
 #include "graphics/game_words.h"
 #include "runtime/recomp.h"
 

@@ -30,20 +30,22 @@ void append_with_mode(u32 page, u32 first, u32 second) {
 
 void emit_sprite(const sprite_picture_rect& r, placement at, u32 colour, u16 palette, i16 x, i16 y, i16 sx,
                  i16 sy) {
-  sprite_packet s{};
-  std::memcpy(&s.head.red, &colour, 4);
-  s.x = static_cast<i16>(x + r.x);
-  s.y = static_cast<i16>(y + r.y);
-  s.u = at.u;
-  s.v = at.v;
-  s.palette = palette;
-  s.width = r.width;
-  s.height = r.height;
   const u32 block = packet_alloc(2 * sizeof(sprite_packet));
-  guest_write(block, s);
-  s.x = static_cast<i16>(s.x - sx);
-  s.y = static_cast<i16>(s.y - sy);
-  guest_write(block + sizeof(sprite_packet), s);
+  // Both copies are stored field by field: a record built on the stack and copied out would be
+  // read back before its small stores have landed.
+  sprite_packet* copies = guest_rec<sprite_packet>(block);
+  const i16 px = static_cast<i16>(x + r.x), py = static_cast<i16>(y + r.y);
+  for (int i = 0; i < 2; ++i) {
+    sprite_packet& s = copies[i];
+    std::memcpy(&s.head.red, &colour, 4);
+    s.x = i ? static_cast<i16>(px - sx) : px;
+    s.y = i ? static_cast<i16>(py - sy) : py;
+    s.u = at.u;
+    s.v = at.v;
+    s.palette = palette;
+    s.width = r.width;
+    s.height = r.height;
+  }
   if (at.page != draw_mode_cache)
     append_with_mode(at.page, block, block + sizeof(sprite_packet));
   else
@@ -129,7 +131,8 @@ RECOMP_ENTRY(0x43E20B, emit_interior);
 void sprite_emit_piece(u32 picture, u32 x, u32 y, u32 palette, u32 effect, u32 flips, u32 shift_x,
                        u32 shift_y) {
   const u32 rects = sprite_picture_rect_count(picture);
-  if (!guest_span_ok(picture, kPictureRects)) return;
+  // A picture with rectangles is readable; an empty one may not be.
+  if (rects == 0 && !guest_span_ok(picture, kPictureRects)) return;
   const sprite_picture p = guest_read<sprite_picture>(picture);
   const u32 depth = p.flags & kPictureDepthMask;
   u32 slot = 0, entry = 0;

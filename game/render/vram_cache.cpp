@@ -154,8 +154,9 @@ bool vram_is_picture_slot(u32 slot) {
 }
 
 u32 sprite_picture_rect_count(u32 picture) {
-  if (!guest_span_ok(picture, kPictureRects)) return 0;
+  // Usually the longest list there can be is readable: one check then covers every entry.
   const bool whole = guest_span_ok(picture, kPictureRects + kMaxPictureRects * sizeof(sprite_picture_rect));
+  if (!whole && !guest_span_ok(picture, kPictureRects)) return 0;
   u32 n = 0;
   while (n < kMaxPictureRects) {
     const u32 rect = rect_at(picture, n);
@@ -395,17 +396,22 @@ void upload_queue_add(u32 slot, u32 rect, u32 source, u32 depth) {
 }
 
 void vram_cache_decode_rle(u32 destination, u32 stream, u32 size) {
-  if (!guest_span_ok(destination, size) || !guest_span_ok(stream, 4)) {
+  // Each run reads at most what it writes, plus one word for a cut run: when the control bytes
+  // and data words are there as a whole, the runs need no check of their own. Streams keep their
+  // control bytes right before their data, so one span from the stream's start usually covers
+  // both; otherwise each area is checked apart.
+  const u32 runs_max = (size + 3) / 4;
+  const u64 usual = 4 + static_cast<u64>(runs_max) + 3 + 4 * static_cast<u64>(runs_max) + 4;
+  const bool usual_ok = usual <= 0xFFFFFFFFu && guest_span_ok(stream, static_cast<u32>(usual));
+  if (!guest_span_ok(destination, size) || (!usual_ok && !guest_span_ok(stream, 4))) {
     render_report("vram_cache: run-length stream %08x cannot be unpacked\n", {stream});
     return;
   }
   u8* out = guest_host(destination);
   const u32 data_offset = rd32(stream);
   u32 control = stream + 4, data = stream + data_offset;
-  // Each run reads at most what it writes, plus one word for a cut run: when both areas are
-  // there as a whole, the runs need no check of their own.
-  const u32 runs_max = (size + 3) / 4;
-  const bool whole = guest_span_ok(control, runs_max) && guest_span_ok(data, runs_max * 4 + 4);
+  const bool whole = (usual_ok && data_offset >= 4 && data_offset <= 4 + runs_max + 3) ||
+                     (guest_span_ok(control, runs_max) && guest_span_ok(data, runs_max * 4 + 4));
   u32 done = 0;
   bool broken = false, overshoot = false;
   while (done < size) {
@@ -423,12 +429,14 @@ void vram_cache_decode_rle(u32 destination, u32 stream, u32 size) {
         broken = true;
         break;
       }
-      u8 word[4];
-      std::memcpy(word, guest_host(data), 4);
+      // The word four times over, stored 16 bytes at a time.
+      u8 pattern[16];
+      for (u32 k = 0; k < 16; k += 4) std::memcpy(pattern + k, guest_host(data), 4);
       data += 4;
+      u8* to = out + done;
       u32 i = 0;
-      for (; i + 4 <= bytes; i += 4) std::memcpy(out + done + i, word, 4);
-      std::memcpy(out + done + i, word, bytes - i);
+      for (; i + 16 <= bytes; i += 16) std::memcpy(to + i, pattern, 16);
+      std::memcpy(to + i, pattern, bytes - i);
     } else {
       if (!whole && !guest_span_ok(data, bytes)) {
         broken = true;

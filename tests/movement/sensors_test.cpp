@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/collision/solid.h"
 #include "game/collision/tile_map.h"
 #include "game/flow/flow.h"
 #include "game/movement/movement.h"
@@ -67,7 +68,7 @@ TEST_F(Sensors, MapSamples) {
   struct row {
     const char* name;
     u16 attribute;
-    u8 height;  // of every column of shape 1; 255: unshaped
+    u8 height;  // of every column of shape 1; 255: unshaped; 254: shape 9, which has no columns
     i32 x, y;
     const char* expect;
   };
@@ -79,11 +80,12 @@ TEST_F(Sensors, MapSamples) {
       {"shape 10 px: rows 0-8", kBlock, 10, 200, 152, "1110 0000 1010 1010"},
       {"shape 10 px: row 9 free", kBlock, 10, 200, 153, "0000 0000 0000 0000"},
       {"shape of height 0: unshaped", kBlock, 0, 200, 200, "1110 1110 1111 1111"},
+      {"shape without columns: unshaped", kBlock, 254, 200, 200, "1110 1110 1111 1111"},
       {"upper-left quadrant only", kUpperLeft, 255, 116, 152, "1010 0000 1010 1010"},
   };
   for (const row& c : rows) {
-    world().shape(1, std::vector<u8>(32, c.height == 255 ? 0 : c.height));
-    fill(c.attribute, c.height == 255 ? 0 : 1);
+    world().shape(1, std::vector<u8>(32, c.height >= 254 ? 0 : c.height));
+    fill(c.attribute, c.height == 255 ? 0 : c.height == 254 ? 9 : 1);
     const u32 a = player(c.x, c.y);
     player_sensor_refresh(a);
     EXPECT_EQ(bytes(), c.expect) << c.name;
@@ -112,12 +114,12 @@ TEST_F(Sensors, SurfaceContact) {
   at(s)->prev_x = fx(595), at(s)->prev_y = fx(297);
   frame_counter = 5;
 
-  player_contact_carrier = 0, player_contact_side = s;
+  player_sensor_solid = 0, player_sensor_solid2 = s;
   player_surface_contact(a);
   EXPECT_EQ(at(a)->x, fx(200)) << "the second solid alone never moves the player";
 
   frame_counter = 6;
-  player_contact_carrier = s, player_contact_side = 0;
+  player_sensor_solid = s, player_sensor_solid2 = 0;
   player_surface_contact(a);
   EXPECT_EQ(at(a)->x, fx(205)) << "0 <= 0: the solid carries the player";
   EXPECT_EQ(at(a)->y, fx(203));
@@ -130,7 +132,7 @@ TEST_F(Sensors, SurfaceContact) {
   const u32 s2 = solid_at(600, 300);
   at(s2)->prev_x = fx(610), at(s2)->prev_y = fx(300);
   frame_counter = 7;
-  player_contact_side = s2;
+  player_sensor_solid2 = s2;
   player_surface_contact(a);
   EXPECT_EQ(at(a)->x, fx(195)) << "the second solid explains as much: it is followed";
 

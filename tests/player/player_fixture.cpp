@@ -8,7 +8,7 @@
 #include "game/player/pending.h"
 #include "game/player/player.h"
 #include "game/player/states.h"
-#include "game/render/fades.h"
+#include "game/render/fade.h"
 #include "runtime/recomp.h"
 #include "support/actor_neighbours.h"
 
@@ -135,11 +135,12 @@ void player_clear_powerups(u32 a) { note("player_clear_powerups", v(a)); }
 void player_draw(u32 a) { note("player_draw", v(a)); }
 
 // --- collision and camera
-void collision_reregister(u32 a, u32 cls) {
+// The registry and the camera mode are real: recorded by --wrap.
+extern "C" void __wrap__Z20collision_reregisterjj(u32 a, u32 cls) {
   note("collision_reregister", v(a, cls));
   actor_at(a)->collision_node = cls != 0 ? 0x1000 : 0;
 }
-void camera_set_state_mode(u32 a) { note("camera_set_state_mode", v(a)); }
+extern "C" void __wrap__Z21camera_set_state_modej(u32 a) { note("camera_set_state_mode", v(a)); }
 // The tile probes and the camera's keep-in-view are real: the player tests link with --wrap for
 // them, so they are recorded here in place of probing the map.
 extern "C" u32 __wrap__Z19tile_probe_verticaljjj(u32 level, u32 a, u32 cb) {
@@ -167,7 +168,8 @@ void effect_spawn_puff(i32 x, i32 y, u32 flip, i32 angle, u32 list) {
 void effect_spawn_at_actor_box(u32 a, u32 record) { note("effect_spawn_at_actor_box", v(a, record)); }
 void pending_collectible_clear() { note("pending_collectible_clear", {}); }
 void restart_point_clear_all() { note("restart_point_clear_all", {}); }
-void fade_start(u32 n, u32 c0, u32 c1, u32 c2, u32 c3, u32 c4, u32 c5) {
+// The screen fade is real: the player tests record it by --wrap.
+extern "C" void __wrap__Z10fade_startjjjjjjj(u32 n, u32 c0, u32 c1, u32 c2, u32 c3, u32 c4, u32 c5) {
   note("fade_start", v(n, c0, c1, c2, c3, c4, c5));
 }
 // Answer 1: the script ends in this step.

@@ -29,6 +29,9 @@ TEST_F(Frame, AllocationTakesNextOrWrapsToTheStart) {
     const u32 block = packet_alloc(r.n);
     EXPECT_EQ(block, r.wraps ? packet_block_start : old) << r.room << " " << r.n;
     EXPECT_EQ(packet_arena_next.get(), block + r.n);
+    // The host hook is told the new end while the old next is still stored.
+    EXPECT_EQ(render_test::g_neighbours.hook_saw_next, old);
+    EXPECT_EQ(render_test::g_neighbours.hook_end, block + r.n);
   }
   EXPECT_EQ(packet_arena_bytes(), 70000u);
 }

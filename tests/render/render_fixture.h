@@ -15,6 +15,17 @@
 
 namespace render_test {
 
+// What the renderer's neighbours were asked (recorded by --wrap, render_doubles.cpp): the
+// banner, the frame flush and whole-member file loads, which answer `member_block`.
+struct neighbours {
+  int banners = 0, flushes = 0, loads = 0;
+  u32 last_file = 0, last_member = 0;
+  u32 member_block = 0;
+  // The arena's next word as the allocation hook found it, and the end it was given.
+  u32 hook_saw_next = 0, hook_end = 0;
+};
+inline neighbours g_neighbours;
+
 struct rect_spec {
   u8 width, height;
   i16 x, y;
@@ -67,6 +78,7 @@ class RenderTest : public tov_test::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
+    g_neighbours = {};
     image_ = std::make_unique<tov_test::game_image>();
     image_->install();
     // The software dispatcher's table sends every packet to the empty handler: the frame's

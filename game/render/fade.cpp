@@ -1,0 +1,116 @@
+#include "game/render/fade.h"
+
+#include <algorithm>
+
+#include "game/gpu/chain.h"
+#include "game/render/arena.h"
+#include "graphics/display_packet.h"
+#include "runtime/reset.h"
+
+namespace {
+
+constexpr i32 kNeutralFixed = 0x800000;  // 128.0
+
+fade_state g_fade = {{kNeutralFixed, kNeutralFixed, kNeutralFixed}, {0, 0, 0}, {0, 0, 0}};
+
+void fade_module_reset() { g_fade = {{kNeutralFixed, kNeutralFixed, kNeutralFixed}, {0, 0, 0}, {0, 0, 0}}; }
+TOV_ON_RESET(fade_module_reset);
+
+// Tint bytes in channel order red, green, blue.
+void tint_bytes(u8 out[3]) {
+  out[0] = screen_tint_red;
+  out[1] = screen_tint_green;
+  out[2] = screen_tint_blue;
+}
+
+void set_tint(u8 red, u8 green, u8 blue) {
+  screen_tint_red = red;
+  screen_tint_green = green;
+  screen_tint_blue = blue;
+  screen_tint = red | green << 8 | blue << 16;
+}
+
+void tint_from_current() {
+  set_tint(static_cast<u8>(g_fade.current[0] >> 16), static_cast<u8>(g_fade.current[1] >> 16),
+           static_cast<u8>(g_fade.current[2] >> 16));
+}
+
+}  // namespace
+
+void fade_recolour(u32 head, const u8 old[3], const u8 now[3]) {
+  // b * now / old by a reciprocal: exact for every product below 2^16 and divisor below 2^8.
+  u64 reciprocal[3];
+  for (u32 c = 0; c < 3; ++c) reciprocal[c] = old[c] != 0 ? ((u64{1} << 24) + old[c] - 1) / old[c] : 0;
+  chain_bound bound("fade_run");
+  for (u32 p = rd32(head) & kChainLinkMask; p != kChainEnd; p = rd32(p) & kChainLinkMask) {
+    if (!bound.follow_packet(p)) break;
+    const u8 code = rd8(p + offsetof(display_packet, code));
+    if (code == 0 || code == kPacketDrawMode) continue;
+    for (u32 c = 0; c < 3; ++c) {
+      const u32 at = p + offsetof(display_packet, red) + c;
+      const u8 b = rd8(at);
+      wr8(at, static_cast<u8>(b == old[c] ? now[c] : (u64{b} * now[c] * reciprocal[c]) >> 24));
+    }
+  }
+}
+
+const fade_state& fade_progress() { return g_fade; }
+
+void fade_start(u32 frames, u32 red_a, u32 red_b, u32 green_a, u32 green_b, u32 blue_a, u32 blue_b) {
+  fade_active = 1;
+  const u32 pairs[3][2] = {{red_a, red_b}, {green_a, green_b}, {blue_a, blue_b}};
+  for (u32 c = 0; c < 3; ++c) {
+    const i32 a = static_cast<i32>(pairs[c][0]), b = static_cast<i32>(pairs[c][1]);
+    // The game's 32-bit sum and shift, wrapping.
+    g_fade.target[c] = static_cast<i32>((pairs[c][0] + static_cast<u32>(std::max(a, b)) + 1u) << 15);
+    if (frames != 0) {
+      const i64 d = static_cast<i64>(
+          static_cast<i32>(static_cast<u32>(g_fade.target[c]) - static_cast<u32>(g_fade.current[c])));
+      g_fade.step[c] = static_cast<i32>(d / static_cast<i32>(frames));
+    }
+  }
+  if (frames == 0) {
+    for (u32 c = 0; c < 3; ++c) g_fade.current[c] = g_fade.target[c];
+    tint_from_current();
+  }
+}
+
+void fade_step() {
+  if (fade_active == 0) return;
+  bool away = false;
+  for (u32 c = 0; c < 3; ++c) {
+    const i32 at = g_fade.current[c], to = g_fade.target[c], step = g_fade.step[c];
+    if (at == to) continue;
+    away = true;
+    // A step that cannot bring the channel to its target (0, or pointing away) takes it there,
+    // so every fade ends.
+    const i64 next = static_cast<i64>(at) + step;
+    if (at < to)
+      g_fade.current[c] = step <= 0 || next > to ? to : static_cast<i32>(next);
+    else
+      g_fade.current[c] = step >= 0 || next < to ? to : static_cast<i32>(next);
+  }
+  tint_from_current();
+  if (!away) fade_active = 0;
+}
+
+void fade_reset() {
+  set_tint(128, 128, 128);
+  for (i32& c : g_fade.current) c = kNeutralFixed;
+}
+
+void fade_run() {
+  u8 old[3];
+  tint_bytes(old);
+  if (last_drawn_chain == 0 || fade_active == 0) return;
+  do {
+    u8 now[3];
+    tint_bytes(now);
+    fade_recolour(last_drawn_chain, old, now);
+    display_chain_draw(last_drawn_chain);
+    tint_bytes(old);
+    for (u8& c : old) c = c != 0 ? c : 1;
+    fade_step();
+    screen_present(1);
+  } while (fade_active != 0);
+}
