@@ -6,7 +6,9 @@
 #include "game/flow/flow.h"
 #include "game/flow/loader.h"
 #include "game/movement/movement.h"
+#include "game/objects/objects.h"
 #include "game/player/player.h"
+#include "game/routine_addresses.h"
 #include "movement_fixture.h"
 
 namespace movement_test {
@@ -205,6 +207,37 @@ TEST_F(Conveyor, FastBeltsQueueTheirGroupEvery64thFrame) {
   EXPECT_EQ(calls_of("voice_queue_group")[0].args[0], 61u);
   EXPECT_EQ(tile_conveyor_step(a_), 1u);
   EXPECT_EQ(tile_conveyor_step(player(50, 50)), 0u) << "another actor has its own step";
+}
+
+TEST_F(Conveyor, SlowBeltsShedEffectsThatRideThem) {
+  world().actors().type(92, 3);
+  effect_sprite_set = 0x6000;
+  attribute_case(84, 3);
+  u32 effect = 0;
+  for (u32 f = 1; f < 64 && effect == 0; ++f) {  // one frame in four on average
+    frame_counter = static_cast<i32>(f);
+    tile_conveyor_step(a_);
+    effect = p()->next != 0 && actor_at(p()->next)->type == 92 ? p()->next : 0;
+  }
+  ASSERT_NE(effect, 0u) << "placed after the rider";
+  EXPECT_EQ(at(effect)->draw, routine_address::conveyor_effect_draw);
+  EXPECT_EQ(at(effect)->y, fx(110) + fx(4));
+  EXPECT_EQ(at(effect)->sprite_set, 0x6000u);
+
+  calls().clear();
+  answer("actor_land_on_ground", 1);
+  frame_counter = 4;  // bit 2 set: raised by 9 px
+  const i32 x = at(effect)->x;
+  conveyor_effect_draw(effect);
+  ASSERT_EQ(count_of("sprite_draw_actor_simple"), 1u);
+  EXPECT_EQ(static_cast<i32>(calls_of("sprite_draw_actor_simple")[0].args[1]), fx(114) - fx(9));
+  EXPECT_EQ(at(effect)->y, fx(114)) << "put back after drawing";
+  EXPECT_EQ(at(effect)->x, x - fx(2)) << "attribute 84 carries it left";
+
+  world().cell(3, 3, 0, kEmpty);
+  conveyor_effect_draw(effect);
+  EXPECT_EQ(count_of("sprite_draw_actor_simple"), 1u) << "off the belt: removed, not drawn";
+  EXPECT_NE(at(effect)->flags & kActorRemoved, 0u);
 }
 
 TEST_F(Core, CallbacksAndBump) {
