@@ -56,25 +56,25 @@ constexpr u32 kRoutines[] = {
 
 }  // namespace
 
-// The neighbours answer from the input.
-u32 player_step_to_ground(u32, u32) { return g_in.byte() & 1; }
-u32 player_follow_ground(u32, u32) { return g_in.byte() & 1; }
-u32 player_bump_react(u32) { return 0; }
-u32 player_try_state4(u32) { return (g_in.byte() & 7) == 0; }
-u32 player_in_water(u32) { return g_in.byte() & 1; }
-u32 player_touch_map_items(u32) { return (g_in.byte() & 3) == 0; }
-i32 player_probe_ground_at(u32, u32, i32, i32) { return static_cast<i32>(g_in.word()); }
-void player_move_horizontal(u32 a) {
+// The neighbours answer from the input (the built movement routines through --wrap).
+extern "C" {
+u32 __wrap__Z21player_step_to_groundjj(u32, u32) { return g_in.byte() & 1; }
+u32 __wrap__Z20player_follow_groundj(u32) { return g_in.byte() & 1; }
+u32 __wrap__Z17player_bump_reactj(u32) { return 0; }
+u32 __wrap__Z15player_in_waterj(u32) { return g_in.byte() & 1; }
+void __wrap__Z22player_move_horizontalj(u32 a) {
   actor* p = actor_at(a);
   p->vx += p->ax;
   p->x += p->vx;
 }
-void player_move_vertical(u32 a) {
+void __wrap__Z20player_move_verticalj(u32 a) {
   actor* p = actor_at(a);
   p->vy += p->ay;
   p->y += p->vy;
 }
-extern "C" {
+u32 __wrap__Z17player_try_state4j(u32) { return (g_in.byte() & 7) == 0; }
+u32 __wrap__Z22player_touch_map_itemsj(u32) { return (g_in.byte() & 3) == 0; }
+i32 __wrap__Z22player_probe_ground_atjjii(u32, u32, i32, i32) { return static_cast<i32>(g_in.word()); }
 void __wrap__Z17actor_script_stepj(u32 a) {
   if (g_in.byte() & 1) actor_at(a)->script_main.pc = 0;
 }

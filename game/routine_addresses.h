@@ -76,4 +76,18 @@ inline constexpr u32 sprite_set_cache_use = stand_in(1200);   // stand-in
 inline constexpr u32 parallax_layer_update = stand_in(1201);  // stand-in
 inline constexpr u32 parallax_noop_handler = stand_in(1202);  // stand-in
 
+// The player's other probe callbacks and the effect draw handlers of its movement.
+inline constexpr u32 player_wall_callback_left = stand_in(1600);   // stand-in
+inline constexpr u32 player_wall_callback_right = stand_in(1601);  // stand-in
+inline constexpr u32 conveyor_effect_draw = stand_in(1602);        // stand-in
+inline constexpr u32 bubble_draw = stand_in(1603);                 // stand-in
+inline constexpr u32 bubble_removed = stand_in(1604);              // stand-in
+// The bounce tiles, the debug tile and the ground-ahead callback.
+inline constexpr u32 tile_bounce_left_edge = stand_in(1610);    // stand-in
+inline constexpr u32 tile_bounce_right_edge = stand_in(1611);   // stand-in
+inline constexpr u32 tile_bounce_top_edge = stand_in(1612);     // stand-in
+inline constexpr u32 tile_bounce_bottom_edge = stand_in(1613);  // stand-in
+inline constexpr u32 tile_debug_cell = stand_in(1614);          // stand-in
+inline constexpr u32 ground_ahead_callback = stand_in(1615);    // stand-in
+
 }  // namespace routine_address

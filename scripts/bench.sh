@@ -82,6 +82,9 @@ BM_VramFetchResident               | BM_ListSplice                  | 2
 BM_DecodeLongRuns                  | BM_DecodeLongRuns_Memcpy       | 2
 BM_SpriteEmitPiece                 | BM_SpriteEmitPiece_Memcpy      | 3
 BM_PlayerWalk10000                 | BM_PlayerWalk10000_Plain       |
+BM_MapMove100                      | BM_MapMove100_Plain            |
+BM_PlayerMoveSequence              | BM_PlayerMoveSequence_Plain    |
+BM_SensorEnclosed                  | BM_SensorEnclosed_Plain        |
 BM_TextFormat                      | BM_TextFormat_Snprintf         | 2
 BM_FadeRecolour                    | BM_FadeRecolour_PlainWalk      | 2
 BM_PostGetMessage                  | BM_PlainQueuePushPop           |

@@ -1,17 +1,13 @@
-// Stand-ins of the player's movement core.
-#include "game/movement/pending.h"
-
+// Routines of subsystems not built yet that the movement code calls: named stand-ins, each
+// gone when its routine lands.
+#include "game/objects/objects.h"
+#include "game/render/sprites.h"
 #include "game/stand_in.h"
 
-// No map flags yet: no point shows a held surface.
-u32 map_tile_flags_masked(u32, i32, i32) {
-  GAME_STAND_IN("the player's tile flags (map_tile_flags_masked)");
+void tile_crumble_run(u32) { GAME_STAND_IN("the crumbling tiles (tile_crumble_run)"); }
+// No breakable blocks yet: nothing breaks.
+u32 tile_block_shatter(i32, i32) {
+  GAME_STAND_IN("the breakable blocks (tile_block_shatter)");
   return 0;
 }
-void player_pull_x(u32) { GAME_STAND_IN("the pull point (player_pull_x)"); }
-void player_pull_y(u32) { GAME_STAND_IN("the pull point (player_pull_y)"); }
-// No orientation code yet: the camera looks ahead both ways.
-u32 player_orientation() {
-  GAME_STAND_IN("the player's orientation (player_orientation)");
-  return 0;
-}
+void sprite_draw_actor_simple(u32) { GAME_STAND_IN("the simple actor sprites (sprite_draw_actor_simple)"); }

@@ -9,7 +9,7 @@
 #include "game/collision/pending.h"
 #include "game/collision/placed_frame.h"
 #include "game/collision/tile_map.h"
-#include "game/movement/pending.h"
+#include "game/movement/movement.h"
 #include "game/platform/pad.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"

@@ -15,70 +15,7 @@
 #define PLAYER_STAND_IN(what, name) GAME_STAND_IN(what " (" #name ")")
 
 // The movement runtime: nothing moves and nothing is sensed.
-[[gnu::weak]] void player_enter_state(u32) { PLAYER_STAND_IN("the player movement", player_enter_state); }
-[[gnu::weak]] void player_reset_pose(u32) { PLAYER_STAND_IN("the player movement", player_reset_pose); }
-[[gnu::weak]] void player_restore_upright(u32) {
-  PLAYER_STAND_IN("the player movement", player_restore_upright);
-}
-[[gnu::weak]] void player_move_horizontal(u32) {
-  PLAYER_STAND_IN("the player movement", player_move_horizontal);
-}
-[[gnu::weak]] void player_move_vertical(u32) { PLAYER_STAND_IN("the player movement", player_move_vertical); }
-[[gnu::weak]] void player_collide_horizontal(u32, u32) {
-  PLAYER_STAND_IN("the player movement", player_collide_horizontal);
-}
-// Answers "on the ground": the player stays where it is.
-[[gnu::weak]] u32 player_step_to_ground(u32, u32) {
-  PLAYER_STAND_IN("the player movement", player_step_to_ground);
-  return 1;
-}
-[[gnu::weak]] u32 player_follow_ground(u32, u32) {
-  PLAYER_STAND_IN("the player movement", player_follow_ground);
-  return 0;
-}
-[[gnu::weak]] void player_push_out(u32) { PLAYER_STAND_IN("the player movement", player_push_out); }
-[[gnu::weak]] void player_land_callback(u32, u32) {
-  PLAYER_STAND_IN("the player movement", player_land_callback);
-}
-RECOMP_CDECL(kPlayerLandCallbackEntry, player_land_callback);
-[[gnu::weak]] void player_edge_nudge(u32) { PLAYER_STAND_IN("the player movement", player_edge_nudge); }
-[[gnu::weak]] u32 player_touch_callback(u32, u32) {
-  PLAYER_STAND_IN("the player movement", player_touch_callback);
-  return 0;
-}
-RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
-[[gnu::weak]] u32 player_bump_react(u32) {
-  PLAYER_STAND_IN("the player movement", player_bump_react);
-  return 0;
-}
-[[gnu::weak]] u32 player_try_wall_grab(u32) {
-  PLAYER_STAND_IN("the player movement", player_try_wall_grab);
-  return 0;
-}
-[[gnu::weak]] u32 player_try_state4(u32) {
-  PLAYER_STAND_IN("the player movement", player_try_state4);
-  return 0;
-}
-[[gnu::weak]] u32 player_try_state56(u32) {
-  PLAYER_STAND_IN("the player movement", player_try_state56);
-  return 0;
-}
-[[gnu::weak]] i32 player_probe_ground_at(u32, u32, i32, i32) {
-  PLAYER_STAND_IN("the player movement", player_probe_ground_at);
-  return 0;
-}
-[[gnu::weak]] u32 player_in_water(u32) {
-  PLAYER_STAND_IN("the player movement", player_in_water);
-  return 0;
-}
-[[gnu::weak]] void player_water_transition(u32) {
-  PLAYER_STAND_IN("the player movement", player_water_transition);
-}
 [[gnu::weak]] void player_carry_item(u32) { PLAYER_STAND_IN("the player movement", player_carry_item); }
-[[gnu::weak]] u32 player_touch_map_items(u32) {
-  PLAYER_STAND_IN("the player movement", player_touch_map_items);
-  return 0;
-}
 [[gnu::weak]] void player_start_powerup(u32) {
   PLAYER_STAND_IN("the player power-ups", player_start_powerup);
 }
@@ -86,10 +23,6 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
   PLAYER_STAND_IN("the player power-ups", player_clear_powerups);
 }
 [[gnu::weak]] void player_draw(u32) { PLAYER_STAND_IN("the player drawing", player_draw); }
-[[gnu::weak]] u32 player_play_voice(u32) {
-  PLAYER_STAND_IN("the player voices", player_play_voice);
-  return 0;
-}
 
 // Collision and camera.
 
@@ -100,6 +33,8 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
 // States of the player's other families: entering one changes nothing.
 [[gnu::weak]] void player_enter_state4(u32) { PLAYER_STAND_IN("the dive states", player_enter_state4); }
 [[gnu::weak]] void player_enter_state6(u32) { PLAYER_STAND_IN("the look-up states", player_enter_state6); }
+[[gnu::weak]] void player_enter_state55(u32) { PLAYER_STAND_IN("the hanging states", player_enter_state55); }
+[[gnu::weak]] void player_enter_state56(u32) { PLAYER_STAND_IN("the hanging states", player_enter_state56); }
 [[gnu::weak]] void player_enter_state17(u32) { PLAYER_STAND_IN("the air actions", player_enter_state17); }
 [[gnu::weak]] void player_enter_state18(u32) { PLAYER_STAND_IN("the air actions", player_enter_state18); }
 [[gnu::weak]] void player_enter_state20(u32) { PLAYER_STAND_IN("the air actions", player_enter_state20); }

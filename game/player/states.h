@@ -66,6 +66,8 @@ void player_update_state85(u32 a);
 // States of the families not built yet (stand-ins, game/player/pending.cpp).
 void player_enter_state4(u32 a);
 void player_enter_state6(u32 a);
+void player_enter_state55(u32 a);
+void player_enter_state56(u32 a);
 void player_enter_state17(u32 a);
 void player_enter_state18(u32 a);
 void player_enter_state20(u32 a);

@@ -78,16 +78,16 @@ using player_test::note;
 using player_test::v;
 
 // --- the movement runtime: a plain model of the motion, everything else recorded
-void player_enter_state(u32 a) {
+// The built movement routines are recorded through --wrap (tests/CMakeLists.txt).
+extern "C" {
+void __wrap__Z18player_enter_statej(u32 a) {
   note("player_enter_state", v(a));
   actor* p = actor_at(a);
   p->sprite_set = player_common_set;
   for (u32 i = 0; i < 4; ++i) p->snapshot[i] = 0;
 }
-void player_reset_pose(u32 a) { note("player_reset_pose", v(a)); }
-void player_restore_upright(u32 a) { note("player_restore_upright", v(a)); }
 // vx += ax, clamped to the limit, then x += vx (answer 1: the move is skipped).
-void player_move_horizontal(u32 a) {
+void __wrap__Z22player_move_horizontalj(u32 a) {
   if (note("player_move_horizontal", v(a)) != 0) return;
   actor* p = actor_at(a);
   p->vx += p->ax;
@@ -95,39 +95,44 @@ void player_move_horizontal(u32 a) {
   if (p->vx < -p->vx_limit) p->vx = -p->vx_limit;
   p->x += p->vx;
 }
-void player_move_vertical(u32 a) {
+void __wrap__Z20player_move_verticalj(u32 a) {
   if (note("player_move_vertical", v(a)) != 0) return;
   actor* p = actor_at(a);
   p->vy += p->ay;
   if (p->vy > p->vy_limit) p->vy = p->vy_limit;
   p->y += p->vy;
 }
-void player_collide_horizontal(u32 level, u32 a) { note("player_collide_horizontal", v(level, a)); }
-u32 player_step_to_ground(u32 level, u32 a) { return note("player_step_to_ground", v(level, a), 1); }
-u32 player_follow_ground(u32 a, u32 x) { return note("player_follow_ground", v(a, x)); }
-void player_push_out(u32 a) { note("player_push_out", v(a)); }
-void player_land_callback(u32 a, u32 value) { note("player_land_callback", v(a, value)); }
-void player_edge_nudge(u32 a) { note("player_edge_nudge", v(a)); }
-u32 player_touch_callback(u32 a, u32 cell) {
-  note("player_touch_callback", v(a, cell));
-  player_probe_touched = 1;
-  return 0;
+void __wrap__Z25player_collide_horizontaljj(u32 level, u32 a) {
+  note("player_collide_horizontal", v(level, a));
 }
-u32 player_bump_react(u32 a) { return note("player_bump_react", v(a)); }
-u32 player_try_wall_grab(u32 a) { return note("player_try_wall_grab", v(a)); }
-u32 player_try_state4(u32 a) { return note("player_try_state4", v(a)); }
-u32 player_try_state56(u32 a) { return note("player_try_state56", v(a)); }
-i32 player_probe_ground_at(u32 level, u32 a, i32 x, i32 y) {
+u32 __wrap__Z21player_step_to_groundjj(u32 level, u32 a) {
+  return note("player_step_to_ground", v(level, a), 1);
+}
+u32 __wrap__Z20player_follow_groundj(u32 a) { return note("player_follow_ground", v(a)); }
+void __wrap__Z15player_push_outj(u32 a) { note("player_push_out", v(a)); }
+u32 __wrap__Z20player_land_callbackjj(u32 a, u32 cell) {
+  note("player_land_callback", v(a, cell));
+  return 1;
+}
+void __wrap__Z17player_edge_nudgej(u32 a) { note("player_edge_nudge", v(a)); }
+u32 __wrap__Z17player_bump_reactj(u32 a) { return note("player_bump_react", v(a)); }
+u32 __wrap__Z15player_in_waterj(u32 a) { return note("player_in_water", v(a)); }
+void __wrap__Z17player_reset_posej(u32 a) { note("player_reset_pose", v(a)); }
+void __wrap__Z22player_restore_uprightj(u32 a) { note("player_restore_upright", v(a)); }
+u32 __wrap__Z20player_try_wall_grabj(u32 a) { return note("player_try_wall_grab", v(a)); }
+u32 __wrap__Z17player_try_state4j(u32 a) { return note("player_try_state4", v(a)); }
+u32 __wrap__Z18player_try_state56j(u32 a) { return note("player_try_state56", v(a)); }
+i32 __wrap__Z22player_probe_ground_atjjii(u32 level, u32 a, i32 x, i32 y) {
   return static_cast<i32>(note("player_probe_ground_at", v(level, a, x, y)));
 }
-u32 player_in_water(u32 a) { return note("player_in_water", v(a)); }
-void player_water_transition(u32 a) { note("player_water_transition", v(a)); }
+void __wrap__Z23player_water_transitionj(u32 a) { note("player_water_transition", v(a)); }
+u32 __wrap__Z22player_touch_map_itemsj(u32 a) { return note("player_touch_map_items", v(a)); }
+u32 __wrap__Z17player_play_voicej(u32 n) { return note("player_play_voice", v(n)); }
+}
 void player_carry_item(u32 a) { note("player_carry_item", v(a)); }
-u32 player_touch_map_items(u32 a) { return note("player_touch_map_items", v(a)); }
 void player_start_powerup(u32 a) { note("player_start_powerup", v(a, player_powerup_pending_kind)); }
 void player_clear_powerups(u32 a) { note("player_clear_powerups", v(a)); }
 void player_draw(u32 a) { note("player_draw", v(a)); }
-u32 player_play_voice(u32 n) { return note("player_play_voice", v(n)); }
 
 // --- collision and camera
 // The registry and the camera mode are real: recorded by --wrap.
