@@ -3,6 +3,8 @@
 // declared here until its owner's header takes it; each word under its owner's name.
 #pragma once
 
+#include "game/collision/map_move.h"    // map_move_step_x/_y
+#include "game/movement/movement.h"     // player_spawn_splash
 #include "game/objects/breakables.h"    // tile_block_shatter
 #include "game/objects/pending.h"       // camera_apply_motion, player_proximity_voice
 #include "game/objects/progress.h"      // kLevelIds, level_progress and the collectible records
@@ -15,8 +17,6 @@
 // Level ids of the level progress flags.
 
 // --- collision and camera
-void map_move_step_x(u32 actor);
-void map_move_step_y(u32 actor);
 
 // --- the renderer front end
 
@@ -26,7 +26,6 @@ void score_award_points(u32 actor, i32 value, u32 a, u32 b);
 void score_award_type_points(u32 actor, u32 a);
 
 // --- the player's movement runtime
-void player_spawn_splash(u32 actor);
 
 // --- enemies, level objects and collectibles
 u32 arc_volley_step(u32 actor);

@@ -31,7 +31,6 @@ inline constexpr u32 kStateFriction = 0x40;
 inline constexpr u32 kStatePullOnSpeed = 0x20;
 inline constexpr u32 kSolid = 0x80000000;
 inline constexpr i32 kFriction = 0x2000;
-inline constexpr u32 kEffectType = 92;
 
 u32 state_flags(const actor* p) { return player_state_word(player_state_flags, p->state); }
 

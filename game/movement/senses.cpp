@@ -31,7 +31,6 @@ namespace ra = routine_address;
 
 namespace {
 
-inline constexpr u32 kEffectType = 92;
 inline constexpr u32 kClimbable = 0xC0000000u;
 inline constexpr u32 kNoOrientation = 6;
 

@@ -3,6 +3,7 @@
 // sprite sets a level publishes through registration actors.
 #pragma once
 
+#include "game/collision/bounce.h"  // crumble_slots, kCrumbleType
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -14,9 +15,6 @@ inline constexpr guest_word<u32> splash_sprite_set{0x4A2410};       // class 2
 inline constexpr u32 kSpriteSetRegistryWords = 9;
 static_assert(0x4A23F0 + 4 * kSpriteSetRegistryWords == 0x4A2414);
 
-// The live crumbling-tile actor of each direction (left, right, top, bottom).
-inline constexpr guest_array<u32, 4> crumble_slots{0x4A23D0};
-inline constexpr u32 kCrumbleType = 284;
 inline constexpr i32 kCrumbleLastPhase = 6;
 
 // Game data.

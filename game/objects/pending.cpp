@@ -5,6 +5,3 @@
 
 void camera_apply_motion(u32) { GAME_STAND_IN("the scripted camera's shift (camera_apply_motion)"); }
 void player_take_item(u32) { GAME_STAND_IN("the player's item pick-up (player_take_item)"); }
-void player_proximity_voice(u32, u32) {
-  GAME_STAND_IN("the player's proximity voices (player_proximity_voice)");
-}

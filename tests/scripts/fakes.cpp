@@ -21,8 +21,8 @@ std::vector<u32> drawn(u32 a) {
 extern "C" void __wrap__Z11player_hurtv() { record("player_hurt", {}); }
 extern "C" void __wrap__Z10player_diev() { record("player_die", {}); }
 extern "C" void __wrap__Z20collision_reregisterjj(u32 a, u32 c) { record("collision_reregister", {a, c}); }
-void map_move_step_x(u32 a) { record("map_move_step_x", {a}); }
-void map_move_step_y(u32 a) { record("map_move_step_y", {a}); }
+extern "C" void __wrap__Z15map_move_step_xj(u32 a) { record("map_move_step_x", {a}); }
+extern "C" void __wrap__Z15map_move_step_yj(u32 a) { record("map_move_step_y", {a}); }
 extern "C" void __wrap__Z12path_restartj(u32 a) { record("path_restart", {a}); }
 extern "C" void __wrap__Z18solid_contact_stepjj(u32 a, u32 r) { record("solid_contact_step", {a, r}); }
 extern "C" void __wrap__Z19camera_apply_motionj(u32 a) { record("camera_apply_motion", {a}); }
@@ -45,9 +45,10 @@ void menu_spell_text(i32 x, i32 y, u32 style, u32 a, u32 b, i32 c, u32 text, u32
 }
 void score_award_points(u32 a, i32 v, u32, u32) { record("score_award_points", {a, w(v)}); }
 void score_award_type_points(u32 a, u32) { record("score_award_type_points", {a}); }
-void player_spawn_splash(u32 a) { record("player_spawn_splash", {a}); }
-extern "C" void __wrap__Z22player_proximity_voicejj(u32 a, u32 g) {
+extern "C" void __wrap__Z19player_spawn_splashj(u32 a) { record("player_spawn_splash", {a}); }
+extern "C" u32 __wrap__Z22player_proximity_voicejj(u32 a, u32 g) {
   record("player_proximity_voice", {a, g, w(actor_at(a)->x)});
+  return 0;
 }
 extern "C" u32 __wrap__Z18tile_block_shatterii(i32 x, i32 y) {
   record("tile_block_shatter", {w(x), w(y)});

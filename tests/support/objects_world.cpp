@@ -120,8 +120,9 @@ void __wrap__Z19camera_apply_motionj(u32 a) {
   r->x = static_cast<i32>(static_cast<u32>(r->x) + static_cast<u32>(objects_calls().camera_shift));
 }
 void __wrap__Z16player_take_itemj(u32 a) { objects_calls().items_taken.push_back({a, actor_at(a)->type}); }
-void __wrap__Z22player_proximity_voicejj(u32 a, u32 group) {
+u32 __wrap__Z22player_proximity_voicejj(u32 a, u32 group) {
   objects_calls().proximity.push_back({a, group});
+  return 0;
 }
 u32 __wrap__Z10voice_playj(u32 clip) {
   objects_calls().voices_played.push_back(clip);
