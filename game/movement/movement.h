@@ -53,3 +53,8 @@ void player_start_powerup(u32 a);
 void player_clear_powerups(u32 a);
 void player_draw(u32 a);
 u32 player_play_voice(u32 voice);
+u32 player_headroom_blocked(u32 a);
+u32 map_point_solid(i32 x, i32 y);
+void player_attack(u32 a);
+void player_use_item(u32 a);
+void player_clear_attack_request(u32 a);

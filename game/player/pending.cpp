@@ -79,6 +79,19 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
   PLAYER_STAND_IN("the player movement", player_touch_map_items);
   return 0;
 }
+[[gnu::weak]] u32 player_headroom_blocked(u32) {
+  PLAYER_STAND_IN("the player movement", player_headroom_blocked);
+  return 0;
+}
+[[gnu::weak]] u32 map_point_solid(i32, i32) {
+  PLAYER_STAND_IN("the player movement", map_point_solid);
+  return 0;
+}
+[[gnu::weak]] void player_attack(u32) { PLAYER_STAND_IN("the player attacks", player_attack); }
+[[gnu::weak]] void player_clear_attack_request(u32) {
+  PLAYER_STAND_IN("the player attacks", player_clear_attack_request);
+}
+[[gnu::weak]] void player_use_item(u32) { PLAYER_STAND_IN("the player items", player_use_item); }
 [[gnu::weak]] void player_start_powerup(u32) {
   PLAYER_STAND_IN("the player power-ups", player_start_powerup);
 }
@@ -115,17 +128,6 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
 
 // States of the player's other families: entering one changes nothing.
 [[gnu::weak]] void player_enter_state4(u32) { PLAYER_STAND_IN("the dive states", player_enter_state4); }
-[[gnu::weak]] void player_enter_state6(u32) { PLAYER_STAND_IN("the look-up states", player_enter_state6); }
 [[gnu::weak]] void player_enter_state17(u32) { PLAYER_STAND_IN("the air actions", player_enter_state17); }
 [[gnu::weak]] void player_enter_state18(u32) { PLAYER_STAND_IN("the air actions", player_enter_state18); }
 [[gnu::weak]] void player_enter_state20(u32) { PLAYER_STAND_IN("the air actions", player_enter_state20); }
-[[gnu::weak]] void player_enter_state24(u32) { PLAYER_STAND_IN("the skid states", player_enter_state24); }
-[[gnu::weak]] void player_enter_state27(u32) { PLAYER_STAND_IN("the turn states", player_enter_state27); }
-[[gnu::weak]] void player_enter_state28_at_start(u32) {
-  PLAYER_STAND_IN("the tongue states", player_enter_state28_at_start);
-}
-[[gnu::weak]] void player_enter_state29(u32) { PLAYER_STAND_IN("the crouch states", player_enter_state29); }
-[[gnu::weak]] void player_enter_state37(u32) {
-  PLAYER_STAND_IN("the tail-whip states", player_enter_state37);
-}
-[[gnu::weak]] void player_enter_settle(u32) { PLAYER_STAND_IN("the settle states", player_enter_settle); }

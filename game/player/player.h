@@ -70,8 +70,10 @@ inline constexpr guest_word<u32> player_puff_countdown{0x462E3C};
 // Words the states set during one step for routines later in the frame.
 inline constexpr guest_word<u32> player_idle_input_done{0x4A0240};
 inline constexpr guest_word<u32> player_ground_step_done{0x4A021C};
-inline constexpr guest_word<u32> player_step_word{0x4A0220};
+inline constexpr guest_word<u32> player_look_latch{0x4A0220};  // state 6 read the pad this frame
 inline constexpr guest_word<u32> player_push_input_done{0x4A0230};
+// Frames of the walk turn by its countdown (game data, seven words).
+inline constexpr guest_array<i32, 7> player_turn_frames{0x45AA80};
 // The level-exit switch of the game data: per case 0-4 a guest code address of its action.
 inline constexpr u32 level_exit_switch = 0x415E68;
 inline constexpr u32 kExitLeave = 0x415CA1, kExitToHub = 0x415CA8, kExitWarpOut = 0x415C94;
