@@ -47,11 +47,95 @@ reader g_in;
 
 // The entries of the built states, which the tables may name in any order.
 constexpr u32 kRoutines[] = {
-    0x424090, 0x423DC0, 0x415480, 0x4153E0, 0x4152F0, 0x415170, 0x424290, 0x424110, 0x4244A0, 0x424360,
-    0x423D20, 0x423CB0, 0x424E50, 0x424BD0, 0x425030, 0x424E80, 0x4260C0, 0x425F40, 0x4262C0, 0x426180,
-    0x4252B0, 0x4250D0, 0x4248E0, 0x4247B0, 0x424AA0, 0x4249E0, 0x424320, 0x4242E0, 0x424B80, 0x424AE0,
-    0x425C10, 0x425B60, 0x425EF0, 0x425E80, 0x4263B0, 0x426330, 0x425DA0, 0x425CF0, 0x4155C0, 0x4155A0,
-    0x424940, 0x424D80, 0x4250B0, 0x425250, 0x415589, 0x417960,
+    0x424090,
+    0x423DC0,
+    0x415480,
+    0x4153E0,
+    0x4152F0,
+    0x415170,
+    0x424290,
+    0x424110,
+    0x4244A0,
+    0x424360,
+    0x423D20,
+    0x423CB0,
+    0x424E50,
+    0x424BD0,
+    0x425030,
+    0x424E80,
+    0x4260C0,
+    0x425F40,
+    0x4262C0,
+    0x426180,
+    0x4252B0,
+    0x4250D0,
+    0x4248E0,
+    0x4247B0,
+    0x424AA0,
+    0x4249E0,
+    0x424320,
+    0x4242E0,
+    0x424B80,
+    0x424AE0,
+    0x425C10,
+    0x425B60,
+    0x425EF0,
+    0x425E80,
+    0x4263B0,
+    0x426330,
+    0x425DA0,
+    0x425CF0,
+    0x4155C0,
+    0x4155A0,
+    0x424940,
+    0x424D80,
+    0x4250B0,
+    0x425250,
+    0x415589,
+    0x417960,
+    // ground actions: skids and turns, the crouch, tongue and whips, looking up
+    0x4270B0,
+    0x426FC0,
+    0x426F60,
+    0x426DF0,
+    0x426DA0,
+    0x426D20,
+    0x427340,
+    0x4271F0,
+    0x4271A0,
+    0x427110,
+    0x427550,
+    0x427390,
+    0x427A10,
+    0x427980,
+    0x427850,
+    0x427780,
+    0x427940,
+    0x4278A0,
+    0x4276E0,
+    0x4275E0,
+    0x427B80,
+    0x427A50,
+    0x427CE0,
+    0x427C00,
+    0x426D00,
+    0x426CF0,
+    0x4264A0,
+    0x4264B0,
+    0x414A30,
+    0x414900,
+    0x414B60,
+    0x414A80,
+    0x414C90,
+    0x414BB0,
+    0x414E20,
+    0x414CE0,
+    0x414F60,
+    0x414E80,
+    0x4146D0,
+    0x414600,
+    0x414890,
+    0x414710,
 };
 
 }  // namespace
@@ -60,6 +144,8 @@ constexpr u32 kRoutines[] = {
 u32 player_step_to_ground(u32, u32) { return g_in.byte() & 1; }
 u32 player_follow_ground(u32, u32) { return g_in.byte() & 1; }
 u32 player_bump_react(u32) { return 0; }
+u32 player_headroom_blocked(u32) { return g_in.byte() & 1; }
+u32 map_point_solid(i32, i32) { return g_in.byte() & 1; }
 u32 player_try_state4(u32) { return (g_in.byte() & 7) == 0; }
 u32 player_in_water(u32) { return g_in.byte() & 1; }
 u32 player_touch_map_items(u32) { return (g_in.byte() & 3) == 0; }
@@ -130,6 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (u32 i = 0; i < 13; ++i) wr32(warp_arrival_table + 4 * i, g_in.byte());
   for (u32 i = 0; i < kWarpDepartureWords; ++i) wr32(warp_departure_table + 4 * i, g_in.byte() & 3);
+  for (u32 i = 0; i < player_turn_frames.size(); ++i)
+    player_turn_frames.set(i, static_cast<i32>(g_in.word()));
   for (u32 i = 0; i < kLevelCount * kLevelAttrBytes; i += 8) wr8(level_attr + i, static_cast<u8>(i * 37));
 
   const u32 a = actor_spawn(10, static_cast<i32>(g_in.word() & 0x1FFFFFF),
