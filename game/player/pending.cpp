@@ -87,6 +87,15 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
   PLAYER_STAND_IN("the player movement", map_point_solid);
   return 0;
 }
+[[gnu::weak]] u32 player_faces_tile87(u32) {
+  PLAYER_STAND_IN("the player movement", player_faces_tile87);
+  return 0;
+}
+[[gnu::weak]] u32 player_stick_to_surface(u32) {
+  PLAYER_STAND_IN("the player movement", player_stick_to_surface);
+  return 0;
+}
+[[gnu::weak]] void player_ride_platform(u32) { PLAYER_STAND_IN("the player movement", player_ride_platform); }
 [[gnu::weak]] void player_attack(u32) { PLAYER_STAND_IN("the player attacks", player_attack); }
 [[gnu::weak]] void player_clear_attack_request(u32) {
   PLAYER_STAND_IN("the player attacks", player_clear_attack_request);
@@ -127,7 +136,6 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
 [[gnu::weak]] void actor_script_step(u32) { PLAYER_STAND_IN("the script-driven actors", actor_script_step); }
 
 // States of the player's other families: entering one changes nothing.
-[[gnu::weak]] void player_enter_state4(u32) { PLAYER_STAND_IN("the dive states", player_enter_state4); }
-[[gnu::weak]] void player_enter_state17(u32) { PLAYER_STAND_IN("the air actions", player_enter_state17); }
-[[gnu::weak]] void player_enter_state18(u32) { PLAYER_STAND_IN("the air actions", player_enter_state18); }
-[[gnu::weak]] void player_enter_state20(u32) { PLAYER_STAND_IN("the air actions", player_enter_state20); }
+[[gnu::weak]] void player_enter_state46(u32) { PLAYER_STAND_IN("the tube states", player_enter_state46); }
+[[gnu::weak]] void player_enter_state61(u32) { PLAYER_STAND_IN("the wall states", player_enter_state61); }
+[[gnu::weak]] void player_enter_state80(u32) { PLAYER_STAND_IN("the wall states", player_enter_state80); }

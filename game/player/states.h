@@ -4,6 +4,8 @@
 
 #include "runtime/types.h"
 
+struct actor;
+
 // Standing, walking and running.
 void player_enter_state0(u32 a);
 void player_update_state0(u32 a);
@@ -114,8 +116,42 @@ void player_update_state6(u32 a);
 void player_enter_state39(u32 a);
 void player_update_state39(u32 a);
 
-// States of the families not built yet (stand-ins, game/player/pending.cpp).
+// The dive and the bounce.
+void player_enter_state3(u32 a);
+void player_update_state3(u32 a);
 void player_enter_state4(u32 a);
+void player_update_state4(u32 a);
+void player_enter_state5(u32 a);
+void player_update_state5(u32 a);
+void player_enter_state89(u32 a);
+void player_update_state89(u32 a);
+
+// Grabs and the tube entry; the pose on a wall: 8 x facing right + eighths of a turn (0-15).
+u32 player_wall_orientation(const actor* p);
+void player_enter_state55(u32 a);
+void player_update_state55(u32 a);
+void player_enter_state56(u32 a);
+void player_update_state56(u32 a);
+void player_enter_state78(u32 a);
+void player_update_state78(u32 a);
+
+// Letting go and pushing off.
+void player_enter_state57(u32 a);
+void player_update_state57(u32 a);
+void player_enter_state77(u32 a);
+void player_update_state77(u32 a);
+
+// Actions in the air.
 void player_enter_state17(u32 a);
+void player_update_state17(u32 a);
 void player_enter_state18(u32 a);
+void player_update_state18(u32 a);
+void player_enter_state19(u32 a);
+void player_update_state19(u32 a);
 void player_enter_state20(u32 a);
+void player_update_state20(u32 a);
+
+// States of the families not built yet (stand-ins, game/player/pending.cpp).
+void player_enter_state46(u32 a);
+void player_enter_state61(u32 a);
+void player_enter_state80(u32 a);

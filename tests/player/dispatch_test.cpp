@@ -30,6 +30,12 @@ constexpr u32 kEntries[] = {
     0x414A30, 0x414900, 0x414B60, 0x414A80, 0x414C90, 0x414BB0,            // crouched actions
     0x414E20, 0x414CE0, 0x414F60, 0x414E80,                                //
     0x4146D0, 0x414600, 0x414890, 0x414710,                                // looking up
+    0x413C80, 0x413BE0, 0x413E60, 0x413D60, 0x414030, 0x413F10,            // dive and bounce
+    0x413EE0, 0x413ED0, 0x412B30, 0x412B40,                                // release, empty copies
+    0x414130, 0x4140F0, 0x414370, 0x414330, 0x414290, 0x414240,            // grabs, tube entry
+    0x4144E0, 0x4143B0, 0x4138B0, 0x413730,                                // let go, push off
+    0x425AF0, 0x425980, 0x425690, 0x4254B0, 0x425460, 0x4252E0,            // air actions
+    0x425930, 0x4256E0,                                                    //
 };
 
 TEST(PlayerDispatch, EveryEntryIsRegisteredOnce) {
@@ -39,7 +45,7 @@ TEST(PlayerDispatch, EveryEntryIsRegisteredOnce) {
     EXPECT_EQ(seen[va], 1u) << std::hex << va;
     EXPECT_NE(recomp_lookup(va), nullptr) << std::hex << va;
   }
-  EXPECT_EQ(std::size(kEntries), 97u);
+  EXPECT_EQ(std::size(kEntries), 125u);
 }
 
 using PlayerDispatchDeath = PlayerTest;

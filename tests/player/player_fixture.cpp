@@ -128,6 +128,9 @@ u32 player_touch_map_items(u32 a) { return note("player_touch_map_items", v(a));
 // Answer 1: the headroom is blocked (scripted per update with an answer function).
 u32 player_headroom_blocked(u32 a) { return note("player_headroom_blocked", v(a)); }
 u32 map_point_solid(i32 x, i32 y) { return note("map_point_solid", v(x, y)); }
+u32 player_faces_tile87(u32 a) { return note("player_faces_tile87", v(a)); }
+u32 player_stick_to_surface(u32 a) { return note("player_stick_to_surface", v(a)); }
+void player_ride_platform(u32 a) { note("player_ride_platform", v(a)); }
 void player_attack(u32 a) { note("player_attack", v(a)); }
 void player_clear_attack_request(u32 a) { note("player_clear_attack_request", v(a)); }
 void player_use_item(u32 a) { note("player_use_item", v(a)); }
@@ -201,10 +204,9 @@ void actor_script_step(u32 a) {
     note("player_enter_state" #n, v(a)); \
     actor_at(a)->state = n;              \
   }
-FAKE_ENTER(4)
-FAKE_ENTER(17)
-FAKE_ENTER(18)
-FAKE_ENTER(20)
+FAKE_ENTER(46)
+FAKE_ENTER(61)
+FAKE_ENTER(80)
 
 // --- wrapped neighbours (tests/player/CMakeLists: --wrap)
 extern "C" {
