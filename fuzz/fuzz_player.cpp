@@ -146,6 +146,8 @@ u32 player_follow_ground(u32, u32) { return g_in.byte() & 1; }
 u32 player_bump_react(u32) { return 0; }
 u32 player_headroom_blocked(u32) { return g_in.byte() & 1; }
 u32 map_point_solid(i32, i32) { return g_in.byte() & 1; }
+u32 player_faces_tile87(u32) { return g_in.byte() & 1; }
+u32 player_stick_to_surface(u32) { return g_in.byte() & 1; }
 u32 player_try_state4(u32) { return (g_in.byte() & 7) == 0; }
 u32 player_in_water(u32) { return g_in.byte() & 1; }
 u32 player_touch_map_items(u32) { return (g_in.byte() & 3) == 0; }
@@ -216,6 +218,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (u32 i = 0; i < 13; ++i) wr32(warp_arrival_table + 4 * i, g_in.byte());
   for (u32 i = 0; i < kWarpDepartureWords; ++i) wr32(warp_departure_table + 4 * i, g_in.byte() & 3);
+  // The grab cases name entries of their jump tables (past them is fatal by design), the jumps
+  // the game's case code; the push-off rows are any words.
+  for (u32 i = 0; i < 15; ++i) wr8(wall_grab_case_bytes + i, static_cast<u8>(g_in.byte() % 4));
+  for (u32 i = 0; i < 4; ++i) {
+    const u32 cases[] = {kWallGrabNone, kWallGrabLeftWall, kWallGrabCeiling, kWallGrabRightWall};
+    wr32(wall_grab_case_jumps + 4 * i, cases[g_in.byte() % 4]);
+  }
+  for (u32 i = 0; i < 13; ++i) wr8(solid_grab_case_bytes + i, static_cast<u8>(g_in.byte() % 3));
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 cases[] = {kSolidGrabLowerA, kSolidGrabLowerB, kSolidGrabNone};
+    wr32(solid_grab_case_jumps + 4 * i, cases[g_in.byte() % 3]);
+  }
+  for (u32 i = 0; i < 16 * sizeof(push_off_row); i += 4) wr32(push_off_table + i, g_in.word());
   for (u32 i = 0; i < player_turn_frames.size(); ++i)
     player_turn_frames.set(i, static_cast<i32>(g_in.word()));
   for (u32 i = 0; i < kLevelCount * kLevelAttrBytes; i += 8) wr8(level_attr + i, static_cast<u8>(i * 37));
