@@ -38,8 +38,9 @@ bool grab_step(actor* p, i32 last) {
 
 }  // namespace
 
+// An angle counts within its turn, so the pose always names one of the 16 rows of the tables.
 u32 player_wall_orientation(const actor* p) {
-  return 8 * (facing_right(p) ? 1u : 0u) + (static_cast<u32>(p->angle) >> 21);
+  return 8 * (facing_right(p) ? 1u : 0u) + ((static_cast<u32>(p->angle) >> 21) & 7);
 }
 
 // --- state 55, the wall grab

@@ -154,7 +154,7 @@ void player_update_state77(u32 a) {
   p->vx = p->local4;
   p->vy = p->local5;
   // Only the engine's 256 rotation steps are kept: a fraction is lost every update.
-  p->angle = (p->angle + p->local1) & 0xFF0000;
+  p->angle = static_cast<i32>((static_cast<u32>(p->angle) + static_cast<u32>(p->local1)) & 0xFF0000);
   p->local0 += kPushOffStep;
   if (p->local0 >= 0x10000) {
     p->local0 -= 0x10000;

@@ -24,10 +24,7 @@ void feet_puff(const actor* p) {
 }
 
 // The skid goes on while |vx| >= 1 px and its sign is still the one it began with.
-bool sign_holds(const actor* p) {
-  const i32 v = p->vx < 0 ? -p->vx : p->vx;
-  return v >= px(1) && sign_of(p->vx) == p->local1;
-}
+bool sign_holds(const actor* p) { return (p->vx >= px(1) || p->vx <= px(-1)) && sign_of(p->vx) == p->local1; }
 
 }  // namespace
 

@@ -230,7 +230,15 @@ TEST_F(AirSurfaces, PushOffRowsSetTheLaunch) {
     EXPECT_EQ(count_of("player_move_horizontal") + count_of("player_move_vertical"), 0u)
         << "no move in the first update";
   }
+  // An angle past a whole turn counts within it.
+  push_off_row_at(2, kPushOffDown, 0);
+  at(a)->flags &= ~kActorFlipX;
+  at(a)->angle = 0x1000000 + (2 << 21);
+  hold({});
+  player_enter_state77(a);
+  EXPECT_EQ(at(a)->local5, px(8));
   player_trail_powerup = 1;
+  pose(5);
   push_off_row_at(5, kPushOffLeft | kPushOffUp, 0);
   hold({0});
   player_enter_state77(a);
