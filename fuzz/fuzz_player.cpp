@@ -147,7 +147,6 @@ u32 player_bump_react(u32) { return 0; }
 u32 player_headroom_blocked(u32) { return g_in.byte() & 1; }
 u32 map_point_solid(i32, i32) { return g_in.byte() & 1; }
 u32 player_faces_tile87(u32) { return g_in.byte() & 1; }
-u32 player_stick_to_surface(u32) { return g_in.byte() & 1; }
 u32 player_try_state4(u32) { return (g_in.byte() & 7) == 0; }
 u32 player_in_water(u32) { return g_in.byte() & 1; }
 u32 player_touch_map_items(u32) { return (g_in.byte() & 3) == 0; }
@@ -166,6 +165,7 @@ void actor_script_step(u32 a) {
   if (g_in.byte() & 1) actor_at(a)->script_main.pc = 0;
 }
 extern "C" {
+u32 __wrap__Z23player_stick_to_surfacej(u32) { return g_in.byte() & 1; }
 u32 __wrap__Z10voice_playj(u32) { return 0; }
 void __wrap__Z17voice_queue_groupj(u32) {}
 void __wrap__Z17voice_clear_groupv() {}

@@ -61,4 +61,15 @@ constexpr u32 tile_pass_through(u32 n) { return stand_in(1022 + n); }  // stand-
 // The player's wall-probe callback, handed to the tile probe by address.
 inline constexpr u32 player_touch_callback = stand_in(900);  // stand-in
 
+// Handlers of the solids that the game data names.
+inline constexpr u32 player_contact_noop = stand_in(1400);   // stand-in
+inline constexpr u32 solid_contact_step = stand_in(1401);    // stand-in
+inline constexpr u32 path_restart_handler = stand_in(1402);  // stand-in
+// The camera's handlers that the game data names.
+inline constexpr u32 screen_lock_barrier_hard_update = stand_in(1403);  // stand-in
+inline constexpr u32 screen_lock_barrier_soft_update = stand_in(1404);  // stand-in
+inline constexpr u32 scroll_lock_trigger_update = stand_in(1405);       // stand-in
+inline constexpr u32 camera_mode_step = stand_in(1406);                 // stand-in
+inline constexpr u32 camera_script_reset = stand_in(1407);              // stand-in
+
 }  // namespace routine_address

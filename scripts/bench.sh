@@ -119,4 +119,6 @@ BM_TrackCameraSweep5000            | BM_TrackTestEveryKey5000       | 0.1
 BM_ActorGroundDistance100          | BM_GroundPlainReads300         | 3
 BM_TileProbes100                   | BM_TileLookupsPlain100         |
 BM_CameraCull100                   | BM_CullPlainCompare100         | 3
+BM_CollisionPass100                | BM_BoxPairsPlain100            |
+BM_ProjectActors100                | BM_ProjectPlain100             |
 PAIRS

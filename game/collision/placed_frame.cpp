@@ -77,7 +77,9 @@ u32 placed_frame_build(u32 a, placed_frame* p) {
   const frame_box box = frame_box_of(frame);
   if (box.x1 < box.x0) return 0;
   const actor* r = actor_at(a);
-  actor_world_position(a, p->world_x, p->world_y);
+  i32 wx, wy;  // the record is packed: no references into it
+  actor_world_position(a, wx, wy);
+  p->world_x = wx, p->world_y = wy;
   p->flip_x = (r->flags & kActorFlipX) != 0 ? 1 : 0;
   p->flip_y = (r->flags & kActorFlipY) != 0 ? 1 : 0;
   p->quadrant = (static_cast<u32>(r->angle) + kHalfQuarter) & kQuadrantMask;

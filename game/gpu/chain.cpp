@@ -17,47 +17,20 @@
 chain_bound::chain_bound(const char* walker) : walker_(walker) {
   tov_graphics_packet_storage(&storage_, &storage_bytes_);
   steps_left_ = (static_cast<u64>(packet_block_end - packet_block_start) + storage_bytes_) / 8;
+  // Both regions are checked once a walk, so that a packet inside them needs no check of its own:
+  // nothing is released while a walk runs on the machine's thread.
+  block_committed_ = guest_span_ok(packet_block_start, packet_block_end - packet_block_start);
+  storage_committed_ = storage_bytes_ != 0 && guest_span_ok(storage_, storage_bytes_);
 }
 
-bool chain_bound::follow(u32 address, u32 bytes) {
-  const auto inside = [&](u32 start, u32 size) {
-    return size >= bytes && address - start <= size - bytes;  // unsigned: below start wraps high
-  };
-  const bool ok = (inside(packet_block_start, packet_block_end - packet_block_start) ||
-                   (storage_bytes_ && inside(storage_, storage_bytes_))) &&
-                  guest_span_ok(address, bytes);
-  if (!ok) {
-    std::fprintf(stderr, "[gpu] %s: stray link to 0x%08X ends the chain\n", walker_, address);
-    return false;
-  }
-  if (steps_left_ == 0) {
-    std::fprintf(stderr, "[gpu] %s: the chain runs in a cycle; it ends here\n", walker_);
-    return false;
-  }
-  --steps_left_;
-  return true;
+bool chain_bound::stray(u32 address) const {
+  std::fprintf(stderr, "[gpu] %s: stray link to 0x%08X ends the chain\n", walker_, address);
+  return false;
 }
 
-bool chain_bound::follow_packet(u32 address) {
-  if (!guest_span_ok(address, sizeof(display_packet))) return follow(address, sizeof(display_packet));
-  return follow(address, packet_record_bytes(address));
-}
-
-u32 packet_record_bytes(u32 packet) {
-  switch (packet_kind(rd8(packet + 7))) {
-    case kPacketQuad:
-      return sizeof(quad_packet);
-    case kPacketSprite:
-      return sizeof(sprite_packet);
-    case kPacketRect:
-      return sizeof(rect_packet);
-    case kPacketSquare1:
-    case kPacketSquare8:
-    case kPacketSquare16:
-      return sizeof(square_packet);
-    default:
-      return rd8(packet + 7) == kPacketDrawMode ? sizeof(draw_mode_packet) : sizeof(display_packet);
-  }
+bool chain_bound::cycle() const {
+  std::fprintf(stderr, "[gpu] %s: the chain runs in a cycle; it ends here\n", walker_);
+  return false;
 }
 
 void display_chain_draw(u32 head) {

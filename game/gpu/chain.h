@@ -2,6 +2,9 @@
 // packet to the host first and drawing the declined ones with the game's own rasterizers.
 #pragma once
 
+#include "graphics/display_packet.h"
+#include "graphics/game_words.h"
+#include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
 // Entry addresses of the software dispatcher's handlers, as the executable's tables hold them.
@@ -39,15 +42,62 @@ class chain_bound {
  public:
   explicit chain_bound(const char* walker);
   // True when the record of `bytes` at `address` may be visited.
-  bool follow(u32 address, u32 bytes);
+  bool follow(u32 address, u32 bytes) {
+    if (!inside(address, bytes) || !readable(address, bytes)) return stray(address);
+    if (steps_left_ == 0) return cycle();
+    --steps_left_;
+    return true;
+  }
   // The same for a display packet, its size taken from its code.
   bool follow_packet(u32 address);
 
  private:
+  static bool within(u32 address, u32 bytes, u32 start, u32 size) {
+    return size >= bytes && address - start <= size - bytes;  // unsigned: below start wraps high
+  }
+  // Whether the address lies in the packet block or the host storage.
+  bool inside(u32 address, u32 bytes) const {
+    return within(address, bytes, packet_block_start, packet_block_end - packet_block_start) ||
+           (storage_bytes_ && within(address, bytes, storage_, storage_bytes_));
+  }
+  // Whether the record may be read: inside a region found committed when the walk began, or
+  // committed itself.
+  bool readable(u32 address, u32 bytes) const {
+    if (block_committed_ && within(address, bytes, packet_block_start, packet_block_end - packet_block_start))
+      return true;
+    if (storage_committed_ && within(address, bytes, storage_, storage_bytes_)) return true;
+    return guest_span_ok(address, bytes);
+  }
+  // The two ends of a walk, each said in one line.
+  bool stray(u32 address) const;
+  bool cycle() const;
+
   const char* walker_;
   u32 storage_, storage_bytes_;
   u64 steps_left_;
+  bool block_committed_, storage_committed_;
 };
 
 // Bytes of the packet record at address (by its code byte), at least its 8-byte head.
-u32 packet_record_bytes(u32 packet);
+inline u32 packet_record_bytes(u32 packet) {
+  const u8 code = rd8(packet + 7);
+  switch (packet_kind(code)) {
+    case kPacketQuad:
+      return sizeof(quad_packet);
+    case kPacketSprite:
+      return sizeof(sprite_packet);
+    case kPacketRect:
+      return sizeof(rect_packet);
+    case kPacketSquare1:
+    case kPacketSquare8:
+    case kPacketSquare16:
+      return sizeof(square_packet);
+    default:
+      return code == kPacketDrawMode ? sizeof(draw_mode_packet) : sizeof(display_packet);
+  }
+}
+
+inline bool chain_bound::follow_packet(u32 address) {
+  if (!readable(address, sizeof(display_packet))) return follow(address, sizeof(display_packet));
+  return follow(address, packet_record_bytes(address));
+}

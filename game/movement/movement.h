@@ -59,6 +59,4 @@ void player_attack(u32 a);
 void player_use_item(u32 a);
 void player_clear_attack_request(u32 a);
 u32 player_faces_tile87(u32 a);
-u32 player_stick_to_surface(u32 a);
-void player_ride_platform(u32 a);
 inline constexpr guest_word<i32> player_ground_offset{0x4A025C};  // position to the upright box bottom

@@ -2,6 +2,7 @@
 // the player with what it grabbed and hand over to the state that moves there.
 #include "game/actors/actor.h"
 #include "game/movement/movement.h"
+#include "game/movement/surface.h"
 #include "game/platform/ui_strings.h"
 #include "game/player/player.h"
 #include "game/player/player_shared.h"
@@ -38,11 +39,6 @@ bool grab_step(actor* p, i32 last) {
 
 }  // namespace
 
-// An angle counts within its turn, so the pose always names one of the 16 rows of the tables.
-u32 player_wall_orientation(const actor* p) {
-  return 8 * (facing_right(p) ? 1u : 0u) + ((static_cast<u32>(p->angle) >> 21) & 7);
-}
-
 // --- state 55, the wall grab
 void player_enter_state55(u32 a) {
   player_enter_state(a);
@@ -51,7 +47,7 @@ void player_enter_state55(u32 a) {
   p->local0 = 0;
   p->state = 55;
   p->anim = kAnimGrab;
-  const u32 o = player_wall_orientation(p);
+  const u32 o = orientation_index(a);
   const u32 target =
       o > 14 ? kWallGrabNone : grab_case("wall grab", wall_grab_case_bytes, wall_grab_case_jumps, 4, o);
   const bool carried = player_carrier != 0;
@@ -109,7 +105,7 @@ void player_enter_state78(u32 a) {
   p->local0 = 0;
   p->state = 78;
   p->anim = kAnimGrab;
-  const u32 o = player_wall_orientation(p);
+  const u32 o = orientation_index(a);
   if (o < 13) {
     const u32 target = grab_case("solid grab", solid_grab_case_bytes, solid_grab_case_jumps, 3, o);
     switch (target) {

@@ -64,10 +64,10 @@ namespace {
 
 void create_reset() {
   for (auto w :
-       {player_held_item, player_carried_object, player_carrier, player_contact_carrier, player_contact_side,
-        player_attack_request, player_attached, player_attach_request, player_bounce_flag, player_create_word,
-        pause_screen_active, pause_request, player_hit_flag, player_camera_mode3, player_powerup_freeze_share,
-        player_leave_request, player_create_word2, player_forced_attach_enabled})
+       {player_held_item, player_carried_object, player_carrier, player_sensor_solid, player_sensor_solid2,
+        player_attack_request, player_attached, player_attach_request, player_bounce_flag,
+        player_cling_disabled, pause_screen_active, pause_request, player_hit_flag, player_camera_mode3,
+        player_powerup_freeze_share, player_leave_request, player_create_word2, player_forced_attach_enabled})
     w = 0;
   player_hurt_pause = 0;
   player_hurt_pause_freezes = 0;
@@ -209,7 +209,7 @@ void player_hurt() {
   const u32 a = player_actor;
   if (a == 0 || player_health == 0 || player_no_hurt_switch != 0) return;
   const actor* p = actor_at(a);
-  if (player_camera_mode(player_state_word(player_state_flags, p->state)) == 5 || player_halo_powerup != 0 ||
+  if (state_camera_mode(player_state_word(player_state_flags, p->state)) == 5 || player_halo_powerup != 0 ||
       p->timer != 0 || p->state == 2 || p->state == 1)
     return;
   if (player_powerup_current >= 0) {

@@ -91,11 +91,6 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
   PLAYER_STAND_IN("the player movement", player_faces_tile87);
   return 0;
 }
-[[gnu::weak]] u32 player_stick_to_surface(u32) {
-  PLAYER_STAND_IN("the player movement", player_stick_to_surface);
-  return 0;
-}
-[[gnu::weak]] void player_ride_platform(u32) { PLAYER_STAND_IN("the player movement", player_ride_platform); }
 [[gnu::weak]] void player_attack(u32) { PLAYER_STAND_IN("the player attacks", player_attack); }
 [[gnu::weak]] void player_clear_attack_request(u32) {
   PLAYER_STAND_IN("the player attacks", player_clear_attack_request);
@@ -114,10 +109,6 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
 }
 
 // Collision and camera.
-[[gnu::weak]] void collision_reregister(u32, u32) {
-  PLAYER_STAND_IN("the collision registry", collision_reregister);
-}
-[[gnu::weak]] void camera_set_state_mode(u32) { PLAYER_STAND_IN("the player camera", camera_set_state_mode); }
 
 // Effects and collectibles.
 [[gnu::weak]] void effect_spawn_puff(i32, i32, u32, i32, u32) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/actors/actor_words.h"
+#include "game/collision/solid.h"  // the sensor and side-contact words the state machine clears
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -26,7 +27,7 @@ inline constexpr u32 kStateNotDrawn = 0x4;
 inline constexpr u32 kStateDrawnLast = 0x8;
 inline constexpr u32 kStateNoForcedAttach = 0x10;
 inline constexpr u32 kStatePairA = 0x80;
-inline constexpr u32 player_camera_mode(u32 flags) { return flags >> 28; }
+inline constexpr u32 state_camera_mode(u32 flags) { return flags >> 28; }
 
 // Word `state` of one of the tables; a state outside 0..89 is fatal.
 u32 player_state_word(u32 table, i32 state);
@@ -51,9 +52,6 @@ inline constexpr guest_word<u32> player_hotspot_a2{0x462E88};
 inline constexpr guest_word<u32> player_hotspot_b1{0x4630D8};
 inline constexpr guest_word<u32> player_hotspot_b2{0x4630DC};
 // Per-frame contact words of the collision code, cleared after the state step.
-inline constexpr guest_word<u32> player_contact_carrier{0x4A2874};
-inline constexpr guest_word<u32> player_contact_side{0x4A2814};
-inline constexpr guest_word<u32> player_contact_solid{0x4A27F0};
 inline constexpr guest_word<u32> player_contact_word{0x4A2824};
 inline constexpr guest_word<u32> player_forced_attach{0x4A2880};  // request
 inline constexpr guest_word<u32> player_bump_value{0x4A2890};
@@ -82,7 +80,7 @@ inline constexpr u32 kExitLeave = 0x415CA1, kExitToHub = 0x415CA8, kExitWarpOut 
 inline constexpr guest_word<u32> player_held_item{0x4A2888};
 inline constexpr guest_word<u32> player_carried_object{0x4A2838};
 inline constexpr guest_word<u32> player_bounce_flag{0x462E50};
-inline constexpr guest_word<u32> player_create_word{0x458C78};
+inline constexpr guest_word<u32> player_cling_disabled{0x458C78};
 inline constexpr guest_word<u32> player_create_word2{0x4A2854};
 inline constexpr guest_word<u32> idle_at_start_flag{0x4A0260};
 inline constexpr u32 player_second_format = 0x458C58;  // debug formats

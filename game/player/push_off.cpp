@@ -3,6 +3,7 @@
 #include "game/actors/actor.h"
 #include "game/collision/tile_map.h"
 #include "game/movement/movement.h"
+#include "game/movement/surface.h"
 #include "game/platform/voice.h"
 #include "game/player/player.h"
 #include "game/player/player_shared.h"
@@ -128,7 +129,7 @@ void player_enter_state77(u32 a) {
   p->ay = kGravity;
   p->vy_limit = kFallLimit;
   const push_off_row r =
-      guest_read<push_off_row>(push_off_table + sizeof(push_off_row) * player_wall_orientation(p));
+      guest_read<push_off_row>(push_off_table + sizeof(push_off_row) * orientation_index(a));
   p->local3 = static_cast<i32>(r.vertical_first);
   const bool away = ((r.directions & kPushOffLeft) != 0 && pad(kLeft)) ||
                     ((r.directions & kPushOffRight) != 0 && pad(kRight));

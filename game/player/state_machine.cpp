@@ -222,15 +222,15 @@ void player_update(u32 a) {
     }
   }
 
-  player_contact_carrier = 0;
-  player_contact_side = 0;
-  player_contact_solid = 0;
+  player_sensor_solid = 0;
+  player_sensor_solid2 = 0;
+  side_contact_actor = 0;
   player_contact_word = 0;
   player_forced_attach = 0;
   player_bump_value = 0;
 
   const u32 flags = player_state_word(player_state_flags, p->state);
-  player_camera_mode3 = player_camera_mode(flags) == 3 ? 1 : 0;
+  player_camera_mode3 = state_camera_mode(flags) == 3 ? 1 : 0;
   follow_hot_spots(a, player_pair_b_request != 0, player_hotspot_b1, player_hotspot_b2);
   follow_hot_spots(a, (flags & kStatePairA) != 0, player_hotspot_a1, player_hotspot_a2);
   camera_set_state_mode(a);

@@ -4,8 +4,6 @@
 
 #include "runtime/types.h"
 
-struct actor;
-
 // Standing, walking and running.
 void player_enter_state0(u32 a);
 void player_update_state0(u32 a);
@@ -126,8 +124,7 @@ void player_update_state5(u32 a);
 void player_enter_state89(u32 a);
 void player_update_state89(u32 a);
 
-// Grabs and the tube entry; the pose on a wall: 8 x facing right + eighths of a turn (0-15).
-u32 player_wall_orientation(const actor* p);
+// Grabs and the tube entry.
 void player_enter_state55(u32 a);
 void player_update_state55(u32 a);
 void player_enter_state56(u32 a);

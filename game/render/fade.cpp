@@ -38,6 +38,9 @@ void tint_from_current() {
 }  // namespace
 
 void fade_recolour(u32 head, const u8 old[3], const u8 now[3]) {
+  // b * now / old by a reciprocal: exact for every product below 2^16 and divisor below 2^8.
+  u64 reciprocal[3];
+  for (u32 c = 0; c < 3; ++c) reciprocal[c] = old[c] != 0 ? ((u64{1} << 24) + old[c] - 1) / old[c] : 0;
   chain_bound bound("fade_run");
   for (u32 p = rd32(head) & kChainLinkMask; p != kChainEnd; p = rd32(p) & kChainLinkMask) {
     if (!bound.follow_packet(p)) break;
@@ -46,7 +49,7 @@ void fade_recolour(u32 head, const u8 old[3], const u8 now[3]) {
     for (u32 c = 0; c < 3; ++c) {
       const u32 at = p + offsetof(display_packet, red) + c;
       const u8 b = rd8(at);
-      wr8(at, static_cast<u8>(b == old[c] ? now[c] : old[c] != 0 ? b * now[c] / old[c] : 0));
+      wr8(at, static_cast<u8>(b == old[c] ? now[c] : (u64{b} * now[c] * reciprocal[c]) >> 24));
     }
   }
 }

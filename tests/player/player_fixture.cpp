@@ -129,8 +129,6 @@ u32 player_touch_map_items(u32 a) { return note("player_touch_map_items", v(a));
 u32 player_headroom_blocked(u32 a) { return note("player_headroom_blocked", v(a)); }
 u32 map_point_solid(i32 x, i32 y) { return note("map_point_solid", v(x, y)); }
 u32 player_faces_tile87(u32 a) { return note("player_faces_tile87", v(a)); }
-u32 player_stick_to_surface(u32 a) { return note("player_stick_to_surface", v(a)); }
-void player_ride_platform(u32 a) { note("player_ride_platform", v(a)); }
 void player_attack(u32 a) { note("player_attack", v(a)); }
 void player_clear_attack_request(u32 a) { note("player_clear_attack_request", v(a)); }
 void player_use_item(u32 a) { note("player_use_item", v(a)); }
@@ -140,11 +138,12 @@ void player_draw(u32 a) { note("player_draw", v(a)); }
 u32 player_play_voice(u32 n) { return note("player_play_voice", v(n)); }
 
 // --- collision and camera
-void collision_reregister(u32 a, u32 cls) {
+// The registry and the camera mode are real: recorded by --wrap.
+extern "C" void __wrap__Z20collision_reregisterjj(u32 a, u32 cls) {
   note("collision_reregister", v(a, cls));
   actor_at(a)->collision_node = cls != 0 ? 0x1000 : 0;
 }
-void camera_set_state_mode(u32 a) { note("camera_set_state_mode", v(a)); }
+extern "C" void __wrap__Z21camera_set_state_modej(u32 a) { note("camera_set_state_mode", v(a)); }
 // The tile probes and the camera's keep-in-view are real: the player tests link with --wrap for
 // them, so they are recorded here in place of probing the map.
 extern "C" u32 __wrap__Z19tile_probe_verticaljjj(u32 level, u32 a, u32 cb) {
@@ -156,6 +155,9 @@ extern "C" u32 __wrap__Z16tile_probe_aheadjjji(u32 level, u32 a, u32 cb, i32 off
   if (note("tile_probe_ahead", v(level, a, cb, offset)) != 0) recomp_icall(cb, {a, 0});
   return 0;
 }
+// The surface routines are real.
+extern "C" u32 __wrap__Z23player_stick_to_surfacej(u32 a) { return note("player_stick_to_surface", v(a)); }
+extern "C" void __wrap__Z20player_ride_platformj(u32 a) { note("player_ride_platform", v(a)); }
 // The placed frame is real; answer 0: no frame, else a box whose top is 40 px above y.
 extern "C" u32 __wrap__Z18placed_frame_buildjP12placed_frame(u32 a, placed_frame* f) {
   using player_test::px;

@@ -59,7 +59,7 @@ TEST_F(Frame, FrozenRunsNoStateButRefreshesTheFrameWords) {
     p->support2 = -1;
     p->snapshot[0] = 7;
     player_pair_b_request = 1;
-    for (auto w : {player_contact_carrier, player_contact_side, player_contact_solid, player_contact_word,
+    for (auto w : {player_sensor_solid, player_sensor_solid2, side_contact_actor, player_contact_word,
                    player_forced_attach, player_bump_value})
       w = 9;
     player_update(a);
@@ -69,7 +69,7 @@ TEST_F(Frame, FrozenRunsNoStateButRefreshesTheFrameWords) {
     EXPECT_EQ(p->flags2 & 0x300, kActor2WasInWater);
     EXPECT_EQ(p->snapshot[0], 0);
     EXPECT_EQ(p->snapshot[kSnapshotAnim], p->anim);
-    for (auto w : {player_contact_carrier, player_contact_side, player_contact_solid, player_contact_word,
+    for (auto w : {player_sensor_solid, player_sensor_solid2, side_contact_actor, player_contact_word,
                    player_forced_attach, player_bump_value})
       EXPECT_EQ(w.get(), 0u) << std::hex << w.addr;
     EXPECT_EQ(player_camera_mode3, 1u);

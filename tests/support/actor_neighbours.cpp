@@ -1,7 +1,6 @@
 #include "support/actor_neighbours.h"
 
 #include "game/actors/actor.h"
-#include "game/collision/collision.h"
 #include "game/render/sprite_piece.h"
 #include "game/render/sprites.h"
 #include "game/render/tiles.h"
@@ -32,12 +31,13 @@ TOV_ON_RESET(clear_log);
 
 using tov_test::record;
 
-void collision_register(u32 a, u32 mask, u32 cls, u32 test) {
+// The collision registry, recorded in the programs that link with --wrap for it.
+extern "C" void __wrap__Z18collision_registerjjjj(u32 a, u32 mask, u32 cls, u32 test) {
   record("collision_register", {a, mask, cls, test});
 }
-void collision_unregister(u32 a) { record("collision_unregister", {a}); }
-void collision_purge_lists() { record("collision_purge_lists", {}); }
-void collision_clear_lists() { record("collision_clear_lists", {}); }
+extern "C" void __wrap__Z20collision_unregisterj(u32 a) { record("collision_unregister", {a}); }
+extern "C" void __wrap__Z21collision_purge_listsv() { record("collision_purge_lists", {}); }
+extern "C" void __wrap__Z21collision_clear_listsv() { record("collision_clear_lists", {}); }
 
 void sprite_draw_actor(u32 a) {
   const actor* r = actor_at(a);
