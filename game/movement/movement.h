@@ -152,3 +152,6 @@ void player_start_powerup(u32 a);
 void player_clear_powerups(u32 a);
 void player_draw(u32 a);
 u32 player_play_voice(u32 voice);
+void player_attack(u32 a);
+void player_use_item(u32 a);
+void player_clear_attack_request(u32 a);

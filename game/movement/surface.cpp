@@ -11,6 +11,7 @@
 #include "game/collision/tile_map.h"
 #include "game/movement/movement.h"
 #include "game/platform/pad.h"
+#include "game/player/states.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
 #include "runtime/recomp.h"

@@ -16,6 +16,11 @@
 
 // The movement runtime: nothing moves and nothing is sensed.
 [[gnu::weak]] void player_carry_item(u32) { PLAYER_STAND_IN("the player movement", player_carry_item); }
+[[gnu::weak]] void player_attack(u32) { PLAYER_STAND_IN("the player attacks", player_attack); }
+[[gnu::weak]] void player_clear_attack_request(u32) {
+  PLAYER_STAND_IN("the player attacks", player_clear_attack_request);
+}
+[[gnu::weak]] void player_use_item(u32) { PLAYER_STAND_IN("the player items", player_use_item); }
 [[gnu::weak]] void player_start_powerup(u32) {
   PLAYER_STAND_IN("the player power-ups", player_start_powerup);
 }
@@ -28,23 +33,8 @@
 
 // Effects and collectibles.
 
-[[gnu::weak]] void actor_script_step(u32) { PLAYER_STAND_IN("the script-driven actors", actor_script_step); }
 
 // States of the player's other families: entering one changes nothing.
-[[gnu::weak]] void player_enter_state4(u32) { PLAYER_STAND_IN("the dive states", player_enter_state4); }
-[[gnu::weak]] void player_enter_state6(u32) { PLAYER_STAND_IN("the look-up states", player_enter_state6); }
-[[gnu::weak]] void player_enter_state55(u32) { PLAYER_STAND_IN("the hanging states", player_enter_state55); }
-[[gnu::weak]] void player_enter_state56(u32) { PLAYER_STAND_IN("the hanging states", player_enter_state56); }
-[[gnu::weak]] void player_enter_state17(u32) { PLAYER_STAND_IN("the air actions", player_enter_state17); }
-[[gnu::weak]] void player_enter_state18(u32) { PLAYER_STAND_IN("the air actions", player_enter_state18); }
-[[gnu::weak]] void player_enter_state20(u32) { PLAYER_STAND_IN("the air actions", player_enter_state20); }
-[[gnu::weak]] void player_enter_state24(u32) { PLAYER_STAND_IN("the skid states", player_enter_state24); }
-[[gnu::weak]] void player_enter_state27(u32) { PLAYER_STAND_IN("the turn states", player_enter_state27); }
-[[gnu::weak]] void player_enter_state28_at_start(u32) {
-  PLAYER_STAND_IN("the tongue states", player_enter_state28_at_start);
-}
-[[gnu::weak]] void player_enter_state29(u32) { PLAYER_STAND_IN("the crouch states", player_enter_state29); }
-[[gnu::weak]] void player_enter_state37(u32) {
-  PLAYER_STAND_IN("the tail-whip states", player_enter_state37);
-}
-[[gnu::weak]] void player_enter_settle(u32) { PLAYER_STAND_IN("the settle states", player_enter_settle); }
+[[gnu::weak]] void player_enter_state46(u32) { PLAYER_STAND_IN("the tube states", player_enter_state46); }
+[[gnu::weak]] void player_enter_state61(u32) { PLAYER_STAND_IN("the wall states", player_enter_state61); }
+[[gnu::weak]] void player_enter_state80(u32) { PLAYER_STAND_IN("the wall states", player_enter_state80); }

@@ -2,6 +2,7 @@
 
 #include "game/collision/camera.h"
 #include "game/collision/collision.h"
+#include "game/collision/placed_frame.h"
 #include "game/flow/loader.h"
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
@@ -130,6 +131,13 @@ u32 __wrap__Z22player_touch_map_itemsj(u32 a) { return note("player_touch_map_it
 u32 __wrap__Z17player_play_voicej(u32 n) { return note("player_play_voice", v(n)); }
 }
 void player_carry_item(u32 a) { note("player_carry_item", v(a)); }
+// Answer 1: the headroom is blocked (scripted per update with an answer function).
+extern "C" u32 __wrap__Z23player_headroom_blockedj(u32 a) { return note("player_headroom_blocked", v(a)); }
+extern "C" u32 __wrap__Z15map_point_solidii(i32 x, i32 y) { return note("map_point_solid", v(x, y)); }
+extern "C" u32 __wrap__Z19player_faces_tile87j(u32 a) { return note("player_faces_tile87", v(a)); }
+void player_attack(u32 a) { note("player_attack", v(a)); }
+void player_clear_attack_request(u32 a) { note("player_clear_attack_request", v(a)); }
+void player_use_item(u32 a) { note("player_use_item", v(a)); }
 void player_start_powerup(u32 a) { note("player_start_powerup", v(a, player_powerup_pending_kind)); }
 void player_clear_powerups(u32 a) { note("player_clear_powerups", v(a)); }
 void player_draw(u32 a) { note("player_draw", v(a)); }
@@ -151,6 +159,26 @@ extern "C" u32 __wrap__Z19tile_probe_verticaljjj(u32 level, u32 a, u32 cb) {
 extern "C" u32 __wrap__Z16tile_probe_aheadjjji(u32 level, u32 a, u32 cb, i32 offset) {
   if (note("tile_probe_ahead", v(level, a, cb, offset)) != 0) recomp_icall(cb, {a, 0});
   return 0;
+}
+// The surface routines are real.
+extern "C" u32 __wrap__Z23player_stick_to_surfacej(u32 a) { return note("player_stick_to_surface", v(a)); }
+extern "C" void __wrap__Z20player_ride_platformj(u32 a) { note("player_ride_platform", v(a)); }
+// The placed frame is real; answer 0: no frame, else a box whose top is 40 px above y.
+extern "C" u32 __wrap__Z18placed_frame_buildjP12placed_frame(u32 a, placed_frame* f) {
+  using player_test::px;
+  const u32 r = note("placed_frame_build", v(a), 1);
+  if (r != 0)
+    *f = placed_frame{0,
+                      0,
+                      actor_at(a)->x,
+                      actor_at(a)->y,
+                      0,
+                      0,
+                      actor_at(a)->x - px(16),
+                      actor_at(a)->x + px(16),
+                      actor_at(a)->y - px(40),
+                      actor_at(a)->y};
+  return r;
 }
 extern "C" u32 __wrap__Z21camera_keep_in_view_xjj(u32 a, u32 x) {
   note("camera_keep_in_view_x", v(a, x));
@@ -187,23 +215,9 @@ extern "C" void __wrap__Z17actor_script_stepj(u32 a) {
     note("player_enter_state" #n, v(a)); \
     actor_at(a)->state = n;              \
   }
-FAKE_ENTER(4)
-FAKE_ENTER(6)
-FAKE_ENTER(17)
-FAKE_ENTER(18)
-FAKE_ENTER(20)
-FAKE_ENTER(24)
-FAKE_ENTER(27)
-FAKE_ENTER(29)
-FAKE_ENTER(37)
-void player_enter_state28_at_start(u32 a) {
-  note("player_enter_state28_at_start", v(a));
-  actor_at(a)->state = 28;
-}
-void player_enter_settle(u32 a) {
-  note("player_enter_settle", v(a));
-  player_enter_state0(a);
-}
+FAKE_ENTER(46)
+FAKE_ENTER(61)
+FAKE_ENTER(80)
 
 // --- wrapped neighbours (tests/player/CMakeLists: --wrap)
 extern "C" {
