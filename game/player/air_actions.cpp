@@ -76,7 +76,7 @@ void attack_movement(u32 a) {
   air_movement(a);
   if (player_bump_react(a) != 0) {
     use_held_item(a);
-  } else if (player_follow_ground(a, 0) != 0) {
+  } else if (player_follow_ground(a) != 0) {
     use_held_item(a);
     player_enter_state42(a);
   }
@@ -125,7 +125,7 @@ void player_update_state17(u32 a) {
   }
   air_movement(a);
   if (player_bump_react(a) != 0) return;
-  if (player_follow_ground(a, 0) != 0) player_enter_state28(a);
+  if (player_follow_ground(a) != 0) player_enter_state28(a);
 }
 RECOMP_CDECL(0x425980, player_update_state17);
 
@@ -191,7 +191,7 @@ void player_update_state19(u32 a) {
   }
   air_movement(a);
   if (player_bump_react(a) != 0) return player_start_powerup(a);
-  if (player_follow_ground(a, 0) != 0) {
+  if (player_follow_ground(a) != 0) {
     player_start_powerup(a);
     player_enter_state42(a);
   }

@@ -64,7 +64,7 @@ void player_update_state4(u32 a) {
   if (triggered != 0) return player_enter_state3(a);
   player_water_transition(a);
   if (player_bump_react(a) != 0) return;
-  if (player_follow_ground(a, 0) != 0) player_enter_state42(a);
+  if (player_follow_ground(a) != 0) player_enter_state42(a);
 }
 RECOMP_CDECL(0x413D60, player_update_state4);
 
@@ -160,7 +160,7 @@ void player_update_state5(u32 a) {
   player_move_vertical(a);
   tile_probe_vertical(level_map(), a, kPlayerLandCallbackEntry);
   player_water_transition(a);
-  if (player_follow_ground(a, 0) != 0) player_enter_state0(a);
+  if (player_follow_ground(a) != 0) player_enter_state0(a);
 }
 RECOMP_CDECL(0x413F10, player_update_state5);
 

@@ -104,7 +104,7 @@ void player_update_state57(u32 a) {
     actor_at(a)->y += kLetGoDrop;
     return;
   }
-  if (player_follow_ground(a, 0) != 0) {
+  if (player_follow_ground(a) != 0) {
     drop(a, kLetGoDrop, kLetGoOffset);
     player_enter_state42(a);
   }
@@ -181,7 +181,7 @@ void player_update_state77(u32 a) {
       actor_at(a)->y += kPushOffDrop;
       return;
     }
-    if (player_follow_ground(a, 0) != 0) {
+    if (player_follow_ground(a) != 0) {
       drop(a, kPushOffDrop, kPushOffOffset);
       return player_enter_state42(a);
     }
