@@ -50,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   }();
   (void)ready;
   if (size < 9) return 0;
-  guest_fill(level_progress, 0, kLevelCount);
-  std::memset(g_level_progress_values, 0, sizeof g_level_progress_values);
+  guest_fill(level_progress.addr, 0, kLevelCount);
+  guest_fill(level_progress_values.addr, 0, kLevelCount);
   guest_copy_in(password_buffer.addr, data, 9);
   const u32 valid = password_validate(password_buffer.addr);
   const u32 applied = password_decode(password_buffer.addr);
   if (valid != applied) std::abort();
   for (u32 l = 0; l < kLevelCount; ++l) {
-    if (!named(l) && l != 49 && (rd8(level_progress + l) || g_level_progress_values[l])) std::abort();
+    if (!named(l) && l != 49 && (rd8(level_progress.addr + l) || level_progress_values.get(l))) std::abort();
   }
   progress_new_game();
   if (level_id < 49 || level_id > 55) std::abort();

@@ -11,7 +11,6 @@
 #include "graphics/game_words.h"
 #include "runtime/reset.h"
 
-u8 g_level_progress_values[kLevelCount] = {};
 u32 g_level_came_from = 0;
 
 namespace {
@@ -19,13 +18,10 @@ namespace {
 constexpr u32 kHubLevel = 55, kFirstLevel = 49, kLevel8 = 8, kLevel9 = 9, kNoValueGateLevel = 52;
 constexpr u32 kButtonRight = 1;
 
-void progress_reset() {
-  std::memset(g_level_progress_values, 0, sizeof g_level_progress_values);
-  g_level_came_from = 0;
-}
+void progress_reset() { g_level_came_from = 0; }
 TOV_ON_RESET(progress_reset);
 
-u32 flags_at(u32 level) { return level_progress + level; }
+u32 flags_at(u32 level) { return level_progress.addr + level; }
 u8 flags(u32 level) { return rd8(flags_at(level)); }
 void set_flags(u32 level, u8 bits) { wr8(flags_at(level), static_cast<u8>(flags(level) | bits)); }
 void clear_flags(u32 level, u8 bits) { wr8(flags_at(level), static_cast<u8>(flags(level) & ~bits)); }
@@ -123,7 +119,7 @@ void password_encode(u32 code) {
   u32 course = 0;
   for (u32 i = 0; i < course_level_list.size(); ++i) {
     const u32 l = course_level_list.get(i);
-    if ((flags(l) & kLevelOpen) || g_level_progress_values[l]) course = i;
+    if ((flags(l) & kLevelOpen) || level_progress_values.get(l)) course = i;
   }
   password_append_bits(bits, course, 3, 5);
   u32 bonus = 0;
@@ -131,14 +127,14 @@ void password_encode(u32 code) {
   password_append_bits(bits, bonus, 8, 4);
   for (u32 i = 0; i < 4; ++i) {
     const bool gate = (flags(world_gate_list.get(i)) & kLevelCompleted) ||
-                      g_level_progress_values[hub_level_list.get(i + 1)];
+                      level_progress_values.get(hub_level_list.get(i + 1));
     password_append_bits(bits, gate ? 1 : 0, 12 + i, 1);
   }
   password_append_bits(bits, progress_extra_count, 16, 5);
   u32 level8 = 0;
   if (flags(kLevel8) & kLevelCompleted) {
     level8 = 1;
-  } else if (g_level_progress_values[kLevel8] || (flags(kLevel8) & kLevelOpen)) {
+  } else if (level_progress_values.get(kLevel8) || (flags(kLevel8) & kLevelOpen)) {
     level8 = 2;
   }
   password_append_bits(bits, level8, 21, 2);
@@ -160,7 +156,7 @@ u32 password_decode(u32 code) {
     const u32 hub = hub_level_list.get(i + 1);
     if (f.gates[i]) {
       set_flags(hub, kLevelOpen);
-      if (hub != kNoValueGateLevel) g_level_progress_values[hub] = 2;
+      if (hub != kNoValueGateLevel) level_progress_values.set(hub, 2);
     } else {
       clear_flags(world_gate_list.get(i), kLevelCompleted);
     }
@@ -178,9 +174,9 @@ void progress_new_game() {
   front_menu_active = 1;
   menu_buttons_restore();
   play_substate = kSubstateIntro;
-  guest_fill(collected_items, 0, kLevelCount);
-  std::memset(g_level_progress_values, 0, sizeof g_level_progress_values);
-  guest_fill(level_progress, 0, kLevelCount);
+  guest_fill(level_collectible_bits.addr, 0, kLevelCount);
+  guest_fill(level_progress_values.addr, 0, kLevelCount);
+  guest_fill(level_progress.addr, 0, kLevelCount);
   pending_collectible_clear();
   if (password_decode(password_buffer.addr)) {
     new_game_flag = 0;

@@ -2,6 +2,7 @@
 // three scrambled bytes spelled two letters each.
 #pragma once
 
+#include "game/objects/progress.h"  // level_progress, level_progress_values, level_collectible_bits
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -9,7 +10,6 @@ inline constexpr u32 kLevelCount = 144;
 // level_progress (game/flow/flow.h) holds the flag bytes; these bits are the ones a code uses.
 inline constexpr u8 kLevelOpen = 1, kLevelCompleted = 2;
 // One value byte per level id; non-zero: the level was visited (the hub lists it).
-extern u8 g_level_progress_values[kLevelCount];
 // The level whose entrance the hub puts the player at.
 extern u32 g_level_came_from;
 

@@ -37,12 +37,12 @@ class Passwords : public tov_test::GameTest {
     img_.reset();
     GameTest::TearDown();
   }
-  u8 flags(u32 level) { return rd8(level_progress + level); }
+  u8 flags(u32 level) { return rd8(level_progress.addr + level); }
   void set(const std::string& s) { guest_copy_in(code_, s.c_str(), s.size() + 1); }
   std::string get() { return guest_str(code_); }
   void clear_progress() {
-    guest_fill(level_progress, 0, kLevelCount);
-    std::fill(std::begin(g_level_progress_values), std::end(g_level_progress_values), 0);
+    guest_fill(level_progress.addr, 0, kLevelCount);
+    guest_fill(level_progress_values.addr, 0, kLevelCount);
   }
   // A code of three payload bytes with correct check letters.
   std::string spelled(u8 b0, u8 b1, u8 b2) {
@@ -84,13 +84,13 @@ TEST_F(Passwords, EncodeDecodeRoundTripAtEveryHub) {
     for (const state& s : states) {
       clear_progress();
       level_id = kHubs[h];
-      if (s.course) wr8(level_progress + kCourses[s.course], kLevelOpen);
-      for (u32 i = 0; i < s.bonus; ++i) wr8(level_progress + kBonus[i], kLevelCompleted);
+      if (s.course) wr8(level_progress.addr + kCourses[s.course], kLevelOpen);
+      for (u32 i = 0; i < s.bonus; ++i) wr8(level_progress.addr + kBonus[i], kLevelCompleted);
       for (u32 i = 0; i < 4; ++i) {
-        if (s.gates & (8u >> i)) wr8(level_progress + kGates[i], kLevelCompleted);
+        if (s.gates & (8u >> i)) wr8(level_progress.addr + kGates[i], kLevelCompleted);
       }
       progress_extra_count = s.extra;
-      wr8(level_progress + 8, s.level8 == 1 ? kLevelCompleted : s.level8 == 2 ? kLevelOpen : 0);
+      wr8(level_progress.addr + 8, s.level8 == 1 ? kLevelCompleted : s.level8 == 2 ? kLevelOpen : 0);
       password_encode(code_);
       const std::string code = get();
       ASSERT_EQ(code.size(), 8u);
@@ -149,7 +149,7 @@ TEST_F(Passwords, RefusedCodesChangeNothing) {
 
 TEST_F(Passwords, BonusCountEightOpensNoNinthEntry) {
   set(spelled(0, 8 << 4, 0));
-  wr8(level_progress + 68, 0);
+  wr8(level_progress.addr + 68, 0);
   ASSERT_EQ(password_decode(code_), 1u);
   for (u8 b : kBonus) EXPECT_EQ(flags(b), 3);
   EXPECT_EQ(flags(68), 0);
@@ -157,8 +157,8 @@ TEST_F(Passwords, BonusCountEightOpensNoNinthEntry) {
 
 TEST_F(Passwords, TitleBufferStartsANewGame) {
   guest_copy_in(password_buffer.addr, "AAAAAAAA", 9);
-  wr8(level_progress + 20, 3);
-  g_level_progress_values[20] = 1;
+  wr8(level_progress.addr + 20, 3);
+  level_progress_values.set(20, 1);
   progress_new_game();
   EXPECT_EQ(new_game_flag.get(), 1u);
   EXPECT_EQ(level_id.get(), 55u);
@@ -167,7 +167,7 @@ TEST_F(Passwords, TitleBufferStartsANewGame) {
   for (u32 l = 0; l < kLevelCount; ++l) {
     const bool open = l == 3 || l == 49 || l == 55 || l == 62;
     EXPECT_EQ(flags(l), open ? 1 : 0) << l;
-    EXPECT_EQ(g_level_progress_values[l], 0) << l;
+    EXPECT_EQ(level_progress_values.get(l), 0) << l;
   }
 }
 
