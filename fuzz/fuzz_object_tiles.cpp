@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
@@ -51,21 +52,11 @@ extern "C" u32 __wrap__Z12tile_cell_atjii(u32 map, i32 x, i32 y) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  hle_mem_init();
-  tov_reset_all();
-  recomp_host_init();
-  hle_vm_reserve(0x400000, 0xB0000);
-  g_img.base = 0x400000, g_img.span = 0xB0000;
-  hle_vm_reserve(kData, kDataBytes);
-  mach_enter();
+  fuzz_world_begin(kData, kDataBytes);
   actor_pool_init();
   reader in{data, size};
-  u32 next = kData;
-  const auto take = [&](u32 bytes) {
-    const u32 at = next;
-    next += (bytes + 15) & ~15u;
-    return at;
-  };
+  fuzz_arena arena{kData};
+  const auto take = [&](u32 bytes) { return arena.take(bytes); };
 
   const u32 level = take(36), map = take(44 + 16), groups = take(4), records = take(16 * kRecords);
   const u32 shapes = take(4 * (kShapes + 1));
