@@ -54,3 +54,35 @@ inline void fuzz_world_actors() {
   for (u32 k = 0; k < kQuarterWaveEntries; ++k) wr32(sine_quarter_wave + 4 * k, 1024 * k);
   actor_pool_init();
 }
+
+// A level record and its map of 2 x 2 blocks (256 px each, a block absent when its input byte
+// is 0) with one cell group of `records` records and `shapes` height profiles, all from the
+// input; a record's attribute word is `attribute` of its input byte.
+struct fuzz_tile_map {
+  u32 level, map, groups, records, shapes;
+};
+template <class Attribute>
+fuzz_tile_map fuzz_tile_map_build(fuzz_arena& arena, fuzz_reader& in, u32 records, u32 shapes,
+                                  Attribute attribute) {
+  fuzz_tile_map m{arena.take(36), arena.take(44 + 16), arena.take(4), arena.take(16 * records),
+                  arena.take(4 * 0x4000)};
+  wr32(m.level + 4, m.map), wr32(m.level + 12, m.shapes), wr32(m.level + 20, m.groups);
+  wr32(m.map + 4, 512u << 16), wr32(m.map + 8, 512u << 16), wr32(m.map + 12, 2), wr32(m.map + 16, 2);
+  wr32(m.groups, m.records);
+  for (u32 b = 0; b < 4; ++b) {
+    const u32 block = arena.take(8 + 128);
+    wr32(m.map + 44 + 4 * b, in.byte() == 0 ? 0 : block);
+    for (u32 c = 0; c < 64; ++c) wr16(block + 8 + 2 * c, in.byte() % records);
+  }
+  for (u32 r = 0; r < records; ++r) {
+    const u32 s = in.byte();
+    wr16(m.records + 16 * r + 2, static_cast<u16>((s % shapes) | ((s & 0xC0) << 8)));
+    wr16(m.records + 16 * r + 6, static_cast<u16>(attribute(in.byte())));
+  }
+  for (u32 s = 1; s < shapes; ++s) {
+    const u32 heights = arena.take(32);
+    for (u32 c = 0; c < 32; ++c) wr8(heights + c, in.byte() % 34);
+    wr32(m.shapes + 4 * s, heights);
+  }
+  return m;
+}
