@@ -10,8 +10,10 @@
 
 #include "fixtures/pe_build.h"
 #include "game/actors/actor.h"
+#include "game/actors/attachment.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
+#include "game/actors/script_commands.h"
 #include "game/collision/projection.h"
 #include "game/flow/flow.h"
 #include "game/flow/sprite_set.h"
@@ -246,6 +248,66 @@ TEST_F(ActorPictures, AnActorProjectedAtZoomTwoIsHalfItsSizeAtTheProjectedPoint)
   for (u32 y = 0; y < 240; ++y)
     for (u32 x = 0; x < 320; ++x) shown += vpixel(x, y) != 0;
   EXPECT_EQ(shown, 12u * 8u);
+}
+
+// An attached actor's position is relative to its parent: made absolute, it is drawn there,
+// beside the parent, as ImageMagick composes the two pictures.
+TEST_F(ActorPictures, AnAttachedActorIsDrawnAtItsAbsolutePosition) {
+  const u32 child = hle_alloc_guest(kActorBytes);
+  guest_copy_in(child, guest_host(actor_), kActorBytes);
+  actor* c = guest_rec<actor>(child);
+  c->parent = actor_;
+  c->x = 30 << 16, c->y = 4 << 16;
+  guest_rec<actor>(actor_)->first_child = child;
+  attachment_to_absolute(child);
+  EXPECT_EQ(c->x, 130 << 16);
+  EXPECT_EQ(c->drawn_y, 64 << 16);
+  static u32 g_child;
+  g_child = child;
+  const std::string drawn = draw("attached.bmp",
+                                 [](u32 parent) {
+                                   sprite_draw_actor_simple(parent);
+                                   sprite_draw_actor_simple(g_child);
+                                 },
+                                 {100, 60, 54, 20});
+  const std::string want =
+      magick("attached_want.bmp", {"-size", "54x20", "xc:black", source(), "-geometry", "+0+0", "-composite",
+                                   source(), "-geometry", "+30+4", "-composite"});
+  EXPECT_EQ(differing(drawn, want), "0");
+}
+
+// The script's warped draw on an upright box twice the frame's size, its corners the frame's
+// hot spots 0-3 from the actor: the picture at twice its size, with the quads' resampling
+// counted as for the scaled actor.
+TEST_F(ActorPictures, AWarpedDrawOnAnUprightBoxTwiceTheSizeIsThePictureSampledTwice) {
+  const u32 frame = actor_current_frame(actor_);
+  ASSERT_NE(frame, 0u);
+  const i32 corners[4][2] = {{0, 0}, {48, 0}, {48, 32}, {0, 32}};
+  const u32 table = hle_alloc_guest(8), sets = hle_alloc_guest(16);
+  wr32(table, 3);
+  wr32(table + 4, sets);
+  for (u32 k = 0; k < 4; ++k) {
+    const u32 set = hle_alloc_guest(12);
+    wr32(set, 1);
+    wr32(set + 4, static_cast<u32>(corners[k][0]) << 16);
+    wr32(set + 8, static_cast<u32>(corners[k][1]) << 16);
+    wr32(sets + 4 * k, set);
+  }
+  wr32(frame + kFrameHotSpots, table);
+  camera_position_x = 0;
+  camera_position_y = 0;
+  // Frame 0 of animation 0; a clamp box wider than the view; hot spots 0, 1, 2, 3.
+  static u32 g_pc;
+  g_pc = hle_alloc_guest(22);
+  guest_fill(g_pc, 0, 22);
+  wr32(g_pc + 2, 0x80000000u);
+  wr32(g_pc + 6, 0x80000000u);
+  wr32(g_pc + 10, 0x7FFFFFFF);
+  wr32(g_pc + 14, 0x7FFFFFFF);
+  for (u32 k = 0; k < 4; ++k) wr8(g_pc + 18 + k, static_cast<u8>(k));
+  const std::string drawn = draw(
+      "warped.bmp", [](u32 a) { EXPECT_EQ(script_cmd_draw_warped(g_pc, a), g_pc + 22); }, {100, 60, 48, 32});
+  EXPECT_EQ(differing(drawn, transformed("warp_sample.bmp", {"-sample", "200%"})), "1506");
 }
 
 }  // namespace
