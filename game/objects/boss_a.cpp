@@ -63,10 +63,12 @@ std::vector<i32> member_animations() {
   std::vector<u32> distinct(labels + 1, labels + kBossAMembers);
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  const bool head_shared = std::find(distinct.begin(), distinct.end(), labels[0]) != distinct.end();
-  if (head_shared || distinct.size() != std::size(kMemberAnimations))
+  if (std::find(distinct.begin(), distinct.end(), labels[0]) != distinct.end())
+    hle_fatal("%s: a member of the selection at 0x%08X jumps to the head's label 0x%08X", kRoutine,
+              boss_a_member_selection, labels[0]);
+  if (distinct.size() != std::size(kMemberAnimations))
     hle_fatal("%s: the member selection at 0x%08X has %zu labels apart from the head's, not %zu", kRoutine,
-              boss_a_member_selection, distinct.size() - (head_shared ? 1 : 0), std::size(kMemberAnimations));
+              boss_a_member_selection, distinct.size(), std::size(kMemberAnimations));
   std::vector<i32> out(kBossAMembers, kHeadAnimation);
   for (u32 k = 1; k < kBossAMembers; ++k)
     out[k] =

@@ -183,7 +183,7 @@ TEST_F(BossA, ASelectionTableOfAnotherShapeIsFatal) {
   wr32(boss_a_member_selection + 4 * 6, 0x43A360);  // a sixth label
   EXPECT_DEATH(boss_a_controller_notify(c, 0), "member selection at 0x0043A3F0 has 6 labels");
   world().table(boss_a_member_selection + 4 * 3, {static_cast<i32>(kHeadLabel)});
-  EXPECT_DEATH(boss_a_controller_notify(c, 0), "member selection");
+  EXPECT_DEATH(boss_a_controller_notify(c, 0), "jumps to the head's label 0x0043A300");
 }
 
 TEST_F(BossA, SineArc) {
