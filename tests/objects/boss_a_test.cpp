@@ -218,7 +218,7 @@ const char* kModel = R"py(
 import sys
 Q = [int(v) for v in sys.argv[1].split(',')]
 L, A, OX, OY, PHASE, ACC = [int(v) for v in sys.argv[2:8]]
-HEAD, BODY, TAIL, M2 = [[int(v) for v in s.split(',')] for s in sys.argv[8:12]]
+HEAD, BODY, TAIL, M2, DIRS = [[int(v) for v in s.split(',')] for s in sys.argv[8:13]]
 M = 1 << 32
 def s32(v):
     v %= M
@@ -239,6 +239,16 @@ def sine_arc(a, b, c):
     t = abs(n) // abs(d)
     if (n < 0) != (d < 0): t = -t
     return quarter(turn(s32(t)))
+def lookup(dx, dy):
+    c, r = max(-8, min(8, dx >> 16)), max(-8, min(8, dy >> 16))
+    e = DIRS[17 * (r + 8) + c + 8]
+    return (e + 64 if e + 64 < 256 else e - 192) << 16
+def minus_quarter(t):
+    return t - 0x400000 if t >= 0x400000 else t + 0xC00000
+def turned(k, o):
+    n = minus_quarter(lookup(x[k] - px[k], y[k] - py[k]))
+    return o if abs(n - o) > 0xA0000 else n
+ang = [A << 16] + [0] * 7
 x = [OX] * 8; y = [OY] * 8; px = [OX] * 8; py = [OY] * 8; pose = [0] * 8
 P = [[OX, OY, OX, OY] for _ in range(8)]; H = [[0, 0, 0] for _ in range(8)]; Ah = [[0] * 4 for _ in range(8)]
 reach, speed, acc, tick, cam = 0, 0, 0x8000, 0, 0
@@ -292,6 +302,8 @@ def lunge():
     if PHASE == 5:
         d = y[0] - OY
         x[0] = s32(OX + (15 - (d >> 24)) * quarter(turn((d >> 16) & 255)))
+    o = ang[0]
+    ang[0] = turned(0, o)
     for k in range(1, 8):
         step(k)
         if PHASE == 5 and speed > 0xC0000: y[k] = y[k - 1] - 0x180000
@@ -306,11 +318,12 @@ def lunge():
             if 2 <= q <= 8: particles += 1
             if q == 9: return 1
         else: frame[k] = BODY[q]
+        ang[k] = ang[0] if q < 2 else turned(k, o)
     return 0
 for _ in range(5000):
     tick += 1
     ret = lunge()
-    print(ret, reach, speed, acc, cam, particles, len(sounds), ' '.join('%d %d %d %d %d' % (x[k], y[k], pose[k], Ah[k][0], frame[k]) for k in range(8)))
+    print(ret, reach, speed, acc, cam, particles, len(sounds), ' '.join('%d %d %d %d %d %d' % (x[k], y[k], pose[k], Ah[k][0], frame[k], ang[k]) for k in range(8)))
     if ret: break
 print('sounds', ' '.join(map(str, sounds)))
 )py";
@@ -329,6 +342,11 @@ class BossALunge : public BossA, public ::testing::WithParamInterface<lunge_case
 
 TEST_P(BossALunge, FollowsThePythonModelFrameByFrame) {
   const lunge_case lc = GetParam();
+  // Directions of travel as lunge angles: (-sin a, cos a) is the way of angle a.
+  for (i32 r = -8; r <= 8; ++r)
+    for (i32 c = -8; c <= 8; ++c)
+      wr32(direction_table_centre + static_cast<u32>(4 * (17 * r + c)),
+           static_cast<u32>(std::lround(std::atan2(-c, r) * 128 / M_PI)) & 255);
   build();
   lunge(lc.length, lc.angle, lc.ox, lc.oy, lc.phase);
   const std::string path = "/tmp/tov_boss_a_model_" + std::to_string(getpid()) + ".py";
@@ -337,7 +355,7 @@ TEST_P(BossALunge, FollowsThePythonModelFrameByFrame) {
   cmd << "python3 " << path << " " << csv(sine_quarter_wave, 65) << " " << lc.length << " " << lc.angle << " "
       << lc.ox << " " << lc.oy << " " << lc.phase << " " << 0xA200 << " " << csv(boss_a_head_frames, 10)
       << " " << csv(boss_a_body_frames, 10) << " " << csv(boss_a_tail_frames, 10) << " "
-      << csv(boss_a_member2_frames, 10);
+      << csv(boss_a_member2_frames, 10) << " " << csv(direction_table_centre - 4 * (17 * 8 + 8), 289);
   FILE* p = popen(cmd.str().c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
@@ -348,7 +366,7 @@ TEST_P(BossALunge, FollowsThePythonModelFrameByFrame) {
 
   std::istringstream lines(out);
   std::string line;
-  u32 frames = 0, particles = 0;
+  u32 frames = 0, particles = 0, angles_seen = 0;
   bool braked = false, at_floor = false, speed_floor_held = true;
   while (std::getline(lines, line) && line.rfind("sounds", 0) != 0) {
     std::istringstream w(line);
@@ -378,14 +396,16 @@ TEST_P(BossALunge, FollowsThePythonModelFrameByFrame) {
     if (at_floor && speed != 0x8000) speed_floor_held = false;
     at_floor = at_floor || (braked && speed == 0x8000);
     for (u32 k = 0; k < kBossAMembers; ++k) {
-      long long x, y, pose, height, frame;
-      w >> x >> y >> pose >> height >> frame;
+      long long x, y, pose, height, frame, angle;
+      w >> x >> y >> pose >> height >> frame >> angle;
       const actor* m = actor_at(boss_a_chain.get(k));
       ASSERT_EQ(m->x, x) << "member " << k << " frame " << frames;
       ASSERT_EQ(m->y, y) << "member " << k << " frame " << frames;
       ASSERT_EQ(m->local2, pose) << "member " << k << " frame " << frames;
       ASSERT_EQ(st()->heights[k][0], height) << "member " << k << " frame " << frames;
       ASSERT_EQ(m->frame, frame) << "member " << k << " frame " << frames;
+      ASSERT_EQ(m->angle, angle) << "member " << k << " frame " << frames;
+      angles_seen += angle != 0 && angle != (lc.angle << 16);
     }
     ASSERT_EQ(particles, static_cast<u32>(parts)) << "frame " << frames;
     ++frames;
@@ -400,6 +420,7 @@ TEST_P(BossALunge, FollowsThePythonModelFrameByFrame) {
   EXPECT_EQ(std::count(want.begin(), want.end(), std::pair{boss_a_chain.get(0), 318u}), 1);
   EXPECT_GE(std::count(want.begin(), want.end(), std::pair{boss_a_chain.get(0), 319u}), 1);
   EXPECT_GT(frames, 20u);
+  EXPECT_GT(angles_seen, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lunges, BossALunge,
