@@ -53,3 +53,7 @@ void player_start_powerup(u32 a);
 void player_clear_powerups(u32 a);
 void player_draw(u32 a);
 u32 player_play_voice(u32 voice);
+u32 player_faces_tile87(u32 a);
+void player_attack(u32 a);
+void player_clear_attack_request(u32 a);
+void player_surface_contact(u32 a);

@@ -90,6 +90,17 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
   PLAYER_STAND_IN("the player voices", player_play_voice);
   return 0;
 }
+[[gnu::weak]] u32 player_faces_tile87(u32) {
+  PLAYER_STAND_IN("the player movement", player_faces_tile87);
+  return 0;
+}
+[[gnu::weak]] void player_attack(u32) { PLAYER_STAND_IN("the player attacks", player_attack); }
+[[gnu::weak]] void player_clear_attack_request(u32) {
+  PLAYER_STAND_IN("the player attacks", player_clear_attack_request);
+}
+[[gnu::weak]] void player_surface_contact(u32) {
+  PLAYER_STAND_IN("the player movement", player_surface_contact);
+}
 
 // Collision and camera.
 
@@ -125,3 +136,9 @@ RECOMP_CDECL(routine_address::player_touch_callback, player_touch_callback);
   PLAYER_STAND_IN("the tail-whip states", player_enter_state37);
 }
 [[gnu::weak]] void player_enter_settle(u32) { PLAYER_STAND_IN("the settle states", player_enter_settle); }
+[[gnu::weak]] void player_enter_state30(u32) { PLAYER_STAND_IN("the crouch states", player_enter_state30); }
+[[gnu::weak]] void player_enter_state47(u32) { PLAYER_STAND_IN("the tube states", player_enter_state47); }
+[[gnu::weak]] void player_enter_state52(u32) { PLAYER_STAND_IN("the tube states", player_enter_state52); }
+[[gnu::weak]] void player_enter_state57(u32) { PLAYER_STAND_IN("the let-go states", player_enter_state57); }
+[[gnu::weak]] void player_enter_state60(u32) { PLAYER_STAND_IN("the item states", player_enter_state60); }
+[[gnu::weak]] void player_enter_state77(u32) { PLAYER_STAND_IN("the let-go states", player_enter_state77); }

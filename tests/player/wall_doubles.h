@@ -1,0 +1,26 @@
+// What the wall states' doubles answer (tests/player/wall_doubles.cpp).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "game/collision/placed_frame.h"
+#include "runtime/types.h"
+
+namespace player_test {
+
+struct wall_doubles {
+  // Tile flags: the first calls take the sequence's values in order, later ones the function.
+  std::vector<u32> flag_sequence;
+  size_t flag_calls = 0;
+  std::function<u32(i32 x, i32 y)> flags;
+  std::function<u32(i32 x, i32 y)> shape;       // the cell's shape word
+  std::function<i32(u32 shape, i32 x)> height;  // tile_shape_height
+  u32 cell = 0;                                 // guest scratch of the cell record
+  bool carrier_built = false;
+  placed_frame carrier_frame{};
+  void reset();
+};
+wall_doubles& wall();
+
+}  // namespace player_test
