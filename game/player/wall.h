@@ -44,6 +44,10 @@ u32 wall_switch_target(const wall_switch& sw, u32 i);
 inline constexpr u32 player_carrier_format = 0x458B90;  // debug formats
 inline constexpr u32 player_stub_format = 0x458BB8;
 
+// Positions and heights from tables and boxes of the game data add with 32-bit wrap, as the
+// game's own sums do.
+inline i32 wall_add(i32 v, i32 d) { return static_cast<i32>(static_cast<u32>(v) + static_cast<u32>(d)); }
+
 // The new pose n: facing from bit 3, the angle from the low three bits.
 void player_set_wall_pose(u32 a, u32 n);
 

@@ -21,7 +21,6 @@ i32 aligned(i32 v) { return static_cast<i32>(static_cast<u32>(v) & kTileAlign); 
 i32 aligned_or(i32 v, i32 offset) {
   return static_cast<i32>((static_cast<u32>(v) & kTileAlign) | static_cast<u32>(offset));
 }
-i32 wrap_add(i32 v, i32 d) { return static_cast<i32>(static_cast<u32>(v) + static_cast<u32>(d)); }
 
 struct offset_pair {
   i32 x, y;
@@ -50,8 +49,8 @@ void corner_step(u32 a, const wall_corner_tables& t) {
   const u32 o = orientation_index(a);
   const i32 dx = step_of(t, rd32(t.step_index + 8 * o), p->frame);
   const i32 dy = step_of(t, rd32(t.step_index + 8 * o + 4), p->frame);
-  p->x = wrap_add(p->x, dx);
-  p->y = wrap_add(p->y, dy);
+  p->x = wall_add(p->x, dx);
+  p->y = wall_add(p->y, dy);
 }
 
 // A frame every second update with its step; true when the move is over.
@@ -106,8 +105,8 @@ void place_or_align(u32 a, u32 modes, u32 o) {
 void add_pair(u32 a, u32 table, u32 o) {
   const offset_pair d = pose_pair(table, o);
   actor* p = actor_at(a);
-  p->x = wrap_add(p->x, d.x);
-  p->y = wrap_add(p->y, d.y);
+  p->x = wall_add(p->x, d.x);
+  p->y = wall_add(p->y, d.y);
 }
 
 }  // namespace
@@ -150,12 +149,12 @@ void player_enter_state66_floor(u32 a) {
   const u32 o = orientation_index(a);
   actor* p = actor_at(a);
   const i32 x = aligned_or(p->x, pose_pair(wall_entry_offsets, o).x);
-  p->y = wrap_add(p->y, px(32));
+  p->y = wall_add(p->y, px(32));
   p->x = o == 4 ? x - px(1) : x + px(1);
   player_step_to_ground(level_map(), a);
   p = actor_at(a);
   p->x = x;
-  p->y = wrap_add(p->y, px(-24));
+  p->y = wall_add(p->y, px(-24));
   corner_step(a, state66_tables);
   p = actor_at(a);
   p->local4 = 0;
@@ -214,8 +213,8 @@ void player_enter_state70(u32 a) {
   p->state = 70;
   p->anim = 77;
   const i32 dx = static_cast<i32>(rd32(state70_x_steps));
-  p->x = wrap_add(p->x, facing_right(p) ? dx : -dx);
-  p->y = wrap_add(p->y, static_cast<i32>(rd32(state70_y_steps)));
+  p->x = wall_add(p->x, facing_right(p) ? dx : -dx);
+  p->y = wall_add(p->y, static_cast<i32>(rd32(state70_y_steps)));
   player_update_state70(a);
 }
 RECOMP_CDECL(0x4125B0, player_enter_state70);
@@ -230,8 +229,8 @@ void player_update_state70(u32 a) {
   if (p->frame >= 0 && p->frame <= 4) {
     const u32 f = static_cast<u32>(p->frame);
     const i32 dx = static_cast<i32>(rd32(state70_x_steps + 4 * f));
-    p->x = wrap_add(p->x, facing_right(p) ? dx : -dx);
-    p->y = wrap_add(p->y, static_cast<i32>(rd32(state70_y_steps + 4 * f)));
+    p->x = wall_add(p->x, facing_right(p) ? dx : -dx);
+    p->y = wall_add(p->y, static_cast<i32>(rd32(state70_y_steps + 4 * f)));
   }
   if (p->frame <= 3) return;
   if (player_carrier != 0) {

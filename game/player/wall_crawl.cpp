@@ -403,8 +403,9 @@ void player_mount_solid(u32 a, u32 flag_x, u32 flag_y) {
   placed_frame box{};
   if (player_carrier == 0 || placed_frame_build(player_carrier, &box) == 0) return;
   actor* p = actor_at(a);
-  if (flag_x != 0) p->x = orientation_index(a) == 14 ? box.box_x1 + kReach : box.box_x0 - kReach;
-  if (flag_y != 0) p->y = box.box_y1 + kReach;
+  if (flag_x != 0)
+    p->x = orientation_index(a) == 14 ? wall_add(box.box_x1, kReach) : wall_add(box.box_x0, -kReach);
+  if (flag_y != 0) p->y = wall_add(box.box_y1, kReach);
   player_enter_state66(a, flag_x != 0 ? 2 : 0, flag_y != 0 ? 2 : 0);
 }
 RECOMP_CDECL(0x4121B0, player_mount_solid);
@@ -420,8 +421,8 @@ u32 carrier_edge_heights(u32, placed_frame* frame, i32* left, i32* right) {
   if (n <= 0 || !guest_span_ok(profile + 12, static_cast<u32>(n))) return 1;
   const u8 first = guest_read<u8>(profile + 12), last = guest_read<u8>(profile + 11 + static_cast<u32>(n));
   const u8 at_left = frame->flip_x != 0 ? last : first, at_right = frame->flip_x != 0 ? first : last;
-  if (at_left != 0) *left = frame->world_y + base + px(at_left - 1);
-  if (at_right != 0) *right = frame->world_y + base + px(at_right - 1);
+  if (at_left != 0) *left = wall_add(wall_add(frame->world_y, base), px(at_left - 1));
+  if (at_right != 0) *right = wall_add(wall_add(frame->world_y, base), px(at_right - 1));
   return 1;
 }
 
@@ -431,6 +432,6 @@ void player_place_on_carrier(u32 a, i32 mode) {
   i32 left = 0, right = 0;
   if (carrier_edge_heights(player_carrier, &box, &left, &right) == 0) return;
   actor* p = actor_at(a);
-  p->x = (mode & 1) != 0 ? box.box_x1 - px(31) : box.box_x0;
-  p->y = (mode & 0x10) != 0 ? box.box_y1 - px(31) : (mode & 1) != 0 ? right : left;
+  p->x = (mode & 1) != 0 ? wall_add(box.box_x1, px(-31)) : box.box_x0;
+  p->y = (mode & 0x10) != 0 ? wall_add(box.box_y1, px(-31)) : (mode & 1) != 0 ? right : left;
 }
