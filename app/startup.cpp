@@ -8,13 +8,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontend/autoplay.h"
 #include "frontend/game_install.h"
 #include "frontend/game_links.h"
+#include "frontend/gamepad.h"
 #include "frontend/identity.h"
 #include "frontend/preferences.h"
 #include "frontend/save_menu.h"
+#include "game/actors/actor.h"
+#include "game/actors/actor_words.h"
 #include "game/flow/flow.h"
+#include "game/flow/menu_text.h"
+#include "game/platform/display.h"
 #include "game/platform/settings.h"
+#include "game/platform/sound.h"
+#include "game/render/arena.h"
+#include "game/render/hud.h"
+#include "game/render/vram_cache.h"
 #include "graphics/graphics_guest.h"
 #include "graphics/movie_output.h"
 #include "graphics/packet_gpu.h"
@@ -32,6 +42,7 @@
 #include "runtime/hle.h"
 #include "runtime/input.h"
 #include "runtime/kernel32_strings.h"
+#include "runtime/kernel32_thread.h"
 #include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
 #include "runtime/services.h"
@@ -214,13 +225,8 @@ struct startup_run {
   char settings_file[kStartupPathSize];
   char command_line[128];
   int renderer_open;
+  int gamepad_open;
 };
-
-// A step the game can start without: the run goes on with what it would have set up.
-int step_missing(const char* what) {
-  std::fprintf(stderr, "[tov] %s is not available in this build; going on without it\n", what);
-  return kStartupContinue;
-}
 
 bool interactive_run(const tov_startup_settings& s) {
   if (s.check || s.headless || s.smoke_seconds) return false;
@@ -313,6 +319,39 @@ void link_front_end() {
   static_assert(offsetof(key_binding, value_name) - offsetof(key_binding, code) == kGameKeyNameOffset);
   g.password_xor_table = password_xor_table.addr;
   g.password_buffer = password_buffer.addr;
+  g.stream_request = stream_request.addr;
+  g.player_actor = player_actor.addr;
+  g.music_buffer = music_buffer.addr;
+  g.music_attenuation = music_attenuation.addr;
+  // A text item is an actor: its string (+156), text flags (+180) and colour (+188) are per-type
+  // words of the record.
+  static_assert(offsetof(actor, local1) == 156 && offsetof(actor, local7) == 180 &&
+                offsetof(actor, effect_value) == 188);
+  g.text_item = {kActorBytes,
+                 offsetof(actor, type),
+                 offsetof(actor, frame),
+                 offsetof(actor, draw),
+                 offsetof(actor, x),
+                 offsetof(actor, y),
+                 offsetof(actor, local0),
+                 offsetof(actor, local1),
+                 offsetof(actor, local7),
+                 offsetof(actor, effect_value),
+                 offsetof(actor, scale_x),
+                 offsetof(actor, scale_y)};
+  g.volume_routine[0] = sound_set_effects_volume_address;
+  g.volume_routine[1] = sound_set_voice_volume_address;
+  g.volume_routine[2] = sound_set_music_volume_address;
+  g.actor_find = actor_find_address;
+  g.text_draw = menu_text_actor_address;
+  g.static_backdrop = title_static_draw_address;
+  g.hand_draw = hud_hand_draw_address;
+  g.hand_register = hud_sprite_register_address;
+  g.chain_flush = display_chain_flush_address;
+  g.screen_present = screen_present_address;
+  g.game_present = app_present_frame_address;
+  g.release_picture = vram_cache_release_picture_address;
+  g.release_palette = vram_cache_release_palette_address;
 }
 
 // Loaded inside the machine: the options code reaches the registry through guest calls. A
@@ -332,10 +371,8 @@ int step_host_options(startup_run& r) {
   return kStartupContinue;
 }
 
-void pump_monitor();
-
 int step_save_decks(startup_run& r) {
-  return tov_save_init(r.settings_file, pump_monitor) == 0 ? kStartupContinue : kStatusFailure;
+  return tov_save_init(r.settings_file, monitor) == 0 ? kStartupContinue : kStatusFailure;
 }
 
 // The SDL screen (none when headless) at 320x240. The window emulation's key injection is what
@@ -390,26 +427,36 @@ int step_video(startup_run& r) {
   return kStartupContinue;
 }
 
-int step_gamepad(startup_run& r) { return r.s->headless ? kStartupContinue : step_missing("the gamepad"); }
-
-void pump_monitor() {
-  tov_platform_pump();
-  hle_screen_pump();
-  tov_movie_pump();
+// The controller merged with the keyboard onto the game's keys (headless runs poll none).
+int step_gamepad(startup_run& r) {
+  g_host_input_links.gamepad_key = tov_gamepad_key;
+  if (r.s->headless) return kStartupContinue;
+  if (tov_gamepad_init(0) != 0) return kStatusFailure;
+  r.gamepad_open = 1;
+  return kStartupContinue;
 }
 
-// The start time, the frame observer, the pump hook and the exit hook of the harness.
+// The start time and the harness: the frame observer with a smoke deadline, the menu predicate
+// of the bindings, the exit hook of verified runs, and the monitor as the pump hook, run once now.
 int step_harness(startup_run& r) {
-  r.s->started = tov_host_ticks_ms();
-  // Until the harness exists its pump hook monitor only keeps the screen and movies going.
-  hle_set_pump_hook(pump_monitor);
-  return step_missing("the harness");
+  tov_startup_settings& s = *r.s;
+  s.started = tov_host_ticks_ms();
+  tov_harness_configure({s.smoke_seconds, s.autoplay, s.verify_gameplay, s.screenshot, s.started});
+  if (s.smoke_seconds) tov_renderer_observe(observe_frame);
+  tov_controls_menu_hook = menu_input;
+  if (s.verify_gameplay) hle_on_exit = early_gameplay_exit;
+  hle_set_pump_hook(monitor);
+  monitor();
+  return kStartupContinue;
 }
 
 // The game normally ends the process from inside; this goes on only when its entry point
 // returns. The save decks, gamepad, graphics and renderer are shut down here by their steps.
 int step_run_game(startup_run& r) {
   const int status = static_cast<int>(recomp_host_run());
+  if (r.s->verify_gameplay) early_gameplay_exit(static_cast<u32>(status));
+  if (r.gamepad_open) tov_gamepad_shutdown();
+  r.gamepad_open = 0;
   tov_save_shutdown();
   tov_graphics_shutdown();
   if (r.renderer_open) tov_renderer_shutdown();

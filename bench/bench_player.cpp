@@ -42,6 +42,10 @@ class walking_world {
     wr32(kData + 0x108, 512u << 16);
     wr32(kData + 20, kData + 0x200);  // the cell groups: word 0, the default cell record
     wr32(kData + 0x200, kData + 0x300);
+    // Shape 0 (every cell's) has its surface 8 px into each row: the floor the player walks on.
+    wr32(kData + 12, kData + 0x400);
+    wr32(kData + 0x400, kData + 0x500);
+    for (u32 c = 0; c < 32; ++c) wr8(kData + 0x500 + c, 9);
     level_record = kData;
     level_id = 9;
     player_health = 3;
@@ -62,6 +66,10 @@ class walking_world {
     hle_vm_release(kImage);
     g_img = saved_;
   }
+  // Back to the left before the walk leaves the level's floor.
+  void wrap_round() const {
+    if (actor_at(player)->x > (900 << 16)) actor_at(player)->x = 100 << 16;
+  }
   u32 player = 0;
 
  private:
@@ -71,7 +79,10 @@ class walking_world {
 void BM_PlayerWalk10000(benchmark::State& state) {
   walking_world w;
   for (auto _ : state)
-    for (u32 f = 0; f < kFrames; ++f) player_update(w.player);
+    for (u32 f = 0; f < kFrames; ++f) {
+      w.wrap_round();
+      player_update(w.player);
+    }
   benchmark::DoNotOptimize(actor_at(w.player)->frame);
 }
 BENCHMARK(BM_PlayerWalk10000);
@@ -81,6 +92,7 @@ void BM_PlayerWalk10000_Plain(benchmark::State& state) {
   player_update(w.player);
   for (auto _ : state)
     for (u32 f = 0; f < kFrames; ++f) {
+      w.wrap_round();
       player_ground_step_done = 0;
       player_update_state21(w.player);
     }

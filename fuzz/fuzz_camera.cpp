@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "fuzz/fuzz_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
@@ -45,22 +46,11 @@ struct reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  hle_mem_init();
-  tov_reset_all();
-  recomp_host_init();
-  hle_vm_reserve(0x400000, 0xB0000);
-  g_img.base = 0x400000, g_img.span = 0xB0000;
-  hle_vm_reserve(kData, kDataBytes);
-  mach_enter();
-  for (u32 k = 0; k < kQuarterWaveEntries; ++k) wr32(sine_quarter_wave + 4 * k, 1024 * k);
-  actor_pool_init();
+  fuzz_world_begin(kData, kDataBytes);
+  fuzz_world_actors();
   reader in{data, size};
-  u32 next = kData;
-  const auto take = [&](u32 bytes) {
-    const u32 at = next;
-    next += (bytes + 15) & ~15u;
-    return at;
-  };
+  fuzz_arena arena{kData};
+  const auto take = [&](u32 bytes) { return arena.take(bytes); };
   const u32 level = take(36), map = take(44 + 16);
   wr32(level + 4, map), wr32(map + 4, in.word()), wr32(map + 8, in.word());
   level_record = level;

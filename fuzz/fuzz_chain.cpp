@@ -85,17 +85,22 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   colour_modulation_table_build(guest_host(colour_modulation_table.addr));
   route_as_the_game();
   const u8 mode = data[0] % 4;
+  // The clip reaches past video memory on every side, but spans at most 48 lines: a cycle is
+  // walked until the bound ends it, and a tall clip would make one input take minutes.
+  const i32 top = static_cast<i16>(data[5] | data[6] << 8) % 600;
   const raster_clip_record clip = {static_cast<i16>(data[1] | data[2] << 8) % 400,
                                    static_cast<i16>(data[3] | data[4] << 8) % 1100,
-                                   static_cast<i16>(data[5] | data[6] << 8) % 600,
-                                   static_cast<i16>(data[7] | data[8] << 8) % 600,
+                                   top,
+                                   top + static_cast<i16>(data[7] | data[8] << 8) % 48,
                                    0,
                                    0};
   guest_write(kRasterClipRectAddr, clip);
   raster_page_base = vram + (data[9] & 15) * 128;
   raster_page_depth = data[10] & 3;
   const int w = 1 + data[11] % 96;
-  if (mode == 1) tov_graphics_set_render_size(w, 1 + w * 3 / 4);
+  // Small targets in every mode but the first: a cycle is drawn until the walk's bound ends it,
+  // and full-size targets would make one input take minutes.
+  if (mode != 0) tov_graphics_set_render_size(w, 1 + w * 3 / 4);
   if (mode == 2) tov_graphics_enable_gpu_with(tov_packet_gpu_software());
   if (mode == 3) tov_graphics_enable_gpu_with(&kNativeOps);
   // The arena: the rest of the input; links inside it are offsets from its start.
@@ -103,8 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   guest_copy_in(packet_block_start, data + 12, n);
   for (u32 at = 0; at + 4 <= n; at += 4) {
     const u32 word = rd32(packet_block_start + at);
-    // A link word whose top byte is 0x80 points into the arena; the rest stay as they are.
-    if ((word >> 24) == 0x80) wr32(packet_block_start + at, packet_block_start + (word & 0xFFF));
+    // A link word whose top byte is 0x80 points into the arena, forward only: a cycle would be
+    // drawn until the walk's bound ends it (thousands of packets), which the unit tests show.
+    // The rest stay as they are.
+    if ((word >> 24) == 0x80)
+      wr32(packet_block_start + at, (word & 0xFFF) > at ? packet_block_start + (word & 0xFFF) : word);
   }
   wr32(kHead, packet_block_start);
   std::vector<u8> before(kImageBytes);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
@@ -29,16 +30,7 @@ namespace {
 constexpr u32 kData = 0x20000000, kDataBytes = 0x80000;
 constexpr u32 kFuzzTest = 0x0E300000, kFuzzContact = 0x0E300010;
 
-struct reader {
-  const u8* p;
-  size_t n, at = 0;
-  u32 word() {
-    u32 w = 0;
-    for (int i = 0; i < 4; ++i) w |= static_cast<u32>(at < n ? p[at++] : 0) << (8 * i);
-    return w;
-  }
-  u8 byte() { return at < n ? p[at++] : 0; }
-};
+using reader = fuzz_reader;
 
 // What the handlers do while the pass runs: a script of bytes from the input.
 reader g_script{nullptr, 0};
@@ -90,23 +82,12 @@ RECOMP_CDECL(kFuzzTest, fuzz_test);
 RECOMP_CDECL(kFuzzContact, fuzz_contact);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  hle_mem_init();
-  tov_reset_all();
-  recomp_host_init();
-  hle_vm_reserve(0x400000, 0xB0000);
-  g_img.base = 0x400000, g_img.span = 0xB0000;
-  hle_vm_reserve(kData, kDataBytes);
-  mach_enter();
-  for (u32 k = 0; k < kQuarterWaveEntries; ++k) wr32(sine_quarter_wave + 4 * k, 1024 * k);
-  actor_pool_init();
+  fuzz_world_begin(kData, kDataBytes);
+  fuzz_world_actors();
   collision_init();
   reader in{data, size};
-  u32 next = kData;
-  const auto take = [&](u32 bytes) {
-    const u32 at = next;
-    next += (bytes + 15) & ~15u;
-    return at;
-  };
+  fuzz_arena arena{kData};
+  const auto take = [&](u32 bytes) { return arena.take(bytes); };
 
   // An empty 2 x 2 block map for the carried partners' probes.
   const u32 level = take(36), map = take(44 + 16), groups = take(4), records = take(16);

@@ -133,6 +133,49 @@ constexpr u32 kRoutines[] = {
     0x4136D0,
     0x413600,
     0x411C40,
+    // ground actions: skids and turns, the crouch, tongue and whips, looking up
+    0x4270B0,
+    0x426FC0,
+    0x426F60,
+    0x426DF0,
+    0x426DA0,
+    0x426D20,
+    0x427340,
+    0x4271F0,
+    0x4271A0,
+    0x427110,
+    0x427550,
+    0x427390,
+    0x427A10,
+    0x427980,
+    0x427850,
+    0x427780,
+    0x427940,
+    0x4278A0,
+    0x4276E0,
+    0x4275E0,
+    0x427B80,
+    0x427A50,
+    0x427CE0,
+    0x427C00,
+    0x426D00,
+    0x426CF0,
+    0x4264A0,
+    0x4264B0,
+    0x414A30,
+    0x414900,
+    0x414B60,
+    0x414A80,
+    0x414C90,
+    0x414BB0,
+    0x414E20,
+    0x414CE0,
+    0x414F60,
+    0x414E80,
+    0x4146D0,
+    0x414600,
+    0x414890,
+    0x414710,
 };
 
 // The wall tables and the tile flags take input bytes by position (the reader's stream is
@@ -177,28 +220,31 @@ void wall_tables() {
 
 }  // namespace
 
-// The neighbours answer from the input.
-u32 player_step_to_ground(u32, u32) { return g_in.byte() & 1; }
-u32 player_follow_ground(u32, u32) { return g_in.byte() & 1; }
-u32 player_bump_react(u32) { return 0; }
-u32 player_try_state4(u32) { return (g_in.byte() & 7) == 0; }
-u32 player_in_water(u32) { return g_in.byte() & 1; }
-u32 player_touch_map_items(u32) { return (g_in.byte() & 3) == 0; }
-i32 player_probe_ground_at(u32, u32, i32, i32) { return static_cast<i32>(g_in.word()); }
-void player_move_horizontal(u32 a) {
+// The neighbours answer from the input (the built movement routines through --wrap).
+extern "C" {
+u32 __wrap__Z21player_step_to_groundjj(u32, u32) { return g_in.byte() & 1; }
+u32 __wrap__Z20player_follow_groundj(u32) { return g_in.byte() & 1; }
+u32 __wrap__Z17player_bump_reactj(u32) { return 0; }
+u32 __wrap__Z15player_in_waterj(u32) { return g_in.byte() & 1; }
+u32 __wrap__Z23player_headroom_blockedj(u32) { return g_in.byte() & 1; }
+u32 __wrap__Z15map_point_solidii(i32, i32) { return g_in.byte() & 1; }
+u32 __wrap__Z19player_faces_tile87j(u32) { return g_in.byte() & 1; }
+void __wrap__Z22player_move_horizontalj(u32 a) {
   actor* p = actor_at(a);
   p->vx += p->ax;
   p->x += p->vx;
 }
-void player_move_vertical(u32 a) {
+void __wrap__Z20player_move_verticalj(u32 a) {
   actor* p = actor_at(a);
   p->vy += p->ay;
   p->y += p->vy;
 }
-void actor_script_step(u32 a) {
+u32 __wrap__Z17player_try_state4j(u32) { return (g_in.byte() & 7) == 0; }
+u32 __wrap__Z22player_touch_map_itemsj(u32) { return (g_in.byte() & 3) == 0; }
+i32 __wrap__Z22player_probe_ground_atjjii(u32, u32, i32, i32) { return static_cast<i32>(g_in.word()); }
+void __wrap__Z17actor_script_stepj(u32 a) {
   if (g_in.byte() & 1) actor_at(a)->script_main.pc = 0;
 }
-extern "C" {
 // A grid of 32-px tiles whose flags are the values the wall states tell apart.
 u32 __wrap__Z21map_tile_flags_maskedjii(u32, i32 x, i32 y) {
   const u32 values[] = {0,          0xC0000000, 0xC0008000, 0xC1000000, 0xC2000000,
@@ -206,6 +252,7 @@ u32 __wrap__Z21map_tile_flags_maskedjii(u32, i32 x, i32 y) {
   const u32 cell = (static_cast<u32>(x) >> 21) * 7 + (static_cast<u32>(y) >> 21) * 13;
   return values[at(3000 + cell) % std::size(values)];
 }
+u32 __wrap__Z23player_stick_to_surfacej(u32) { return g_in.byte() & 1; }
 u32 __wrap__Z10voice_playj(u32) { return 0; }
 void __wrap__Z17voice_queue_groupj(u32) {}
 void __wrap__Z17voice_clear_groupv() {}
@@ -260,6 +307,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (u32 i = 0; i < 13; ++i) wr32(warp_arrival_table + 4 * i, g_in.byte());
   for (u32 i = 0; i < kWarpDepartureWords; ++i) wr32(warp_departure_table + 4 * i, g_in.byte() & 3);
+  // The grab cases name entries of their jump tables (past them is fatal by design), the jumps
+  // the game's case code; the push-off rows are any words.
+  for (u32 i = 0; i < 15; ++i) wr8(wall_grab_case_bytes + i, static_cast<u8>(g_in.byte() % 4));
+  for (u32 i = 0; i < 4; ++i) {
+    const u32 cases[] = {kWallGrabNone, kWallGrabLeftWall, kWallGrabCeiling, kWallGrabRightWall};
+    wr32(wall_grab_case_jumps + 4 * i, cases[g_in.byte() % 4]);
+  }
+  for (u32 i = 0; i < 13; ++i) wr8(solid_grab_case_bytes + i, static_cast<u8>(g_in.byte() % 3));
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 cases[] = {kSolidGrabLowerA, kSolidGrabLowerB, kSolidGrabNone};
+    wr32(solid_grab_case_jumps + 4 * i, cases[g_in.byte() % 3]);
+  }
+  for (u32 i = 0; i < 16 * sizeof(push_off_row); i += 4) wr32(push_off_table + i, g_in.word());
+  for (u32 i = 0; i < player_turn_frames.size(); ++i)
+    player_turn_frames.set(i, static_cast<i32>(g_in.word()));
   for (u32 i = 0; i < kLevelCount * kLevelAttrBytes; i += 8) wr8(level_attr + i, static_cast<u8>(i * 37));
   wall_tables();
 

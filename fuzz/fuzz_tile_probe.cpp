@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "fuzz/fuzz_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/actor_words.h"
 #include "game/actors/frames.h"
@@ -28,16 +29,7 @@ namespace {
 constexpr u32 kData = 0x20000000, kDataBytes = 0x40000;
 constexpr u32 kAttributes = 8, kShapes = 4, kRecords = 32;
 
-struct reader {
-  const u8* p;
-  size_t n, at = 0;
-  u32 word() {
-    u32 w = 0;
-    for (int i = 0; i < 4; ++i) w |= static_cast<u32>(at < n ? p[at++] : 0) << (8 * i);
-    return w;
-  }
-  u8 byte() { return at < n ? p[at++] : 0; }
-};
+using reader = fuzz_reader;
 
 u32 handler(u8 pick) {
   namespace ra = routine_address;
@@ -62,45 +54,16 @@ u32 handler(u8 pick) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  hle_mem_init();
-  tov_reset_all();
-  recomp_host_init();
-  hle_vm_reserve(0x400000, 0xB0000);
-  g_img.base = 0x400000, g_img.span = 0xB0000;
-  hle_vm_reserve(kData, kDataBytes);
-  mach_enter();
-  for (u32 k = 0; k < kQuarterWaveEntries; ++k) wr32(sine_quarter_wave + 4 * k, 1024 * k);
-  actor_pool_init();
+  fuzz_world_begin(kData, kDataBytes);
+  fuzz_world_actors();
   reader in{data, size};
-  u32 next = kData;
-  const auto take = [&](u32 bytes) {
-    const u32 at = next;
-    next += (bytes + 15) & ~15u;
-    return at;
-  };
+  fuzz_arena arena{kData};
+  const auto take = [&](u32 bytes) { return arena.take(bytes); };
 
   // The map: 2 x 2 blocks, one cell group of kRecords records, kShapes shapes.
-  const u32 level = take(36), map = take(44 + 16), groups = take(4), records = take(16 * kRecords);
-  const u32 shapes = take(4 * 0x4000);
-  wr32(level + 4, map), wr32(level + 12, shapes), wr32(level + 20, groups);
-  wr32(map + 4, 512u << 16), wr32(map + 8, 512u << 16), wr32(map + 12, 2), wr32(map + 16, 2);
-  wr32(groups, records);
-  for (u32 b = 0; b < 4; ++b) {
-    const u32 block = take(8 + 128);
-    wr32(map + 44 + 4 * b, in.byte() == 0 ? 0 : block);
-    for (u32 c = 0; c < 64; ++c) wr16(block + 8 + 2 * c, in.byte() % kRecords);
-  }
-  for (u32 r = 0; r < kRecords; ++r) {
-    const u32 s = in.byte();
-    wr16(records + 16 * r + 2, static_cast<u16>((s % kShapes) | ((s & 0xC0) << 8)));
-    const u32 attr = in.byte();
-    wr16(records + 16 * r + 6, static_cast<u16>(attr < 240 ? attr % kAttributes : 126 + attr));
-  }
-  for (u32 s = 1; s < kShapes; ++s) {
-    const u32 heights = take(32);
-    for (u32 c = 0; c < 32; ++c) wr8(heights + c, in.byte() % 34);
-    wr32(shapes + 4 * s, heights);
-  }
+  const fuzz_tile_map tiles = fuzz_tile_map_build(arena, in, kRecords, kShapes,
+                                                  [](u32 b) { return b < 240 ? b % kAttributes : 126 + b; });
+  const u32 level = tiles.level, records = tiles.records;
   for (u32 n = 0; n < kAttributes; ++n)
     guest_write(tile_attribute_entry_at(n),
                 tile_attribute_entry{in.word(), 0, 0, handler(in.byte()), handler(in.byte()),

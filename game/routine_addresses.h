@@ -71,5 +71,23 @@ inline constexpr u32 screen_lock_barrier_soft_update = stand_in(1404);  // stand
 inline constexpr u32 scroll_lock_trigger_update = stand_in(1405);       // stand-in
 inline constexpr u32 camera_mode_step = stand_in(1406);                 // stand-in
 inline constexpr u32 camera_script_reset = stand_in(1407);              // stand-in
+// The parallax actor types' notify and per-frame handlers, and the empty handler beside them.
+inline constexpr u32 sprite_set_cache_use = stand_in(1200);   // stand-in
+inline constexpr u32 parallax_layer_update = stand_in(1201);  // stand-in
+inline constexpr u32 parallax_noop_handler = stand_in(1202);  // stand-in
+
+// The player's other probe callbacks and the effect draw handlers of its movement.
+inline constexpr u32 player_wall_callback_left = stand_in(1600);   // stand-in
+inline constexpr u32 player_wall_callback_right = stand_in(1601);  // stand-in
+inline constexpr u32 conveyor_effect_draw = stand_in(1602);        // stand-in
+inline constexpr u32 bubble_draw = stand_in(1603);                 // stand-in
+inline constexpr u32 bubble_removed = stand_in(1604);              // stand-in
+// The bounce tiles, the debug tile and the ground-ahead callback.
+inline constexpr u32 tile_bounce_left_edge = stand_in(1610);    // stand-in
+inline constexpr u32 tile_bounce_right_edge = stand_in(1611);   // stand-in
+inline constexpr u32 tile_bounce_top_edge = stand_in(1612);     // stand-in
+inline constexpr u32 tile_bounce_bottom_edge = stand_in(1613);  // stand-in
+inline constexpr u32 tile_debug_cell = stand_in(1614);          // stand-in
+inline constexpr u32 ground_ahead_callback = stand_in(1615);    // stand-in
 
 }  // namespace routine_address

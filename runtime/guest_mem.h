@@ -3,6 +3,7 @@
 // unaligned-safe). Guest records are packed structs reached through guest_rec<T>.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 
@@ -17,6 +18,10 @@ void hle_mem_init();
 // committed whole); len 0 is always inside; a span that wraps past 4 GB never is. Check a count
 // of guest bytes with this before reading or writing it.
 [[nodiscard]] bool guest_span_ok(u32 addr, u32 len);
+// Grows whenever a range is released: a span found committed stays committed while the count
+// is unchanged, so hot readers may keep what they checked.
+extern std::atomic<u32> g_vm_releases;
+[[nodiscard]] inline u32 guest_release_count() { return g_vm_releases.load(std::memory_order_relaxed); }
 
 // Fatal error for a host pointer outside the reservation that was about to reach the guest.
 [[noreturn]] void hle_va_bad(const void* host);

@@ -17,17 +17,18 @@
 u8* g_mem_base = nullptr;
 u32 g_host_page = 0;
 tov_mutex_cell g_mem_lock = nullptr;
-// Counts the releases of ranges (changed under g_mem_lock). A range a thread found committed
-// stays known to it, without the lock, only while the count is unchanged.
-std::atomic<u64> g_release_count{0};
+// The last range a thread found committed, known to it without the lock while the count of
+// releases (g_vm_releases) is unchanged.
 struct known_range {
   u64 start = 0, end = 0;
-  u64 releases = ~u64{0};
+  u32 releases = ~0u;
 };
 thread_local known_range t_known;
 
 thread_local u32 g_scr_top = 0;
 thread_local u32 g_scr_lo = 0;
+// Changed under g_mem_lock, before the pages go, so no reader trusts a range being released.
+std::atomic<u32> g_vm_releases{0};
 
 namespace {
 
@@ -110,11 +111,11 @@ u32 vm_reserve_locked(u32 address, u32 size) {
 void vm_release_locked(u32 start) {
   for (u32 i = 0; i < g_nrng; ++i) {
     if (g_rng[i].start != start) continue;
+    g_vm_releases.fetch_add(1, std::memory_order_acq_rel);
     if (tov_vm_replace(g_mem_base + g_rng[i].start, g_rng[i].end - g_rng[i].start, 0) != 0)
       hle_fatal("cannot release guest reservation");
     for (u32 j = i + 1; j < g_nrng; ++j) g_rng[j - 1] = g_rng[j];
     --g_nrng;
-    g_release_count.fetch_add(1, std::memory_order_release);
     return;
   }
 }
@@ -199,14 +200,14 @@ bool guest_span_ok(u32 addr, u32 len) {
   if (end > kGuestSpan || !g_mem_base) return false;
   // Hot readers check spans inside the same few ranges again and again.
   if (addr >= t_known.start && end <= t_known.end &&
-      t_known.releases == g_release_count.load(std::memory_order_acquire))
+      t_known.releases == g_vm_releases.load(std::memory_order_acquire))
     return true;
   tov_mutex_guard g(&g_mem_lock);
   // Ranges are sorted and disjoint; a span may run across ranges that touch.
   u64 a = addr;
   while (const tov_vm_range* r = range_holding(a, 1)) {
     if (end <= r->end) {
-      if (a == addr) t_known = {r->start, r->end, g_release_count.load(std::memory_order_relaxed)};
+      if (a == addr) t_known = {r->start, r->end, g_vm_releases.load(std::memory_order_relaxed)};
       return true;
     }
     a = r->end;

@@ -82,6 +82,9 @@ BM_VramFetchResident               | BM_ListSplice                  | 2
 BM_DecodeLongRuns                  | BM_DecodeLongRuns_Memcpy       | 2
 BM_SpriteEmitPiece                 | BM_SpriteEmitPiece_Memcpy      | 3
 BM_PlayerWalk10000                 | BM_PlayerWalk10000_Plain       |
+BM_MapMove100                      | BM_MapMove100_Plain            |
+BM_PlayerMoveSequence              | BM_PlayerMoveSequence_Plain    |
+BM_SensorEnclosed                  | BM_SensorEnclosed_Plain        |
 BM_TextFormat                      | BM_TextFormat_Snprintf         | 2
 BM_FadeRecolour                    | BM_FadeRecolour_PlainWalk      | 2
 BM_PostGetMessage                  | BM_PlainQueuePushPop           |
@@ -99,6 +102,8 @@ BM_ActorDrawWalk100                | BM_ActorWalk100Direct          | 3
 BM_ActorHotSpotQuarterTurn         | BM_HotSpotPlainReads           |
 BM_TrackCameraSweep5000            | BM_TrackTestEveryKey5000       | 0.1
 BM_ActorGroundDistance100          | BM_GroundPlainReads300         | 3
+BM_ScriptFrame100                  | BM_ScriptFramePlainSwitch100   | 3
+BM_PathGlide100                    | BM_PathPlainSteps100           | 3
 BM_GameSprite15                    | BM_GameSprite15BaselineMemcpy  | 2
 BM_GameFill                        | BM_GameFillBaselineMemset      | 1.5
 BM_GameSprite4Tinted               | BM_GameRasterBaselineMemcpy    |
@@ -121,4 +126,16 @@ BM_TileProbes100                   | BM_TileLookupsPlain100         |
 BM_CameraCull100                   | BM_CullPlainCompare100         | 3
 BM_CollisionPass100                | BM_BoxPairsPlain100            |
 BM_ProjectActors100                | BM_ProjectPlain100             |
+BM_FrameStep                       | BM_FrameWalkersOnly            |
+BM_LevelSetupMap40x40              | BM_LevelMapBaselineMemcpy      |
+BM_LoaderStream4MB                 | BM_LoaderStreamBaselineMemcpy  |
+BM_TilesWideView                   | BM_TilesWideViewMemcpy         | 3
+BM_TilesWideViewRaster             | BM_TargetMemsetMemcpy          |
+BM_SpriteFixedMul                  | BM_FixedMulInt64               | 2
+BM_TurnedActors200                 | BM_TurnedActorsMemcpy          | 4
+BM_EffectParticles100              | BM_EffectParticlesPlain100     |
+BM_StaticNoiseRefresh              | BM_ShiftRegister255Plain       |
+BM_PickupsFrame100                 | BM_PickupsFramePlain100        |
+BM_SaveMenuPresent                 | BM_SaveMenuPresentSoftStretch  | 2
+BM_FrameHash                       | BM_FrameHashMemcpy             |
 PAIRS

@@ -9,9 +9,6 @@
 #include "game/player/player.h"        // the state tables, the camera-mode word, hurt and death
 #include "runtime/types.h"
 
-// ENTER of the player's state 78, clinging to a solid actor.
-void player_enter_state78(u32 actor);
-
 // Bits of the player's state flags the collision code reads.
 inline constexpr u32 kStateMayCling = 0x2000000;
 inline constexpr u32 kStateTrailDoubles = 0x1;  // the trail power-up doubles the camera's steps

@@ -5,7 +5,7 @@
 #include "game/collision/diag.h"
 #include "game/collision/fixed.h"
 #include "game/collision/pending.h"
-#include "game/movement/pending.h"
+#include "game/movement/movement.h"
 #include "game/movement/surface.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #pragma pack(push, 1)
 struct tile_cell_record {
-  u16 word0;
+  u16 first;  // tile word of the first drawing pass
   u16 shape;  // bits 0-11 zero: full tile; 0x4000 mirror, 0x8000 flip
   u16 word4;
-  u16 attribute;  // tile_attribute_number, 0-125
-  u16 word8;
+  u16 attribute;    // tile_attribute_number, 0-125
+  u16 second;       // tile word of the second drawing pass
   u16 replacement;  // cell word written when a breakable tile is replaced
   u32 word12;
 };

@@ -58,11 +58,6 @@ inline constexpr u32 kSettingsKeyName = 0x407DE0;
 inline constexpr u32 kSettingsJoystickEntryProc = 0x408350;
 inline constexpr u32 kSettingsPageDrawProc = 0x408A30;
 
-// The volume routines of the platform layer: (level 0-100, play the test effect).
-inline constexpr u32 kSoundSetEffectsVolume = 0x401E20;
-inline constexpr u32 kSoundSetVoiceVolume = 0x401E70;
-inline constexpr u32 kSoundSetMusicVolume = 0x401ED0;
-
 // The settings sheet from start page 0-3 (PropertySheetA refuses it; its settings still apply).
 u32 settings_sheet_run(u32 start_page);
 u32 settings_page_display_proc(u32 page, u32 message, u32 wparam, u32 lparam);

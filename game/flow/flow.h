@@ -54,4 +54,31 @@ inline constexpr guest_word<u32> player_no_hurt_switch{0x455C28};
 inline constexpr guest_word<i32> checkpoint_number{0x456ADC};
 inline constexpr guest_word<u32> fade_in_suppressed{0x4A2948};
 inline constexpr guest_word<u32> level_idle_set{0x4A2980};
-inline constexpr u32 level_progress = 0x4A2540;  // one flag byte per level id
+
+// The values of play_substate: 0 text screen, 1 level play, 2 intro, 3 ending, 4 demo,
+// 5 replay the current level; any other value ends the game. Player, enemy and menu code
+// write it too.
+enum : i32 {
+  kSubstateText = 0,
+  kSubstateLevel = 1,
+  kSubstateIntro = 2,
+  kSubstateEnding = 3,
+  kSubstateDemo = 4,
+  kSubstateReplay = 5,
+  kSubstateLeave = -1,
+};
+// Movie names of the game data.
+inline constexpr u32 opening_movie_name = 0x455EE0;
+inline constexpr u32 second_movie_name = 0x455ED0;
+inline constexpr u32 closing_movie_name = 0x455EC0;
+// The page of the text screen (set by the title menu and the level end); 0 or 1.
+extern u32 g_text_screen_number;
+
+// One game, from set-up to teardown, and its sub-state loop.
+void game_run();
+void game_run_substates();
+
+// The pad's configurable button-map entries are the identity while menus read the pad.
+inline constexpr guest_array<u8, 8> button_map_saved{0x4561C0};
+void menu_buttons_identity();
+void menu_buttons_restore();

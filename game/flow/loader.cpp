@@ -31,6 +31,9 @@ struct loader_state {
   u32 blocks, first_blocks;
   u32 take, put;
   u32 head, current, retire, pending;
+  // Requests not yet issued (current to head) and issued but not retired (retire to current):
+  // with all ten records taken the three positions meet, so the counts tell full from empty.
+  u32 unissued, issued;
   u32 buffer_head, buffer_tail, in_flight;
   u32 records;  // guest: the request ring, then the read buffers
 };
@@ -204,21 +207,23 @@ void loader_queue(u32 source, u32 member, u32 table_word, u32 completion_word) {
   r->number = member;
   l.head = next_request(l.head);
   l.pending += 1;
+  l.unissued += 1;
   loader_pump();
 }
 
 void loader_pump() {
   loader_state& l = g_loader;
-  while (l.retire != l.current) {
+  while (l.issued != 0) {
     load_request* r = guest_rec<load_request>(request_at(l.retire));
     if (r->completed != r->total) break;
     file_close_member(request_at(l.retire) + offsetof(load_request, member));
     l.retire = next_request(l.retire);
     l.pending -= 1;
+    l.issued -= 1;
   }
   i64 n = std::min<i64>(8 - static_cast<i64>(l.in_flight), pool_free_count.get());
   while (n != 0) {
-    if (l.current == l.head) break;
+    if (l.unissued == 0) break;
     const u32 request = request_at(l.current);
     load_request* r = guest_rec<load_request>(request);
     if (r->opened == 0) {
@@ -239,13 +244,13 @@ void loader_pump() {
       r->to_issue = r->total = static_cast<u32>(total);
       r->completed = 0;
     }
-    if (r->to_issue == 0) {
-      l.current = next_request(l.current);
-      continue;
+    if (r->to_issue != 0) {
+      n -= r->to_issue;
+      while (guest_rec<load_request>(request)->to_issue != 0) issue_block(request);
     }
-    n -= r->to_issue;
-    while (guest_rec<load_request>(request)->to_issue != 0) issue_block(request);
     l.current = next_request(l.current);
+    l.unissued -= 1;
+    l.issued += 1;
   }
 }
 

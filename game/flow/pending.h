@@ -2,11 +2,13 @@
 // named stand-in (game/flow/pending.cpp), declared here until its owner's header takes it.
 #pragma once
 
-#include "game/render/vram_cache.h"  // vram_cache_reset and the releases
+#include "game/collision/collision.h"      // collision_init, collision_pass
+#include "game/collision/player_camera.h"  // camera_follow
+#include "game/objects/breakables.h"       // sprite_set_registry_reset
+#include "game/render/object_graphics.h"   // the level graphics
+#include "game/render/parallax.h"          // sprite_set_cache_clear
+#include "game/render/sprites.h"           // sprite_draw_actor_simple
+#include "game/render/tiles.h"             // the tile layer and its graphics
+#include "game/render/transition.h"        // transition_run
+#include "game/render/vram_cache.h"        // vram_cache_reset and the releases
 #include "runtime/types.h"
-
-// The renderer front end's level graphics.
-void sprite_graphics_relocate(u32 picture);
-void tile_graphics_relocate(u32 graphics);
-void tile_graphics_load(u32 table, u32 first_word);
-void sprite_graphics_load(u32 table, u32 first_word);

@@ -110,6 +110,7 @@ u32 sprite_set_build(u32 table, u32 set_ref) {
 
 void sprite_set_release(u32 set) {
   const u32 animations = rd32(set + offsetof(sprite_set, animations));
+  if (animations == 0) return;  // a set without animations holds no pieces
   for (u32 a = animations; rd32(a) != 0; a += 4) {
     for (u32 f = rd32(a); rd32(f) != 0; f += 4) {
       const u32 pieces = rd32(rd32(f) + offsetof(sprite_frame, pieces));

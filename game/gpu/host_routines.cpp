@@ -1,6 +1,7 @@
 // The game routines that the host's widened drawing runs: the player's sprite and the tile
 // blocks of the wider view.
-#include "game/gpu/pending.h"
+#include "game/render/sprites.h"
+#include "game/render/tiles.h"
 #include "graphics/graphics_guest.h"
 
 namespace {

@@ -26,6 +26,11 @@ inline constexpr u32 kFramePeriodMs = 33;
 inline constexpr i32 kCatchUpLimitMs = 333;  // this late or more: the schedule restarts
 inline constexpr i32 kDrawLimitMs = 33;      // this late or more: the frame is not drawn
 
+// The game's present of a finished frame (the host's Options menu calls it after each of its
+// frames); a stand-in until its routine is built (game/platform/pending.cpp).
+void app_present_frame();
+inline constexpr u32 app_present_frame_address = 0x406C30;
+
 // 1 when the frame should be drawn; waits (releasing the machine) while it is early.
 u32 display_pace_frame();
 u32 timer_get_ticks();

@@ -11,6 +11,7 @@
 #include "game/platform/error_box.h"
 #include "game/platform/settings.h"
 #include "runtime/memory.h"
+#include "runtime/recomp.h"
 #include "runtime/win32_records.h"
 
 namespace {
@@ -110,14 +111,17 @@ sound_lock sound_lock_buffer(u32 buffer, u32 offset, u32 bytes) {
 void sound_set_effects_volume(u32 level, u32 test) {
   set_volume(effects_attenuation, level, test, kTestEffectsEffect, nullptr);
 }
+RECOMP_CDECL(sound_set_effects_volume_address, sound_set_effects_volume);
 
 void sound_set_voice_volume(u32 level, u32 test) {
   set_volume(voice_attenuation, level, test, kTestVoiceEffect, [](u32 l) { voice_enabled = l != 0 ? 1 : 0; });
 }
+RECOMP_CDECL(sound_set_voice_volume_address, sound_set_voice_volume);
 
 void sound_set_music_volume(u32 level, u32 test) {
   set_volume(music_attenuation, level, test, kTestMusicEffect, nullptr);
 }
+RECOMP_CDECL(sound_set_music_volume_address, sound_set_music_volume);
 
 void sound_apply_settings() {
   sound_set_effects_volume(option_effects != 0 ? effects_volume.get() : 0, 0);

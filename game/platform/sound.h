@@ -74,6 +74,10 @@ void sound_shutdown();
 void sound_set_effects_volume(u32 level, u32 test);
 void sound_set_voice_volume(u32 level, u32 test);
 void sound_set_music_volume(u32 level, u32 test);
+// Their entries, called by the host's Options menu.
+inline constexpr u32 sound_set_effects_volume_address = 0x401E20;
+inline constexpr u32 sound_set_voice_volume_address = 0x401E70;
+inline constexpr u32 sound_set_music_volume_address = 0x401ED0;
 // The three volumes as the settings give them (silent where switched off), without a test sound.
 void sound_apply_settings();
 void sound_set_app_active(u32 active);  // UI thread

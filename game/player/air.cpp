@@ -40,7 +40,7 @@ bool air_landing(u32 a, bool nudge) {
   if (nudge) player_edge_nudge(a);
   player_water_transition(a);
   if (player_bump_react(a) != 0) return false;
-  return player_follow_ground(a, 0) != 0;
+  return player_follow_ground(a) != 0;
 }
 
 }  // namespace

@@ -58,11 +58,6 @@ void step_frames_by_distance(actor* p, i32 step) {
   }
 }
 
-void wall_probe(u32 a) {
-  player_probe_touched = 0;
-  tile_probe_ahead(level_map(), a, routine_address::player_touch_callback, px(-24));
-}
-
 }  // namespace
 
 u32 player_try_ground_action(u32 a) {
@@ -314,8 +309,7 @@ void player_ground_run(u32 a, i32 accel) {
     return;
   }
   player_ground_step_done = 1;
-  wall_probe(a);
-  if (player_probe_touched != 0) player_enter_state10(a);
+  if (wall_ahead(a)) player_enter_state10(a);
 }
 
 // --- state 9, sliding
@@ -384,8 +378,7 @@ void player_update_state10(u32 a) {
     const bool right = facing_right(p);
     if (!pad(right ? kRight : kLeft)) return player_enter_state0(a);
     p->x += right ? px(2) : px(-2);
-    wall_probe(a);
-    if (player_probe_touched == 0) return player_start_walk(a);
+    if (!wall_ahead(a)) return player_start_walk(a);
   }
   p->local0 += 1;
   if (p->local0 > 3) {

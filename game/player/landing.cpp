@@ -187,7 +187,7 @@ void player_update_state14(u32 a) {
   tile_probe_vertical(level_map(), a, kPlayerLandCallbackEntry);
   player_water_transition(a);
   if (player_bump_react(a) != 0) return;
-  if (player_follow_ground(a, 0) != 0) player_enter_state44(a);
+  if (player_follow_ground(a) != 0) player_enter_state44(a);
 }
 RECOMP_CDECL(0x425F40, player_update_state14);
 
@@ -229,7 +229,7 @@ void player_update_state15(u32 a) {
   player_edge_nudge(a);
   player_water_transition(a);
   if (player_bump_react(a) != 0) return;
-  if (player_follow_ground(a, 0) != 0) player_enter_state44(a);
+  if (player_follow_ground(a) != 0) player_enter_state44(a);
 }
 RECOMP_CDECL(0x426180, player_update_state15);
 

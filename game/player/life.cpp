@@ -65,9 +65,9 @@ namespace {
 void create_reset() {
   for (auto w :
        {player_held_item, player_carried_object, player_carrier, player_sensor_solid, player_sensor_solid2,
-        player_attack_request, player_attached, player_attach_request, player_bounce_flag, player_cling_disabled,
-        pause_screen_active, pause_request, player_hit_flag, player_camera_mode3, player_powerup_freeze_share,
-        player_leave_request, player_create_word2, player_forced_attach_enabled})
+        player_attack_request, player_attached, player_attach_request, player_bounce_flag,
+        player_cling_disabled, pause_screen_active, pause_request, player_hit_flag, player_camera_mode3,
+        player_powerup_freeze_share, player_leave_request, player_create_word2, player_forced_attach_enabled})
     w = 0;
   player_hurt_pause = 0;
   player_hurt_pause_freezes = 0;

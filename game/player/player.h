@@ -68,8 +68,10 @@ inline constexpr guest_word<u32> player_puff_countdown{0x462E3C};
 // Words the states set during one step for routines later in the frame.
 inline constexpr guest_word<u32> player_idle_input_done{0x4A0240};
 inline constexpr guest_word<u32> player_ground_step_done{0x4A021C};
-inline constexpr guest_word<u32> player_step_word{0x4A0220};
+inline constexpr guest_word<u32> player_look_latch{0x4A0220};  // state 6 read the pad this frame
 inline constexpr guest_word<u32> player_push_input_done{0x4A0230};
+// Frames of the walk turn by its countdown (game data, seven words).
+inline constexpr guest_array<i32, 7> player_turn_frames{0x45AA80};
 // The level-exit switch of the game data: per case 0-4 a guest code address of its action.
 inline constexpr u32 level_exit_switch = 0x415E68;
 inline constexpr u32 kExitLeave = 0x415CA1, kExitToHub = 0x415CA8, kExitWarpOut = 0x415C94;
@@ -101,6 +103,27 @@ inline constexpr u32 warp_arrival_table = 0x4588D8;    // 13 words
 inline constexpr u32 warp_departure_table = 0x458898;  // up to 14 words, a 0 ends it
 inline constexpr u32 kWarpDepartureWords = 14;
 inline constexpr u32 collectible_bit_table = 0x4588D0;  // 3 bytes
+
+// --- grabs and push-offs: the game's computed jumps by wall pose (a byte table of cases into
+// a jump table of code addresses) and the push-off rows
+inline constexpr u32 wall_grab_case_bytes = 0x41422C;  // 15 bytes
+inline constexpr u32 wall_grab_case_jumps = 0x414210;  // 4 words
+inline constexpr u32 kWallGrabNone = 0x414181, kWallGrabLeftWall = 0x414199, kWallGrabCeiling = 0x4141C3,
+                     kWallGrabRightWall = 0x4141E5;
+inline constexpr u32 solid_grab_case_bytes = 0x414320;  // 13 bytes
+inline constexpr u32 solid_grab_case_jumps = 0x41430C;  // 3 words
+inline constexpr u32 kSolidGrabLowerA = 0x4142E1, kSolidGrabLowerB = 0x4142F7, kSolidGrabNone = 0x4142FE;
+#pragma pack(push, 1)
+struct push_off_row {
+  u32 directions;  // kPushOff* bits
+  i32 turn;        // 1/256 of a turn, an eighth of it per update
+  u32 vertical_first;
+};
+#pragma pack(pop)
+static_assert(sizeof(push_off_row) == 12);
+inline constexpr u32 push_off_table = 0x4587D8;  // 16 rows by wall pose
+inline constexpr u32 kPushOffLeft = 0x1000, kPushOffRight = 0x100, kPushOffUp = 0x10, kPushOffDown = 0x1,
+                     kPushOffUpByPad = 0x10000;
 
 // --- idle sets
 inline constexpr guest_word<u32> idle_set_loaded{0x4A2A10};

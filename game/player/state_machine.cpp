@@ -131,7 +131,7 @@ void player_state_step(u32 a) {
   player_alt_draw_request = 0;
   player_idle_input_done = 0;
   player_ground_step_done = 0;
-  player_step_word = 0;
+  player_look_latch = 0;
   player_push_input_done = 0;
 
   take_exit_request();

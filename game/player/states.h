@@ -100,23 +100,94 @@ void player_update_state51(u32 a);
 void player_enter_state79(u32 a);
 void player_enter_state81(u32 a);
 void player_enter_stub(u32 a);
+
+// Skids, stops and turns.
+void player_enter_state24(u32 a);
+void player_update_state24(u32 a);
+void player_enter_state25(u32 a);
+void player_update_state25(u32 a);
+void player_enter_state26(u32 a);
+void player_update_state26(u32 a);
+void player_enter_state7(u32 a);
+void player_update_state7(u32 a);
+void player_enter_state8(u32 a);
+void player_update_state8(u32 a);
+void player_enter_state27(u32 a);
+void player_update_state27(u32 a);
+
+// The crouch, the standing tongue and the standing tail whip.
+void player_enter_state29(u32 a);
+void player_update_state29(u32 a);
+void player_enter_state30(u32 a);
+void player_update_state30(u32 a);
+void player_enter_state36(u32 a);
+void player_update_state36(u32 a);
+void player_enter_state28(u32 a);
+void player_enter_state28_at_start(u32 a);
+void player_update_state28(u32 a);
+void player_enter_state37(u32 a);
+void player_update_state37(u32 a);
+void player_enter_state38(u32 a);
+void player_update_state38(u32 a);
+void player_steer_by_pad(u32 a, i32 accel);
+void player_enter_settle(u32 a);
+void player_update_settle(u32 a);
 void player_state_empty(u32 a);
 
-// States of the families not built yet (stand-ins, game/player/pending.cpp).
-void player_enter_state4(u32 a);
+// The crouch's actions.
+void player_enter_state31(u32 a);
+void player_update_state31(u32 a);
+void player_enter_state32(u32 a);
+void player_update_state32(u32 a);
+void player_enter_state33(u32 a);
+void player_update_state33(u32 a);
+void player_enter_state34(u32 a);
+void player_update_state34(u32 a);
+void player_enter_state35(u32 a);
+void player_update_state35(u32 a);
+
+// Looking up and the upward tail whip.
 void player_enter_state6(u32 a);
+void player_update_state6(u32 a);
+void player_enter_state39(u32 a);
+void player_update_state39(u32 a);
+
+// The dive and the bounce.
+void player_enter_state3(u32 a);
+void player_update_state3(u32 a);
+void player_enter_state4(u32 a);
+void player_update_state4(u32 a);
+void player_enter_state5(u32 a);
+void player_update_state5(u32 a);
+void player_enter_state89(u32 a);
+void player_update_state89(u32 a);
+
+// Grabs and the tube entry.
+void player_enter_state55(u32 a);
+void player_update_state55(u32 a);
+void player_enter_state56(u32 a);
+void player_update_state56(u32 a);
+void player_enter_state78(u32 a);
+void player_update_state78(u32 a);
+
+// Letting go and pushing off.
+void player_enter_state57(u32 a);
+void player_update_state57(u32 a);
+void player_enter_state77(u32 a);
+void player_update_state77(u32 a);
+
+// Actions in the air.
 void player_enter_state17(u32 a);
+void player_update_state17(u32 a);
 void player_enter_state18(u32 a);
+void player_update_state18(u32 a);
+void player_enter_state19(u32 a);
+void player_update_state19(u32 a);
 void player_enter_state20(u32 a);
-void player_enter_state24(u32 a);
-void player_enter_state27(u32 a);
-void player_enter_state28_at_start(u32 a);
-void player_enter_state29(u32 a);
-void player_enter_state37(u32 a);
-void player_enter_settle(u32 a);
-void player_enter_state30(u32 a);
+void player_update_state20(u32 a);
+
+// States of the families not built yet (stand-ins, game/player/pending.cpp).
+void player_enter_state46(u32 a);
 void player_enter_state47(u32 a);
 void player_enter_state52(u32 a);
-void player_enter_state57(u32 a);
 void player_enter_state60(u32 a);
-void player_enter_state77(u32 a);

@@ -16,7 +16,6 @@ using namespace player_detail;
 
 namespace {
 
-constexpr u32 kTongueHeld = 6;
 constexpr u32 kPadCode = 32;  // 8-way direction, 0 none
 constexpr u32 kTongueVoice = 71;
 constexpr i32 kTongueSound = 102, kTongueHoldSound = 103;
@@ -344,7 +343,7 @@ u32 player_angle_from_pad(u32 a) {
   return static_cast<u32>(actor_at(a)->angle);
 }
 
-void player_state_empty(u32) {}
+// player_state_empty (crouch.cpp) at the wall family's addresses.
 RECOMP_CDECL(0x411C40, player_state_empty);
 RECOMP_CDECL(0x411C50, player_state_empty);
 RECOMP_CDECL(0x411E20, player_state_empty);

@@ -4,7 +4,6 @@
 #include "game/actors/actor.h"
 #include "game/actors/map.h"
 #include "game/movement/movement.h"
-#include "game/movement/pending.h"
 #include "game/movement/surface.h"
 #include "game/platform/ui_strings.h"
 #include "game/player/player.h"

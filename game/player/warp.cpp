@@ -6,6 +6,7 @@
 #include "game/flow/level_start.h"
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
+#include "game/objects/progress.h"  // level_progress
 #include "game/player/player.h"
 #include "game/player/states.h"
 #include "game/render/fade.h"
@@ -39,13 +40,13 @@ bool side_destination() {
 
 void commit_collectibles() {
   const u32 id = player_checked_level(level_id);
-  const u32 items = collected_items + id;
-  for (u32 i = 0; i < kPendingCollectibleSlots; ++i) {
+  const u32 items = level_collectible_bits.addr + id;
+  for (u32 i = 0; i < kPendingSlots; ++i) {
     const u32 kind = pending_collectibles.get(i) & 0xFF;
     if (kind <= 2) wr8(items, guest_read<u8>(items) | guest_read<u8>(collectible_bit_table + kind));
   }
   const u8 b = guest_read<u8>(items);
-  if ((b >> 4) == (b & 0xF)) wr8(level_progress + id, guest_read<u8>(level_progress + id) | 2);
+  if ((b >> 4) == (b & 0xF)) level_progress.set(id, level_progress.get(id) | 2);
 }
 
 }  // namespace

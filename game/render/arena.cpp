@@ -125,13 +125,13 @@ void display_chain_flush(u32 draw) {
   frame_due = 0;
   display_chains_restart(buffer);
 }
-RECOMP_CDECL(0x43DB70, display_chain_flush);
+RECOMP_CDECL(display_chain_flush_address, display_chain_flush);
 
 void screen_present(u32 swap) {
   if (swap != 0) screen_swap();
   frame_due = 1;
 }
-RECOMP_CDECL(0x43F2D0, screen_present);
+RECOMP_CDECL(screen_present_address, screen_present);
 
 void screen_swap() {
   const u32 index = 1 - (display_buffer_index & 1);

@@ -71,5 +71,7 @@ void packet_arena_reset();
 void display_chain_reset();
 void display_chain_flush(u32 draw);
 void screen_present(u32 swap);
+inline constexpr u32 display_chain_flush_address = 0x43DB70;
+inline constexpr u32 screen_present_address = 0x43F2D0;
 void screen_swap();
 void display_chain_cut_at_backdrop();

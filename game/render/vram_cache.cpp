@@ -349,7 +349,7 @@ void vram_cache_release_picture(u32 picture) {
   slot_rec(slot_at(kPoolPictures, static_cast<u32>(p->slot)))->owner = 0;
   p->slot = -1;
 }
-RECOMP_CDECL(0x43EE60, vram_cache_release_picture);
+RECOMP_CDECL(vram_cache_release_picture_address, vram_cache_release_picture);
 
 void vram_cache_release_palette(u32 handle) {
   if (!guest_span_ok(handle - kPalettePoolByte, kPalettePoolByte)) return;
@@ -359,7 +359,7 @@ void vram_cache_release_palette(u32 handle) {
   slot_rec(slot_at(which, static_cast<u32>(field)))->owner = 0;
   wr16(handle - kPaletteSlotField, 0xFFFF);
 }
-RECOMP_CDECL(0x43EEA0, vram_cache_release_palette);
+RECOMP_CDECL(vram_cache_release_palette_address, vram_cache_release_palette);
 
 void upload_queue_add(u32 slot, u32 rect, u32 source, u32 depth) {
   const u32 node = packet_alloc(sizeof(upload_node));

@@ -80,6 +80,8 @@ u32 vram_cache_fetch_picture_alt(u32 picture);
 u32 vram_cache_fetch_palette(u32 handle);
 void vram_cache_release_picture(u32 picture);
 void vram_cache_release_palette(u32 handle);
+inline constexpr u32 vram_cache_release_picture_address = 0x43EE60;
+inline constexpr u32 vram_cache_release_palette_address = 0x43EEA0;
 void upload_queue_add(u32 slot, u32 rect, u32 source, u32 depth);
 // Unpacks a run-length stream into exactly `size` bytes at destination, never more.
 void vram_cache_decode_rle(u32 destination, u32 stream, u32 size);

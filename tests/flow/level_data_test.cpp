@@ -1,6 +1,6 @@
 // The streaming loader, level files, the level start sequencer and sprite sets, over bundles
 // written by tests/flow/make_level.py and served as the resident bundle; the routines of
-// subsystems not built yet are recording fakes.
+// subsystems not built yet are recording fakes (flow_fakes.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "flow_fakes.h"
 #include "game/actors/random.h"
 #include "game/flow/flow.h"
 #include "game/flow/level.h"
@@ -17,35 +18,11 @@
 #include "game/flow/sprite_set.h"
 #include "game/platform/files.h"
 #include "game/platform/settings.h"
+#include "game/platform/voice.h"
 #include "graphics/game_words.h"
 #include "runtime/memory.h"
 #include "support/game_kit.h"
 #include "support/process.h"
-
-// --- recording fakes of the routines of subsystems not built yet ------------------------------
-namespace {
-std::vector<std::string> g_calls;
-std::vector<u32> g_call_args;
-u32 g_idle_ready = 1;
-void note(const char* name, u32 arg) {
-  g_calls.push_back(name);
-  g_call_args.push_back(arg);
-}
-}  // namespace
-// The flow tests link with --wrap for the video-memory cache, so its calls are recorded.
-extern "C" void __wrap__Z16vram_cache_resetj(u32 flag) { note("vram_cache_reset", flag); }
-extern "C" void __wrap__Z26vram_cache_release_picturej(u32 p) { note("release_picture", p); }
-extern "C" void __wrap__Z26vram_cache_release_palettej(u32 p) { note("release_palette", p); }
-void sprite_graphics_relocate(u32 p) { note("sprite_graphics_relocate", p); }
-void tile_graphics_relocate(u32 g) { note("tile_graphics_relocate", g); }
-void tile_graphics_load(u32 t, u32) { note("tile_graphics_load", t); }
-void sprite_graphics_load(u32 t, u32) { note("sprite_graphics_load", t); }
-// The idle sets are the player's; the sequencer's calls of them are wrapped (tests/CMakeLists.txt).
-extern "C" void __wrap__Z16idle_set_requestj(u32 s) { note("idle_set_request", s); }
-extern "C" u32 __wrap__Z13idle_set_pollv() {
-  note("idle_set_poll", 0);
-  return g_idle_ready;
-}
 
 namespace {
 
@@ -155,6 +132,57 @@ TEST_F(LevelData, PoolSizesOutsideTheirRangeAreFatal) {
   EXPECT_EXIT(loader_init_pool(), testing::ExitedWithCode(10), "block pool");
 }
 
+TEST_F(LevelData, AFullRingOfTenRequestsIsFatalAndNeverOverwritten) {
+  serve("large_2x2.bundle", 3);
+  const u32 words = scratch(8 * 16);
+  ASSERT_NE(queue(3, words), 0u);  // 3 blocks: nothing is left for the rest, which wait
+  EXPECT_EXIT(
+      {
+        for (u32 i = 0; i < 11; ++i) queue(1, words + 8 + 8 * i);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(10), "\\[data\\] member 1: all 10 load requests are taken");
+  // Ten waiting requests fill the ring.
+  for (u32 i = 0; i < 10; ++i) EXPECT_EQ(queue(1, words + 8 + 8 * i), 0u);
+  // Each released block lets one more waiting request in, in the order they came.
+  loader_release_blocks(rd32(words));
+  loader_pump();
+  for (u32 i = 0; i < 10; ++i) EXPECT_EQ(rd32(words + 12 + 8 * i) != 0, i < 3) << i;
+}
+
+TEST_F(LevelData, ATenBlockRequestIsReadWholeAndGivenBack) {
+  serve("sets.bundle");
+  const u32 words = scratch(16);
+  ASSERT_NE(queue(2, words), 0u);
+  EXPECT_EQ(pool_free_count.get(), kPoolBlocks - 10);
+  const u32 table = rd32(words);
+  EXPECT_EQ(rd32(words + 4), table + 4 * 11);  // after the table and its closing zero
+  for (u32 i = 0; i < 10; ++i) EXPECT_NE(rd32(table + 4 * i), 0u);
+  EXPECT_EQ(rd32(table + 40), 0u);
+  loader_release_blocks(table);
+  EXPECT_EQ(pool_free_count.get(), kPoolBlocks);
+}
+
+TEST_F(LevelData, AnEmptyBoxListAndAPieceWithoutPaletteAreLeftAlone) {
+  serve("sets.bundle");
+  const u32 words = scratch(16);
+  ASSERT_NE(queue(1, words), 0u);
+  const u32 set = sprite_set_build(rd32(words), rd32(rd32(words + 4)));
+  const u32 frame = rd32(rd32(rd32(set)));
+  const u32 boxes = rd32(frame + 20);
+  EXPECT_EQ(rd32(boxes), 0xFFFFFFFFu);
+  EXPECT_EQ(rd32(rd32(boxes + 4)) & 1, 1u);  // no box is read, so none is resolved
+  const u32 piece = rd32(rd32(frame + 24));
+  EXPECT_EQ(rd32(piece + 12), 0u);
+  g_calls.clear();
+  sprite_set_release(set);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"release_picture"}));
+  // A set without animations has nothing to give back.
+  g_calls.clear();
+  sprite_set_release(scratch(sizeof(sprite_set)));
+  EXPECT_TRUE(g_calls.empty());
+}
+
 // --- the level start and the map --------------------------------------------------------------
 
 class LevelStart : public LevelData {
@@ -242,6 +270,51 @@ TEST_F(LevelStart, TheTitleForcesTheRunFlagsAndLevel68LosesItsRandomBit) {
   }
   EXPECT_EQ(effects_enabled.get(), 0u);
   EXPECT_EQ(voice_enabled.get(), 0u);
+}
+
+TEST_F(LevelStart, Level68PicksOneRandomVariantForItsVoicesAndItsIdleSet) {
+  img_->bytes(level_attr + 8 * 68, {0, kAttrRandomVariant, kResidentBundle, 0, 0, 0, 0, 0});
+  for (u32 r = 0; r < kRandomVariants; ++r) {
+    wr32(random_voices_68 + 4 * r, 101 + r);
+    wr32(random_idle_68 + 4 * r, 201 + r);
+  }
+  serve("small_1x1.bundle");
+  level_id = kLevelDemo;
+  player_common_set = 1;
+  level_queue_chunks(kRecord, kLevel, kMemberMap);
+  u32 group = 0;
+  for (int i = 0; i < 100 && level_start_step(kLevel) == 0; ++i) {
+    if (level_start_state() == 6 && group == 0) {
+      group = voice_current_group;
+      voice_loaded_group.set(0, group);  // the group's clips are in
+      voice_group_lock = 0;
+    }
+  }
+  ASSERT_GE(group, 101u);
+  ASSERT_LE(group, 103u);
+  ASSERT_FALSE(g_calls.empty());
+  ASSERT_EQ(g_calls.front(), "idle_set_request");
+  EXPECT_EQ(g_call_args.front(), group + 100);  // the same pick
+  EXPECT_EQ(rd8(level_attr + 8 * 68 + 1) & kAttrRandomVariant, 0);
+}
+
+TEST_F(LevelStart, ARequestedDemoReadsItsFileInPlaceOfTheVoices) {
+  img_->bytes(level_attr + 8 * 5, {0, 0, kResidentBundle, 0, 0, 0, 7, 0});  // voice group 7
+  for (u32 i = 0; i < kDemoFiles; ++i) wr32(demo_members + 4 * i, 3 - i);
+  wr32(demo_chunk_record.addr, scratch(sizeof(chunk_read)));
+  const u32 buffer = scratch(kDemoBufferBytes);
+  demo_buffer = buffer;
+  demo_index = 1;
+  g_demo_requested = 1;
+  start(5, "small_1x1.bundle");
+  EXPECT_EQ(g_demo_requested, 0u);
+  EXPECT_EQ(g_demo_reading, 1u);
+  EXPECT_EQ(voice_current_group.get(), 0u);
+  for (u32 i = 0; i < 16; ++i) EXPECT_EQ(rd8(buffer + i), (i * 7 + 3) & 0xFF) << i;  // member 2
+  level_free_map(kLevel);
+  demo_index = 3;
+  g_demo_requested = 1;
+  EXPECT_EXIT(start(5, "small_1x1.bundle"), testing::ExitedWithCode(10), "demo 3 is outside the demo table");
 }
 
 // Every word of the map that the set-up walks, as member offsets of make_level.py's layout, no
@@ -340,35 +413,73 @@ TEST_F(LevelData, SpriteSetLabelsBoxesPiecesAndReleaseOrder) {
 
 // --- hostile files ----------------------------------------------------------------------------
 
-// Each case breaks one bound of the 1x1 map (member offsets of make_level.py's layout are
-// found through the loaded words) and must be refused with a "[data]" line and exit 10.
+// The address a reference of an item names, and the reference of an address.
+u32 at_ref(u32 table, u32 ref) { return loader_resolve_ref(table, ref); }
+u32 ref_to(u32 table, u32 addr) {
+  for (u32 i = 0; rd32(table + 4 * i) != 0; ++i) {
+    const u32 base = rd32(table + 4 * i);
+    if (addr >= base && addr - base < kBlockBytes) return (i << 20) | (addr - base) | 1;
+  }
+  ADD_FAILURE() << "address outside the item";
+  return 0;
+}
+
+// Each case breaks one bound of a map (member offsets of make_level.py's layout are found
+// through the loaded words) and must be refused with a "[data]" line and exit 10.
 TEST_F(LevelStart, HostileMapsAreRefused) {
   struct hostile {
     const char* name;
-    void (*spoil)(u32 header);
+    void (*spoil)(u32 header, u32 table);
     const char* line;
+    const char* bundle = "small_1x1.bundle";
   };
   const hostile cases[] = {
-      {"block index past the item", [](u32 h) { wr32(h + 44, (5u << 20) | 8 | 1); }, "block past the item"},
-      {"offset 8,192", [](u32 h) { wr32(h + 44, 8192 | 1); }, "offset past its block"},
+      {"block index past the item", [](u32 h, u32) { wr32(h + 44, (5u << 20) | 8 | 1); },
+       "block past the item"},
+      {"offset 8,192", [](u32 h, u32) { wr32(h + 44, 8192 | 1); }, "offset past its block"},
       {"w x h wrapping",
-       [](u32 h) {
+       [](u32 h, u32) {
          wr32(h + 12, 0x10000);
          wr32(h + 16, 0x10000);
        },
        "runs past"},
-      {"no blocks", [](u32 h) { wr32(h + 16, 0); }, "no blocks"},
-      {"size past the blocks", [](u32 h) { wr32(h + 4, 257u << 16); }, "size lies past"},
-      {"a word that is no reference", [](u32 h) { wr32(h + 24, 0x12340); }, "neither a reference"},
+      {"no blocks", [](u32 h, u32) { wr32(h + 16, 0); }, "no blocks"},
+      {"size past the blocks", [](u32 h, u32) { wr32(h + 4, 257u << 16); }, "size lies past"},
+      {"a word that is no reference", [](u32 h, u32) { wr32(h + 24, 0x12340); }, "neither a reference"},
+      {"animated-tile index 700",
+       [](u32 h, u32 t) {
+         const u32 set = at_ref(t, rd32(at_ref(t, rd32(h + 40))));
+         wr32(set + 4, kAnimTiles);
+       },
+       "index of 700 or more"},
+      {"a 65th animated-tile set",
+       [](u32 h, u32 t) {
+         // The tile page's 512 zero bytes become a list of 65 sets.
+         const u32 set_ref = rd32(at_ref(t, rd32(h + 40)));
+         const u32 page = at_ref(t, rd32(at_ref(t, rd32(at_ref(t, rd32(h + 24))))));
+         for (u32 i = 0; i < 65; ++i) wr32(page + 4 * i, set_ref);
+         wr32(page + 4 * 65, 0);
+         wr32(h + 40, ref_to(t, page));
+       },
+       "more than 64 animated-tile sets"},
+      {"a track of 0x7FFFFFFF keys",
+       [](u32 h, u32 t) { wr32(at_ref(t, rd32(at_ref(t, rd32(h + 36)))), 0x7FFFFFFF); }, "runs past"},
+      {"a header running into a block that is not the next in memory",
+       [](u32, u32 t) {
+         const u32 away = hle_alloc_guest(kBlockBytes + 4096) + 4096;
+         guest_copy_in(away, guest_host(rd32(t + 4)), kBlockBytes);
+         wr32(t + 4, away);
+       },
+       "runs past the end of its block", "large_2x2.bundle"},
   };
   for (const hostile& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
-          start(5, "small_1x1.bundle");
+          start(5, c.bundle);
           const level_data r = guest_read<level_data>(kLevel);
           const u32 header = loader_resolve_ref(r.map_blocks, rd32(r.map));
-          c.spoil(header);
+          c.spoil(header, r.map_blocks);
           level_setup_map(kLevel);
           std::exit(0);
         },

@@ -4,7 +4,8 @@
 streaming loader: a block-table placeholder of 4 x (blocks + 1) bytes, then the data, with
 references packed as block << 20 | offset | 1.
 
-Usage: make_level.py OUT_DIR   (writes the bundles the tests name)
+Usage: make_level.py OUT_DIR [--bench]   (writes the bundles the tests name; --bench the
+benchmarks' 40 x 40-block map and 4 MB member instead)
 """
 import struct
 import sys
@@ -127,11 +128,18 @@ def filler(n):
     return bytes((i * 7 + 3) & 0xFF for i in range(n))
 
 
-def player_set():
+def player_set(**kw):
     it = Item(1)
     first = it.words(0)
-    it.put(first, it.ref(sprite_set(it)))
+    it.put(first, it.ref(sprite_set(it, **kw)))
     return it.bytes()
+
+
+def bench(out):
+    with open(f"{out}/map_40x40.bundle", "wb") as f:
+        f.write(bundle([b"", b"", b"", level_map(40, 40, blocks=2)]))
+    with open(f"{out}/stream_4mb.bundle", "wb") as f:
+        f.write(bundle([filler(4 << 20)]))
 
 
 def main(out):
@@ -141,11 +149,22 @@ def main(out):
         # Member 5 is a sprite set item of its own (the player's set, in the game's own file).
         "small_1x1.bundle": small + [level_map(), player_set()],
         "large_2x2.bundle": large + [level_map(2, 2, blocks=2, pad_at=BLOCK - 20), player_set()],
+        # The text screen's bundle: its sprite set item.
+        "text_screen.bundle": [player_set()],
+        # A set whose frame has an empty box list (-1) and a piece without a palette, and a
+        # member of 10 blocks.
+        "sets.bundle": [player_set(last_box=-1, palette=False), filler(9 * BLOCK + 1)],
     }
     for name, members in levels.items():
         with open(f"{out}/{name}", "wb") as f:
             f.write(bundle(members))
+    # The player's set as a numbered file of its own (the numbered-files source's member 2).
+    with open(f"{out}/player_set.item", "wb") as f:
+        f.write(player_set())
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if "--bench" in sys.argv[2:]:
+        bench(sys.argv[1])
+    else:
+        main(sys.argv[1])

@@ -143,11 +143,13 @@ TEST_F(Pause, ResumeWhileRunningChangesNothing) {
 TEST_F(Pause, GameThreadWaitsForTheStartFlagOrAQuit) {
   game_active = 0;
   int sleeps = 0;
+  // The start comes with a quit, so that the main loop returns as soon as it is entered.
   clock_->on_sleep = [&](u32) {
-    if (++sleeps == 3) game_active = 1;
+    if (++sleeps == 3) game_active = 1, game_quit_request = 2;
   };
   EXPECT_EQ(app_game_thread(0), 0u);
   EXPECT_EQ(sleeps, 3);
+  EXPECT_EQ(game_thread_alive, 0u);
 
   // A quit before the start flag: the main loop is still entered, and returns.
   game_active = 0;

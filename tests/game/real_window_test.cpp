@@ -7,6 +7,7 @@
 
 #include "game/app/app.h"
 #include "game/platform/app_words.h"
+#include "game/platform/movie.h"
 #include "game_fixture.h"
 #include "game_image_build.h"
 #include "hle/user32/user32.h"
@@ -22,11 +23,12 @@ using namespace game_test;
 
 class RealWindow : public tov_test::GameTest {};
 
-// Once the game thread has run (and ended, its main loop being a stand-in), the window is closed.
+// Once the game thread has asked for its opening movie, the window is closed; the close ends
+// the movie's wait and the game thread.
 void close_when_idle() {
   static bool posted = false;
   // The sound-stream thread runs until the shutdown asks it to stop.
-  if (!posted && main_window != 0 && hle_thread_done(game_thread_handle)) {
+  if (!posted && main_window != 0 && movie_pending != 0) {
     posted = true;
     hle_post_message(main_window, WM_CLOSE, 0, 0);
   }
@@ -73,6 +75,7 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRunWithStatusZero) {
   later.answer("joyGetDevCapsA", 3, 167);
   later.answer("joyGetPos", 2, 167);
   later.replace_cdecl("wsprintfA", 2, format_double);
+  later.answer("mciSendCommandA", 4, 0);  // the opening movie plays until the close
   effect_bank_doubles(later);
   EXPECT_EXIT(
       {
@@ -84,8 +87,7 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheRunWithStatusZero) {
         hle_set_pump_hook(close_when_idle);
         recomp_host_run();
       },
-      testing::ExitedWithCode(0),
-      "game's main loop \\(game_main\\)(.*\n)*\\[MessageBox\\](.*\n)*\\[win32hle\\] ExitProcess\\(0\\)");
+      testing::ExitedWithCode(0), "\\[MessageBox\\](.*\n)*\\[win32hle\\] ExitProcess\\(0\\)");
 }
 
 }  // namespace

@@ -22,6 +22,20 @@ constexpr u32 kEntries[] = {
     0x415480, 0x415589, 0x4153E0, 0x4152F0, 0x415170, 0x4155C0, 0x4155A0,  // level start and end
     0x425C10, 0x425B60, 0x425DA0, 0x425CF0, 0x425EF0, 0x425E80,            // landings, take-off
     0x4260C0, 0x425F40, 0x4262C0, 0x426180, 0x4263B0, 0x426330,            // the running jump
+    0x4270B0, 0x426FC0, 0x426F60, 0x426DF0, 0x426DA0, 0x426D20,            // skids
+    0x427340, 0x4271F0, 0x4271A0, 0x427110, 0x427550, 0x427390,            // turns
+    0x427A10, 0x427980, 0x427850, 0x427780, 0x427940, 0x4278A0,            // the crouch
+    0x4276E0, 0x4275E0, 0x427B80, 0x427A50, 0x427CE0, 0x427C00,            // tongue and tail whip
+    0x426D00, 0x426CF0, 0x4264A0, 0x4264B0,                                // settle, empty copies
+    0x414A30, 0x414900, 0x414B60, 0x414A80, 0x414C90, 0x414BB0,            // crouched actions
+    0x414E20, 0x414CE0, 0x414F60, 0x414E80,                                //
+    0x4146D0, 0x414600, 0x414890, 0x414710,                                // looking up
+    0x413C80, 0x413BE0, 0x413E60, 0x413D60, 0x414030, 0x413F10,            // dive and bounce
+    0x413EE0, 0x413ED0, 0x412B30, 0x412B40,                                // release, empty copies
+    0x414130, 0x4140F0, 0x414370, 0x414330, 0x414290, 0x414240,            // grabs, tube entry
+    0x4144E0, 0x4143B0, 0x4138B0, 0x413730,                                // let go, push off
+    0x425AF0, 0x425980, 0x425690, 0x4254B0, 0x425460, 0x4252E0,            // air actions
+    0x425930, 0x4256E0,                                                    //
 };
 
 TEST(PlayerDispatch, EveryEntryIsRegisteredOnce) {
@@ -31,7 +45,7 @@ TEST(PlayerDispatch, EveryEntryIsRegisteredOnce) {
     EXPECT_EQ(seen[va], 1u) << std::hex << va;
     EXPECT_NE(recomp_lookup(va), nullptr) << std::hex << va;
   }
-  EXPECT_EQ(std::size(kEntries), 55u);
+  EXPECT_EQ(std::size(kEntries), 125u);
 }
 
 using PlayerDispatchDeath = PlayerTest;

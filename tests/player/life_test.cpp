@@ -10,6 +10,7 @@
 #include "game/flow/loader.h"
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
+#include "game/objects/progress.h"  // level_progress
 #include "game/platform/pad.h"
 #include "game/player/player.h"
 #include "game/player/states.h"
@@ -525,19 +526,19 @@ TEST_F(WarpOut, ExitCase4CommitsTheCollectibles) {
   play_substate = 0;
   const u32 kinds[] = {0, 2, 0x105, 0xFF, 1, 3};
   for (u32 i = 0; i < 6; ++i) pending_collectibles.set(i, kinds[i]);
-  wr8(collected_items + 9, 0x70);
+  level_collectible_bits.set(9, 0x70);
   run();
   EXPECT_EQ(play_substate, 5u);
-  EXPECT_EQ(guest_read<u8>(collected_items + 9), 0x77);
-  EXPECT_EQ(guest_read<u8>(level_progress + 9) & 2, 2) << "the nibbles match";
+  EXPECT_EQ(level_collectible_bits.get(9), 0x77);
+  EXPECT_EQ(level_progress.get(9) & 2, 2) << "the nibbles match";
   EXPECT_EQ(level_change_kind, 3u);
   EXPECT_EQ(calls_of("fade_start").at(0).args[1], 0u);
   // Nibbles that differ leave the progress byte.
-  wr8(level_progress + 9, 0);
-  wr8(collected_items + 9, 0xF0);
+  level_progress.set(9, 0);
+  level_collectible_bits.set(9, 0xF0);
   play_substate = 0;
   run();
-  EXPECT_EQ(guest_read<u8>(level_progress + 9), 0);
+  EXPECT_EQ(level_progress.get(9), 0);
 }
 
 TEST_F(WarpOut, KeptLevelsAndNoDestination) {

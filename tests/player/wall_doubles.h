@@ -10,6 +10,7 @@
 namespace player_test {
 
 struct wall_doubles {
+  bool active = false;  // off: every double calls its real routine
   // Tile flags: the first calls take the sequence's values in order, later ones the function.
   std::vector<u32> flag_sequence;
   size_t flag_calls = 0;
@@ -17,7 +18,7 @@ struct wall_doubles {
   std::function<u32(i32 x, i32 y)> shape;       // the cell's shape word
   std::function<i32(u32 shape, i32 x)> height;  // tile_shape_height
   u32 cell = 0;                                 // guest scratch of the cell record
-  bool carrier_built = false;
+  bool carrier_built = false;                   // the carrier's placed frame, else none
   placed_frame carrier_frame{};
   void reset();
 };

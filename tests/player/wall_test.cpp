@@ -31,7 +31,15 @@ class Wall : public PlayerTest {
   void SetUp() override {
     PlayerTest::SetUp();
     wall().reset();
+    wall().active = true;
+    real_family_states() = true;
     wall().cell = scratch(16);
+    answer("player_stick_to_surface", 1);
+    placed_frame_answer() = [](u32, placed_frame* out) -> u32 {
+      if (!wall().carrier_built) return 0;
+      *out = wall().carrier_frame;
+      return 1;
+    };
     a = make_player(61);
     solid = actor_spawn(player_world::kPlayerType, 0, 0, player_common_set);
     player_carrier = 0;
@@ -47,6 +55,7 @@ class Wall : public PlayerTest {
   }
   void TearDown() override {
     wall().reset();
+    placed_frame_answer() = nullptr;
     PlayerTest::TearDown();
   }
   // The player at (200, 200) px in pose o, in state s, the pad holding `bytes`.
@@ -193,7 +202,7 @@ TEST_F(Wall, CrawlButtonsAndStepSize) {
   answer("player_stick_to_surface", 0);
   player_wall_move_update(a);
   EXPECT_EQ(at(a)->state, 77);
-  answers().clear();
+  answer("player_stick_to_surface", 1);
   // With button 8, 7 px; P1 24 px beyond the moved position.
   pose(2, 61, {1, 8});
   wall().flag_sequence = {kWall};
@@ -233,7 +242,7 @@ TEST_F(Wall, UprightPosesLeaveAtOnce) {
     player_wall_move_update(a);
     EXPECT_EQ(at(a)->state, s);
     EXPECT_EQ(count_of("player_stick_to_surface"), 0u);
-    answers().clear();
+    answer("player_stick_to_surface", 1);
   }
 }
 
@@ -642,7 +651,7 @@ TEST_F(Wall, TongueChoosesByPadAndGuardsTheSurface) {
         break;
     }
     EXPECT_EQ(at(a)->state, 77) << s;
-    answers().clear();
+    answer("player_stick_to_surface", 1);
   }
   for (auto [bytes, state] : {std::pair{std::vector<u32>{19}, 58}, std::pair{std::vector<u32>{19, 21}, 74}}) {
     pose(2, 61);

@@ -1,7 +1,7 @@
-// Recording doubles of the collision and renderer routines the actor engine calls, linked in
-// place of their stand-ins by any program that uses this log; tile_attribute_at follows the
-// map model (blocks of 8 x 8 cells, cell records through the group table). Goes routine by
-// routine as the real ones land.
+// Recording doubles of the collision and renderer routines the actor engine calls: plain
+// definitions in place of the collision stand-ins, --wrap doubles of the real renderer and
+// map probe for the actor tests; tile_attribute_at follows the map model (blocks of 8 x 8
+// cells, cell records through the group table). Goes routine by routine as the real ones land.
 #pragma once
 
 #include <string>

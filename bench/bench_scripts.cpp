@@ -1,0 +1,169 @@
+// Script-driven and gliding actors beside plain loops over the same data: a frame of 100
+// script actors through the interpreter beside a switch over the same bytes, and 100 actors
+// gliding along byte paths beside a loop adding the same steps.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "game/actors/actor.h"
+#include "game/actors/anim_script.h"
+#include "game/actors/path.h"
+#include "game/actors/pool.h"
+#include "game/actors/script_actor.h"
+#include "game/collision/camera.h"
+#include "runtime/boot.h"
+#include "runtime/guest_mem.h"
+#include "runtime/hle.h"
+#include "runtime/machine.h"
+#include "runtime/memory.h"
+#include "runtime/pe_loader.h"
+
+namespace {
+
+constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
+constexpr u32 kData = 0x20000000, kDataBytes = 0x100000;
+constexpr u32 kActors = 100;
+
+// The opcode bytes of the benchmark's table.
+constexpr u8 kLoadField = 0x81, kAdd = 0x82, kStoreField = 0x83, kJump = 0x84;
+constexpr u32 kBodyLoadField = 0x4361AF, kBodyAdd = 0x436303, kBodyStoreField = 0x436715,
+              kBodyJump = 0x435E65;
+
+// One frame of the script: count in field 0, step right and down and back, yield; then jump
+// back.
+const std::vector<u8> kScript = {kLoadField, 0,    kAdd, 1,    0,    0,     0,    kStoreField,
+                                 0,          0x01, 0x81, 0x7F, 0x7F, kJump, 0xF2, 0xFF};
+
+class bench_world {
+ public:
+  bench_world() : saved_(g_img) {
+    hle_mem_init();
+    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
+    hle_vm_reserve(kImage, kImageSpan);
+    hle_vm_reserve(kData, kDataBytes);
+    g_img.base = kImage, g_img.span = kImageSpan;
+    mach_enter();
+    actor_pool_init();
+    camera_position_x = 0;
+    camera_position_y = 0;
+    guest_write(actor_type_table, actor_type_entry{0, 0, 0, 0, 0, 1});
+    for (u32 i = 0; i < kActors; ++i) {
+      actors.push_back(actor_spawn(0, static_cast<i32>(i) << 16, 0, 0));
+      actor_at(actors.back())->cull_margin = 0x1000000;
+    }
+  }
+  ~bench_world() {
+    mach_leave();
+    hle_vm_release(kData);
+    hle_vm_release(kImage);
+    g_img = saved_;
+  }
+  std::vector<u32> actors;
+
+ private:
+  tov_pe_image saved_;
+};
+
+void BM_ScriptFrame100(benchmark::State& state) {
+  bench_world w;
+  wr32(anim_opcode_table + 0, kBodyLoadField);
+  wr32(anim_opcode_table + 4, kBodyAdd);
+  wr32(anim_opcode_table + 8, kBodyStoreField);
+  wr32(anim_opcode_table + 12, kBodyJump);
+  guest_copy_in(kData, kScript.data(), kScript.size());
+  for (u32 a : w.actors) actor_at(a)->script_main.pc = kData;
+  for (auto _ : state)
+    for (u32 a : w.actors) actor_script_step(a);
+  if (actor_at(w.actors[0])->flags & kActorRemoved) state.SkipWithError("the actors were culled");
+  state.counters["frames"] = static_cast<double>(script_field(w.actors[0], 0));
+}
+BENCHMARK(BM_ScriptFrame100);
+
+// The same bytes through a plain switch, on host copies of the words it touches.
+void BM_ScriptFramePlainSwitch100(benchmark::State& state) {
+  struct plain_actor {
+    u32 pc;
+    i32 x, y, field0;
+  };
+  std::vector<plain_actor> actors(kActors, {0, 0, 0, 0});
+  const u8* code = kScript.data();
+  i32 r = 0;
+  for (auto _ : state) {
+    for (plain_actor& a : actors) {
+      for (bool running = true; running;) {
+        const u8 b = code[a.pc];
+        switch (b) {
+          case kLoadField:
+            r = a.field0, a.pc += 2;
+            break;
+          case kAdd:
+            r += static_cast<i32>(code[a.pc + 1]), a.pc += 5;
+            break;
+          case kStoreField:
+            a.field0 = r, a.pc += 2;
+            break;
+          case kJump:
+            a.pc = a.pc + 1 + static_cast<u32>(static_cast<i16>(code[a.pc + 1] | code[a.pc + 2] << 8));
+            break;
+          default:
+            a.x += static_cast<i32>(static_cast<i8>(b << 1) >> 1) << 16;
+            a.y += static_cast<i32>(static_cast<i8>(code[a.pc + 1] << 1) >> 1) << 16;
+            running = (code[a.pc + 1] & 0x80) != 0;
+            a.pc += 2;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(actors.data());
+  }
+}
+BENCHMARK(BM_ScriptFramePlainSwitch100);
+
+// A closed path of 64 steps, walked at 1.5 steps a frame.
+std::vector<u8> glide_path() {
+  std::vector<u8> p = {2 + 2 * 64, 0, kPathMark, 0};
+  for (u32 i = 0; i < 64; ++i)
+    p.push_back(static_cast<u8>(i % 3)), p.push_back(static_cast<u8>((i % 5) & 0x7F));
+  p.push_back(kPathMark), p.push_back(0);
+  return p;
+}
+
+void BM_PathGlide100(benchmark::State& state) {
+  bench_world w;
+  const std::vector<u8> path = glide_path();
+  guest_copy_in(kData, path.data(), path.size());
+  for (u32 a : w.actors) {
+    actor* r = actor_at(a);
+    r->path_start = kData;
+    r->path_pos = kData + 4;
+    r->path_accum = 0x18000;
+  }
+  for (auto _ : state)
+    for (u32 a : w.actors) actor_path_glide(a);
+}
+BENCHMARK(BM_PathGlide100);
+
+// The same steps added plainly: position, fraction and the wrap at the marks.
+void BM_PathPlainSteps100(benchmark::State& state) {
+  const std::vector<u8> path = glide_path();
+  struct plain_glider {
+    u32 pos;
+    i32 x, y, frac;
+  };
+  std::vector<plain_glider> gliders(kActors, {4, 0, 0, 0});
+  for (auto _ : state) {
+    for (plain_glider& g : gliders) {
+      const i32 t = g.frac + 0x18000;
+      g.frac = t & 0xFFFF;
+      for (i32 steps = t >> 16; steps > 0; --steps) {
+        if (path[g.pos] == kPathMark) g.pos = 4;
+        g.x += static_cast<i32>(static_cast<u32>(path[g.pos]) << 25) >> 9;
+        g.y += static_cast<i32>(static_cast<u32>(path[g.pos + 1]) << 25) >> 9;
+        g.pos += 2;
+      }
+    }
+    benchmark::DoNotOptimize(gliders.data());
+  }
+}
+BENCHMARK(BM_PathPlainSteps100);
+
+}  // namespace

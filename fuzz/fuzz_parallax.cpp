@@ -1,0 +1,47 @@
+// Parallax members from the input: linked through the member cache (layers, strips, elements,
+// their sets), then scrolled and drawn at chosen origins: every walk ends and stays inside
+// guest memory.
+#include "game/render/parallax.h"
+#include "graphics/game_words.h"
+#include "level_world.h"
+
+using namespace level_world;
+
+namespace {
+u32 g_root = 0;
+}
+
+// The member is the input: its item one block of it, its root reference the first word.
+extern "C" void __wrap__Z12loader_queuejjjj(u32, u32, u32 table_word, u32 completion_word) {
+  wr32(table_word, kData + kDataBytes - 8);
+  wr32(completion_word, g_root);
+}
+extern "C" void __wrap__Z21loader_release_blocksj(u32) {}
+extern "C" u32 __wrap__Z16sprite_set_buildjj(u32 item, u32 ref) { return relocate(ref); }
+extern "C" u32 __wrap__Z18actor_move_to_listjj(u32, u32 list) { return list; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kDataBytes) return 0;
+  enter(data, size);
+  reader in{data, size};
+  const u32 item = kData + kDataBytes - 8;
+  wr32(item, kData);
+  wr32(item + 4, 0);
+  g_root = kData + kDataBytes - 16;
+  wr32(g_root, in.word() & 0xFFFE);
+  level_record = kData + kDataBytes - 32;
+  parallax_enabled = 1;
+  const u32 actor = kData + kDataBytes - 0x300;
+  wr32(actor + kParallaxMember, in.word() & 15);
+  sprite_set_cache_use(actor, 0);
+  for (u32 step = 0; step < 16 && in.more(); ++step) {
+    parallax_origin_x = in.word();
+    parallax_origin_y = in.word();
+    parallax_layer_update(actor);
+    const u32 layer = in.pointer();
+    parallax_scroll_layer(layer, in.word(), in.word());
+  }
+  sprite_set_cache_clear();
+  mach_leave();
+  return 0;
+}

@@ -1,0 +1,640 @@
+#include "game/actors/anim_script.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "game/actors/diag.h"
+#include "game/actors/pool.h"
+#include "game/actors/script_reader.h"
+#include "game/platform/crt.h"
+#include "game/platform/ui_strings.h"
+#include "runtime/hle.h"
+#include "runtime/recomp.h"
+
+// The opcode bodies by their guest entry addresses: the opcode table of the game data names
+// them, and the step runs the body whose address the entry holds.
+#define ANIM_OPS(X)                           \
+  X(anim_op_end, 0x435E16)                    \
+  X(anim_op_wait, 0x435E21)                   \
+  X(anim_op_set_frame_yield, 0x435E33)        \
+  X(anim_op_set_frame, 0x435E4E)              \
+  X(anim_op_next_frame_yield, 0x4367B8)       \
+  X(anim_op_next_frame, 0x4367C8)             \
+  X(anim_op_set_position, 0x435F82)           \
+  X(anim_op_set_position_alt, 0x435FE0)       \
+  X(anim_op_jump, 0x435E65)                   \
+  X(anim_op_call, 0x435E9B)                   \
+  X(anim_op_return, 0x435EDC)                 \
+  X(anim_op_drop_return, 0x435EEC)            \
+  X(anim_op_start_thread, 0x4367D4)           \
+  X(anim_op_skip2, 0x4360F1)                  \
+  X(anim_op_nop, 0x436B84)                    \
+  X(anim_op_debug_text, 0x436AE1)             \
+  X(anim_op_fatal, 0x435F70)                  \
+  X(anim_op_load_immediate, 0x4361E3)         \
+  X(anim_op_load_variable, 0x4360F9)          \
+  X(anim_op_store_variable, 0x4366FC)         \
+  X(anim_op_load_data, 0x436132)              \
+  X(anim_op_store_data, 0x436180)             \
+  X(anim_op_load_field, 0x4361AF)             \
+  X(anim_op_store_field, 0x436715)            \
+  X(anim_op_swap, 0x436818)                   \
+  X(anim_op_and, 0x436229)                    \
+  X(anim_op_or, 0x436296)                     \
+  X(anim_op_xor, 0x436A74)                    \
+  X(anim_op_mul, 0x436427)                    \
+  X(anim_op_add, 0x436303)                    \
+  X(anim_op_sub, 0x43639D)                    \
+  X(anim_op_reverse_sub, 0x436729)            \
+  X(anim_op_compare, 0x436481)                \
+  X(anim_op_compare_registers, 0x436833)      \
+  X(anim_op_test_flags, 0x4366B0)             \
+  X(anim_op_jump_zero, 0x436518)              \
+  X(anim_op_jump_not_zero, 0x43655C)          \
+  X(anim_op_jump_sign, 0x4365E4)              \
+  X(anim_op_jump_not_sign, 0x4365A0)          \
+  X(anim_op_jump_carry, 0x436628)             \
+  X(anim_op_jump_not_carry, 0x43666C)         \
+  X(anim_op_jump_greater, 0x43689A)           \
+  X(anim_op_jump_greater_equal, 0x4368F0)     \
+  X(anim_op_jump_less, 0x436939)              \
+  X(anim_op_jump_less_equal, 0x436982)        \
+  X(anim_op_jump_carry_not_zero, 0x4369D4)    \
+  X(anim_op_jump_zero_or_not_carry, 0x436A26) \
+  X(anim_op_command, 0x435EF8)                \
+  X(anim_op_spawn, 0x43603E)                  \
+  X(anim_op_select_spawner, 0x436B7E)         \
+  X(anim_op_clear_links, 0x436B0A)            \
+  X(anim_op_set_link, 0x436B1F)               \
+  X(anim_op_clear_link, 0x436B6F)
+
+namespace {
+
+// The bodies by a dense number, and each one's guest entry address.
+#define ANIM_OP_ENUM(name, va) name,
+enum anim_op : u32 { ANIM_OPS(ANIM_OP_ENUM) anim_op_count, anim_op_none = anim_op_count };
+#undef ANIM_OP_ENUM
+#define ANIM_OP_ADDRESS(name, va) va,
+constexpr u32 kAnimOpAddress[] = {ANIM_OPS(ANIM_OP_ADDRESS)};
+#undef ANIM_OP_ADDRESS
+
+// The body an opcode table entry names (anim_op_none for any other address), kept per
+// opcode for as long as the entry holds the same address.
+struct opcode_slot {
+  u32 target = 0;
+  u32 body = anim_op_count + 1;  // not looked up yet
+};
+opcode_slot g_opcode_slots[kAnimOpcodes];
+
+u32 body_named(u32 i, u32 target) {
+  opcode_slot& slot = g_opcode_slots[i];
+  if (slot.target != target || slot.body > anim_op_none) {
+    slot.target = target;
+    slot.body = anim_op_none;
+    for (u32 k = 0; k < anim_op_count; ++k)
+      if (kAnimOpAddress[k] == target) slot.body = k;
+  }
+  return slot.body;
+}
+
+// The register file in host words while a step runs: loaded from the guest words when the
+// step starts and stored back when it ends and around every call out of it (commands, spawns,
+// transfers), which may run other scripts on the same words.
+struct register_file {
+  i32 r, r2;
+  u8 zf, sf, cf, of;
+  void load() {
+    r = script_register, r2 = script_register2;
+    zf = script_flag_zero, sf = script_flag_sign, cf = script_flag_carry, of = script_flag_overflow;
+  }
+  void store() const {
+    script_register = r, script_register2 = r2;
+    script_flag_zero = zf, script_flag_sign = sf, script_flag_carry = cf, script_flag_overflow = of;
+  }
+};
+register_file g_script_regs;
+
+// Runs a call out of the step with the guest register file current.
+template <class F>
+auto calling_out(F&& f) {
+  g_script_regs.store();
+  struct reload {
+    ~reload() { g_script_regs.load(); }
+  } after;
+  return f();
+}
+
+void set_zs(u32 v) {
+  g_script_regs.zf = v == 0 ? 1 : 0;
+  g_script_regs.sf = static_cast<u8>(v >> 31);
+}
+void set_zs_clear(u32 v) {
+  set_zs(v);
+  g_script_regs.cf = 0;
+  g_script_regs.of = 0;
+}
+u32 flags_add(u32 a, u32 b) {
+  const u32 r = a + b;
+  set_zs(r);
+  g_script_regs.cf = (r < a || r < b) ? 1 : 0;
+  g_script_regs.of = ((a ^ b) >> 31) == 0 && ((r ^ a) >> 31) != 0 ? 1 : 0;
+  return r;
+}
+// a - b as a + (-b): the carry is that of the negated operand's addition.
+u32 flags_sub(u32 a, u32 b) {
+  const u32 nb = 0u - b, r = a - b;
+  set_zs(r);
+  g_script_regs.cf = a < nb ? 1 : 0;
+  g_script_regs.of = ((a ^ nb) >> 31) == 0 && ((r ^ a) >> 31) != 0 ? 1 : 0;
+  return r;
+}
+
+// Seven-bit signed pixels of a motion byte, as 16.16.
+u32 motion(u8 b) { return static_cast<u32>(static_cast<i32>(static_cast<i8>(b << 1)) >> 1) << 16; }
+
+struct step {
+  u32 self;  // the thread's own actor
+  u32 a;     // the current actor (spawns and select_spawner change it)
+  u32 thread;
+  u32 p;   // the opcode byte's address
+  u32 pc;  // next byte
+  script_reader in;
+
+  anim_script_thread* t() const { return guest_rec<anim_script_thread>(thread); }
+  actor* cur() const { return actor_at(a); }
+
+  // Ends the thread: a line naming the type and the place.
+  u32 end(const char* why) const {
+    actor_line("script of type %d ends at 0x%08X: %s", actor_at(self)->type, p, why);
+    return 0;
+  }
+  u32 code_target(u32 field) { return field + static_cast<u32>(static_cast<i32>(in.s16(field))); }
+};
+
+// A word the script addresses for data: 0 and refused outside guest memory.
+bool word_ok(step& s, u32 a, const char* what) {
+  if (s.in.readable(a, 4)) return true;
+  actor_line("script of type %d at 0x%08X: %s word 0x%08X lies outside guest memory", actor_at(s.self)->type,
+             s.p, what, a);
+  return false;
+}
+
+u32 variable_address(step& s, u32 n) {
+  const u32 entry = script_variable_table + 4 * n;
+  if (!word_ok(s, entry, "variable table")) return 0;
+  const u32 a = rd32(entry);
+  return word_ok(s, a, "variable") ? a : 0;
+}
+
+bool link_ok(step& s, u32 slot) {
+  if (slot < kScriptLinks) return true;
+  actor_line("script of type %d at 0x%08X: link slot %u refused", actor_at(s.self)->type, s.p, slot);
+  return false;
+}
+
+bool jump_holds(u32 op) {
+  const bool zf = g_script_regs.zf != 0, sf = g_script_regs.sf != 0, cf = g_script_regs.cf != 0,
+             of = g_script_regs.of != 0;
+  switch (op) {
+    case anim_op_jump_zero:
+      return zf;
+    case anim_op_jump_not_zero:
+      return !zf;
+    case anim_op_jump_sign:
+      return sf;
+    case anim_op_jump_not_sign:
+      return !sf;
+    case anim_op_jump_carry:
+      return cf;
+    case anim_op_jump_not_carry:
+      return !cf;
+    case anim_op_jump_greater:
+      return !zf && sf == of;
+    case anim_op_jump_greater_equal:
+      return sf == of;
+    case anim_op_jump_less:
+      return sf != of;
+    case anim_op_jump_less_equal:
+      return zf || sf != of;
+    case anim_op_jump_carry_not_zero:
+      return cf && !zf;
+    default:
+      return zf || !cf;  // anim_op_jump_zero_or_not_carry
+  }
+}
+
+// Operand bytes each body reads after its opcode byte (debug_text reads its text as well).
+u32 operand_bytes(u32 op) {
+  switch (op) {
+    case anim_op_wait:
+    case anim_op_load_variable:
+    case anim_op_store_variable:
+    case anim_op_load_field:
+    case anim_op_store_field:
+    case anim_op_clear_link:
+    case anim_op_debug_text:
+      return 1;
+    case anim_op_set_frame_yield:
+    case anim_op_set_frame:
+    case anim_op_jump:
+    case anim_op_call:
+    case anim_op_skip2:
+    case anim_op_load_data:
+    case anim_op_store_data:
+    case anim_op_command:
+      return 2;
+    case anim_op_start_thread:
+    case anim_op_spawn:
+      return 3;
+    case anim_op_set_position:
+    case anim_op_set_position_alt:
+    case anim_op_load_immediate:
+    case anim_op_and:
+    case anim_op_or:
+    case anim_op_xor:
+    case anim_op_mul:
+    case anim_op_add:
+    case anim_op_sub:
+    case anim_op_reverse_sub:
+    case anim_op_compare:
+    case anim_op_test_flags:
+    case anim_op_set_link:
+      return 4;
+    case anim_op_jump_zero:
+    case anim_op_jump_not_zero:
+    case anim_op_jump_sign:
+    case anim_op_jump_not_sign:
+    case anim_op_jump_carry:
+    case anim_op_jump_not_carry:
+    case anim_op_jump_greater:
+    case anim_op_jump_greater_equal:
+    case anim_op_jump_less:
+    case anim_op_jump_less_equal:
+    case anim_op_jump_carry_not_zero:
+    case anim_op_jump_zero_or_not_carry:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+enum class flow { go, yield, stop };
+
+// One opcode body; pc is past the opcode byte. Ends the thread by returning stop with pc 0.
+flow run_body(step& s, u32 op, u32 target) {
+  const u32 p = s.p, o = p + 1;
+  switch (op) {
+    case anim_op_end:
+      s.pc = 0;
+      return flow::yield;
+    case anim_op_wait:
+      s.t()->wait = rd8(o);
+      s.pc = p + 2;
+      return flow::yield;
+    case anim_op_set_frame_yield:
+    case anim_op_set_frame:
+      s.cur()->anim = rd8(o);
+      s.cur()->frame = rd8(o + 1);
+      s.pc = p + 3;
+      return op == anim_op_set_frame ? flow::go : flow::yield;
+    case anim_op_next_frame_yield:
+    case anim_op_next_frame:
+      s.cur()->frame = static_cast<i32>(static_cast<u32>(s.cur()->frame) + 1);
+      return op == anim_op_next_frame ? flow::go : flow::yield;
+    case anim_op_set_position:
+    case anim_op_set_position_alt:
+      s.cur()->x = static_cast<i32>(static_cast<u32>(s.in.s16(o)) << 16);
+      s.cur()->y = static_cast<i32>(static_cast<u32>(s.in.s16(o + 2)) << 16);
+      s.pc = p + 5;
+      return flow::go;
+    case anim_op_jump:
+      s.pc = s.code_target(o);
+      return flow::go;
+    case anim_op_call: {
+      anim_script_thread* t = s.t();
+      if (t->depth < 0 || t->depth >= kScriptMaxDepth) {
+        s.pc = s.end("a call past four nested calls");
+        return flow::stop;
+      }
+      t->depth += 1;
+      t->return_stack[t->depth - 1] = p + 3;
+      s.pc = s.code_target(o);
+      return flow::go;
+    }
+    case anim_op_return:
+    case anim_op_drop_return: {
+      anim_script_thread* t = s.t();
+      if (t->depth < 1 || t->depth > kScriptMaxDepth) {
+        s.pc = s.end("a return without a call");
+        return flow::stop;
+      }
+      if (op == anim_op_return) s.pc = t->return_stack[t->depth - 1];
+      t->depth -= 1;
+      return flow::go;
+    }
+    case anim_op_start_thread: {
+      const u32 n = rd8(o);
+      const u32 target = s.code_target(o + 1);
+      s.pc = p + 4;
+      if (n > 1) {
+        actor_line("script of type %d at 0x%08X: thread %u refused", actor_at(s.self)->type, p, n);
+        return flow::go;
+      }
+      (n == 0 ? s.cur()->script_main : s.cur()->script_second).pc = target;
+      return flow::go;
+    }
+    case anim_op_skip2:
+      s.pc = p + 3;
+      return flow::go;
+    case anim_op_nop:
+      return flow::go;
+    case anim_op_debug_text: {
+      const u32 n = rd8(o);
+      s.pc = p + 2 + n;
+      if (debug_level >= 2) app_debug_stub(anim_debug_text_format, p + 2);
+      return flow::go;
+    }
+    case anim_op_fatal:
+      g_script_regs.store();
+      anim_script_fatal(anim_op_fatal_message);
+    case anim_op_load_immediate:
+      g_script_regs.r = s.in.i32v(o);
+      s.pc = p + 5;
+      return flow::go;
+    case anim_op_load_variable:
+    case anim_op_store_variable: {
+      const u32 a = variable_address(s, rd8(o));
+      s.pc = p + 2;
+      if (op == anim_op_store_variable) {
+        if (a != 0) wr32(a, static_cast<u32>(g_script_regs.r));
+        return flow::go;
+      }
+      const u32 v = a != 0 ? rd32(a) : 0;
+      g_script_regs.r = static_cast<i32>(v);
+      set_zs_clear(v);
+      return flow::go;
+    }
+    case anim_op_load_data:
+    case anim_op_store_data: {
+      const u32 a = s.code_target(o) - 2;
+      s.pc = p + 3;
+      const bool ok = word_ok(s, a, "data");
+      if (op == anim_op_store_data) {
+        if (ok) wr32(a, static_cast<u32>(g_script_regs.r));
+        return flow::go;
+      }
+      const u32 v = ok ? rd32(a) : 0;
+      g_script_regs.r = static_cast<i32>(v);
+      set_zs_clear(v);
+      return flow::go;
+    }
+    case anim_op_load_field: {
+      const u32 v = static_cast<u32>(script_field(s.a, rd8(o)));
+      s.pc = p + 2;
+      g_script_regs.r = static_cast<i32>(v);
+      set_zs_clear(v);
+      return flow::go;
+    }
+    case anim_op_store_field:
+      script_set_field(s.a, rd8(o), g_script_regs.r);
+      s.pc = p + 2;
+      return flow::go;
+    case anim_op_swap: {
+      const i32 r = g_script_regs.r;
+      g_script_regs.r = g_script_regs.r2;
+      g_script_regs.r2 = r;
+      return flow::go;
+    }
+    case anim_op_and:
+    case anim_op_or:
+    case anim_op_xor:
+    case anim_op_mul: {
+      const u32 v = s.in.u32v(o), r = static_cast<u32>(g_script_regs.r);
+      const u32 out = op == anim_op_and   ? r & v
+                      : op == anim_op_or  ? r | v
+                      : op == anim_op_xor ? r ^ v
+                                          : r * v;
+      g_script_regs.r = static_cast<i32>(out);
+      set_zs(out);
+      s.pc = p + 5;
+      return flow::go;
+    }
+    case anim_op_add:
+    case anim_op_sub:
+    case anim_op_reverse_sub: {
+      const u32 v = s.in.u32v(o), r = static_cast<u32>(g_script_regs.r);
+      const u32 out = op == anim_op_add   ? flags_add(r, v)
+                      : op == anim_op_sub ? flags_sub(r, v)
+                                          : flags_sub(v, r);
+      g_script_regs.r = static_cast<i32>(out);
+      s.pc = p + 5;
+      return flow::go;
+    }
+    case anim_op_compare: {
+      const u32 v = s.in.u32v(o), r = static_cast<u32>(g_script_regs.r);
+      flags_sub(r, v);
+      // The sign of the exact sum R + (-v): an operand of 0x80000000 always gives SF.
+      const i64 exact = static_cast<i64>(static_cast<i32>(r)) + static_cast<i64>(static_cast<i32>(0u - v));
+      g_script_regs.sf = exact < 0 ? 1 : 0;
+      s.pc = p + 5;
+      return flow::go;
+    }
+    case anim_op_compare_registers:
+      flags_sub(static_cast<u32>(g_script_regs.r), static_cast<u32>(g_script_regs.r2));
+      return flow::go;
+    case anim_op_test_flags: {
+      const u32 t = s.in.u32v(o) & s.cur()->flags;
+      g_script_regs.zf = t == 0 ? 1 : 0;
+      g_script_regs.sf = static_cast<u8>(t >> 31);
+      s.pc = p + 5;
+      return flow::go;
+    }
+    case anim_op_jump_zero:
+    case anim_op_jump_not_zero:
+    case anim_op_jump_sign:
+    case anim_op_jump_not_sign:
+    case anim_op_jump_carry:
+    case anim_op_jump_not_carry:
+    case anim_op_jump_greater:
+    case anim_op_jump_greater_equal:
+    case anim_op_jump_less:
+    case anim_op_jump_less_equal:
+    case anim_op_jump_carry_not_zero:
+    case anim_op_jump_zero_or_not_carry:
+      s.pc = jump_holds(op) ? s.code_target(o) : p + 3;
+      return flow::go;
+    case anim_op_command: {
+      const u32 k = rd16(o);
+      const u32 entry = script_command_table + 4 * k;
+      if (!word_ok(s, entry, "command table")) {
+        s.pc = s.end("a command number past the table");
+        return flow::stop;
+      }
+      const u32 target = rd32(entry);
+      // Every command is a routine of this build: an entry naming none is broken data.
+      if (recomp_lookup(target) == nullptr) {
+        s.pc = s.end("a command number naming no routine");
+        return flow::stop;
+      }
+      script_accumulator = g_script_regs.r;
+      s.pc = calling_out([&] { return recomp_icall(target, {p + 3, s.a}); });
+      s.in.forget();  // the command may have changed what is mapped
+      const u32 v = static_cast<u32>(script_accumulator.get());
+      g_script_regs.r = static_cast<i32>(v);
+      set_zs_clear(v);
+      return flow::go;
+    }
+    case anim_op_spawn: {
+      const u32 type = rd16(o), n = rd8(o + 2);
+      s.pc = p + 4;
+      script_spawner = s.a;
+      const actor* r = s.cur();
+      const u32 d = n == 0 ? 0 : static_cast<u32>(script_field(s.a, n));
+      const u32 spawned = calling_out([&] {
+        const u32 made =
+            n == 0 ? actor_spawn(type, r->x, r->y, r->sprite_set) : actor_spawn_defined(type, r->x, r->y, d);
+        if (made != 0) actor_place_after(made, s.a);
+        return made;
+      });
+      s.in.forget();
+      if (spawned != 0) {
+        s.a = spawned;
+        g_script_regs.zf = 0;
+        g_script_regs.sf = static_cast<u8>(spawned >> 31);
+      } else {
+        g_script_regs.zf = 1;
+        g_script_regs.sf = 0;
+      }
+      g_script_regs.cf = 0;
+      g_script_regs.of = 0;
+      return flow::go;
+    }
+    case anim_op_select_spawner: {
+      const u32 sp = script_spawner;
+      if (script_actor_ok(sp))
+        s.a = sp;
+      else
+        actor_line("script of type %d at 0x%08X: no spawner to select", actor_at(s.self)->type, p);
+      return flow::go;
+    }
+    case anim_op_clear_links:
+      for (anim_script_link& l : s.cur()->links) l.event = 0;
+      return flow::go;
+    case anim_op_set_link: {
+      const u32 slot = rd8(o), e = rd8(o + 1);
+      const u32 target = s.code_target(o + 2);
+      s.pc = p + 5;
+      if (link_ok(s, slot)) s.cur()->links[slot] = {static_cast<i32>(e), target};
+      return flow::go;
+    }
+    case anim_op_clear_link: {
+      const u32 slot = rd8(o);
+      s.pc = p + 2;
+      if (link_ok(s, slot)) s.cur()->links[slot].event = 0;
+      return flow::go;
+    }
+    default:
+      // Not one of the bodies: the runtime's indirect transfer (which stops on an unknown one).
+      calling_out([&] { return recomp_icall(target, {s.a, s.thread, s.pc}); });
+      s.in.forget();
+      return flow::go;
+  }
+}
+
+}  // namespace
+
+bool script_actor_ok(u32 a) { return a != 0 && guest_span_cached(a, kActorBytes); }
+
+i32 script_field(u32 a, u32 n) {
+  if (n > kTypeFieldLast) {
+    actor_line("field %u of actor 0x%08X lies past the record; read as 0", n, a);
+    return 0;
+  }
+  return static_cast<i32>(rd32(a + offsetof(actor, type_field0) + 4 * n));
+}
+
+void script_set_field(u32 a, u32 n, i32 value) {
+  if (n > kTypeFieldLast) {
+    actor_line("field %u of actor 0x%08X lies past the record; not written", n, a);
+    return;
+  }
+  wr32(a + offsetof(actor, type_field0) + 4 * n, static_cast<u32>(value));
+}
+
+namespace {
+u32 run_step(u32 self, u32 thread, u32 pc) {
+  step s{self, self, thread, pc, pc, {}};
+  for (u32 count = 0;; ++count) {
+    s.p = s.pc;
+    if (count == kScriptStepLimit) return s.end("more than 2^20 opcodes without a yield");
+    if (!s.in.readable(s.p, 2)) {
+      // The last byte of memory may still hold a one-byte opcode.
+      if (!s.in.readable(s.p, 1) || rd8(s.p) < 0x80) return s.end("the script runs outside guest memory");
+    }
+    const u8 b = rd8(s.p);
+    if (b < 0x80) {
+      actor* r = s.cur();
+      const u8 c = rd8(s.p + 1);
+      r->x = static_cast<i32>(static_cast<u32>(r->x) + motion(b));
+      r->y = static_cast<i32>(static_cast<u32>(r->y) + motion(c));
+      s.pc = s.p + 2;
+      if ((c & 0x80) == 0) return s.pc;
+      continue;
+    }
+    s.pc = s.p + 1;
+    const u32 i = (b & 0x7Fu) - 1;
+    if (i >= kAnimOpcodes) continue;  // 0x80 and 0xBE-0xFF
+    const u32 target = rd32(anim_opcode_table + 4 * i);
+    const u32 op = body_named(i, target);
+    if (op != anim_op_none) {
+      u32 need = operand_bytes(op);
+      if (op == anim_op_debug_text && s.in.readable(s.p + 1, 1)) need += rd8(s.p + 1);
+      if (!s.in.readable(s.p + 1, need)) return s.end("operands run outside guest memory");
+    }
+    switch (run_body(s, op, target)) {
+      case flow::go:
+        break;
+      case flow::yield:
+        return s.pc;
+      case flow::stop:
+        return 0;
+    }
+  }
+}
+}  // namespace
+
+u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
+  anim_script_thread* t = guest_rec<anim_script_thread>(thread);
+  if (t->wait != 0) {
+    t->wait = static_cast<i32>(static_cast<u32>(t->wait) - 1);
+    return pc;
+  }
+  g_script_regs.load();
+  const u32 next = run_step(self, thread, pc);
+  g_script_regs.store();
+  return next;
+}
+
+void anim_script_fatal(u32 message) {
+  const char* text = guest_span_ok(message, 1) ? guest_str(message) : "(no message)";
+  std::fprintf(stderr, "[actors] script fatal: %.200s\n", text);
+  std::fflush(stderr);
+  app_debug_printf(anim_fatal_format, {message});
+  crt_exit(0xFFFFFFFFu);
+}
+
+RECOMP_CDECL(kAnimScriptEntry, anim_script_execute);
+RECOMP_CDECL(kAnimScriptFatalEntry, anim_script_fatal);
+
+// Transfers into the middle of the interpreter (its loop head and the opcode bodies) resume
+// it with the guest registers as they stand, which no routine here keeps: they stop.
+namespace {
+template <u32 VA>
+void interpreter_inner_entry() {
+  hle_fatal("entry 0x%08X inside the script interpreter is not available", VA);
+}
+}  // namespace
+RECOMP_REGISTER(kAnimScriptLoopHead, &interpreter_inner_entry<kAnimScriptLoopHead>, "anim_script_execute");
+#define ANIM_OP_INNER(name, addr) {addr, &interpreter_inner_entry<addr>, #name},
+static const recomp_registrar g_anim_inner_entries[] = {ANIM_OPS(ANIM_OP_INNER)};
+#undef ANIM_OP_INNER

@@ -1,0 +1,50 @@
+// The animation-script interpreter: one step of one script thread of an actor over the
+// byte-code of the level data, with the shared register file, the opcode table of the game
+// data and the native commands it calls.
+#pragma once
+
+#include "game/actors/actor.h"
+#include "runtime/guest_mem.h"
+#include "runtime/types.h"
+
+// The register file, shared by every thread of every actor.
+inline constexpr guest_word<i32> script_register{0x4642BC};
+inline constexpr guest_word<i32> script_register2{0x4642C8};
+inline constexpr guest_word<u8> script_flag_carry{0x4642B4};
+inline constexpr guest_word<u8> script_flag_overflow{0x4642B8};
+inline constexpr guest_word<u8> script_flag_zero{0x4642C0};
+inline constexpr guest_word<u8> script_flag_sign{0x4642C4};
+inline constexpr guest_word<i32> script_accumulator{0x49FB90};
+inline constexpr guest_word<u32> script_spawner{0x49FB94};
+
+// Tables of the game data. The opcode table's entry for byte b (0x81-0xBD) is the word at
+// anim_opcode_base + 4 (b & 0x7F).
+inline constexpr u32 anim_opcode_table = 0x436B9C;
+inline constexpr u32 anim_opcode_base = anim_opcode_table - 4;
+inline constexpr u32 kAnimOpcodes = 61;
+inline constexpr u32 script_command_table = 0x458CD0;
+inline constexpr u32 script_variable_table = 0x45B808;
+
+// Texts of the game data.
+inline constexpr u32 anim_fatal_format = 0x45B98C;
+inline constexpr u32 anim_op_fatal_message = 0x45B984;
+inline constexpr u32 anim_debug_text_format = 0x45B96C;
+
+inline constexpr u32 kAnimScriptEntry = 0x435D90;
+inline constexpr u32 kAnimScriptLoopHead = 0x435DC1;
+inline constexpr u32 kAnimScriptFatalEntry = 0x436C90;
+
+// Limits the interpreter keeps a script to: nested calls, link slots, opcodes in one step.
+inline constexpr i32 kScriptMaxDepth = 4;
+inline constexpr u32 kScriptLinks = 12;
+inline constexpr u32 kScriptStepLimit = 1u << 20;
+
+// One step of the thread from pc; the address the next step continues at (0: ended).
+u32 anim_script_execute(u32 actor, u32 thread, u32 pc);
+[[noreturn]] void anim_script_fatal(u32 message);
+
+// The actor's field n (+104 + 4n): 0 with a line when n lies past the record.
+i32 script_field(u32 actor, u32 n);
+void script_set_field(u32 actor, u32 n, i32 value);
+// True when a is 0-free and a whole actor record of committed memory.
+bool script_actor_ok(u32 a);

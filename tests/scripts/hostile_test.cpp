@@ -1,0 +1,128 @@
+// Scripts from the user's files that break the format's limits: each rule once. The thread
+// ends or the opcode is refused with a line; nothing outside guest memory is touched.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "game/actors/anim_script.h"
+#include "game/actors/pool.h"
+#include "script_fixture.h"
+
+namespace script_test {
+namespace {
+
+class Hostile : public ScriptTest {
+ public:
+  using ScriptTest::place;
+};
+
+struct hostile_case {
+  const char* name;
+  std::function<u32(Hostile&, u32 actor)> setup;  // the pc to run
+  const char* line;
+  bool ends;  // the step returns 0
+};
+
+u32 outside() {
+  // Well below the data area and the pool, never committed in the tests' address space.
+  constexpr u32 kUnmapped = 0x70000000;
+  EXPECT_FALSE(guest_span_ok(kUnmapped, 4));
+  return kUnmapped;
+}
+
+TEST_F(Hostile, EachBrokenRuleGivesItsLine) {
+  const u32 data_end = tov_test::actor_world::kDataBase + tov_test::actor_world::kDataSize;
+  const std::vector<hostile_case> cases = {
+      {"a fifth nested call",
+       [](Hostile& t, u32 a) {
+         actor_at(a)->script_main.depth = 4;
+         return t.place(code().op("call").w16(2).op("end"));
+       },
+       "past four nested calls", true},
+      {"a call at a broken depth",
+       [](Hostile& t, u32 a) {
+         actor_at(a)->script_main.depth = -7;
+         return t.place(code().op("call").w16(2).op("end"));
+       },
+       "past four nested calls", true},
+      {"a return at depth 0", [](Hostile& t, u32) { return t.place(code().op("return")); }, "without a call",
+       true},
+      {"a drop at depth 0", [](Hostile& t, u32) { return t.place(code().op("drop_return")); },
+       "without a call", true},
+      {"a pc outside memory", [](Hostile&, u32) { return outside(); }, "outside guest memory", true},
+      {"a script running off the end of memory",
+       [data_end](Hostile&, u32) {
+         wr8(data_end - 2, 0x01);
+         wr8(data_end - 1, 0x81);
+         return data_end - 2;
+       },
+       "outside guest memory", true},
+      {"operands past the end of memory",
+       [data_end](Hostile&, u32) {
+         wr8(data_end - 2, opcode("load_immediate"));
+         return data_end - 2;
+       },
+       "operands run outside", true},
+      {"a script that never yields", [](Hostile& t, u32) { return t.place(code().op("jump").w16(-1)); },
+       "2^20", true},
+      {"field 103", [](Hostile& t, u32) { return t.place(code().op("load_field").b(103).op("end")); },
+       "field 103", false},
+      {"a store to field 200",
+       [](Hostile& t, u32) { return t.place(code().op("store_field").b(200).op("end")); }, "field 200",
+       false},
+      {"a variable outside memory",
+       [](Hostile& t, u32) {
+         wr32(script_variable_table + 4 * 9, outside());
+         return t.place(code().op("load_variable").b(9).op("store_variable").b(9).op("end"));
+       },
+       "variable word", false},
+      {"a data word outside memory",
+       [](Hostile&, u32) {
+         // The data area's first bytes (the unused head of the track table): 32 KB before
+         // them nothing is mapped.
+         const u32 at = tov_test::actor_world::kDataBase;
+         EXPECT_FALSE(guest_span_ok(at + 1 - 0x8000 - 2, 4));
+         guest_copy_in(at, code().op("load_data").w16(-0x8000).op("end").bytes.data(), 4);
+         return at;
+       },
+       "data word", false},
+      {"link slot 12",
+       [](Hostile& t, u32) { return t.place(code().op("set_link").b(12).b(1).w16(2).op("end")); },
+       "link slot 12", false},
+      {"clearing link slot 200",
+       [](Hostile& t, u32) { return t.place(code().op("clear_link").b(200).op("end")); }, "link slot 200",
+       false},
+      {"thread 2", [](Hostile& t, u32) { return t.place(code().op("start_thread").b(2).w16(2).op("end")); },
+       "thread 2", false},
+      {"no spawner to select",
+       [](Hostile& t, u32) {
+         script_spawner = 0;
+         return t.place(code().op("select_spawner").op("end"));
+       },
+       "no spawner", false},
+  };
+  for (const hostile_case& c : cases) {
+    const u32 a = spawn();
+    const u32 pc = c.setup(*this, a);
+    script_register = 1234;
+    testing::internal::CaptureStderr();
+    const u32 next = anim_script_execute(a, a + offsetof(actor, script_main), pc);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.line), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(next, 0u) << c.name << (c.ends ? " ends" : " runs on to its end");
+    for (const anim_script_link& l : actor_at(a)->links) EXPECT_EQ(l.event, 0) << c.name;
+  }
+}
+
+TEST_F(Hostile, RefusedLoadsGiveZero) {
+  const u32 a = spawn();
+  testing::internal::CaptureStderr();
+  script_register = 5;
+  anim_script_execute(a, a + offsetof(actor, script_main), place(code().op("load_field").b(150).op("end")));
+  EXPECT_EQ(script_register.get(), 0);
+  EXPECT_EQ(script_flag_zero.get(), 1);
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+}  // namespace script_test
