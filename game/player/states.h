@@ -186,8 +186,32 @@ void player_update_state19(u32 a);
 void player_enter_state20(u32 a);
 void player_update_state20(u32 a);
 
-// States of the families not built yet (stand-ins, game/player/pending.cpp).
+// Tubes: the crawl and the turn, the spin and the tail whip.
 void player_enter_state46(u32 a);
-void player_enter_state47(u32 a);
+void player_update_state46(u32 a);
+void player_enter_state50(u32 a);
+void player_update_state50(u32 a);
 void player_enter_state52(u32 a);
+void player_update_state52(u32 a);
+void player_enter_state53(u32 a);
+void player_update_state53(u32 a);
+void player_enter_state47(u32 a);
+void player_update_state47(u32 a);
+
+// Using the held item in a tube and on a surface.
+void player_enter_state48(u32 a);
+void player_update_state48(u32 a);
 void player_enter_state60(u32 a);
+void player_update_state60(u32 a);
+
+// Held by the level: the launch holds, the grab point, the tube travel and the parked state.
+void player_enter_state83(u32 a);
+void player_update_state83(u32 a);
+void player_enter_state84(u32 a);
+void player_update_state84(u32 a);
+void player_enter_state86(u32 a);
+void player_update_state86(u32 a);
+void player_enter_state87(u32 a);
+void player_update_state87(u32 a);
+void player_enter_state88(u32 a);
+void player_update_state88(u32 a);
