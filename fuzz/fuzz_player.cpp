@@ -1,8 +1,9 @@
 // The player on hostile data from the input: per-state flags and routines, the start state,
 // the pad, the neighbours' answers, exit requests, warp tables, contact records, sprite frames
 // and idle sets, the wall states' pose and switch tables, the tile flags and a carrier whose
-// frames (and their height profiles) come from the input, for 64 frames. Every table read stays inside the
-// tables and every record read inside guest memory.
+// frames (and their height profiles) come from the input, the tube tables, a tube map and the
+// sensors, for 64 frames. Every table read stays inside the tables and every record read inside
+// guest memory.
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -17,6 +18,7 @@
 #include "game/movement/movement.h"
 #include "game/platform/pad.h"
 #include "game/player/player.h"
+#include "game/player/tube.h"
 #include "game/player/wall.h"
 #include "graphics/game_words.h"
 #include "runtime/boot.h"
@@ -95,6 +97,33 @@ constexpr u32 kRoutines[] = {
     0x425250,
     0x415589,
     0x417960,
+    // tubes, items and the holds
+    0x426CA0,
+    0x426690,
+    0x426620,
+    0x4264C0,
+    0x412D00,
+    0x412B50,
+    0x412EE0,
+    0x412DE0,
+    0x413BA0,
+    0x413AC0,
+    0x415040,
+    0x414FA0,
+    0x415120,
+    0x415080,
+    0x415650,
+    0x415600,
+    0x415720,
+    0x4156E0,
+    0x4157E0,
+    0x415790,
+    0x415B20,
+    0x415820,
+    0x415A28,
+    0x415AD1,
+    0x415B90,
+    0x415B80,
     // walls, ceilings and solid actors
     0x411160,
     0x427D30,
@@ -218,6 +247,33 @@ void wall_tables() {
     wr8(state80_switch.bytes + i, static_cast<u8>(at(k++) % state80_switch.word_count));
 }
 
+// The tube tables: search rows that come back to (0, 0) in 1-4 steps along one axis (any other
+// row is fatal by design), motion rows of any small words, case bytes inside the seven case
+// words naming the known cases, and an entry direction that may be out of range.
+void tube_tables() {
+  u32 k = 4000;
+  for (u32 q = 0; q < kTubeSearchRows; ++q) {
+    const i32 step = (static_cast<i32>(at(k++) % 15) - 7) << 16 | 0x8000;
+    const i32 n = static_cast<i32>(at(k++) % 4) + 1;
+    const bool along_x = (at(k++) & 1) != 0;
+    const tube_search_row row =
+        along_x ? tube_search_row{-n * step, 0, step, 0} : tube_search_row{0, -n * step, 0, step};
+    guest_write(tube_search_table + sizeof(tube_search_row) * q, row);
+  }
+  for (u32 i = 0; i < kTubeDirections * 5; ++i) wr32(tube_motion_table + 4 * i, static_cast<u32>(small(k++)));
+  const u32 cases[] = {kTubeCaseLeave, kTubeCaseStraight, kTubeCaseJunction, kTubeCaseKeep,
+                       kTubeCaseLate,  kTubeCaseMove,     kTubeCaseStore};
+  for (u32 i = 0; i < kTubeCaseWords; ++i) wr32(tube_case_words + 4 * i, cases[at(k++) % kTubeCaseWords]);
+  for (u32 i = 0; i <= kTubeLastAttribute - kTubeFirstAttribute; ++i)
+    wr8(tube_case_bytes + i, static_cast<u8>(at(k++) % kTubeCaseWords));
+  player_tube_entry = static_cast<i32>(at(k++) % 8) - 2;
+  player_launch_vy = small(k++);
+  player_launch_vx = small(k++);
+  player_launch_rise = static_cast<i32>(at(k++) % 16);
+  player_anchor_x = small(k++) + (256 << 16);
+  player_anchor_y = small(k++) + (256 << 16);
+}
+
 }  // namespace
 
 // The neighbours answer from the input (the built movement routines through --wrap).
@@ -253,6 +309,16 @@ u32 __wrap__Z21map_tile_flags_maskedjii(u32, i32 x, i32 y) {
   return values[at(3000 + cell) % std::size(values)];
 }
 u32 __wrap__Z23player_stick_to_surfacej(u32) { return g_in.byte() & 1; }
+// A tube map of 32-px cells: attributes round the tube range 88-119; sensors mostly full.
+u32 __wrap__Z18map_cell_attributejii(u32, i32 x, i32 y) {
+  const u32 cell = (static_cast<u32>(x) >> 21) * 5 + (static_cast<u32>(y) >> 21) * 11;
+  return 84 + at(7000 + cell) % 40;
+}
+u32 __wrap__Z22player_sensor_enclosedj(u32) { return (g_in.byte() & 7) != 0; }
+u32 __wrap__Z23player_sensor_left_fullj(u32) { return (g_in.byte() & 3) != 0; }
+u32 __wrap__Z24player_sensor_right_fullj(u32) { return (g_in.byte() & 3) != 0; }
+u32 __wrap__Z22player_sensor_top_fullj(u32) { return (g_in.byte() & 3) != 0; }
+u32 __wrap__Z25player_sensor_bottom_fullj(u32) { return (g_in.byte() & 3) != 0; }
 u32 __wrap__Z10voice_playj(u32) { return 0; }
 void __wrap__Z17voice_queue_groupj(u32) {}
 void __wrap__Z17voice_clear_groupv() {}
@@ -324,6 +390,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player_turn_frames.set(i, static_cast<i32>(g_in.word()));
   for (u32 i = 0; i < kLevelCount * kLevelAttrBytes; i += 8) wr8(level_attr + i, static_cast<u8>(i * 37));
   wall_tables();
+  tube_tables();
 
   const u32 a = actor_spawn(10, static_cast<i32>(g_in.word() & 0x1FFFFFF),
                             static_cast<i32>(g_in.word() & 0x1FFFFFF), player_common_set);
