@@ -1,7 +1,9 @@
 // The player on hostile data from the input: per-state flags and routines, the start state,
 // the pad, the neighbours' answers, exit requests, warp tables, contact records, sprite frames
-// and idle sets, for 64 frames. Every table read stays inside the tables and every record
-// read inside guest memory.
+// and idle sets, the wall states' pose and switch tables, the tile flags and a carrier whose
+// frames (and their height profiles) come from the input, the tube tables, a tube map and the
+// sensors, for 64 frames. Every table read stays inside the tables and every record read inside
+// guest memory.
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -16,6 +18,8 @@
 #include "game/movement/movement.h"
 #include "game/platform/pad.h"
 #include "game/player/player.h"
+#include "game/player/tube.h"
+#include "game/player/wall.h"
 #include "graphics/game_words.h"
 #include "runtime/boot.h"
 #include "runtime/guest_mem.h"
@@ -93,6 +97,71 @@ constexpr u32 kRoutines[] = {
     0x425250,
     0x415589,
     0x417960,
+    // tubes, items and the holds
+    0x426CA0,
+    0x426690,
+    0x426620,
+    0x4264C0,
+    0x412D00,
+    0x412B50,
+    0x412EE0,
+    0x412DE0,
+    0x413BA0,
+    0x413AC0,
+    0x415040,
+    0x414FA0,
+    0x415120,
+    0x415080,
+    0x415650,
+    0x415600,
+    0x415720,
+    0x4156E0,
+    0x4157E0,
+    0x415790,
+    0x415B20,
+    0x415820,
+    0x415A28,
+    0x415AD1,
+    0x415B90,
+    0x415B80,
+    // walls, ceilings and solid actors
+    0x411160,
+    0x427D30,
+    0x411A40,
+    0x411380,
+    0x411B90,
+    0x411A90,
+    0x411D70,
+    0x411C60,
+    0x411FF0,
+    0x4120C0,
+    0x411E40,
+    0x4123C0,
+    0x412290,
+    0x4125B0,
+    0x4124C0,
+    0x412750,
+    0x412630,
+    0x412960,
+    0x412880,
+    0x412AF0,
+    0x412A50,
+    0x412810,
+    0x412840,
+    0x411FD0,
+    0x413050,
+    0x412F40,
+    0x413170,
+    0x4130A0,
+    0x413350,
+    0x413230,
+    0x413470,
+    0x4133A0,
+    0x4135A0,
+    0x4134B0,
+    0x4136D0,
+    0x413600,
+    0x411C40,
     // ground actions: skids and turns, the crouch, tongue and whips, looking up
     0x4270B0,
     0x426FC0,
@@ -138,6 +207,73 @@ constexpr u32 kRoutines[] = {
     0x414710,
 };
 
+// The wall tables and the tile flags take input bytes by position (the reader's stream is
+// left to the rest), kept to what the game's tables hold: case bytes inside their address
+// tables naming known cases, step rows 0-7 and poses 0-15.
+const u8* g_data = nullptr;
+size_t g_size = 0;
+u32 at(u32 k) { return g_size != 0 ? g_data[k % g_size] : 0; }
+i32 small(u32 k) { return (static_cast<i32>(at(k)) - 128) << 14; }
+
+void wall_tables() {
+  u32 k = 1000;
+  for (const u32 t : {wall_entry_offsets, wall_exit_offsets, state66_exit_offsets})
+    for (u32 i = 0; i < 2 * kWallPoses; ++i) wr32(t + 4 * i, static_cast<u32>(small(k++)));
+  for (const wall_corner_tables& t : {state62_tables, state64_tables, state66_tables, state68_tables}) {
+    for (u32 i = 0; i < 2 * kWallPoses; ++i) wr32(t.step_index + 4 * i, at(k++) % kWallStepRows);
+    for (u32 i = 0; i < kWallStepRows * kWallStepFrames; ++i)
+      wr32(t.steps + 4 * i, static_cast<u32>(small(k++)));
+    for (u32 i = 0; i < kWallPoses; ++i) wr32(t.turn + 4 * i, at(k++) % kWallPoses);
+  }
+  const i32 modes[] = {-1, 0, 1, 0x10, 0x11};
+  for (const u32 t : {state68_entry_modes, state68_exit_modes})
+    for (u32 i = 0; i < kWallPoses; ++i) wr32(t + 4 * i, static_cast<u32>(modes[at(k++) % 5]));
+  for (u32 i = 0; i < kWallPoses; ++i) wr32(state71_turn + 4 * i, at(k++) % kWallPoses);
+  for (u32 i = 0; i < kWallPoses; ++i) wr32(state58_away_direction + 4 * i, at(k++) % 9);
+  for (u32 i = 0; i < kWallStepFrames; ++i) {
+    wr32(state70_x_steps + 4 * i, static_cast<u32>(small(k++)));
+    wr32(state70_y_steps + 4 * i, static_cast<u32>(small(k++)));
+  }
+  const u32 snaps[] = {0x4111E4, 0x4111DA, 0x4111EF};
+  for (u32 i = 0; i < state61_snap_switch.word_count; ++i)
+    wr32(state61_snap_switch.words + 4 * i, snaps[at(k++) % 3]);
+  for (u32 i = 0; i < state61_snap_switch.count; ++i)
+    wr8(state61_snap_switch.bytes + i, static_cast<u8>(at(k++) % state61_snap_switch.word_count));
+  const u32 bodies[] = {0x4116B9, 0x41146E, 0x4114F7, 0x411872, 0x411576, 0x411746, 0x4116AB,
+                        0x411738, 0x4118F2, 0x4118DF, 0x4118EA, 0x4119DB, 0x4119EC};
+  for (u32 i = 0; i < state80_switch.word_count; ++i)
+    wr32(state80_switch.words + 4 * i, bodies[at(k++) % std::size(bodies)]);
+  for (u32 i = 0; i < state80_switch.count; ++i)
+    wr8(state80_switch.bytes + i, static_cast<u8>(at(k++) % state80_switch.word_count));
+}
+
+// The tube tables: search rows that come back to (0, 0) in 1-4 steps along one axis (any other
+// row is fatal by design), motion rows of any small words, case bytes inside the seven case
+// words naming the known cases, and an entry direction that may be out of range.
+void tube_tables() {
+  u32 k = 4000;
+  for (u32 q = 0; q < kTubeSearchRows; ++q) {
+    const i32 step = (static_cast<i32>(at(k++) % 15) - 7) << 16 | 0x8000;
+    const i32 n = static_cast<i32>(at(k++) % 4) + 1;
+    const bool along_x = (at(k++) & 1) != 0;
+    const tube_search_row row =
+        along_x ? tube_search_row{-n * step, 0, step, 0} : tube_search_row{0, -n * step, 0, step};
+    guest_write(tube_search_table + sizeof(tube_search_row) * q, row);
+  }
+  for (u32 i = 0; i < kTubeDirections * 5; ++i) wr32(tube_motion_table + 4 * i, static_cast<u32>(small(k++)));
+  const u32 cases[] = {kTubeCaseLeave, kTubeCaseStraight, kTubeCaseJunction, kTubeCaseKeep,
+                       kTubeCaseLate,  kTubeCaseMove,     kTubeCaseStore};
+  for (u32 i = 0; i < kTubeCaseWords; ++i) wr32(tube_case_words + 4 * i, cases[at(k++) % kTubeCaseWords]);
+  for (u32 i = 0; i <= kTubeLastAttribute - kTubeFirstAttribute; ++i)
+    wr8(tube_case_bytes + i, static_cast<u8>(at(k++) % kTubeCaseWords));
+  player_tube_entry = static_cast<i32>(at(k++) % 8) - 2;
+  player_launch_vy = small(k++);
+  player_launch_vx = small(k++);
+  player_launch_rise = static_cast<i32>(at(k++) % 16);
+  player_anchor_x = small(k++) + (256 << 16);
+  player_anchor_y = small(k++) + (256 << 16);
+}
+
 }  // namespace
 
 // The neighbours answer from the input (the built movement routines through --wrap).
@@ -165,7 +301,24 @@ i32 __wrap__Z22player_probe_ground_atjjii(u32, u32, i32, i32) { return static_ca
 void __wrap__Z17actor_script_stepj(u32 a) {
   if (g_in.byte() & 1) actor_at(a)->script_main.pc = 0;
 }
+// A grid of 32-px tiles whose flags are the values the wall states tell apart.
+u32 __wrap__Z21map_tile_flags_maskedjii(u32, i32 x, i32 y) {
+  const u32 values[] = {0,          0xC0000000, 0xC0008000, 0xC1000000, 0xC2000000,
+                        0xC4000000, 0xC8000000, 0x80000000, 7};
+  const u32 cell = (static_cast<u32>(x) >> 21) * 7 + (static_cast<u32>(y) >> 21) * 13;
+  return values[at(3000 + cell) % std::size(values)];
+}
 u32 __wrap__Z23player_stick_to_surfacej(u32) { return g_in.byte() & 1; }
+// A tube map of 32-px cells: attributes round the tube range 88-119; sensors mostly full.
+u32 __wrap__Z18map_cell_attributejii(u32, i32 x, i32 y) {
+  const u32 cell = (static_cast<u32>(x) >> 21) * 5 + (static_cast<u32>(y) >> 21) * 11;
+  return 84 + at(7000 + cell) % 40;
+}
+u32 __wrap__Z22player_sensor_enclosedj(u32) { return (g_in.byte() & 7) != 0; }
+u32 __wrap__Z23player_sensor_left_fullj(u32) { return (g_in.byte() & 3) != 0; }
+u32 __wrap__Z24player_sensor_right_fullj(u32) { return (g_in.byte() & 3) != 0; }
+u32 __wrap__Z22player_sensor_top_fullj(u32) { return (g_in.byte() & 3) != 0; }
+u32 __wrap__Z25player_sensor_bottom_fullj(u32) { return (g_in.byte() & 3) != 0; }
 u32 __wrap__Z10voice_playj(u32) { return 0; }
 void __wrap__Z17voice_queue_groupj(u32) {}
 void __wrap__Z17voice_clear_groupv() {}
@@ -188,6 +341,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wr32(kData + i, relocate(w));
   }
   g_in = reader{data, size, 0};
+  g_data = data;
+  g_size = size;
 
   // The level: 2 x 2 blocks of 256 px, no block tables (every cell is the default record).
   wr32(kLevel + 4, kLevel + 0x100);
@@ -234,6 +389,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (u32 i = 0; i < player_turn_frames.size(); ++i)
     player_turn_frames.set(i, static_cast<i32>(g_in.word()));
   for (u32 i = 0; i < kLevelCount * kLevelAttrBytes; i += 8) wr8(level_attr + i, static_cast<u8>(i * 37));
+  wall_tables();
+  tube_tables();
 
   const u32 a = actor_spawn(10, static_cast<i32>(g_in.word() & 0x1FFFFFF),
                             static_cast<i32>(g_in.word() & 0x1FFFFFF), player_common_set);
@@ -247,7 +404,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     level_start_kind = static_cast<i32>(g_in.byte() % 3);
     idle_set_loaded = relocate(g_in.word());
     keep_backdrop_chain = 1;
+    // A solid actor to cling to, its frames from the input.
+    const u32 carrier = actor_spawn(10, small(5000) * 64, small(5001) * 64, kData + (at(5002) << 8));
     for (u32 frame = 0; frame < 64 && g_in.at < size; ++frame) {
+      if (carrier != 0 && (at(6000 + frame) & 1) != 0) {
+        player_carrier = carrier;
+        side_contact_actor = carrier;
+        side_contact_kind = at(6100 + frame) % 4;
+      }
       for (u32 b = 0; b < 33; ++b) wr8(button_bytes + b, static_cast<u8>(g_in.byte() & 1));
       const u32 op = g_in.byte();
       if (op & 1) {

@@ -32,9 +32,3 @@
 // Collision and camera.
 
 // Effects and collectibles.
-
-
-// States of the player's other families: entering one changes nothing.
-[[gnu::weak]] void player_enter_state46(u32) { PLAYER_STAND_IN("the tube states", player_enter_state46); }
-[[gnu::weak]] void player_enter_state61(u32) { PLAYER_STAND_IN("the wall states", player_enter_state61); }
-[[gnu::weak]] void player_enter_state80(u32) { PLAYER_STAND_IN("the wall states", player_enter_state80); }

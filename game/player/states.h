@@ -63,6 +63,44 @@ void player_update_state2(u32 a);
 void player_enter_state85(u32 a);
 void player_update_state85(u32 a);
 
+// Walls, ceilings and solid actors: the crawls, their corner moves and the surface actions.
+void player_enter_state61(u32 a);
+void player_wall_move_update(u32 a);
+void player_enter_state80(u32 a);
+void player_update_state80(u32 a);
+void player_enter_state62(u32 a);
+void player_update_state62(u32 a);
+void player_enter_state64(u32 a);
+void player_update_state64(u32 a);
+void player_enter_state66(u32 a, u32 mode_x, u32 mode_y);
+void player_enter_state66_floor(u32 a);
+void player_update_state66(u32 a);
+void player_enter_state68(u32 a);
+void player_update_state68(u32 a);
+void player_enter_state70(u32 a);
+void player_update_state70(u32 a);
+void player_enter_state71(u32 a);
+void player_update_state71(u32 a);
+void player_enter_state58(u32 a);
+void player_update_state58(u32 a);
+void player_enter_state59(u32 a);
+void player_update_state59(u32 a);
+void player_enter_state72(u32 a);
+void player_update_state72(u32 a);
+void player_enter_state73(u32 a);
+void player_update_state73(u32 a);
+void player_enter_state74(u32 a);
+void player_update_state74(u32 a);
+void player_enter_state75(u32 a);
+void player_update_state75(u32 a);
+void player_enter_state76(u32 a);
+void player_update_state76(u32 a);
+void player_enter_state51(u32 a);
+void player_update_state51(u32 a);
+void player_enter_state79(u32 a);
+void player_enter_state81(u32 a);
+void player_enter_stub(u32 a);
+
 // Skids, stops and turns.
 void player_enter_state24(u32 a);
 void player_update_state24(u32 a);
@@ -148,7 +186,32 @@ void player_update_state19(u32 a);
 void player_enter_state20(u32 a);
 void player_update_state20(u32 a);
 
-// States of the families not built yet (stand-ins, game/player/pending.cpp).
+// Tubes: the crawl and the turn, the spin and the tail whip.
 void player_enter_state46(u32 a);
-void player_enter_state61(u32 a);
-void player_enter_state80(u32 a);
+void player_update_state46(u32 a);
+void player_enter_state50(u32 a);
+void player_update_state50(u32 a);
+void player_enter_state52(u32 a);
+void player_update_state52(u32 a);
+void player_enter_state53(u32 a);
+void player_update_state53(u32 a);
+void player_enter_state47(u32 a);
+void player_update_state47(u32 a);
+
+// Using the held item in a tube and on a surface.
+void player_enter_state48(u32 a);
+void player_update_state48(u32 a);
+void player_enter_state60(u32 a);
+void player_update_state60(u32 a);
+
+// Held by the level: the launch holds, the grab point, the tube travel and the parked state.
+void player_enter_state83(u32 a);
+void player_update_state83(u32 a);
+void player_enter_state84(u32 a);
+void player_update_state84(u32 a);
+void player_enter_state86(u32 a);
+void player_update_state86(u32 a);
+void player_enter_state87(u32 a);
+void player_update_state87(u32 a);
+void player_enter_state88(u32 a);
+void player_update_state88(u32 a);

@@ -38,6 +38,16 @@ void answer(const std::string& name, u32 value) {
   answers()[name] = [value](const std::vector<u32>&) { return value; };
 }
 
+bool& real_family_states() {
+  static bool real = false;
+  return real;
+}
+
+std::function<u32(u32 a, placed_frame* out)>& placed_frame_answer() {
+  static std::function<u32(u32, placed_frame*)> f;
+  return f;
+}
+
 namespace {
 
 u32 note(const char* name, std::vector<u32> args, u32 fallback = 0) {
@@ -57,6 +67,8 @@ void PlayerTest::SetUp() {
   GameTest::SetUp();
   calls().clear();
   answers().clear();
+  placed_frame_answer() = nullptr;
+  real_family_states() = false;
   world_ = std::make_unique<tov_test::player_world>();
   tov_test::neighbour_log().clear();  // links the collision and tile-map doubles
 }
@@ -166,6 +178,10 @@ extern "C" void __wrap__Z20player_ride_platformj(u32 a) { note("player_ride_plat
 // The placed frame is real; answer 0: no frame, else a box whose top is 40 px above y.
 extern "C" u32 __wrap__Z18placed_frame_buildjP12placed_frame(u32 a, placed_frame* f) {
   using player_test::px;
+  if (player_test::placed_frame_answer()) {
+    note("placed_frame_build", v(a));
+    return player_test::placed_frame_answer()(a, f);
+  }
   const u32 r = note("placed_frame_build", v(a), 1);
   if (r != 0)
     *f = placed_frame{0,
@@ -209,15 +225,19 @@ extern "C" void __wrap__Z17actor_script_stepj(u32 a) {
   if (note("actor_script_step", v(a)) != 0) actor_at(a)->script_main.pc = 0;
 }
 
-// --- the states of the later families: they record and take their state number
-#define FAKE_ENTER(n)                    \
-  void player_enter_state##n(u32 a) {    \
-    note("player_enter_state" #n, v(a)); \
-    actor_at(a)->state = n;              \
+// --- the states of the wall and tube families (--wrap): they record and take their state
+// number, unless a test of those families asks for the real ones
+#define FAKE_ENTER(n)                                                                     \
+  extern "C" void __real__Z20player_enter_state##n##j(u32 a);                             \
+  extern "C" void __wrap__Z20player_enter_state##n##j(u32 a) {                            \
+    if (player_test::real_family_states()) return __real__Z20player_enter_state##n##j(a); \
+    note("player_enter_state" #n, v(a));                                                  \
+    actor_at(a)->state = n;                                                               \
   }
 FAKE_ENTER(46)
 FAKE_ENTER(61)
 FAKE_ENTER(80)
+#undef FAKE_ENTER
 
 // --- wrapped neighbours (tests/player/CMakeLists: --wrap)
 extern "C" {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/actors/actor.h"
+#include "game/collision/placed_frame.h"
 #include "runtime/types.h"
 #include "support/game_kit.h"
 #include "support/player_world.h"
@@ -29,6 +30,10 @@ size_t count_of(const std::string& name);
 using answer_fn = std::function<u32(const std::vector<u32>&)>;
 std::map<std::string, answer_fn>& answers();
 void answer(const std::string& name, u32 value);
+// Off (the default): entering state 46, 61 or 80 only records and takes the state number.
+bool& real_family_states();
+// A test's own placed frames (unset: the fake's default box, see player_fixture.cpp).
+std::function<u32(u32 a, placed_frame* out)>& placed_frame_answer();
 
 class PlayerTest : public tov_test::GameTest {
  protected:
