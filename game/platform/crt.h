@@ -3,6 +3,8 @@
 // in game/app/crt_startup.h.
 #pragma once
 
+#include <initializer_list>
+
 #include "runtime/types.h"
 
 // exit: runs the registered exit handlers, last registered first, then ExitProcess(code).
@@ -21,3 +23,6 @@ i32 crt_tolower(i32 c);
 // Text to double: blanks, sign, digits, a fraction and an exponent, as far as they form a
 // number; 0.0 when none does. Reads the guest text up to its terminator.
 double crt_atof(u32 text);
+
+// printf: formats a guest text with 32-bit arguments onto the standard output.
+void crt_printf(u32 format, std::initializer_list<u32> args = {});

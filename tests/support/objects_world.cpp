@@ -1,5 +1,7 @@
 #include "support/objects_world.h"
 
+#include <initializer_list>
+
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"
 #include "game/actors/random.h"
@@ -134,4 +136,8 @@ void __wrap__Z23sfx_play_at_actor_fixedjj(u32 a, u32 effect) {
   objects_calls().at_actor.push_back({a, effect});
 }
 void __wrap__Z20collision_unregisterj(u32 a) { objects_calls().unregistered.push_back(a); }
+void __wrap__Z11player_hurtv() { ++objects_calls().hurts; }
+void __wrap__Z10crt_printfjSt16initializer_listIjE(u32 format, std::initializer_list<u32>) {
+  objects_calls().printed.push_back(format);
+}
 }

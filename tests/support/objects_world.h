@@ -30,6 +30,8 @@ struct objects_log {
   std::vector<std::pair<u32, i32>> items_taken;  // (actor, its type word at the call)
   std::vector<std::pair<u32, u32>> proximity;    // (actor, group)
   std::vector<u32> unregistered;
+  u32 hurts = 0;                // player_hurt
+  std::vector<u32> printed;     // crt_printf: the format's guest address
   u32 camera_motions = 0;
   i32 camera_shift = 0;  // added to x by camera_apply_motion
   std::function<void(u32)> on_draw;
