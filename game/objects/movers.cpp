@@ -17,9 +17,9 @@
 #include "game/flow/cycle.h"  // arrival_marker_number, player_start_x/_y
 #include "game/flow/flow.h"   // checkpoint_number, frame_counter
 #include "game/flow/sprite_set.h"
-#include "game/objects/mover_frame.h"
 #include "game/objects/pending.h"  // player_entry_x/_y
-#include "game/player/player.h"    // level_start_kind, player_hurt
+#include "game/objects/update_frame.h"
+#include "game/player/player.h"  // level_start_kind, player_hurt
 #include "game/render/sprites.h"
 #include "graphics/game_words.h"  // level_record
 #include "runtime/guest_mem.h"
@@ -105,11 +105,10 @@ void prop_anim_init(u32 a) { script_start(a); }
 RECOMP_CDECL(0x43CCA0, prop_anim_init);
 
 void prop_anim_update(u32 a) {
-  if (object_update_begin(a)) {
+  object_update_frame(a, [a] {
     actor* r = actor_at(a);
     frame_step(r, prop_frame_accum(r), frame_speed(r));
-  }
-  object_update_end(a);
+  });
 }
 RECOMP_CDECL(0x43CD00, prop_anim_update);
 
@@ -129,24 +128,22 @@ RECOMP_CDECL(0x43CE20, path_object_init);
 RECOMP_CDECL(0x43CFE0, path_object_init);
 
 void path_platform_update(u32 a) {
-  if (object_update_begin(a)) {
+  object_update_frame(a, [a] {
     if (actor_at(a)->path_start != 0) actor_path_glide(a);
     threads_step(a);
     actor* r = actor_at(a);
     frame_step(r, path_frame_accum(r), frame_speed(r));
-  }
-  object_update_end(a);
+  });
 }
 RECOMP_CDECL(0x43CE90, path_platform_update);
 
 void path_hazard_update(u32 a) {
-  if (object_update_begin(a)) {
+  object_update_frame(a, [a] {
     threads_step(a);
     actor* r = actor_at(a);
     frame_step(r, path_frame_accum(r), frame_speed(r));
     actor_path_glide(a);
-  }
-  object_update_end(a);
+  });
 }
 RECOMP_CDECL(0x43D050, path_hazard_update);
 RECOMP_CDECL(0x43D3E0, path_hazard_update);
@@ -160,12 +157,11 @@ void frame_path_platform_init(u32 a) {
 RECOMP_CDECL(0x43D1E0, frame_path_platform_init);
 
 void frame_path_platform_update(u32 a) {
-  if (object_update_begin(a)) {
+  object_update_frame(a, [a] {
     if (actor_at(a)->path_start != 0) actor_path_glide(a);
     actor* r = actor_at(a);
     frame_step(r, path_frame_accum(r), frame_speed(r));
-  }
-  object_update_end(a);
+  });
 }
 RECOMP_CDECL(0x43D230, frame_path_platform_update);
 
@@ -277,13 +273,12 @@ void oscillator_init(u32 a) {
 RECOMP_CDECL(0x43DAD0, oscillator_init);
 
 void oscillator_update(u32 a) {
-  if (object_update_begin(a)) {
+  object_update_frame(a, [a] {
     actor* r = actor_at(a);
     frame_step(r, r->vy, r->vx);
     swing(r, kAxisX);
     swing(r, kAxisY);
-  }
-  object_update_end(a);
+  });
 }
 RECOMP_CDECL(0x43D630, oscillator_update);
 

@@ -60,12 +60,9 @@ u32 __wrap__Z19anim_script_executejjj(u32 a, u32 thread, u32 pc) {
   record("script", {a, thread - a, pc});
   return fakes().script_advance == 0 ? 0 : pc + fakes().script_advance;
 }
-void __wrap__Z16actor_path_glidej(u32 a) {
-  record("glide", {a, static_cast<u32>(actor_at(a)->frame)});
-}
+void __wrap__Z16actor_path_glidej(u32 a) { record("glide", {a, static_cast<u32>(actor_at(a)->frame)}); }
 void __wrap__Z12path_restartj(u32 a) { record("path_restart", {a}); }
 void __wrap__Z18solid_contact_stepjj(u32 a, u32 c) { record("solid", {a, c}); }
-void __wrap__Z11player_hurtv() { record("hurt", {}); }
 void __wrap__Z19palette_cycle_actorj(u32 a) { record("palette_cycle", {a}); }
 i32 __wrap__Z21actor_ground_distancejj(u32 level, u32 a) {
   record("ground_distance", {level, a});

@@ -13,6 +13,7 @@
 namespace movers_test {
 
 using tov_test::fx;
+using tov_test::objects_calls;
 
 struct call {
   std::string name;

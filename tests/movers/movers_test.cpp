@@ -222,18 +222,20 @@ TEST_F(Movers, HazardsHurtThePlayerByTheKindsOfBothRectangles) {
     wr32(theirs, 0x12340000u | r.p);
     actor_at(a)->contact_kind = own, actor_at(a)->contact_info = theirs;
     actor_at(a)->partner = player;
-    fakes().log.clear();
+    const u32 before = objects_calls().hurts;
     path_hazard_contact(a, block);
-    EXPECT_EQ(calls("hurt").size(), r.hurt ? 1u : 0u) << r.k << " against " << r.p;
+    EXPECT_EQ(objects_calls().hurts - before, r.hurt ? 1u : 0u) << r.k << " against " << r.p;
   }
   // Another partner, or no real contact, does nothing.
   wr32(own, 1);
+  const u32 before = objects_calls().hurts;
   fakes().log.clear();
   actor_at(a)->partner = spawn(5);
   path_hazard_contact(a, block);
   actor_at(a)->partner = player;
   wr32(block, 0);
   path_hazard_contact(a, block);
+  EXPECT_EQ(objects_calls().hurts, before);
   EXPECT_TRUE(fakes().log.empty());
 }
 
@@ -320,6 +322,40 @@ TEST_F(StartMarker, DuringPlayTheArrivalMarkerIsFlaggedOnceAndScriptsStart) {
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[2].args, (std::vector<u32>{c, 0}));
   EXPECT_TRUE(calls("despawn").empty());
+}
+
+}  // namespace
+}  // namespace movers_test
+
+namespace movers_test {
+namespace {
+
+// Sprite sets the level data left without animations, frames or scripts: the no-path and
+// no-script branches, never a read through 0.
+TEST_F(Movers, HollowSpriteSetsTakeTheNoPathNoScriptBranches) {
+  const u32 no_anims = actors().alloc(sizeof(sprite_set));
+  const u32 empty_anims = actors().alloc(sizeof(sprite_set));
+  wr32(empty_anims, actors().words({0}));
+  const u32 empty_frames = actors().sprite_set({{}}, false);
+  const u32 empty_scripts = actors().sprite_set({{actors().frame()}}, false);
+  wr32(empty_scripts + offsetof(sprite_set, scripts), actors().words({0}));
+  const u32 zero_record = actors().sprite_set({{actors().frame()}}, false);
+  wr32(zero_record + offsetof(sprite_set, scripts), actors().words({actors().words({0, 0x7100})}));
+  const u32 wild = actors().alloc(sizeof(sprite_set));
+  wr32(wild, 0xFFFFFFF0u);
+  wr32(wild + offsetof(sprite_set, scripts), 0xFFFFFFF8u);
+  for (const u32 set : {0u, no_anims, empty_anims, empty_frames, empty_scripts, zero_record, wild}) {
+    for (const handler init :
+         {prop_anim_init, path_object_init, frame_path_platform_init, frame_path_hazard_init}) {
+      const u32 a = object(set);
+      init(a);
+      EXPECT_EQ(actor_at(a)->path_start, 0u) << set;
+      EXPECT_EQ(actor_at(a)->script_main.pc, 0u) << set;
+      EXPECT_EQ(actor_at(a)->script_second.pc, 0u) << set;
+      EXPECT_EQ(actor_at(a)->local0, 0x4000) << set;
+      for (int n = 0; n < 5; ++n) path_hazard_update(a);
+    }
+  }
 }
 
 }  // namespace
