@@ -173,7 +173,7 @@ void frame_path_hazard_init(u32 a) {
 RECOMP_CDECL(0x43D350, frame_path_hazard_init);
 
 void path_object_draw(u32 a) { sprite_draw_actor_simple(a); }
-RECOMP_CDECL(0x43CFB0, path_object_draw);
+RECOMP_CDECL(kPathObjectDrawEntry, path_object_draw);
 RECOMP_CDECL(0x43D160, path_object_draw);
 RECOMP_CDECL(0x43D320, path_object_draw);
 RECOMP_CDECL(0x43D4F0, path_object_draw);

@@ -5,6 +5,9 @@
 
 #include "runtime/types.h"
 
+// The path objects' draw handler: the simple sprite draw, by address for other objects' parts.
+inline constexpr u32 kPathObjectDrawEntry = 0x43CFB0;
+
 // The frame speed a placement without one and without scripts gets: a quarter frame.
 inline constexpr i32 kMoverDefaultFrameSpeed = 0x4000;
 
