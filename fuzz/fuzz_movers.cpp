@@ -16,8 +16,10 @@
 #include "game/objects/movers.h"
 #include "graphics/game_words.h"
 
-// The player's hurt reaches the player's state machine, which this target has not set up.
+// The player's hurt reaches the player's state machine, which this target has not set up; the
+// scripts' byte-code is the interpreter's own target's: here a thread steps on or ends.
 extern "C" void __wrap__Z11player_hurtv() {}
+extern "C" u32 __wrap__Z19anim_script_executejjj(u32, u32, u32 pc) { return (pc & 7) != 0 ? pc + 1 : 0; }
 
 namespace {
 
