@@ -73,5 +73,10 @@ void __wrap__Z13actor_despawnj(u32 a) {
   record("despawn", {a});
   __real__Z13actor_despawnj(a);
 }
+void __wrap__Z24sprite_draw_actor_warpedjjjjjjjjjj(u32 a, u32 index, u32 ax, u32 ay, u32 bx, u32 by, u32 cx,
+                                                   u32 cy, u32 dx, u32 dy) {
+  record("warped", {a, index, ax, ay, bx, by, cx, cy, dx, dy});
+}
+u32 __wrap__Z18voice_poll_playingv() { return fakes().voice_idle; }
 void __wrap__Z29actor_script_start_or_triggerjj(u32 a, u32 mode) { record("script_start", {a, mode}); }
 }

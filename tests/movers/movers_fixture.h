@@ -25,7 +25,7 @@ struct neighbours {
   std::set<u32> culled;     // camera_cull_actor removes these
   i32 ground_distance = 0;  // actor_ground_distance's answer
   u32 script_advance = 1;   // anim_script_execute: pc + this, 0 ends the thread
-  u32 voice_playing = 0;    // voice_poll_playing answers !voice_playing
+  u32 voice_idle = 1;       // voice_poll_playing answers it
 };
 neighbours& fakes();
 
