@@ -15,6 +15,7 @@
 #include "game/objects/pending.h"
 #include "game/objects/shots.h"
 #include "game/objects/static_noise.h"
+#include "game/objects/tree_walk.h"
 #include "game/render/sprites.h"
 #include "game/render/vram_cache.h"
 #include "runtime/hle.h"
@@ -23,21 +24,8 @@
 
 namespace {
 
-constexpr u32 kMaxTreeRecords = kActorPoolSize;
-
 i32 field(const actor* r, u32 offset) { return guest_read<i32>(guest_addr(r) + offset); }
 void set_field(actor* r, u32 offset, i32 v) { guest_write<i32>(guest_addr(r) + offset, v); }
-
-// A tree walk in the order the conversions use: next sibling, first child, then the actor, so
-// the deepest last sibling comes first. More records than the pool holds is a cycle.
-template <class Visit>
-void walk_tree(u32 a, u32& visited, const char* routine, Visit& visit) {
-  if (++visited > kMaxTreeRecords) hle_fatal("%s: the tree of actors is a cycle", routine);
-  const actor* r = actor_at(a);
-  if (r->next_sibling != 0) walk_tree(r->next_sibling, visited, routine, visit);
-  if (r->first_child != 0) walk_tree(r->first_child, visited, routine, visit);
-  visit(a);
-}
 
 // The current frame's box with the actor's flips; a frameless actor has a zero box.
 struct flipped_box {
@@ -169,8 +157,7 @@ void draw_transformed(u32 a) {
 }  // namespace
 
 void burn_tree_start(u32 root, u32 direction) {
-  u32 visited = 0;
-  auto convert = [direction](u32 a) {
+  object_tree_walk(root, "burn_tree_start", [direction](u32 a) {
     attachment_to_absolute(a);
     actor* r = actor_at(a);
     using f = burn_fields;
@@ -187,8 +174,7 @@ void burn_tree_start(u32 root, u32 direction) {
     set_field(r, f::half_width, hw);
     set_field(r, f::half_height, hh);
     collision_unregister(a);
-  };
-  walk_tree(root, visited, "burn_tree_start", convert);
+  });
 }
 RECOMP_CDECL(0x4322B0, burn_tree_start);
 
@@ -224,3 +210,61 @@ RECOMP_CDECL(0x431FA0, burn_draw_ramp);
 
 void burn_draw(u32 a) { burn_draw_ramp(a, 0); }
 RECOMP_CDECL(kBurnDrawEntry, burn_draw);
+
+void shock_tree_start(u32 root) {
+  object_tree_walk(root, "shock_tree_start", [](u32 a) {
+    attachment_to_absolute(a);
+    actor* r = actor_at(a);
+    using f = shock_fields;
+    r->update = 0;
+    r->contact = 0;
+    r->flags &= ~kActorShotVulnerable;
+    set_field(r, f::phase, 0);
+    r->draw = kShockDrawEntry;
+    set_field(r, f::frames_left, kShockFrames);
+    set_field(r, f::flicker, 0);
+    collision_unregister(a);
+    const flipped_box b = current_box(a);
+    set_field(r, f::overlay_x, 0);
+    set_field(r, f::overlay_y, wadd(b.top, half_extent(b.top, b.bottom)));
+  });
+}
+RECOMP_CDECL(0x432930, shock_tree_start);
+
+void shock_draw(u32 a) {
+  actor* r = actor_at(a);
+  using f = shock_fields;
+  const i32 flicker = field(r, f::flicker);
+  if (flicker < 0) {
+    set_field(r, f::flicker, static_cast<i32>(random_below(4)));
+    set_field(r, f::phase, field(r, f::phase) == 0 ? 1 : 0);
+  } else {
+    set_field(r, f::flicker, wsub(flicker, 1));
+  }
+  const bool first_phase = field(r, f::phase) == 0;
+
+  // The spark overlay: a record of its own, outside every list, for this one draw.
+  const u32 mark = hle_scratch_mark();
+  const u32 overlay = hle_scratch(kActorBytes);
+  actor* o = actor_at(overlay);
+  *o = actor{};
+  o->x = wadd(r->x, field(r, f::overlay_x));
+  o->y = wadd(r->y, field(r, f::overlay_y));
+  o->anim = 30;
+  o->scale_x = o->scale_y = 0x10000;
+  o->effect_value = static_cast<i32>(kShockOverlayEffect);
+  o->sprite_set = player_common_set;
+  o->colour_table = first_phase ? shock_colours_b : shock_colours_a;
+  sprite_draw_actor_simple(overlay);
+  hle_scratch_release(mark);
+
+  const i32 left = field(r, f::frames_left);
+  r->colour_table = left % 4 == 0 ? 0 : first_phase ? shock_colours_a : shock_colours_b;
+  sprite_draw_actor(a);
+  set_field(r, f::frames_left, wsub(left, 1));
+  if (wsub(left, 1) <= 0) {
+    attachment_tree_to_relative(a);
+    actor_tree_static_vanish(a);
+  }
+}
+RECOMP_CDECL(kShockDrawEntry, shock_draw);

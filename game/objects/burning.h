@@ -16,6 +16,7 @@ inline constexpr u32 kBurnWindowMax = 32;
 inline constexpr u32 shock_colours_a = 0x45B21C;
 inline constexpr u32 shock_colours_b = 0x45B244;
 inline constexpr i32 kShockFrames = 30;
+inline constexpr u32 kShockOverlayEffect = 0x1F800000;
 
 inline constexpr u32 kBurnDrawEntry = 0x4322A0;
 inline constexpr u32 kShockDrawEntry = 0x4327F0;
