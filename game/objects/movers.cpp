@@ -18,6 +18,7 @@
 #include "game/flow/flow.h"   // checkpoint_number, frame_counter
 #include "game/flow/sprite_set.h"
 #include "game/objects/pending.h"  // player_entry_x/_y
+#include "game/objects/shots.h"    // handler_no_op
 #include "game/objects/update_frame.h"
 #include "game/player/player.h"  // level_start_kind, player_hurt
 #include "game/render/sprites.h"
@@ -111,6 +112,8 @@ void prop_anim_update(u32 a) {
   });
 }
 RECOMP_CDECL(0x43CD00, prop_anim_update);
+
+RECOMP_CDECL(0x43CE10, handler_no_op);  // the prop's contact
 
 void prop_anim_draw(u32 a) {
   if ((actor_at(a)->flags2 & kActor2PaletteCycle) != 0) palette_cycle_actor(a);
