@@ -1,5 +1,7 @@
-// The placed movers' and the weather's hot paths beside plain baselines: 100 oscillators a
-// frame beside a plain loop computing the same waves on the same records.
+// The placed movers', the volley's and the weather's hot paths beside plain baselines: 100
+// oscillators a frame beside a plain loop computing the same waves on the same records, a rain
+// frame of 64 drops beside a plain loop over the six arrays, and a volley step of 11 pieces
+// beside a plain loop placing them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +13,9 @@
 #include "game/flow/flow.h"
 #include "game/flow/sprite_set.h"
 #include "game/objects/movers.h"
+#include "game/objects/volley.h"
+#include "game/objects/weather.h"
+#include "game/platform/crt.h"
 #include "graphics/game_words.h"
 #include "runtime/boot.h"
 #include "runtime/guest_mem.h"
@@ -129,5 +134,103 @@ void BM_OscillatorsPlain100(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OscillatorsPlain100);
+
+// A rain frame with every drop falling: update and draw.
+void BM_RainFrame64(benchmark::State& state) {
+  mover_world w;
+  const u32 rain = actor_spawn(kType, 0, 0, w.set());
+  actor_at(rain)->local0 = 1000;
+  rain_init(rain);
+  crt_srand(1);
+  for (auto _ : state) {
+    rain_update(rain);
+    rain_draw(rain);
+  }
+}
+BENCHMARK(BM_RainFrame64);
+
+// The same drops stepped, freed and restarted over the six arrays plainly.
+void BM_RainFramePlain64(benchmark::State& state) {
+  mover_world w;
+  u32 seed = 1;
+  const auto rnd = [&seed] {
+    seed = seed * 214013u + 2531011u;
+    return static_cast<i32>((seed >> 16) & 0x7FFF);
+  };
+  for (u32 k = 0; k < kRainDrops; ++k) rain_active.set(k, 0);
+  for (auto _ : state) {
+    i32 budget = (1000 - rnd() % 100) / 8 + 1;
+    for (u32 k = 0; k < kRainDrops; ++k) {
+      if (rd32(rain_active.at(k)) != 0) {
+        const i32 x = static_cast<i32>(rd32(rain_x.at(k)) + rd32(rain_speed_x.at(k)));
+        const i32 y = static_cast<i32>(rd32(rain_y.at(k)) + rd32(rain_speed_y.at(k)));
+        wr32(rain_x.at(k), static_cast<u32>(x)), wr32(rain_y.at(k), static_cast<u32>(y));
+        if (x < -0xA0000 || y > 0xFA0000) wr32(rain_active.at(k), 0);
+      } else if (budget-- > 0) {
+        const i32 r1 = rnd(), p = rnd() % 560;
+        wr32(rain_x.at(k), static_cast<u32>(p <= 319 ? p << 16 : 320 << 16));
+        wr32(rain_y.at(k), static_cast<u32>(p <= 319 ? 0 : (p - 320) << 16));
+        wr32(rain_speed_x.at(k), static_cast<u32>(-(0x100000 + r1)));
+        wr32(rain_speed_y.at(k), static_cast<u32>(0x100000 + r1));
+        wr32(rain_variant.at(k), static_cast<u32>(r1 >> 17));
+        wr32(rain_active.at(k), 1);
+      }
+    }
+    for (u32 k = 0; k < kRainDrops; ++k) benchmark::DoNotOptimize(rd32(rain_x.at(k)));
+  }
+}
+BENCHMARK(BM_RainFramePlain64);
+
+// An owner whose frame has hot spot 0, with a volley of 11 pieces out.
+u32 volley_owner_with_pieces(mover_world& w) {
+  guest_write(actor_type_table + 24 * kVolleyPieceType, actor_type_entry{0, 0, 0, 0, 0, 2});
+  const u32 frame = w.take(36), spots = w.take(12), list = w.take(4), table = w.take(8), slots = w.take(8),
+            anims = w.take(8), set = w.take(sizeof(sprite_set));
+  wr32(spots, 1), wr32(spots + 4, 0x40000), wr32(spots + 8, static_cast<u32>(-0x20000));
+  wr32(list, spots), wr32(table, 0), wr32(table + 4, list);
+  wr32(frame + 20, table);
+  wr32(slots, frame), wr32(anims, slots);
+  guest_write(set, sprite_set{anims, 0, 0, 1, 0});
+  const u32 owner = actor_spawn(kType, 100 << 16, 100 << 16, set);
+  actor_at(owner)->cull_margin = 0x40000000;
+  for (u32 m = 0; m < 5; ++m) volley_speed_x_table.set(m, 16), volley_speed_second_table.set(m, 20);
+  volley_state = 0, volley_step = 0, volley_count = 0;
+  arc_volley_step(owner);
+  for (u32 i = 0; i < kVolleyTrailPieces; ++i) actor_at(volley_trail.get(i))->cull_margin = 0x40000000;
+  actor_at(volley_lead)->cull_margin = 0x40000000;
+  return owner;
+}
+
+void BM_VolleyStep11(benchmark::State& state) {
+  mover_world w;
+  const u32 owner = volley_owner_with_pieces(w);
+  for (auto _ : state) {
+    volley_state = 2, volley_step = 5;
+    arc_volley_step(owner);
+  }
+}
+BENCHMARK(BM_VolleyStep11);
+
+// The same 11 pieces placed on the mode-1 curve plainly.
+void BM_VolleyStepPlain11(benchmark::State& state) {
+  mover_world w;
+  const u32 owner = volley_owner_with_pieces(w);
+  const auto curve = [](i32 d) { return d * (200 - d) * 4 / 1000; };
+  for (auto _ : state) {
+    const i32 bx = actor_at(owner)->x + 0x40000, by = actor_at(owner)->y - 0x20000, t = 4;
+    actor* lead = actor_at(volley_lead);
+    lead->prev_x = lead->x, lead->prev_y = lead->y;
+    const i32 a = 0x100000 * t / 8;
+    lead->x = bx + a, lead->y = by + (curve(a >> 16) << 16);
+    for (u32 i = 0; i < kVolleyTrailPieces; ++i) {
+      actor* p = actor_at(volley_trail.get(i));
+      p->prev_x = p->x, p->prev_y = p->y;
+      const i32 off = static_cast<i32>(i) * (lead->x - bx) / 10;
+      p->x = bx + off, p->y = by + (curve(off >> 16) << 16);
+      benchmark::DoNotOptimize(p->y);
+    }
+  }
+}
+BENCHMARK(BM_VolleyStepPlain11);
 
 }  // namespace
