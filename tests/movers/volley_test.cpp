@@ -106,8 +106,9 @@ TEST_F(Volley, ModesFollowThePlayerRelativeToTheHotSpot) {
     actor_at(o)->flags = r.flip ? actor_at(o)->flags | kActorFlipX : actor_at(o)->flags & ~kActorFlipX;
     // Flipped, the hot spot is mirrored: the player is placed relative to it either way.
     const i32 hx = r.flip ? -0x50000 : 0x50000;
-    actor_at(player_)->x = fx(100) + hx + r.dx;
-    actor_at(player_)->y = fx(100) - 0x30000 + r.dy;
+    // Wrapping as the game's words do (the last row's offsets reach past 32 bits).
+    actor_at(player_)->x = static_cast<i32>(static_cast<u32>(fx(100) + hx) + static_cast<u32>(r.dx));
+    actor_at(player_)->y = static_cast<i32>(static_cast<u32>(fx(100) - 0x30000) + static_cast<u32>(r.dy));
     volley_count = 0;
     arc_volley_pick_mode(o);
     EXPECT_EQ(volley_mode.get(), r.mode) << r.dx << ", " << r.dy << (r.flip ? " flipped" : "");
