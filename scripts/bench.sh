@@ -137,6 +137,9 @@ BM_EffectParticles100              | BM_EffectParticlesPlain100     |
 BM_StaticNoiseRefresh              | BM_ShiftRegister255Plain       |
 BM_PickupsFrame100                 | BM_PickupsFramePlain100        |
 BM_BossALungeUpdate                | BM_BossALungePlain             |
+BM_Oscillators100                  | BM_OscillatorsPlain100         |
+BM_RainFrame64                     | BM_RainFramePlain64            |
+BM_VolleyStep11                    | BM_VolleyStepPlain11           |
 BM_BurningActors100                | BM_BurnOverridesPlain100       |
 BM_RingFrame                       | BM_RingFramePlain              |
 BM_SaveMenuPresent                 | BM_SaveMenuPresentSoftStretch  | 2

@@ -27,9 +27,6 @@ void score_award_type_points(u32 actor, u32 a);
 
 // --- the player's movement runtime
 
-// --- enemies, level objects and collectibles
-u32 arc_volley_step(u32 actor);
-
 // --- the sequence extras
 void sequence_spawn_extra_at_hot_spot(u32 actor);
 void sequence_spawn_extra_at(u32 actor, i32 x, i32 y);

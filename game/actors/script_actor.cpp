@@ -296,7 +296,7 @@ void actor_script_draw_glow(u32 a) {
   r->drawn_x = dx;
   r->drawn_y = dy;
 }
-RECOMP_CDECL(0x434080, actor_script_draw_glow);
+RECOMP_CDECL(kActorScriptDrawGlowEntry, actor_script_draw_glow);
 
 namespace {
 // The restore step of actor_script_draw_glow, entered with the kept values in the caller's

@@ -20,6 +20,7 @@
 #include "game/flow/flow.h"
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
+#include "game/objects/volley.h"  // arc_volley_step
 #include "game/platform/crt.h"
 #include "game/platform/pad.h"
 #include "game/platform/ui_strings.h"

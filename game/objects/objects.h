@@ -3,5 +3,5 @@
 #pragma once
 
 #include "game/objects/breakables.h"  // the sprite-set registry, crumbling and shattering
-#include "game/objects/effects.h"   // effect_spawn_puff, effect_spawn_at_actor_box
-#include "game/objects/progress.h"  // pending_collectibles, level_collectible_bits and the clears
+#include "game/objects/effects.h"     // effect_spawn_puff, effect_spawn_at_actor_box
+#include "game/objects/progress.h"    // pending_collectibles, level_collectible_bits and the clears

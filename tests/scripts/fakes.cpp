@@ -57,7 +57,7 @@ extern "C" u32 __wrap__Z18tile_block_shatterii(i32 x, i32 y) {
 extern "C" void __wrap__Z23actor_start_static_drawj(u32 a) { record("actor_start_static_draw", {a}); }
 extern "C" void __wrap__Z25actor_start_static_vanishj(u32 a) { record("actor_start_static_vanish", {a}); }
 extern "C" void __wrap__Z24actor_tree_static_vanishj(u32 a) { record("actor_tree_static_vanish", {a}); }
-u32 arc_volley_step(u32 a) {
+extern "C" u32 __wrap__Z15arc_volley_stepj(u32 a) {
   record("arc_volley_step", {a});
   return 1;
 }
