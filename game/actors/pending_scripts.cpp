@@ -3,6 +3,7 @@
 #include "game/actors/pending_scripts.h"
 
 #include "game/stand_in.h"
+#include "runtime/recomp.h"
 
 [[gnu::weak]] void menu_spell_text(i32, i32, u32, u32, u32, i32, u32, u32) {
   GAME_STAND_IN("the menu text (menu_spell_text)");
@@ -14,13 +15,5 @@
   GAME_STAND_IN("the arc volley (arc_volley_step)");
   return 0;
 }
-// Nothing to report until it lands.
-[[gnu::weak]] void sequence_spawn_extra_at_hot_spot(u32) {
-  GAME_STAND_IN("the sequence extras (sequence_spawn_extra_at_hot_spot)");
-}
-[[gnu::weak]] void sequence_spawn_extra_at(u32, i32, i32) {
-  GAME_STAND_IN("the sequence extras (sequence_spawn_extra_at)");
-}
-[[gnu::weak]] void sequence_spawn_extra_variant(u32) {
-  GAME_STAND_IN("the sequence extras (sequence_spawn_extra_variant)");
-}
+[[gnu::weak]] void burn_draw(u32) { GAME_STAND_IN("the burning pieces (burn_draw)"); }
+RECOMP_CDECL(routine_address::burn_draw, burn_draw);

@@ -11,6 +11,7 @@
 #include "game/objects/static_noise.h"  // the static appear and vanish
 #include "game/render/colour.h"         // palette_adjust_hsv
 #include "game/render/sprites.h"        // the actor renderers and palette cycling
+#include "game/routine_addresses.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -30,13 +31,6 @@ void score_award_type_points(u32 actor, u32 a);
 // --- enemies, level objects and collectibles
 u32 arc_volley_step(u32 actor);
 
-// --- the sequence extras
-void sequence_spawn_extra_at_hot_spot(u32 actor);
-void sequence_spawn_extra_at(u32 actor, i32 x, i32 y);
-void sequence_spawn_extra_variant(u32 actor);
-
-// --- words of the sequence props and the beam
-inline constexpr guest_word<u8> prop_release_a{0x45B0A0};
-inline constexpr guest_word<u8> prop_release_b{0x45B0A4};
-inline constexpr guest_word<u32> beam_on{0x45B128};
-inline constexpr guest_word<u32> prop_burst_flag{0x45B130};
+// --- the burning pieces' draw handler (until the level objects land it at its own address)
+void burn_draw(u32 actor);
+inline constexpr u32 kBurnDrawEntry = routine_address::burn_draw;
