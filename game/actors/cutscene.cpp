@@ -39,7 +39,11 @@ u32 class_of(u32 flags) { return (flags & kActorCollisionClassBits) >> 8; }
 
 u32 player() {
   const u32 p = player_actor;
-  return p != 0 && guest_span_ok(p, kActorBytes) ? p : 0;
+  if (p == 0) return 0;
+  // A record of the pool needs no look at the memory map.
+  const u32 pool = actor_pool;
+  if (p - pool < kActorPoolBytes && pool != 0) return p;
+  return guest_span_ok(p, kActorBytes) ? p : 0;
 }
 
 // The kind number of a hit rectangle (low 16 bits of its first word); false when the contact
@@ -86,9 +90,24 @@ void flip(bool flipped, i32 lo, i32 hi, i32& out_lo, i32& out_hi) {
   out_hi = flipped ? wneg(lo) : hi;
 }
 
-u32 crosses(u32 p, i32 top, i32 bottom, i32 left, i32 right) {
-  return segment_crosses_actor_box(p, top, bottom, left, right, beam_start_x, beam_start_y, beam_end_x,
-                                   beam_end_y);
+// The segment against the box (top, bottom, left, right) about the point (ax, ay).
+u32 segment_crosses_box_at(i32 ax, i32 ay, i32 top, i32 bottom, i32 left, i32 right, i32 x1, i32 y1, i32 x2,
+                           i32 y2) {
+  const i32 bx0 = wadd(ax, left), bx1 = wadd(ax, right);
+  const i32 by0 = wadd(ay, top), by1 = wadd(ay, bottom);
+  if ((x1 < bx0 && x2 < bx0) || (x1 > bx1 && x2 > bx1) || (y1 < by0 && y2 < by0) || (y1 > by1 && y2 > by1))
+    return 0;
+  const i32 dx = wsub(x2, x1), dy = wsub(y2, y1);
+  const i32 ax8 = dx >> 8, ay8 = dy >> 8;
+  i32 ta = wmul(wsub(by0, y1) >> 8, ax8), tb = wmul(wsub(by1, y1) >> 8, ax8);
+  if (static_cast<u32>(dy) >= 0x10000) ta = wdiv(ta, dy >> 16), tb = wdiv(tb, dy >> 16);
+  i32 ua = wmul(wsub(bx0, x1) >> 8, ay8), ub = wmul(wsub(bx1, x1) >> 8, ay8);
+  if (static_cast<u32>(dx) >= 0x10000) ua = wdiv(ua, dx >> 16), ub = wdiv(ub, dx >> 16);
+  const auto inside = [](i32 v, i32 lo, i32 hi) { return lo <= v && v < hi; };
+  return inside(wadd(x1, ta), bx0, bx1) || inside(wadd(x1, tb), bx0, bx1) || inside(wadd(y1, ua), by0, by1) ||
+                 inside(wadd(y1, ub), by0, by1)
+             ? 1
+             : 0;
 }
 
 }  // namespace
@@ -244,49 +263,46 @@ u32 beam_hits_player(u32) {
   const u32 f = actor_current_frame(p);
   if (f == 0 || !guest_span_ok(f, sizeof(frame_box))) return 0;
   const frame_box box = frame_box_of(f);
-  const u32 flags = rec(p)->flags;
-  const bool fx = (flags & kActorFlipX) != 0, fy = (flags & kActorFlipY) != 0;
+  const actor* r = rec(p);
+  const i32 px0 = r->x, py0 = r->y;
+  const bool fx = (r->flags & kActorFlipX) != 0, fy = (r->flags & kActorFlipY) != 0;
+  const i32 x1 = beam_start_x, y1 = beam_start_y, x2 = beam_end_x, y2 = beam_end_y;
   i32 left, right;
   flip(fx, box.x0, box.x1, left, right);
-  if (crosses(p, box.y0, box.y1, left, right) == 0) return 0;
-  for (u32 at = box.hitboxes;; at += sizeof(hitbox_rect)) {
-    if (at < box.hitboxes || !guest_span_ok(at, 4)) {
-      actor_line("frame 0x%08X: its hitbox list at 0x%08X leaves guest memory before its end", f,
-                 box.hitboxes);
-      return 0;
+  if (segment_crosses_box_at(px0, py0, box.y0, box.y1, left, right, x1, y1, x2, y2) == 0) return 0;
+  // The list is checked in runs of records: the common short list costs one look.
+  constexpr u32 kRun = 16 * sizeof(hitbox_rect);
+  u64 known_end = 0;
+  for (u64 at = box.hitboxes;; at += sizeof(hitbox_rect)) {
+    if (at + sizeof(hitbox_rect) > known_end) {
+      if (at + kRun <= u64{1} << 32 && guest_span_ok(static_cast<u32>(at), kRun))
+        known_end = at + kRun;
+      else if (at + sizeof(hitbox_rect) <= u64{1} << 32 &&
+               guest_span_ok(static_cast<u32>(at), sizeof(hitbox_rect)))
+        known_end = at + sizeof(hitbox_rect);
+      else {
+        // Short of a whole record, only an end mark may stand there.
+        const bool end = at + 4 <= u64{1} << 32 && guest_span_ok(static_cast<u32>(at), 4) &&
+                         rd32(static_cast<u32>(at)) == kHitboxListEnd;
+        if (!end)
+          actor_line("frame 0x%08X: its hitbox list at 0x%08X leaves guest memory before its end", f,
+                     box.hitboxes);
+        return 0;
+      }
     }
-    if (rd32(at) == kHitboxListEnd) return 0;
-    if (!guest_span_ok(at, sizeof(hitbox_rect))) {
-      actor_line("frame 0x%08X: its hitbox list at 0x%08X leaves guest memory before its end", f,
-                 box.hitboxes);
-      return 0;
-    }
-    const hitbox_rect h = guest_read<hitbox_rect>(at);
+    const hitbox_rect h = guest_read<hitbox_rect>(static_cast<u32>(at));
+    if (static_cast<u32>(h.x0) == kHitboxListEnd) return 0;
     i32 top, bottom;
     flip(fx, h.x0, h.x1, left, right);
     flip(fy, h.y0, h.y1, top, bottom);
-    if (crosses(p, top, bottom, left, right) == 1) return 1;
+    if (segment_crosses_box_at(px0, py0, top, bottom, left, right, x1, y1, x2, y2) == 1) return 1;
   }
 }
 
 u32 segment_crosses_actor_box(u32 a, i32 top, i32 bottom, i32 left, i32 right, i32 x1, i32 y1, i32 x2,
                               i32 y2) {
   const actor* r = rec(a);
-  const i32 bx0 = wadd(r->x, left), bx1 = wadd(r->x, right);
-  const i32 by0 = wadd(r->y, top), by1 = wadd(r->y, bottom);
-  if ((x1 < bx0 && x2 < bx0) || (x1 > bx1 && x2 > bx1) || (y1 < by0 && y2 < by0) || (y1 > by1 && y2 > by1))
-    return 0;
-  const i32 dx = wsub(x2, x1), dy = wsub(y2, y1);
-  const i32 ax = dx >> 8, ay = dy >> 8;
-  i32 ta = wmul(wsub(by0, y1) >> 8, ax), tb = wmul(wsub(by1, y1) >> 8, ax);
-  if (static_cast<u32>(dy) >= 0x10000) ta = wdiv(ta, dy >> 16), tb = wdiv(tb, dy >> 16);
-  i32 ua = wmul(wsub(bx0, x1) >> 8, ay), ub = wmul(wsub(bx1, x1) >> 8, ay);
-  if (static_cast<u32>(dx) >= 0x10000) ua = wdiv(ua, dx >> 16), ub = wdiv(ub, dx >> 16);
-  const auto inside = [](i32 v, i32 lo, i32 hi) { return lo <= v && v < hi; };
-  return inside(wadd(x1, ta), bx0, bx1) || inside(wadd(x1, tb), bx0, bx1) || inside(wadd(y1, ua), by0, by1) ||
-                 inside(wadd(y1, ub), by0, by1)
-             ? 1
-             : 0;
+  return segment_crosses_box_at(r->x, r->y, top, bottom, left, right, x1, y1, x2, y2);
 }
 
 // Entries inside the notify and the beam resume them with the guest registers as they stand,
