@@ -136,6 +136,7 @@ BM_TurnedActors200                 | BM_TurnedActorsMemcpy          | 4
 BM_EffectParticles100              | BM_EffectParticlesPlain100     |
 BM_StaticNoiseRefresh              | BM_ShiftRegister255Plain       |
 BM_PickupsFrame100                 | BM_PickupsFramePlain100        |
+BM_BurningActors100                | BM_BurnOverridesPlain100       |
 BM_SaveMenuPresent                 | BM_SaveMenuPresentSoftStretch  | 2
 BM_FrameHash                       | BM_FrameHashMemcpy             |
 BM_BeamHitsPlayer                  | BM_BeamBoxesPlain64            | 2
