@@ -90,7 +90,4 @@ inline constexpr u32 tile_bounce_bottom_edge = stand_in(1613);  // stand-in
 inline constexpr u32 tile_debug_cell = stand_in(1614);          // stand-in
 inline constexpr u32 ground_ahead_callback = stand_in(1615);    // stand-in
 
-// The draw handler the breakable prop gives its burning pieces.
-inline constexpr u32 burn_draw = stand_in(2400);  // stand-in
-
 }  // namespace routine_address

@@ -3,7 +3,6 @@
 #include "game/actors/pending_scripts.h"
 
 #include "game/stand_in.h"
-#include "runtime/recomp.h"
 
 [[gnu::weak]] void menu_spell_text(i32, i32, u32, u32, u32, i32, u32, u32) {
   GAME_STAND_IN("the menu text (menu_spell_text)");
@@ -15,5 +14,3 @@
   GAME_STAND_IN("the arc volley (arc_volley_step)");
   return 0;
 }
-[[gnu::weak]] void burn_draw(u32) { GAME_STAND_IN("the burning pieces (burn_draw)"); }
-RECOMP_CDECL(routine_address::burn_draw, burn_draw);

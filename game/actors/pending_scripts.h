@@ -11,7 +11,6 @@
 #include "game/objects/static_noise.h"  // the static appear and vanish
 #include "game/render/colour.h"         // palette_adjust_hsv
 #include "game/render/sprites.h"        // the actor renderers and palette cycling
-#include "game/routine_addresses.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -30,7 +29,3 @@ void score_award_type_points(u32 actor, u32 a);
 
 // --- enemies, level objects and collectibles
 u32 arc_volley_step(u32 actor);
-
-// --- the burning pieces' draw handler (until the level objects land it at its own address)
-void burn_draw(u32 actor);
-inline constexpr u32 kBurnDrawEntry = routine_address::burn_draw;

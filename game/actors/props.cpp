@@ -1,6 +1,5 @@
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
-#include "game/actors/pending_scripts.h"  // burn_draw
 #include "game/actors/pool.h"
 #include "game/actors/script_actor.h"
 #include "game/actors/sequence.h"
@@ -8,7 +7,8 @@
 #include "game/collision/fixed.h"
 #include "game/collision/projection.h"
 #include "game/collision/script_camera.h"
-#include "game/flow/loader.h"  // player_common_set
+#include "game/flow/loader.h"      // player_common_set
+#include "game/objects/burning.h"  // kBurnDrawEntry
 #include "game/objects/static_noise.h"
 #include "game/platform/crt.h"
 #include "game/render/sprites.h"

@@ -2,9 +2,9 @@
 // their speeds at the edges of the formulas, the pieces' flight, sparks and play area.
 #include <sstream>
 
-#include "game/actors/pending_scripts.h"
 #include "game/actors/pool.h"
 #include "game/actors/staging.h"
+#include "game/objects/burning.h"
 #include "game/platform/crt.h"
 #include "staging_fixture.h"
 #include "support/process.h"
