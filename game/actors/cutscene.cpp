@@ -178,7 +178,7 @@ void beam_draw(u32 a, i32 angle) {
   g_esp -= 8;
   const u32 out = g_esp;
   const bool found = actor_frame_hot_spot(a, 0, 0, out, out + 4) != 0;
-  const i32 dx = guest_read<i32>(out), dy = guest_read<i32>(out + 4);
+  const i32 dx = found ? guest_read<i32>(out) : 0, dy = found ? guest_read<i32>(out + 4) : 0;
   g_esp += 8;
   if (!found) return;
   actor* r = rec(a);
@@ -246,8 +246,9 @@ void cutscene_controller_contact(u32 a, u32 record) {
   if (!partner_ok) return;
   const u32 pc = class_of(rec(partner)->flags);
   if (pc == kPlayerClass) {
-    if (!box_kind(r->contact_info, pk)) return;
-    if (player_halo_powerup == 0 && (k == 1 || k == pk)) {
+    // The partner's kind matters only beside an own kind other than 1.
+    const bool matches = k == 1 || (box_kind(r->contact_info, pk) && k == pk);
+    if (player_halo_powerup == 0 && matches) {
       if (debug_level >= 2) app_debug_stub();
       player_hurt();
     }

@@ -281,6 +281,14 @@ TEST_F(Cutscene, ContactRulesByPartnerClassAndBoxKind) {
   player_halo_powerup = 0;
   cutscene_controller_contact(c, rec);
   EXPECT_TRUE(calls("player_hurt").empty());
+  // Own kind 1 hurts without a partner's rectangle; another kind needs one to match.
+  for (const auto& [k, hurt] : {std::pair{1u, true}, std::pair{0u, false}}) {
+    tov_test::neighbour_log().clear();
+    const u32 r2 = touch(c, p, k, 0, 2);
+    actor_at(c)->contact_info = 0;
+    cutscene_controller_contact(c, r2);
+    EXPECT_EQ(!calls("player_hurt").empty(), hurt) << k;
+  }
 }
 
 TEST_F(Cutscene, OtherRolesHurtThePlayerFromClass4Only) {
