@@ -144,4 +144,5 @@ BM_BurningActors100                | BM_BurnOverridesPlain100       |
 BM_RingFrame                       | BM_RingFramePlain              |
 BM_SaveMenuPresent                 | BM_SaveMenuPresentSoftStretch  | 2
 BM_FrameHash                       | BM_FrameHashMemcpy             |
+BM_BeamHitsPlayer                  | BM_BeamBoxesPlain64            | 2
 PAIRS

@@ -9,13 +9,3 @@
 }
 [[gnu::weak]] void score_award_points(u32, i32, u32, u32) { GAME_STAND_IN("the score (score_award_points)"); }
 [[gnu::weak]] void score_award_type_points(u32, u32) { GAME_STAND_IN("the score (score_award_type_points)"); }
-// Nothing to report until it lands.
-[[gnu::weak]] void sequence_spawn_extra_at_hot_spot(u32) {
-  GAME_STAND_IN("the sequence extras (sequence_spawn_extra_at_hot_spot)");
-}
-[[gnu::weak]] void sequence_spawn_extra_at(u32, i32, i32) {
-  GAME_STAND_IN("the sequence extras (sequence_spawn_extra_at)");
-}
-[[gnu::weak]] void sequence_spawn_extra_variant(u32) {
-  GAME_STAND_IN("the sequence extras (sequence_spawn_extra_variant)");
-}

@@ -27,13 +27,3 @@ void score_award_type_points(u32 actor, u32 a);
 
 // --- the player's movement runtime
 
-// --- the sequence extras
-void sequence_spawn_extra_at_hot_spot(u32 actor);
-void sequence_spawn_extra_at(u32 actor, i32 x, i32 y);
-void sequence_spawn_extra_variant(u32 actor);
-
-// --- words of the sequence props and the beam
-inline constexpr guest_word<u8> prop_release_a{0x45B0A0};
-inline constexpr guest_word<u8> prop_release_b{0x45B0A4};
-inline constexpr guest_word<u32> beam_on{0x45B128};
-inline constexpr guest_word<u32> prop_burst_flag{0x45B130};

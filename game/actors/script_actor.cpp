@@ -166,7 +166,7 @@ void actor_script_update(u32 a) {
   actor_script_step(a);
   actor_support_reset(a);
 }
-RECOMP_CDECL(0x4339C0, actor_script_update);
+RECOMP_CDECL(kActorScriptUpdateEntry, actor_script_update);
 
 void actor_script_update_glide(u32 a) {
   actor_take_snapshot(a);

@@ -33,6 +33,8 @@ inline constexpr i32 kEventTrigger = 26;
 
 // The draw handler other code installs by address (the arc volley's pieces).
 inline constexpr u32 kActorScriptDrawGlowEntry = 0x434080;
+// The standard update's entry, which spawners store as an update handler.
+inline constexpr u32 kActorScriptUpdateEntry = 0x4339C0;
 
 u32 actor_run_script(u32 actor, u32 thread, u32 pc, i32 event);
 void actor_script_start_or_trigger(u32 actor, u32 mode);

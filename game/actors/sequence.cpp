@@ -5,6 +5,7 @@
 #include "game/actors/pending_scripts.h"
 #include "game/actors/pool.h"
 #include "game/actors/script_actor.h"
+#include "game/actors/staging.h"
 #include "game/collision/collision.h"
 #include "game/collision/script_camera.h"
 #include "game/flow/flow.h"

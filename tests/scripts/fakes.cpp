@@ -70,6 +70,15 @@ extern "C" u32 __wrap__Z18collectible_statusj(u32 i) {
 }
 extern "C" void __wrap__Z23pending_collectible_addj(u32 e) { record("pending_collectible_add", {e}); }
 extern "C" void __wrap__Z19restart_point_clearv() { record("restart_point_clear", {}); }
-void sequence_spawn_extra_at_hot_spot(u32 a) { record("sequence_spawn_extra_at_hot_spot", {a}); }
-void sequence_spawn_extra_at(u32 a, i32 x, i32 y) { record("sequence_spawn_extra_at", {a, w(x), w(y)}); }
-void sequence_spawn_extra_variant(u32 a) { record("sequence_spawn_extra_variant", {a}); }
+extern "C" u32 __wrap__Z32sequence_spawn_extra_at_hot_spotj(u32 a) {
+  record("sequence_spawn_extra_at_hot_spot", {a});
+  return 0;
+}
+extern "C" u32 __wrap__Z23sequence_spawn_extra_atjii(u32 a, i32 x, i32 y) {
+  record("sequence_spawn_extra_at", {a, w(x), w(y)});
+  return 0;
+}
+extern "C" u32 __wrap__Z28sequence_spawn_extra_variantj(u32 a) {
+  record("sequence_spawn_extra_variant", {a});
+  return 0;
+}
