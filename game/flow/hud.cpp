@@ -29,7 +29,7 @@ constexpr i32 kPixel = 0x10000;
 constexpr u32 kExtraLifeLevel = 256;
 constexpr u32 kAnimLivesIcon = 1, kAnimPip = 2, kAnimDigits = 3, kAnimCollectible = 4;
 constexpr u32 kHeldItemHalfScale = 177, kHeldItemHalfScaleFrame = 11;
-enum : u32 { kAnchorLeft = 1, kAnchorCentre = 2, kAnchorRight = 3 };
+enum : u32 { kAnchorNone = 0, kAnchorLeft = 1, kAnchorCentre = 2, kAnchorRight = 3 };
 
 u32 g_icon_spin = 0;  // the collectible icon's frame
 void hud_reset() { g_icon_spin = 0; }
@@ -91,7 +91,7 @@ void hud_draw(u32 a) {
   char digits[16];
 
   std::snprintf(digits, sizeof digits, "%07d", cap(player_score, kScoreCap));
-  draw_digits(a, digits, 28, 32, kAnchorLeft);
+  draw_digits(a, digits, 28, 32, kAnchorNone);
 
   if ((frame_counter & 1) != 0) ++g_icon_spin;
   r = actor_at(a);
