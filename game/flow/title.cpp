@@ -9,6 +9,7 @@
 #include "game/actors/sfx.h"
 #include "game/flow/cycle.h"
 #include "game/flow/flow.h"
+#include "game/flow/hub.h"  // hub_no_password
 #include "game/flow/level_start.h"
 #include "game/flow/loader.h"
 #include "game/flow/menu_text.h"

@@ -19,10 +19,6 @@ inline constexpr u8 kTypedOpenAll = 9, kTypedEnding = 10;
 // Levels typed word 9 marks completed.
 inline constexpr u32 kTypedOpenLevels[8] = {28, 29, 30, 31, 62, 136, 137, 138};
 
-// 1 after a typed word was used: the hub then skips its new-entrance marker and the password
-// (the hub's word, which the title sets).
-inline constexpr guest_word<u32> hub_no_password{0x45ACC4};
-
 // Title state (host words: nothing outside the front end reads them by address).
 extern u32 g_title_idle_frames;
 extern u8 g_title_items_shown;

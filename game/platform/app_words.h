@@ -15,8 +15,8 @@ inline constexpr guest_word<u32> game_active{0x487F88};  // 1 while the game run
 inline constexpr guest_word<u32> game_thread_id{0x48776C};
 inline constexpr guest_word<u32> stream_thread_id{0x4879F0};
 inline constexpr guest_array<char, 260> help_file_path{0x487DE0};
-// The word the typed-word detector (game/app) recognised last: 0-10, 11 for none.
-inline constexpr guest_word<u8> typed_word{0x455B38};
+// The secret word just typed (fed by the window procedure, read by the title and the hub).
+inline constexpr guest_word<u8> typed_word{0x455B38};  // 0-10, 11 for none
 inline constexpr u8 kNoTypedWord = 11;
 // Posts WM_CLOSE to the main window: the game then ends through its normal close path.
 u32 app_request_close();

@@ -12,6 +12,7 @@
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
 #include "game/flow/flow.h"
+#include "game/flow/hub.h"
 #include "game/flow/hud.h"
 #include "game/flow/level_start.h"
 #include "game/flow/loader.h"
