@@ -141,9 +141,10 @@ void hud_draw(u32 a) {
 }
 RECOMP_CDECL(routine_address::hud_draw, hud_draw);
 
-void score_award_points(u32 a, i32 value, i32 dx, i32 dy) {
+void score_award_points(u32 a, i32 value, u32 dx, u32 dy) {
   const actor* at = actor_at(a);
-  const u32 n = actor_spawn(kFloatingNumberType, at->x + dx, at->y + dy, player_common_set);
+  const u32 n = actor_spawn(kFloatingNumberType, static_cast<i32>(static_cast<u32>(at->x) + dx),
+                            static_cast<i32>(static_cast<u32>(at->y) + dy), player_common_set);
   if (n == 0) {
     if (value >= 0) player_score = player_score + static_cast<u32>(value);
     return;
@@ -163,11 +164,11 @@ void score_award_points(u32 a, i32 value, i32 dx, i32 dy) {
   }
 }
 
-void score_award_type_points(u32 a, i32 dx, i32 dy) {
+void score_award_type_points(u32 a, u32 dx) {
   const i32 type = actor_at(a)->type;
   const i32 points = rd32(actor_type_table + sizeof(actor_type_entry) * static_cast<u32>(type) +
                           offsetof(actor_type_entry, points));
-  score_award_points(a, points, dx, dy);
+  score_award_points(a, points, dx, 0);
 }
 
 void hud_floating_number(u32 a) {

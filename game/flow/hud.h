@@ -18,9 +18,10 @@ void hud_init(u32 actor);
 // The HUD actor's draw handler; nothing while debug_level is non-zero.
 void hud_draw(u32 actor);
 // Adds value to the score (value >= 0) or -value to the lives (below 99 only), with a number
-// rising from the actor's position plus (dx, dy) when an actor record is free.
-void score_award_points(u32 actor, i32 value, i32 dx, i32 dy);
-// score_award_points with the points value of the actor's type.
-void score_award_type_points(u32 actor, i32 dx, i32 dy = 0);
+// rising from the actor's position plus (dx, dy), 16.16, when an actor record is free.
+void score_award_points(u32 actor, i32 value, u32 dx, u32 dy);
+// score_award_points with the points value of the actor's type, dx to the side (every caller
+// passes 0 for both offsets; the vertical one is 0 here).
+void score_award_type_points(u32 actor, u32 dx);
 // The update handler of a rising number (type 215).
 void hud_floating_number(u32 actor);

@@ -44,12 +44,10 @@ extern "C" void __wrap__Z15menu_spell_textiijjjijj(i32 x, i32 y, u32 style, u32 
                                                    u32 actor) {
   record("menu_spell_text", {w(x), w(y), style, a, b, w(c), rd32(text), actor});
 }
-extern "C" void __wrap__Z18score_award_pointsjiii(u32 a, i32 v, i32, i32) {
+extern "C" void __wrap__Z18score_award_pointsjijj(u32 a, i32 v, u32, u32) {
   record("score_award_points", {a, w(v)});
 }
-extern "C" void __wrap__Z23score_award_type_pointsjii(u32 a, i32, i32) {
-  record("score_award_type_points", {a});
-}
+extern "C" void __wrap__Z23score_award_type_pointsjj(u32 a, u32) { record("score_award_type_points", {a}); }
 extern "C" void __wrap__Z19player_spawn_splashj(u32 a) { record("player_spawn_splash", {a}); }
 extern "C" u32 __wrap__Z22player_proximity_voicejj(u32 a, u32 g) {
   record("player_proximity_voice", {a, g, w(actor_at(a)->x)});
