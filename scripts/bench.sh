@@ -145,4 +145,5 @@ BM_RingFrame                       | BM_RingFramePlain              |
 BM_SaveMenuPresent                 | BM_SaveMenuPresentSoftStretch  | 2
 BM_FrameHash                       | BM_FrameHashMemcpy             |
 BM_BeamHitsPlayer                  | BM_BeamBoxesPlain64            | 2
+BM_MenuSpellText40                 | BM_GlyphDraws40                | 2
 PAIRS

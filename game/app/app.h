@@ -61,8 +61,6 @@ void app_return_to_title();
 // The typed-word detector: the last 64 typed characters and the word they just completed.
 inline constexpr u32 typed_history = 0x47EF30;
 inline constexpr u32 typed_word_table = 0x455B40;
-inline constexpr guest_word<u8> typed_word{0x455B38};  // 0-10, 11 for none
-inline constexpr u8 kNoTypedWord = 11;
 void typed_word_feed(u32 character);
 // External programs: a fixed command line and the program associated with a document class.
 void app_launch_program();
