@@ -121,7 +121,8 @@ void retarget_slot_entrance(u32 entrance, i32 level) {
 void take_item(u32 c, u32 w) {
   const i32 level = static_cast<i32>(pending_level(w));
   level_progress_values.set(level, static_cast<u8>(((w >> 24) & 15) + 1));
-  level_progress.set(level, static_cast<u8>(level_progress.get(level) | hub_item_kind_bits.get(pending_kind(w))));
+  level_progress.set(level,
+                     static_cast<u8>(level_progress.get(level) | hub_item_kind_bits.get(pending_kind(w))));
   set_word(c, kHubItemLevel, level);
   set_word(c, kHubStripTarget, kStripShown);
   recount(c);
@@ -211,7 +212,8 @@ void confirm(u32 c) {
   if (level == static_cast<i32>(level_id.get())) return;
   if (held(kSlotRestartA) && held(kSlotRestartB)) restart_points.set(level, 0);
   u32 entrance = hub_find_entrance(static_cast<u32>(level));
-  if (entrance == 0 && level_id != kHubLevel && is_slot_level(level)) entrance = hub_find_other_slot_entrance();
+  if (entrance == 0 && level_id != kHubLevel && is_slot_level(level))
+    entrance = hub_find_other_slot_entrance();
   if (entrance == 0) {
     hub_line("no entrance for level", level);
     return;
@@ -442,7 +444,8 @@ u32 hub_find_marked_entrance() {
 }
 
 u32 hub_find_sign(u32 level) {
-  return hub_find_actor([&](u32 a) { return type_of(a) == static_cast<i32>(kTypeSign) && (rd32(a + 152) >> 16) == level; });
+  return hub_find_actor(
+      [&](u32 a) { return type_of(a) == static_cast<i32>(kTypeSign) && (rd32(a + 152) >> 16) == level; });
 }
 
 u32 hub_find_type(u32 type) {

@@ -69,8 +69,8 @@ u32 menu_box_spawn(u32 text, i32 x, i32 y, u32 id) {
   const bool empty = read_text(text).empty();
   if (empty && game_mode == kGameModeAttract) return 0;
   if (const u32 older = hub_find_actor([&](u32 a) {
-        return actor_at(a)->type == static_cast<i32>(kTypeMessageBox) && (actor_at(a)->flags & kActorRemoved) == 0 &&
-               rd32(a + kBoxId) == id;
+        return actor_at(a)->type == static_cast<i32>(kTypeMessageBox) &&
+               (actor_at(a)->flags & kActorRemoved) == 0 && rd32(a + kBoxId) == id;
       });
       older != 0)
     actor_remove(older);

@@ -64,7 +64,8 @@ void draw_beam(u32 c, actor* r) {
   if (g_hub_beam_index >= hub_beam_flags.size()) g_hub_beam_index = 0;
   r->effect_value = static_cast<i32>(hub_beam_flags.get(g_hub_beam_index));
   ++g_hub_beam_index;
-  if (g_hub_beam_index >= hub_beam_flags.size() || hub_beam_flags.get(g_hub_beam_index) == 0) g_hub_beam_index = 0;
+  if (g_hub_beam_index >= hub_beam_flags.size() || hub_beam_flags.get(g_hub_beam_index) == 0)
+    g_hub_beam_index = 0;
   pose(r, kAnimBeam, 0, r->x, r->y);
   sprite_draw_actor_warped(c, 0, static_cast<u32>(wadd(x1, dx)), static_cast<u32>(wadd(kChosenY, dy)),
                            static_cast<u32>(wsub(x1, dx)), static_cast<u32>(wsub(kChosenY, dy)),
@@ -129,8 +130,9 @@ void draw_marker(u32 c, actor* r) {
     tov_save_checkpoint(code);
     const i32 w = static_cast<i32>(text_width(code));
     const i32 box_w = wadd(w, 8 * kOne);
-    packet_fill_rect(0, static_cast<u32>(wadd(wsub(x, box_w / 2), 6 * kOne)), static_cast<u32>(wsub(y, 9 * kOne)),
-                     static_cast<u32>(box_w), static_cast<u32>(13 * kOne), kPasswordBox, 0);
+    packet_fill_rect(0, static_cast<u32>(wadd(wsub(x, box_w / 2), 6 * kOne)),
+                     static_cast<u32>(wsub(y, 9 * kOne)), static_cast<u32>(box_w),
+                     static_cast<u32>(13 * kOne), kPasswordBox, 0);
     text_print(static_cast<u32>(wadd(wsub(x, w / 2), 6 * kOne)), static_cast<u32>(wsub(y, 6 * kOne)), code);
     hle_scratch_release(mark);
   }

@@ -62,7 +62,8 @@ u8 level_flags(i32 level) { return is_level(level) ? level_progress.get(static_c
 
 u32 find_of_type(u32 type, u32 id) {
   if (id == 0) return 0;
-  return hub_find_actor([&](u32 a) { return actor_at(a)->type == static_cast<i32>(type) && rd32(a + kIdWord) == id; });
+  return hub_find_actor(
+      [&](u32 a) { return actor_at(a)->type == static_cast<i32>(type) && rd32(a + kIdWord) == id; });
 }
 u32 entrance_by_id(u32 id) { return find_of_type(kTypeEntrance, id); }
 u32 node_by_id(u32 id) { return find_of_type(kTypePathNode, id); }
@@ -375,7 +376,8 @@ void hub_sign_update(u32 sign) {
       const i32 level = word(e, kEntranceLevel);
       wr32(sign + kSignLevel, (rd32(sign + kSignLevel) & 0xFFFF) | static_cast<u32>(level) << 16);
       const u32 flags = rd32(e + kEntranceFlags);
-      if ((flags & kEntranceClosable) != 0 && (flags & kEntranceShownClosed) != 0 && (level_flags(level) & 3) != 3) {
+      if ((flags & kEntranceClosable) != 0 && (flags & kEntranceShownClosed) != 0 &&
+          (level_flags(level) & 3) != 3) {
         marks |= kSignShut;
         s->frame = (look & 2) != 0 ? 0 : -1;
       }
