@@ -21,6 +21,7 @@
 #include "game/platform/app_words.h"
 #include "game/platform/input.h"
 #include "game/platform/pad.h"
+#include "game/platform/ui_strings.h"
 #include "game/platform/voice.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
@@ -77,7 +78,8 @@ bool pressed(u32 slot) { return rd8(button_bytes + kButtonPressed + slot) != 0; 
 bool held(u32 slot) { return rd8(button_bytes + kButtonHeld + slot) != 0; }
 void effect(u32 n) { sfx_play(n, kSfxLevel); }
 
-void hub_line(const char* what, i32 value) { std::fprintf(stderr, "[tov] hub: %s %d\n", what, value); }
+// Words the hub cannot take are dropped with a line whatever the debug switch says.
+void hub_drop_line(const char* what, i32 value) { std::fprintf(stderr, "[tov] hub: %s %d\n", what, value); }
 
 bool is_level(i32 level) { return level >= 0 && level < static_cast<i32>(kHubLevels); }
 bool is_slot_level(i32 level) {
@@ -134,7 +136,7 @@ void take_item(u32 c, u32 w) {
     set_word(c, kHubItemX, actor_at(origin)->x);
     set_word(c, kHubItemY, actor_at(origin)->y);
   } else {
-    hub_line("no item origin (type 223) for level", level);
+    hub_debug("no item origin (type 223) for level", level);
   }
   const i32 target = hub_item_x(c, level);
   set_word(c, kHubItemTargetX, target);
@@ -186,13 +188,13 @@ void state_idle(u32 c) {
   if (kind == kKindFree) {
     idle_frame(c);
   } else if (pending_level(w) >= kHubLevels) {
-    hub_line("pending item for no level dropped, level", static_cast<i32>(pending_level(w)));
+    hub_drop_line("pending item for no level dropped, level", static_cast<i32>(pending_level(w)));
   } else if (kind == kKindEntrance) {
     take_entrance_marker(c);
   } else if (kind < hub_item_kind_bits.size()) {
     take_item(c, w);
   } else {
-    hub_line("pending word of unknown kind dropped, kind", static_cast<i32>(kind));
+    hub_drop_line("pending word of unknown kind dropped, kind", static_cast<i32>(kind));
   }
 }
 
@@ -206,7 +208,7 @@ void confirm(u32 c) {
   if (cursor < 1 || word(c, kHubCount) <= 0) return;
   const i32 level = hub_nth_listed(0, static_cast<u32>(wadd(word(c, kHubListBase), cursor)));
   if (level < 0) {
-    hub_line("no listed level at cursor", cursor);
+    hub_debug("no listed level at cursor", cursor);
     return;
   }
   if (level == static_cast<i32>(level_id.get())) return;
@@ -215,7 +217,7 @@ void confirm(u32 c) {
   if (entrance == 0 && level_id != kHubLevel && is_slot_level(level))
     entrance = hub_find_other_slot_entrance();
   if (entrance == 0) {
-    hub_line("no entrance for level", level);
+    hub_debug("no entrance for level", level);
     return;
   }
   effect(kEffectChosen);
@@ -313,6 +315,10 @@ void state_item_flight(u32 c) {
 
 }  // namespace
 
+void hub_debug(const char* what, i32 value) {
+  if (debug_print_enabled != 0) std::fprintf(stderr, "[tov] hub: %s %d\n", what, value);
+}
+
 void hub_setup(u32 player) {
   g_hub_mode = 0;
   g_hub_walk_step = 4;
@@ -342,7 +348,7 @@ void hub_setup(u32 player) {
     recount(c);
     set_word(c, kHubItemLevel, -1);
   } else {
-    hub_line("no free actor for the controller, actors", actor_count);
+    hub_debug("no free actor for the controller, actors", actor_count);
   }
 
   for (u8& f : g_hub_icon_frames) f = static_cast<u8>(random_bit() & 31);

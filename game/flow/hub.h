@@ -93,6 +93,10 @@ extern u8 g_hub_icon_frames[kHubLevels];
 extern u8 g_hub_icon_countdown[kHubLevels];
 extern u32 g_hub_beam_index;
 
+// The hub's diagnostics where the game prints its own: one line while the game's debug switch
+// is on.
+void hub_debug(const char* what, i32 value);
+
 // --- set-up and the controller
 void hub_setup(u32 player);
 void hub_controller_update(u32 controller);

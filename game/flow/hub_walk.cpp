@@ -55,7 +55,6 @@ i32 wadd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_ca
 i32 wsub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 bool pressed(u32 slot) { return rd8(button_bytes + kButtonPressed + slot) != 0; }
 bool held(u32 slot) { return rd8(button_bytes + kButtonHeld + slot) != 0; }
-void hub_line(const char* what, i32 value) { std::fprintf(stderr, "[tov] hub: %s %d\n", what, value); }
 
 bool is_level(i32 level) { return level >= 0 && level < static_cast<i32>(kHubLevels); }
 u8 level_flags(i32 level) { return is_level(level) ? level_progress.get(static_cast<u32>(level)) : 0; }
@@ -328,13 +327,13 @@ u32 hub_single_exit(u32 player, u32 node) {
 void hub_place_at_entrance(u32 player, u32 target) {
   u32 e = entrance_by_id(target);
   if (e == 0) {
-    hub_line("no entrance with id", static_cast<i32>(target));
+    hub_debug("no entrance with id", static_cast<i32>(target));
     e = hub_find_entrance(level_id);
     if (e == 0) e = hub_find_entrance(kHubLevel);
     if (e == 0) e = hub_find_marked_entrance();
     if (e == 0) e = hub_find_type(kTypeEntrance);
     if (e == 0) {
-      hub_line("no entrance at all; the player stays, id", static_cast<i32>(target));
+      hub_debug("no entrance at all; the player stays, id", static_cast<i32>(target));
       return;
     }
   }

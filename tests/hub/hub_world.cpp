@@ -75,6 +75,7 @@ void HubTest::SetUp() {
     world_->type(t, 1);
   typed_word = kNoTypedWord;
   pending_collectible_clear();
+  debug_print_enabled = 1;  // the hub's diagnostics
   level_id = kHubLevel;
   random_state_first = 0x12345;
 }
