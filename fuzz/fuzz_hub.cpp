@@ -64,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hub_transition_frames = static_cast<i32>(in.byte() % 12);
   for (u32 i = 0; i < 9; ++i) wr32(hub_state_cases + 4 * i, 0x42A000 + 16 * (in.byte() % 9));
   level_id = in.byte() % 2 ? kHubLevel : in.byte();
-  new_game_flag = in.byte() & 1;
   hub_no_password = in.byte() & 1;
 
   // The map: entrances, nodes linking them, signs and the item origin.

@@ -235,9 +235,9 @@ void state_open(u32 c) {
     effect(kEffectStrip);
     set_word(c, kHubState, 3);
   } else if (pressed(kSlotLeft)) {
-    set_word(c, kHubCursor, std::max(word(c, kHubCursor) - 1, 0));
+    set_word(c, kHubCursor, std::max(wsub(word(c, kHubCursor), 1), 0));
   } else if (pressed(kSlotRight)) {
-    set_word(c, kHubCursor, std::min(word(c, kHubCursor) + 1, word(c, kHubCount)));
+    set_word(c, kHubCursor, std::min(wadd(word(c, kHubCursor), 1), word(c, kHubCount)));
   } else if (pressed(kSlotConfirm) || key == kKeyEnter) {
     confirm(c);
   }
@@ -290,7 +290,7 @@ void state_marker(u32 c) {
   // Shown above the marker, which is still at its start then.
   if (countdown == 25)
     menu_box_spawn(hub_text_35, word(c, kHubMarkerX), wsub(word(c, kHubMarkerY), 24 * kOne), 0);
-  countdown = countdown - 1;
+  countdown = wsub(countdown, 1);
   set_word(c, kHubMarkerCountdown, countdown);
   if (countdown < 21) {
     set_word(c, kHubMarkerX, wadd(word(c, kHubMarkerX), word(c, kHubMarkerStepX)));
@@ -475,7 +475,8 @@ i32 hub_nth_listed(i32 start, u32 n) {
 }
 
 u32 hub_item_row(u32 c, i32 level) {
-  const i32 count = word(c, kHubCount);
+  // No more than 144 levels are listed: a level's first row is among the first 144.
+  const i32 count = std::min(word(c, kHubCount), static_cast<i32>(kHubLevels));
   i32 l = hub_nth_listed(0, static_cast<u32>(wadd(word(c, kHubListBase), 1)));
   for (i32 row = 1; row <= count && l >= 0; ++row) {
     if (l == level) return static_cast<u32>(row);

@@ -1,7 +1,7 @@
 // The hub controller's drawing: the item strip and its icons, the cursor and the end arrows,
 // the beam to a chosen entrance, an arriving item, and the marker of a newly opened entrance
 // with the password it earns, which the host's decks keep.
-#include <cstring>
+#include <algorithm>
 
 #include "frontend/save_menu.h"
 #include "game/actors/actor.h"
@@ -86,8 +86,9 @@ i32 icon_anim(i32 level) {
 }
 
 void draw_icons(u32 c, actor* r, i32 strip_y, i32 b) {
-  const i32 count = word(c, kHubCount);
-  if (count == 0) return;
+  // A count above the 144 levels would only repeat them.
+  const i32 count = std::min(word(c, kHubCount), static_cast<i32>(kHubLevels));
+  if (count <= 0) return;
   const bool shown = strip_y > kStripHidden;
   const i32 arriving = word(c, kHubItemLevel);
   const bool chosen = word(c, kHubChosenEntrance) != 0;
@@ -148,11 +149,11 @@ void hub_controller_draw(u32 c) {
   draw_strip(c, r, strip_y);
 
   if (const i32 timer = word(c, kHubTravelTimer); timer != 0) {
-    set_word(c, kHubTravelTimer, timer - 1);
+    set_word(c, kHubTravelTimer, wsub(timer, 1));
     draw_beam(c, r);
   }
 
-  const i32 b = static_cast<i32>(static_cast<u32>(4 - word(c, kHubCursor)) * 40u << 16);
+  const i32 b = static_cast<i32>(static_cast<u32>(wsub(4, word(c, kHubCursor))) * 40u << 16);
   if (shown) {
     if (b <= kStep) {
       pose(r, kAnimArrow, 0, kStep, wadd(strip_y, 40 * kOne));
