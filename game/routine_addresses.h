@@ -90,6 +90,17 @@ inline constexpr u32 tile_bounce_bottom_edge = stand_in(1613);  // stand-in
 inline constexpr u32 tile_debug_cell = stand_in(1614);          // stand-in
 inline constexpr u32 ground_ahead_callback = stand_in(1615);    // stand-in
 
+// The HUD's, the title's and the password entry's handlers, which the game data and the title
+// menu name.
+inline constexpr u32 hud_init = stand_in(2200);               // stand-in
+inline constexpr u32 hud_draw = stand_in(2201);               // stand-in
+inline constexpr u32 hud_floating_number = stand_in(2202);    // stand-in
+inline constexpr u32 menu_title_init = stand_in(2203);        // stand-in
+inline constexpr u32 menu_title_step = stand_in(2204);        // stand-in
+inline constexpr u32 menu_password_screen = stand_in(2205);   // stand-in
+inline constexpr u32 menu_password_letters = stand_in(2206);  // stand-in
+inline constexpr u32 menu_password_help = stand_in(2207);     // stand-in
+
 // The hub map's routines, which its actors hold as handlers.
 inline constexpr u32 hub_setup = stand_in(2300);              // stand-in
 inline constexpr u32 hub_controller_update = stand_in(2301);  // stand-in

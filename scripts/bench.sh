@@ -139,4 +139,5 @@ BM_StaticNoiseRefresh              | BM_ShiftRegister255Plain       |
 BM_PickupsFrame100                 | BM_PickupsFramePlain100        |
 BM_SaveMenuPresent                 | BM_SaveMenuPresentSoftStretch  | 2
 BM_FrameHash                       | BM_FrameHashMemcpy             |
+BM_MenuSpellText40                 | BM_GlyphDraws40                | 2
 PAIRS

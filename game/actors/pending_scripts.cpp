@@ -4,11 +4,6 @@
 
 #include "game/stand_in.h"
 
-[[gnu::weak]] void menu_spell_text(i32, i32, u32, u32, u32, i32, u32, u32) {
-  GAME_STAND_IN("the menu text (menu_spell_text)");
-}
-[[gnu::weak]] void score_award_points(u32, i32, u32, u32) { GAME_STAND_IN("the score (score_award_points)"); }
-[[gnu::weak]] void score_award_type_points(u32, u32) { GAME_STAND_IN("the score (score_award_type_points)"); }
 // Nothing to report until it lands.
 [[gnu::weak]] u32 arc_volley_step(u32) {
   GAME_STAND_IN("the arc volley (arc_volley_step)");

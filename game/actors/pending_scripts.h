@@ -4,6 +4,8 @@
 #pragma once
 
 #include "game/collision/map_move.h"    // map_move_step_x/_y
+#include "game/flow/hud.h"              // score_award_points, score_award_type_points
+#include "game/flow/menu_text.h"        // menu_spell_text
 #include "game/movement/movement.h"     // player_spawn_splash
 #include "game/objects/breakables.h"    // tile_block_shatter
 #include "game/objects/pending.h"       // camera_apply_motion, player_proximity_voice
@@ -19,11 +21,6 @@
 // --- collision and camera
 
 // --- the renderer front end
-
-// --- the game flow's text and score
-void menu_spell_text(i32 x, i32 y, u32 style, u32 a, u32 b, i32 c, u32 text, u32 actor);
-void score_award_points(u32 actor, i32 value, u32 a, u32 b);
-void score_award_type_points(u32 actor, u32 a);
 
 // --- the player's movement runtime
 

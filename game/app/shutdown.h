@@ -13,7 +13,6 @@ inline constexpr guest_word<u32> desktop_key{0x4626B8};  // the key handle while
 // A thread asked to end is waited for this long before shutdown goes on without it.
 inline constexpr u32 kThreadStopWaitMs = 2000;
 
-u32 app_request_close();
 u32 app_confirm_quit();
 u32 app_confirm_restart();
 void app_stop_threads();

@@ -2,11 +2,11 @@
 // three scrambled bytes spelled two letters each.
 #pragma once
 
+#include "game/flow/level_start.h"  // kLevelCount
 #include "game/objects/progress.h"  // level_progress, level_progress_values, level_collectible_bits
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
-inline constexpr u32 kLevelCount = 144;
 // level_progress (game/flow/flow.h) holds the flag bytes; these bits are the ones a code uses.
 inline constexpr u8 kLevelOpen = 1, kLevelCompleted = 2;
 // One value byte per level id; non-zero: the level was visited (the hub lists it).

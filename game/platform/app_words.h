@@ -1,5 +1,6 @@
 // The words of the game's Windows side that every part of the game reads: its instance, main
-// window and menu, whether the game runs, the thread ids, the frame count and the help path.
+// window and menu, whether the game runs, the thread ids, the frame count, the help path, the
+// word the player last typed and the close request.
 // A leaf header: it includes nothing of game/ (the frame count is graphics/game_words.h's).
 #pragma once
 
@@ -17,3 +18,5 @@ inline constexpr guest_array<char, 260> help_file_path{0x487DE0};
 // The secret word just typed (fed by the window procedure, read by the title and the hub).
 inline constexpr guest_word<u8> typed_word{0x455B38};  // 0-10, 11 for none
 inline constexpr u8 kNoTypedWord = 11;
+// Posts WM_CLOSE to the main window: the game then ends through its normal close path.
+u32 app_request_close();

@@ -28,6 +28,13 @@ constexpr u32 kDebugTextBytes = 260;
 
 }  // namespace
 
+u32 ui_string_word(u32 id) {
+  for (const pool_text& t : kPoolTexts) {
+    if (t.id == id) return t.pointer_word;
+  }
+  return 0;
+}
+
 u32 app_load_pool_string(u32 id) {
   const u32 at = ui_pool_cursor;
   const u32 room = ui_pool_room;

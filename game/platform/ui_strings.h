@@ -28,6 +28,8 @@ inline constexpr u32 ui_program_failure = 0x487520;     // string 39
 inline constexpr guest_word<u32> ui_text_quit{0x48A014};
 inline constexpr guest_word<u32> ui_text_restart{0x487FE8};
 
+// The pointer word that holds the pool address of UI string `id`, 0 for a string not pooled.
+u32 ui_string_word(u32 id);
 // Guest address of string `id` loaded into the pool.
 u32 app_load_pool_string(u32 id);
 // Loads the 18 pool texts and sets their pointer words.

@@ -40,11 +40,14 @@ extern "C" void __wrap__Z19palette_cycle_actorj(u32 a) { record("palette_cycle_a
 extern "C" void __wrap__Z10fade_startjjjjjjj(u32 n, u32 c0, u32 c1, u32 c2, u32 c3, u32 c4, u32 c5) {
   record("fade_start", {n, c0, c1, c2, c3, c4, c5});
 }
-void menu_spell_text(i32 x, i32 y, u32 style, u32 a, u32 b, i32 c, u32 text, u32 actor) {
+extern "C" void __wrap__Z15menu_spell_textiijjjijj(i32 x, i32 y, u32 style, u32 a, u32 b, i32 c, u32 text,
+                                                   u32 actor) {
   record("menu_spell_text", {w(x), w(y), style, a, b, w(c), rd32(text), actor});
 }
-void score_award_points(u32 a, i32 v, u32, u32) { record("score_award_points", {a, w(v)}); }
-void score_award_type_points(u32 a, u32) { record("score_award_type_points", {a}); }
+extern "C" void __wrap__Z18score_award_pointsjijj(u32 a, i32 v, u32, u32) {
+  record("score_award_points", {a, w(v)});
+}
+extern "C" void __wrap__Z23score_award_type_pointsjj(u32 a, u32) { record("score_award_type_points", {a}); }
 extern "C" void __wrap__Z19player_spawn_splashj(u32 a) { record("player_spawn_splash", {a}); }
 extern "C" u32 __wrap__Z22player_proximity_voicejj(u32 a, u32 g) {
   record("player_proximity_voice", {a, g, w(actor_at(a)->x)});
