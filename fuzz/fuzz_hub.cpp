@@ -1,8 +1,8 @@
-// The hub on fuzzed level and password data: fuzzed progress bytes and icon groups, entrances,
-// path nodes and signs with fuzzed words, fuzzed pending words and controller words, then 240
-// frames of fuzzed buttons and keys through the controller, its drawing, the walker, the
-// entrances and the signs. Every frame ends, and the host's per-level arrays are never indexed
-// past their 144 entries (ASan).
+// The hub on fuzzed level and password data: fuzzed progress bytes, icon groups and the
+// fresh-game flag, entrances, path nodes and signs with fuzzed words, fuzzed pending words and
+// controller words, then 240 frames of fuzzed buttons and keys through the controller, its
+// drawing, the walker, the entrances and the signs. Every frame ends, and the host's per-level
+// arrays are never indexed past their 144 entries (ASan).
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -12,6 +12,7 @@
 #include "game/actors/pool.h"
 #include "game/flow/hub.h"
 #include "game/flow/level_start.h"
+#include "game/flow/progress.h"
 #include "game/objects/progress.h"
 #include "game/platform/app_words.h"
 #include "game/platform/input.h"
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hub_transition_frames = static_cast<i32>(in.byte() % 12);
   for (u32 i = 0; i < 9; ++i) wr32(hub_state_cases + 4 * i, 0x42A000 + 16 * (in.byte() % 9));
   level_id = in.byte() % 2 ? kHubLevel : in.byte();
+  new_game_flag = in.byte() & 1;
   hub_no_password = in.byte() & 1;
 
   // The map: entrances, nodes linking them, signs and the item origin.

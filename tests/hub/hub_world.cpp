@@ -8,6 +8,7 @@
 #include "game/actors/random.h"
 #include "game/flow/flow.h"
 #include "game/flow/hub.h"
+#include "game/flow/level_start.h"
 #include "game/flow/progress.h"
 #include "game/objects/progress.h"
 #include "game/platform/app_words.h"
@@ -116,6 +117,8 @@ void HubTest::setup_hub() {
   calls().draws.clear();
   calls().sounds.clear();
 }
+
+void HubTest::level_attr_group(u32 level, u8 group) { wr8(level_attr + kLevelAttrBytes * level, group); }
 
 void HubTest::list(std::vector<u32> levels) {
   for (u32 l : levels) level_progress_values.set(l, 1);
