@@ -77,7 +77,7 @@ void BM_HubQueriesPlain100(benchmark::State& state) {
       found |= r->type == static_cast<i32>(kTypeEntrance) && level >= 49 && level <= 54 ? a : 0;
       found |=
           r->type == static_cast<i32>(kTypeEntrance) && (rd32(a + kEntranceFlags) & kEntranceMarked) ? a : 0;
-      found |= r->type == static_cast<i32>(kTypeSign) && (rd32(a + 152) >> 16) == 20 ? a : 0;
+      found |= r->type == static_cast<i32>(kTypeSign) && (rd32(a + kSignLevel) >> 16) == 20 ? a : 0;
       found |= r->type == static_cast<i32>(kTypeItemOrigin) ? a : 0;
     }
     benchmark::DoNotOptimize(found);

@@ -4,7 +4,6 @@
 #include "game/flow/hub.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 #include "game/actors/actor.h"
@@ -12,6 +11,7 @@
 #include "game/actors/pool.h"
 #include "game/actors/random.h"
 #include "game/actors/sfx.h"
+#include "game/collision/fixed.h"
 #include "game/collision/player_camera.h"
 #include "game/flow/flow.h"
 #include "game/flow/frame.h"
@@ -71,8 +71,6 @@ constexpr u32 kArrivalGroups[5] = {8, 46, 30, 39, 57};
 
 i32 word(u32 a, u32 off) { return static_cast<i32>(rd32(a + off)); }
 void set_word(u32 a, u32 off, i32 v) { wr32(a + off, static_cast<u32>(v)); }
-i32 wadd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 wsub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 
 bool pressed(u32 slot) { return rd8(button_bytes + kButtonPressed + slot) != 0; }
 bool held(u32 slot) { return rd8(button_bytes + kButtonHeld + slot) != 0; }
@@ -91,18 +89,6 @@ void open_level(i32 level) {
 
 i32 type_of(u32 a) { return actor_at(a)->type; }
 
-// The rank of a jump table's entry among its distinct targets: the game's case bodies lie in
-// the order they are described, so the rank names the body.
-template <size_t N>
-u32 case_rank(u32 table, u32 index) {
-  std::array<u32, N> targets{};
-  for (u32 i = 0; i < N; ++i) targets[i] = rd32(table + 4 * i);
-  const u32 mine = targets[index];
-  std::sort(targets.begin(), targets.end());
-  const auto end = std::unique(targets.begin(), targets.end());
-  return static_cast<u32>(std::lower_bound(targets.begin(), end, mine) - targets.begin());
-}
-
 void recount(u32 c) { set_word(c, kHubCount, static_cast<i32>(hub_count_listed())); }
 
 // A chosen slot entrance leads to the chosen level from now on, and its sign shows it.
@@ -110,11 +96,10 @@ void retarget_slot_entrance(u32 entrance, i32 level) {
   const u32 sign = hub_find_sign(static_cast<u32>(word(entrance, kEntranceLevel)));
   set_word(entrance, kEntranceLevel, level);
   if (sign == 0) return;
-  constexpr u32 kSignLevel = 152, kSignNibble = 176, kSignRange = 160, kSignStep = 164;
   set_word(sign, kSignLevel, (word(sign, kSignLevel) & 0xFFFF) | level << 16);
   set_word(sign, kSignNibble, (word(sign, kSignNibble) & ~0xF) | (level & 15));
   const i32 t1 = hub_sign_first_frames.get(level & 15), t2 = hub_sign_frame_counts.get(level & 15);
-  set_word(sign, kSignRange, static_cast<i32>(static_cast<u32>(wadd(wsub(t1, 1), t2)) << 16 | (t1 & 0xFFFF)));
+  set_word(sign, kSignLook, static_cast<i32>(static_cast<u32>(wadd(wsub(t1, 1), t2)) << 16 | (t1 & 0xFFFF)));
   actor_at(sign)->frame = t1;
   set_word(sign, kSignStep, static_cast<i32>(static_cast<u32>(t1) << 16));
 }
@@ -315,6 +300,16 @@ void state_item_flight(u32 c) {
 
 }  // namespace
 
+u32 hub_case_rank(u32 table, u32 entries, u32 index) {
+  u32 targets[16] = {};
+  entries = std::min<u32>(entries, 16);
+  for (u32 i = 0; i < entries; ++i) targets[i] = rd32(table + 4 * i);
+  const u32 mine = targets[index % entries];
+  std::sort(targets, targets + entries);
+  u32* end = std::unique(targets, targets + entries);
+  return static_cast<u32>(std::lower_bound(targets, end, mine) - targets);
+}
+
 void hub_debug(const char* what, i32 value) {
   if (debug_print_enabled != 0) std::fprintf(stderr, "[tov] hub: %s %d\n", what, value);
 }
@@ -362,7 +357,7 @@ void hub_setup(u32 player) {
   voice_queue_group(7);
   const u32 arrival = static_cast<u32>(p->local7) & 15;
   if (arrival >= 1 && arrival <= 7) {
-    const u32 body = case_rank<7>(hub_arrival_cases, arrival - 1);
+    const u32 body = hub_case_rank(hub_arrival_cases, 7, arrival - 1);
     if (body < 5) {
       voice_queue_group(kArrivalGroups[body]);
       voice_play(kArrivalGroups[body]);
@@ -380,7 +375,7 @@ RECOMP_CDECL(routine_address::hub_setup, hub_setup);
 void hub_controller_update(u32 c) {
   const i32 state = word(c, kHubState);
   if (state < 0 || state > 8) return;
-  switch (case_rank<9>(hub_state_cases, static_cast<u32>(state))) {
+  switch (hub_case_rank(hub_state_cases, 9, static_cast<u32>(state))) {
     case 0:
       state_idle(c);
       break;
@@ -450,8 +445,9 @@ u32 hub_find_marked_entrance() {
 }
 
 u32 hub_find_sign(u32 level) {
-  return hub_find_actor(
-      [&](u32 a) { return type_of(a) == static_cast<i32>(kTypeSign) && (rd32(a + 152) >> 16) == level; });
+  return hub_find_actor([&](u32 a) {
+    return type_of(a) == static_cast<i32>(kTypeSign) && (rd32(a + kSignLevel) >> 16) == level;
+  });
 }
 
 u32 hub_find_type(u32 type) {

@@ -7,6 +7,7 @@
 
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"
+#include "game/collision/fixed.h"
 #include "game/flow/flow.h"
 #include "game/flow/hub.h"
 #include "game/render/font.h"
@@ -59,9 +60,6 @@ box_text split(const std::string& s) {
   }
   return t;
 }
-
-i32 wadd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 wsub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "frontend/save_menu.h"
 #include "game/actors/actor.h"
 #include "game/actors/random.h"
+#include "game/collision/fixed.h"
 #include "game/flow/hub.h"
 #include "game/flow/progress.h"
 #include "game/objects/progress.h"
@@ -36,8 +37,6 @@ enum : i32 {
 
 i32 word(u32 a, u32 off) { return static_cast<i32>(rd32(a + off)); }
 void set_word(u32 a, u32 off, i32 v) { wr32(a + off, static_cast<u32>(v)); }
-i32 wadd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 wsub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 
 void pose(actor* r, i32 anim, i32 frame, i32 x, i32 y) {
   r->anim = anim;

@@ -7,6 +7,7 @@
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"
 #include "game/actors/sfx.h"
+#include "game/collision/fixed.h"
 #include "game/flow/flow.h"
 #include "game/flow/hub.h"
 #include "game/flow/level_start.h"
@@ -51,8 +52,6 @@ constexpr u32 kIdWord = 152;
 
 i32 word(u32 a, u32 off) { return static_cast<i32>(rd32(a + off)); }
 void set_word(u32 a, u32 off, i32 v) { wr32(a + off, static_cast<u32>(v)); }
-i32 wadd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 wsub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 bool pressed(u32 slot) { return rd8(button_bytes + kButtonPressed + slot) != 0; }
 bool held(u32 slot) { return rd8(button_bytes + kButtonHeld + slot) != 0; }
 
@@ -262,17 +261,7 @@ void hub_walk_direction(u32 player) {
   const i32 sense = static_cast<i8>(rd32(player + kSense) >> 24);
   const i32 next = (facing + sense + 8) & 7;
   set_word(player, kFacing, next);
-  const u32 body = [&] {
-    u32 targets[8], mine = rd32(hub_walk_cases + 4 * static_cast<u32>(next)), rank = 0;
-    for (u32 i = 0; i < 8; ++i) targets[i] = rd32(hub_walk_cases + 4 * i);
-    // Rank among the distinct targets (the case bodies lie in the order described).
-    for (u32 i = 0; i < 8; ++i) {
-      bool seen = false;
-      for (u32 j = 0; j < i; ++j) seen |= targets[j] == targets[i];
-      if (!seen && targets[i] < mine) ++rank;
-    }
-    return rank;
-  }();
+  const u32 body = hub_case_rank(hub_walk_cases, 8, static_cast<u32>(next));
   if (body >= 5) return;
   actor* p = actor_at(player);
   p->anim = kWalkAnims[body];
@@ -355,11 +344,8 @@ void hub_transition_draw(u32 player) {
   p->frame = frame;
 }
 
-// --- signs: word 152's high half the level, word 156 bits 8-15 the entrance id and bits 0-1
-// the shut and refresh marks.
+// --- signs
 namespace {
-constexpr u32 kSignLevel = 152, kSignMarks = 156, kSignLook = 160, kSignStep = 164, kSignAccum = 168,
-              kSignBits = 172;
 constexpr u32 kSignShut = 0x1, kSignRefresh = 0x2, kSignWatch = 0x1000000;
 }  // namespace
 
