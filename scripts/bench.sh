@@ -134,6 +134,7 @@ BM_TilesWideViewRaster             | BM_TargetMemsetMemcpy          |
 BM_SpriteFixedMul                  | BM_FixedMulInt64               | 2
 BM_TurnedActors200                 | BM_TurnedActorsMemcpy          | 4
 BM_EffectParticles100              | BM_EffectParticlesPlain100     |
+BM_HubQueries100                   | BM_HubQueriesPlain100          |
 BM_StaticNoiseRefresh              | BM_ShiftRegister255Plain       |
 BM_PickupsFrame100                 | BM_PickupsFramePlain100        |
 BM_BossALungeUpdate                | BM_BossALungePlain             |

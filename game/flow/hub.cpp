@@ -4,7 +4,6 @@
 #include "game/flow/hub.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 #include "game/actors/actor.h"
@@ -12,6 +11,7 @@
 #include "game/actors/pool.h"
 #include "game/actors/random.h"
 #include "game/actors/sfx.h"
+#include "game/collision/fixed.h"
 #include "game/collision/player_camera.h"
 #include "game/flow/flow.h"
 #include "game/flow/frame.h"
@@ -21,6 +21,7 @@
 #include "game/platform/app_words.h"
 #include "game/platform/input.h"
 #include "game/platform/pad.h"
+#include "game/platform/ui_strings.h"
 #include "game/platform/voice.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
@@ -70,14 +71,13 @@ constexpr u32 kArrivalGroups[5] = {8, 46, 30, 39, 57};
 
 i32 word(u32 a, u32 off) { return static_cast<i32>(rd32(a + off)); }
 void set_word(u32 a, u32 off, i32 v) { wr32(a + off, static_cast<u32>(v)); }
-i32 wadd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 wsub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 
 bool pressed(u32 slot) { return rd8(button_bytes + kButtonPressed + slot) != 0; }
 bool held(u32 slot) { return rd8(button_bytes + kButtonHeld + slot) != 0; }
 void effect(u32 n) { sfx_play(n, kSfxLevel); }
 
-void hub_line(const char* what, i32 value) { std::fprintf(stderr, "[tov] hub: %s %d\n", what, value); }
+// Words the hub cannot take are dropped with a line whatever the debug switch says.
+void hub_drop_line(const char* what, i32 value) { std::fprintf(stderr, "[tov] hub: %s %d\n", what, value); }
 
 bool is_level(i32 level) { return level >= 0 && level < static_cast<i32>(kHubLevels); }
 bool is_slot_level(i32 level) {
@@ -89,18 +89,6 @@ void open_level(i32 level) {
 
 i32 type_of(u32 a) { return actor_at(a)->type; }
 
-// The rank of a jump table's entry among its distinct targets: the game's case bodies lie in
-// the order they are described, so the rank names the body.
-template <size_t N>
-u32 case_rank(u32 table, u32 index) {
-  std::array<u32, N> targets{};
-  for (u32 i = 0; i < N; ++i) targets[i] = rd32(table + 4 * i);
-  const u32 mine = targets[index];
-  std::sort(targets.begin(), targets.end());
-  const auto end = std::unique(targets.begin(), targets.end());
-  return static_cast<u32>(std::lower_bound(targets.begin(), end, mine) - targets.begin());
-}
-
 void recount(u32 c) { set_word(c, kHubCount, static_cast<i32>(hub_count_listed())); }
 
 // A chosen slot entrance leads to the chosen level from now on, and its sign shows it.
@@ -108,11 +96,10 @@ void retarget_slot_entrance(u32 entrance, i32 level) {
   const u32 sign = hub_find_sign(static_cast<u32>(word(entrance, kEntranceLevel)));
   set_word(entrance, kEntranceLevel, level);
   if (sign == 0) return;
-  constexpr u32 kSignLevel = 152, kSignNibble = 176, kSignRange = 160, kSignStep = 164;
   set_word(sign, kSignLevel, (word(sign, kSignLevel) & 0xFFFF) | level << 16);
   set_word(sign, kSignNibble, (word(sign, kSignNibble) & ~0xF) | (level & 15));
   const i32 t1 = hub_sign_first_frames.get(level & 15), t2 = hub_sign_frame_counts.get(level & 15);
-  set_word(sign, kSignRange, static_cast<i32>(static_cast<u32>(wadd(wsub(t1, 1), t2)) << 16 | (t1 & 0xFFFF)));
+  set_word(sign, kSignLook, static_cast<i32>(static_cast<u32>(wadd(wsub(t1, 1), t2)) << 16 | (t1 & 0xFFFF)));
   actor_at(sign)->frame = t1;
   set_word(sign, kSignStep, static_cast<i32>(static_cast<u32>(t1) << 16));
 }
@@ -121,7 +108,8 @@ void retarget_slot_entrance(u32 entrance, i32 level) {
 void take_item(u32 c, u32 w) {
   const i32 level = static_cast<i32>(pending_level(w));
   level_progress_values.set(level, static_cast<u8>(((w >> 24) & 15) + 1));
-  level_progress.set(level, static_cast<u8>(level_progress.get(level) | hub_item_kind_bits.get(pending_kind(w))));
+  level_progress.set(level,
+                     static_cast<u8>(level_progress.get(level) | hub_item_kind_bits.get(pending_kind(w))));
   set_word(c, kHubItemLevel, level);
   set_word(c, kHubStripTarget, kStripShown);
   recount(c);
@@ -133,7 +121,7 @@ void take_item(u32 c, u32 w) {
     set_word(c, kHubItemX, actor_at(origin)->x);
     set_word(c, kHubItemY, actor_at(origin)->y);
   } else {
-    hub_line("no item origin (type 223) for level", level);
+    hub_debug("no item origin (type 223) for level", level);
   }
   const i32 target = hub_item_x(c, level);
   set_word(c, kHubItemTargetX, target);
@@ -185,13 +173,13 @@ void state_idle(u32 c) {
   if (kind == kKindFree) {
     idle_frame(c);
   } else if (pending_level(w) >= kHubLevels) {
-    hub_line("pending item for no level dropped, level", static_cast<i32>(pending_level(w)));
+    hub_drop_line("pending item for no level dropped, level", static_cast<i32>(pending_level(w)));
   } else if (kind == kKindEntrance) {
     take_entrance_marker(c);
   } else if (kind < hub_item_kind_bits.size()) {
     take_item(c, w);
   } else {
-    hub_line("pending word of unknown kind dropped, kind", static_cast<i32>(kind));
+    hub_drop_line("pending word of unknown kind dropped, kind", static_cast<i32>(kind));
   }
 }
 
@@ -205,15 +193,16 @@ void confirm(u32 c) {
   if (cursor < 1 || word(c, kHubCount) <= 0) return;
   const i32 level = hub_nth_listed(0, static_cast<u32>(wadd(word(c, kHubListBase), cursor)));
   if (level < 0) {
-    hub_line("no listed level at cursor", cursor);
+    hub_debug("no listed level at cursor", cursor);
     return;
   }
   if (level == static_cast<i32>(level_id.get())) return;
   if (held(kSlotRestartA) && held(kSlotRestartB)) restart_points.set(level, 0);
   u32 entrance = hub_find_entrance(static_cast<u32>(level));
-  if (entrance == 0 && level_id != kHubLevel && is_slot_level(level)) entrance = hub_find_other_slot_entrance();
+  if (entrance == 0 && level_id != kHubLevel && is_slot_level(level))
+    entrance = hub_find_other_slot_entrance();
   if (entrance == 0) {
-    hub_line("no entrance for level", level);
+    hub_debug("no entrance for level", level);
     return;
   }
   effect(kEffectChosen);
@@ -231,9 +220,9 @@ void state_open(u32 c) {
     effect(kEffectStrip);
     set_word(c, kHubState, 3);
   } else if (pressed(kSlotLeft)) {
-    set_word(c, kHubCursor, std::max(word(c, kHubCursor) - 1, 0));
+    set_word(c, kHubCursor, std::max(wsub(word(c, kHubCursor), 1), 0));
   } else if (pressed(kSlotRight)) {
-    set_word(c, kHubCursor, std::min(word(c, kHubCursor) + 1, word(c, kHubCount)));
+    set_word(c, kHubCursor, std::min(wadd(word(c, kHubCursor), 1), word(c, kHubCount)));
   } else if (pressed(kSlotConfirm) || key == kKeyEnter) {
     confirm(c);
   }
@@ -286,7 +275,7 @@ void state_marker(u32 c) {
   // Shown above the marker, which is still at its start then.
   if (countdown == 25)
     menu_box_spawn(hub_text_35, word(c, kHubMarkerX), wsub(word(c, kHubMarkerY), 24 * kOne), 0);
-  countdown = countdown - 1;
+  countdown = wsub(countdown, 1);
   set_word(c, kHubMarkerCountdown, countdown);
   if (countdown < 21) {
     set_word(c, kHubMarkerX, wadd(word(c, kHubMarkerX), word(c, kHubMarkerStepX)));
@@ -310,6 +299,20 @@ void state_item_flight(u32 c) {
 }
 
 }  // namespace
+
+u32 hub_case_rank(u32 table, u32 entries, u32 index) {
+  u32 targets[16] = {};
+  entries = std::min<u32>(entries, 16);
+  for (u32 i = 0; i < entries; ++i) targets[i] = rd32(table + 4 * i);
+  const u32 mine = targets[index % entries];
+  std::sort(targets, targets + entries);
+  u32* end = std::unique(targets, targets + entries);
+  return static_cast<u32>(std::lower_bound(targets, end, mine) - targets);
+}
+
+void hub_debug(const char* what, i32 value) {
+  if (debug_print_enabled != 0) std::fprintf(stderr, "[tov] hub: %s %d\n", what, value);
+}
 
 void hub_setup(u32 player) {
   g_hub_mode = 0;
@@ -340,7 +343,7 @@ void hub_setup(u32 player) {
     recount(c);
     set_word(c, kHubItemLevel, -1);
   } else {
-    hub_line("no free actor for the controller, actors", actor_count);
+    hub_debug("no free actor for the controller, actors", actor_count);
   }
 
   for (u8& f : g_hub_icon_frames) f = static_cast<u8>(random_bit() & 31);
@@ -354,7 +357,7 @@ void hub_setup(u32 player) {
   voice_queue_group(7);
   const u32 arrival = static_cast<u32>(p->local7) & 15;
   if (arrival >= 1 && arrival <= 7) {
-    const u32 body = case_rank<7>(hub_arrival_cases, arrival - 1);
+    const u32 body = hub_case_rank(hub_arrival_cases, 7, arrival - 1);
     if (body < 5) {
       voice_queue_group(kArrivalGroups[body]);
       voice_play(kArrivalGroups[body]);
@@ -372,7 +375,7 @@ RECOMP_CDECL(routine_address::hub_setup, hub_setup);
 void hub_controller_update(u32 c) {
   const i32 state = word(c, kHubState);
   if (state < 0 || state > 8) return;
-  switch (case_rank<9>(hub_state_cases, static_cast<u32>(state))) {
+  switch (hub_case_rank(hub_state_cases, 9, static_cast<u32>(state))) {
     case 0:
       state_idle(c);
       break;
@@ -442,7 +445,9 @@ u32 hub_find_marked_entrance() {
 }
 
 u32 hub_find_sign(u32 level) {
-  return hub_find_actor([&](u32 a) { return type_of(a) == static_cast<i32>(kTypeSign) && (rd32(a + 152) >> 16) == level; });
+  return hub_find_actor([&](u32 a) {
+    return type_of(a) == static_cast<i32>(kTypeSign) && (rd32(a + kSignLevel) >> 16) == level;
+  });
 }
 
 u32 hub_find_type(u32 type) {
@@ -466,7 +471,8 @@ i32 hub_nth_listed(i32 start, u32 n) {
 }
 
 u32 hub_item_row(u32 c, i32 level) {
-  const i32 count = word(c, kHubCount);
+  // No more than 144 levels are listed: a level's first row is among the first 144.
+  const i32 count = std::min(word(c, kHubCount), static_cast<i32>(kHubLevels));
   i32 l = hub_nth_listed(0, static_cast<u32>(wadd(word(c, kHubListBase), 1)));
   for (i32 row = 1; row <= count && l >= 0; ++row) {
     if (l == level) return static_cast<u32>(row);

@@ -74,6 +74,19 @@ enum : u32 {
   kEntranceMarked = 0x80000000,
 };
 
+// Sign words: the level in word 152's high half; word 156 bits 8-15 the entrance id, bit 0 shut,
+// bit 1 a refresh request, bit 24 watching the level; look bits, frame step and accumulator,
+// draw bits, and the low nibble of the level.
+enum : u32 {
+  kSignLevel = 152,
+  kSignMarks = 156,
+  kSignLook = 160,
+  kSignStep = 164,
+  kSignAccum = 168,
+  kSignBits = 172,
+  kSignNibble = 176,
+};
+
 // Host words of the hub (nothing outside it reads them by address).
 extern u32 g_hub_menu_active;  // 1 while the strip is opening, open or taking an item
 extern u32 g_hub_hint_32_shown, g_hub_hint_33_shown, g_hub_hint_34_shown;
@@ -92,6 +105,15 @@ extern hub_walk_segment g_hub_walk;
 extern u8 g_hub_icon_frames[kHubLevels];
 extern u8 g_hub_icon_countdown[kHubLevels];
 extern u32 g_hub_beam_index;
+
+// The rank of entry `index` of one of the game's jump tables of `entries` words among its
+// distinct targets: the case bodies lie in the order they are described, so the rank names the
+// body.
+u32 hub_case_rank(u32 table, u32 entries, u32 index);
+
+// The hub's diagnostics where the game prints its own: one line while the game's debug switch
+// is on.
+void hub_debug(const char* what, i32 value);
 
 // --- set-up and the controller
 void hub_setup(u32 player);

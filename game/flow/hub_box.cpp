@@ -7,6 +7,7 @@
 
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"
+#include "game/collision/fixed.h"
 #include "game/flow/flow.h"
 #include "game/flow/hub.h"
 #include "game/render/font.h"
@@ -60,17 +61,14 @@ box_text split(const std::string& s) {
   return t;
 }
 
-i32 wadd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 wsub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
-
 }  // namespace
 
 u32 menu_box_spawn(u32 text, i32 x, i32 y, u32 id) {
   const bool empty = read_text(text).empty();
   if (empty && game_mode == kGameModeAttract) return 0;
   if (const u32 older = hub_find_actor([&](u32 a) {
-        return actor_at(a)->type == static_cast<i32>(kTypeMessageBox) && (actor_at(a)->flags & kActorRemoved) == 0 &&
-               rd32(a + kBoxId) == id;
+        return actor_at(a)->type == static_cast<i32>(kTypeMessageBox) &&
+               (actor_at(a)->flags & kActorRemoved) == 0 && rd32(a + kBoxId) == id;
       });
       older != 0)
     actor_remove(older);

@@ -1,11 +1,12 @@
 // The hub controller's drawing: the item strip and its icons, the cursor and the end arrows,
 // the beam to a chosen entrance, an arriving item, and the marker of a newly opened entrance
 // with the password it earns, which the host's decks keep.
-#include <cstring>
+#include <algorithm>
 
 #include "frontend/save_menu.h"
 #include "game/actors/actor.h"
 #include "game/actors/random.h"
+#include "game/collision/fixed.h"
 #include "game/flow/hub.h"
 #include "game/flow/progress.h"
 #include "game/objects/progress.h"
@@ -36,8 +37,6 @@ enum : i32 {
 
 i32 word(u32 a, u32 off) { return static_cast<i32>(rd32(a + off)); }
 void set_word(u32 a, u32 off, i32 v) { wr32(a + off, static_cast<u32>(v)); }
-i32 wadd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 wsub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 
 void pose(actor* r, i32 anim, i32 frame, i32 x, i32 y) {
   r->anim = anim;
@@ -64,7 +63,8 @@ void draw_beam(u32 c, actor* r) {
   if (g_hub_beam_index >= hub_beam_flags.size()) g_hub_beam_index = 0;
   r->effect_value = static_cast<i32>(hub_beam_flags.get(g_hub_beam_index));
   ++g_hub_beam_index;
-  if (g_hub_beam_index >= hub_beam_flags.size() || hub_beam_flags.get(g_hub_beam_index) == 0) g_hub_beam_index = 0;
+  if (g_hub_beam_index >= hub_beam_flags.size() || hub_beam_flags.get(g_hub_beam_index) == 0)
+    g_hub_beam_index = 0;
   pose(r, kAnimBeam, 0, r->x, r->y);
   sprite_draw_actor_warped(c, 0, static_cast<u32>(wadd(x1, dx)), static_cast<u32>(wadd(kChosenY, dy)),
                            static_cast<u32>(wsub(x1, dx)), static_cast<u32>(wsub(kChosenY, dy)),
@@ -85,8 +85,9 @@ i32 icon_anim(i32 level) {
 }
 
 void draw_icons(u32 c, actor* r, i32 strip_y, i32 b) {
-  const i32 count = word(c, kHubCount);
-  if (count == 0) return;
+  // A count above the 144 levels would only repeat them.
+  const i32 count = std::min(word(c, kHubCount), static_cast<i32>(kHubLevels));
+  if (count <= 0) return;
   const bool shown = strip_y > kStripHidden;
   const i32 arriving = word(c, kHubItemLevel);
   const bool chosen = word(c, kHubChosenEntrance) != 0;
@@ -129,8 +130,9 @@ void draw_marker(u32 c, actor* r) {
     tov_save_checkpoint(code);
     const i32 w = static_cast<i32>(text_width(code));
     const i32 box_w = wadd(w, 8 * kOne);
-    packet_fill_rect(0, static_cast<u32>(wadd(wsub(x, box_w / 2), 6 * kOne)), static_cast<u32>(wsub(y, 9 * kOne)),
-                     static_cast<u32>(box_w), static_cast<u32>(13 * kOne), kPasswordBox, 0);
+    packet_fill_rect(0, static_cast<u32>(wadd(wsub(x, box_w / 2), 6 * kOne)),
+                     static_cast<u32>(wsub(y, 9 * kOne)), static_cast<u32>(box_w),
+                     static_cast<u32>(13 * kOne), kPasswordBox, 0);
     text_print(static_cast<u32>(wadd(wsub(x, w / 2), 6 * kOne)), static_cast<u32>(wsub(y, 6 * kOne)), code);
     hle_scratch_release(mark);
   }
@@ -146,11 +148,11 @@ void hub_controller_draw(u32 c) {
   draw_strip(c, r, strip_y);
 
   if (const i32 timer = word(c, kHubTravelTimer); timer != 0) {
-    set_word(c, kHubTravelTimer, timer - 1);
+    set_word(c, kHubTravelTimer, wsub(timer, 1));
     draw_beam(c, r);
   }
 
-  const i32 b = static_cast<i32>(static_cast<u32>(4 - word(c, kHubCursor)) * 40u << 16);
+  const i32 b = static_cast<i32>(static_cast<u32>(wsub(4, word(c, kHubCursor))) * 40u << 16);
   if (shown) {
     if (b <= kStep) {
       pose(r, kAnimArrow, 0, kStep, wadd(strip_y, 40 * kOne));

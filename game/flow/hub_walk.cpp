@@ -7,6 +7,7 @@
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"
 #include "game/actors/sfx.h"
+#include "game/collision/fixed.h"
 #include "game/flow/flow.h"
 #include "game/flow/hub.h"
 #include "game/flow/level_start.h"
@@ -51,18 +52,16 @@ constexpr u32 kIdWord = 152;
 
 i32 word(u32 a, u32 off) { return static_cast<i32>(rd32(a + off)); }
 void set_word(u32 a, u32 off, i32 v) { wr32(a + off, static_cast<u32>(v)); }
-i32 wadd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 wsub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 bool pressed(u32 slot) { return rd8(button_bytes + kButtonPressed + slot) != 0; }
 bool held(u32 slot) { return rd8(button_bytes + kButtonHeld + slot) != 0; }
-void hub_line(const char* what, i32 value) { std::fprintf(stderr, "[tov] hub: %s %d\n", what, value); }
 
 bool is_level(i32 level) { return level >= 0 && level < static_cast<i32>(kHubLevels); }
 u8 level_flags(i32 level) { return is_level(level) ? level_progress.get(static_cast<u32>(level)) : 0; }
 
 u32 find_of_type(u32 type, u32 id) {
   if (id == 0) return 0;
-  return hub_find_actor([&](u32 a) { return actor_at(a)->type == static_cast<i32>(type) && rd32(a + kIdWord) == id; });
+  return hub_find_actor(
+      [&](u32 a) { return actor_at(a)->type == static_cast<i32>(type) && rd32(a + kIdWord) == id; });
 }
 u32 entrance_by_id(u32 id) { return find_of_type(kTypeEntrance, id); }
 u32 node_by_id(u32 id) { return find_of_type(kTypePathNode, id); }
@@ -262,17 +261,7 @@ void hub_walk_direction(u32 player) {
   const i32 sense = static_cast<i8>(rd32(player + kSense) >> 24);
   const i32 next = (facing + sense + 8) & 7;
   set_word(player, kFacing, next);
-  const u32 body = [&] {
-    u32 targets[8], mine = rd32(hub_walk_cases + 4 * static_cast<u32>(next)), rank = 0;
-    for (u32 i = 0; i < 8; ++i) targets[i] = rd32(hub_walk_cases + 4 * i);
-    // Rank among the distinct targets (the case bodies lie in the order described).
-    for (u32 i = 0; i < 8; ++i) {
-      bool seen = false;
-      for (u32 j = 0; j < i; ++j) seen |= targets[j] == targets[i];
-      if (!seen && targets[i] < mine) ++rank;
-    }
-    return rank;
-  }();
+  const u32 body = hub_case_rank(hub_walk_cases, 8, static_cast<u32>(next));
   if (body >= 5) return;
   actor* p = actor_at(player);
   p->anim = kWalkAnims[body];
@@ -327,13 +316,13 @@ u32 hub_single_exit(u32 player, u32 node) {
 void hub_place_at_entrance(u32 player, u32 target) {
   u32 e = entrance_by_id(target);
   if (e == 0) {
-    hub_line("no entrance with id", static_cast<i32>(target));
+    hub_debug("no entrance with id", static_cast<i32>(target));
     e = hub_find_entrance(level_id);
     if (e == 0) e = hub_find_entrance(kHubLevel);
     if (e == 0) e = hub_find_marked_entrance();
     if (e == 0) e = hub_find_type(kTypeEntrance);
     if (e == 0) {
-      hub_line("no entrance at all; the player stays, id", static_cast<i32>(target));
+      hub_debug("no entrance at all; the player stays, id", static_cast<i32>(target));
       return;
     }
   }
@@ -355,11 +344,8 @@ void hub_transition_draw(u32 player) {
   p->frame = frame;
 }
 
-// --- signs: word 152's high half the level, word 156 bits 8-15 the entrance id and bits 0-1
-// the shut and refresh marks.
+// --- signs
 namespace {
-constexpr u32 kSignLevel = 152, kSignMarks = 156, kSignLook = 160, kSignStep = 164, kSignAccum = 168,
-              kSignBits = 172;
 constexpr u32 kSignShut = 0x1, kSignRefresh = 0x2, kSignWatch = 0x1000000;
 }  // namespace
 
@@ -375,7 +361,8 @@ void hub_sign_update(u32 sign) {
       const i32 level = word(e, kEntranceLevel);
       wr32(sign + kSignLevel, (rd32(sign + kSignLevel) & 0xFFFF) | static_cast<u32>(level) << 16);
       const u32 flags = rd32(e + kEntranceFlags);
-      if ((flags & kEntranceClosable) != 0 && (flags & kEntranceShownClosed) != 0 && (level_flags(level) & 3) != 3) {
+      if ((flags & kEntranceClosable) != 0 && (flags & kEntranceShownClosed) != 0 &&
+          (level_flags(level) & 3) != 3) {
         marks |= kSignShut;
         s->frame = (look & 2) != 0 ? 0 : -1;
       }
