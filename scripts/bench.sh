@@ -138,4 +138,6 @@ BM_StaticNoiseRefresh              | BM_ShiftRegister255Plain       |
 BM_PickupsFrame100                 | BM_PickupsFramePlain100        |
 BM_SaveMenuPresent                 | BM_SaveMenuPresentSoftStretch  | 2
 BM_FrameHash                       | BM_FrameHashMemcpy             |
+BM_PlayerDrawEveryEffect           | BM_PlayerDrawEveryEffect_Plain |
+BM_ShotTintBlend                   | BM_ShotTintBlend_Plain         |
 PAIRS
