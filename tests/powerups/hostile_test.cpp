@@ -117,5 +117,32 @@ TEST_F(Hostile, LaunchesAtAnyAngleTakeRowsOfTheirTables) {
   }
 }
 
+TEST_F(Hostile, WordsOnlyThisCodeWritesAreFatalWhenBroken) {
+  const u32 p = player(20);
+  scripted().hot_spots[{3, 0}] = {0, 0};
+  player_shot_powerup = 1;
+  player_shot_mode = 4;
+  EXPECT_DEATH(player_attack(p), "shot mode 4 is outside 0..3");
+  player_shot_mode = -1;
+  EXPECT_DEATH(player_draw(p), "shot mode -1 is outside 0..3");
+  player_shot_mode = 0;
+  player_shot_powerup = 0;
+  // A sequence without its end row runs off the image.
+  game_frozen = 1;
+  player_powerup_sequence = 1;
+  player_powerup_pending_kind = 5;
+  player_powerup_step = 0x20000;
+  EXPECT_DEATH(player_draw(p), "power-up sequence row: 0x005589D0 lies outside the game's image");
+  // So does a shot colour list without its end word.
+  game_frozen = 0;
+  player_powerup_sequence = 0;
+  player_shot_powerup = 1;
+  wr32(shot_palette_table, 0x4AFFF8);
+  wr32(shot_tint_case_table, kTintBlend);
+  scripted().frame = frame_with_palette({0, 1}, 1);
+  shot_colour_index = 3;
+  EXPECT_DEATH(player_draw(p), "shot colour list: 0x004B0002 lies outside");
+}
+
 }  // namespace
 }  // namespace powerups_test
