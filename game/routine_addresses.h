@@ -89,6 +89,8 @@ inline constexpr u32 tile_bounce_top_edge = stand_in(1612);     // stand-in
 inline constexpr u32 tile_bounce_bottom_edge = stand_in(1613);  // stand-in
 inline constexpr u32 tile_debug_cell = stand_in(1614);          // stand-in
 inline constexpr u32 ground_ahead_callback = stand_in(1615);    // stand-in
+// The player's draw handler, which its actor type names.
+inline constexpr u32 player_draw_handler = stand_in(2100);  // stand-in
 
 // The HUD's, the title's and the password entry's handlers, which the game data and the title
 // menu name.

@@ -147,4 +147,6 @@ BM_SaveMenuPresent                 | BM_SaveMenuPresentSoftStretch  | 2
 BM_FrameHash                       | BM_FrameHashMemcpy             |
 BM_BeamHitsPlayer                  | BM_BeamBoxesPlain64            | 2
 BM_MenuSpellText40                 | BM_GlyphDraws40                | 2
+BM_PlayerDrawEveryEffect           | BM_PlayerDrawEveryEffect_Plain |
+BM_ShotTintBlend                   | BM_ShotTintBlend_Plain         |
 PAIRS

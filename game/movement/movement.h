@@ -146,12 +146,24 @@ u32 player_try_state4(u32 a);
 u32 player_try_state56(u32 a);
 i32 player_probe_ground_at(u32 level, u32 a, i32 x, i32 y);
 void player_water_transition(u32 a);
-void player_carry_item(u32 a);
 u32 player_touch_map_items(u32 a);
-void player_start_powerup(u32 a);
-void player_clear_powerups(u32 a);
-void player_draw(u32 a);
 u32 player_play_voice(u32 voice);
-void player_attack(u32 a);
+
+// --- power-ups and held items (the argument of start, use and clear_attack_request is unused)
+void player_start_powerup(u32 a);
+void player_clear_powerups(u32 a);  // a may be 0
+void player_retire_powerup();
 void player_use_item(u32 a);
+void player_take_item(u32 item);
+void player_carry_item(u32 a);
+
+// --- the attack and its shots
+void player_attack(u32 a);
 void player_clear_attack_request(u32 a);
+void player_launch_object(u32 player, u32 object);
+void player_scale_launch_speed(u32 object);
+
+// --- the player's sprite, its effects and the power-up sequence
+void player_draw(u32 a);
+void player_recolour_palette(u32 a);  // the shot tint: builds the colours and draws the player
+void player_draw_handler(u32 a);

@@ -4,4 +4,3 @@
 #include "game/stand_in.h"
 
 void camera_apply_motion(u32) { GAME_STAND_IN("the scripted camera's shift (camera_apply_motion)"); }
-void player_take_item(u32) { GAME_STAND_IN("the player's item pick-up (player_take_item)"); }

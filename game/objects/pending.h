@@ -5,7 +5,7 @@
 #include "game/actors/sequence.h"  // sequence_timer_a: 1 when a collectible was taken
 #include "game/flow/cycle.h"
 #include "game/flow/flow.h"          // checkpoint_number, play_substate, level_change_kind
-#include "game/movement/movement.h"  // player_proximity_voice       // player_start_x/_y
+#include "game/movement/movement.h"  // player_proximity_voice, player_take_item
 #include "game/player/player.h"      // level_start_kind, player_health/_max_health, player_collectibles
 #include "game/render/fade.h"        // fade_start
 #include "game/render/sprites.h"     // sprite_draw_actor_simple
@@ -19,4 +19,3 @@ inline constexpr guest_word<i32> player_entry_x{0x4A280C};  // the start anchor
 inline constexpr guest_word<i32> player_entry_y{0x4A2810};
 
 void camera_apply_motion(u32 actor);
-void player_take_item(u32 actor);

@@ -142,17 +142,22 @@ void __wrap__Z23player_water_transitionj(u32 a) { note("player_water_transition"
 u32 __wrap__Z22player_touch_map_itemsj(u32 a) { return note("player_touch_map_items", v(a)); }
 u32 __wrap__Z17player_play_voicej(u32 n) { return note("player_play_voice", v(n)); }
 }
-void player_carry_item(u32 a) { note("player_carry_item", v(a)); }
+extern "C" void __wrap__Z17player_carry_itemj(u32 a) { note("player_carry_item", v(a)); }
 // Answer 1: the headroom is blocked (scripted per update with an answer function).
 extern "C" u32 __wrap__Z23player_headroom_blockedj(u32 a) { return note("player_headroom_blocked", v(a)); }
 extern "C" u32 __wrap__Z15map_point_solidii(i32 x, i32 y) { return note("map_point_solid", v(x, y)); }
 extern "C" u32 __wrap__Z19player_faces_tile87j(u32 a) { return note("player_faces_tile87", v(a)); }
-void player_attack(u32 a) { note("player_attack", v(a)); }
-void player_clear_attack_request(u32 a) { note("player_clear_attack_request", v(a)); }
-void player_use_item(u32 a) { note("player_use_item", v(a)); }
-void player_start_powerup(u32 a) { note("player_start_powerup", v(a, player_powerup_pending_kind)); }
-void player_clear_powerups(u32 a) { note("player_clear_powerups", v(a)); }
-void player_draw(u32 a) { note("player_draw", v(a)); }
+// The power-up, attack and drawing routines are real: recorded by --wrap.
+extern "C" {
+void __wrap__Z13player_attackj(u32 a) { note("player_attack", v(a)); }
+void __wrap__Z27player_clear_attack_requestj(u32 a) { note("player_clear_attack_request", v(a)); }
+void __wrap__Z15player_use_itemj(u32 a) { note("player_use_item", v(a)); }
+void __wrap__Z20player_start_powerupj(u32 a) {
+  note("player_start_powerup", v(a, player_powerup_pending_kind));
+}
+void __wrap__Z21player_clear_powerupsj(u32 a) { note("player_clear_powerups", v(a)); }
+void __wrap__Z11player_drawj(u32 a) { note("player_draw", v(a)); }
+}
 
 // --- collision and camera
 // The registry and the camera mode are real: recorded by --wrap.
