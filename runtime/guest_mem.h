@@ -17,10 +17,27 @@ void hle_mem_init();
 // True when [addr, addr + len) lies inside committed guest memory (reserved ranges, which are
 // committed whole); len 0 is always inside; a span that wraps past 4 GB never is. Check a count
 // of guest bytes with this before reading or writing it.
-[[nodiscard]] bool guest_span_ok(u32 addr, u32 len);
+[[nodiscard]] inline bool guest_span_ok(u32 addr, u32 len);
 // Grows whenever a range is released: a span found committed stays committed while the count
 // is unchanged, so hot readers may keep what they checked.
 extern std::atomic<u32> g_vm_releases;
+// The last two ranges a thread found committed, known to it without the lock while the count
+// of releases is the one they were found at.
+struct guest_known_ranges {
+  u64 start[2], end[2];
+  u32 releases;
+};
+extern thread_local constinit guest_known_ranges g_known_spans;
+// The span check through the range list, under the memory lock.
+[[nodiscard]] bool guest_span_lookup(u32 addr, u32 len);
+inline bool guest_span_ok(u32 addr, u32 len) {
+  const u64 end = static_cast<u64>(addr) + len;
+  const guest_known_ranges& k = g_known_spans;
+  if (k.releases == g_vm_releases.load(std::memory_order_acquire) &&
+      ((addr >= k.start[0] && end <= k.end[0]) || (addr >= k.start[1] && end <= k.end[1])))
+    return true;
+  return guest_span_lookup(addr, len);
+}
 [[nodiscard]] inline u32 guest_release_count() { return g_vm_releases.load(std::memory_order_relaxed); }
 
 // Fatal error for a host pointer outside the reservation that was about to reach the guest.

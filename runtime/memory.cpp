@@ -17,13 +17,8 @@
 u8* g_mem_base = nullptr;
 u32 g_host_page = 0;
 tov_mutex_cell g_mem_lock = nullptr;
-// The last range a thread found committed, known to it without the lock while the count of
-// releases (g_vm_releases) is unchanged.
-struct known_range {
-  u64 start = 0, end = 0;
-  u32 releases = ~0u;
-};
-thread_local known_range t_known;
+// Never the count of a fresh reservation: nothing is known before the first lookup.
+thread_local constinit guest_known_ranges g_known_spans = {{0, 0}, {0, 0}, ~0u};
 
 thread_local u32 g_scr_top = 0;
 thread_local u32 g_scr_lo = 0;
@@ -194,20 +189,26 @@ void hle_mem_init() {
             static_cast<void*>(g_mem_base));
 }
 
-bool guest_span_ok(u32 addr, u32 len) {
+bool guest_span_lookup(u32 addr, u32 len) {
   if (len == 0) return true;
   const u64 end = static_cast<u64>(addr) + len;
   if (end > kGuestSpan || !g_mem_base) return false;
-  // Hot readers check spans inside the same few ranges again and again.
-  if (addr >= t_known.start && end <= t_known.end &&
-      t_known.releases == g_vm_releases.load(std::memory_order_acquire))
-    return true;
   tov_mutex_guard g(&g_mem_lock);
   // Ranges are sorted and disjoint; a span may run across ranges that touch.
   u64 a = addr;
   while (const tov_vm_range* r = range_holding(a, 1)) {
     if (end <= r->end) {
-      if (a == addr) t_known = {r->start, r->end, g_vm_releases.load(std::memory_order_relaxed)};
+      // Hot readers check spans inside the same few ranges again and again.
+      if (a == addr) {
+        guest_known_ranges& k = g_known_spans;
+        const u32 now = g_vm_releases.load(std::memory_order_relaxed);
+        if (k.releases == now) {
+          k.start[1] = k.start[0], k.end[1] = k.end[0];
+        } else {
+          k.start[1] = k.end[1] = 0;
+        }
+        k.start[0] = r->start, k.end[0] = r->end, k.releases = now;
+      }
       return true;
     }
     a = r->end;

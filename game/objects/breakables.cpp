@@ -51,7 +51,14 @@ void map_cell_replace(i32 x, i32 y) {
   if (x >= static_cast<i32>(m->width) || y >= static_cast<i32>(m->height)) return;
   const u32 word = tile_cell_at(lv->map, x, y);
   if (word == 0) return;
-  const tile_cell_record* c = cell_record(x, y);
+  // Cell 0 is the map's default record; a cell whose group is not in the table is no tile and
+  // keeps its word (the lookup would answer the default record for it).
+  const u16 cell = rd16(word);
+  const tile_cell_record* c = cell == 0 ? cell_record(x, y) : nullptr;
+  if (cell != 0) {
+    const u32 record = tile_cell_record_of(lv->tile_pages, cell);
+    if (record != 0) c = guest_rec<tile_cell_record>(record);
+  }
   if (c == nullptr) return;
   wr16(word, c->replacement);
 }

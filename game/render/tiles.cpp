@@ -312,6 +312,8 @@ u32 tile_attribute_at(u32 map, u32 groups, i32 x, i32 y) {
   return record != 0 ? record : first;
 }
 
+u32 tile_cell_record_of(u32 groups, u32 cell) { return cell_record(groups, cell); }
+
 u32 tile_cell_at(u32 map, i32 x, i32 y) {
   const u32 block = block_at(map, x >> 24, y >> 24);
   if (block == 0) return 0;

@@ -74,6 +74,8 @@ void tile_chains_splice_back();
 void tile_chains_splice_front();
 // Address of the 16-byte cell record under the 16.16 point (map header, cell group table).
 u32 tile_attribute_at(u32 map, u32 groups, i32 x, i32 y);
+// Address of the 16-byte record of a non-zero cell word; 0 when its group is not in the table.
+u32 tile_cell_record_of(u32 groups, u32 cell);
 // Address of the cell word under the point; 0 over an empty block.
 u32 tile_cell_at(u32 map, i32 x, i32 y);
 

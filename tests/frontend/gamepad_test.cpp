@@ -206,4 +206,62 @@ TEST_F(Gamepad, ACaptureSeesOnlyButtonsPressedAfterItBegan) {
   EXPECT_EQ(poll(), (E{"+C"}));
 }
 
+// A generic joystick SDL knows no mapping for becomes a controller through a controller
+// database line in SDL_GAMECONTROLLERCONFIG, parsed by SDL itself: its raw button 2 is A.
+class GamepadDatabase : public FrontendTest {};
+
+TEST_F(GamepadDatabase, AMappingLineFromTheEnvironmentMakesAJoystickAController) {
+  std::vector<std::string> events;
+  g_events = &events;
+  g_in_menu = 0;
+  g_host_input_links.input_key = record_key;
+  tov_controls_menu_hook = [] { return g_in_menu; };
+  tov_preferences_reset();
+  // A USB-style identity: SDL looks up database lines by vendor and product. SDL reads the
+  // database when its joystick layer starts, so the joystick's identity is learnt first.
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+  desc.nbuttons = 4;
+  desc.vendor_id = 0x1234;
+  desc.product_id = 0x5678;
+  desc.name = "Raw Stick";
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  char guid[64];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+  EXPECT_FALSE(SDL_IsGameController(index));
+  SDL_JoystickDetachVirtual(index);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  setenv("SDL_GAMECONTROLLERCONFIG", (std::string(guid) + ",Tov Test Pad,a:b2,").c_str(), 1);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(tov_gamepad_init(1), 0);
+  index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr);
+  tov_pad_state s{};
+  for (int i = 0; i < 60 && !s.connected; ++i) {
+    tov_host_input_poll(&s);
+    if (!s.connected) tov_runtime_sleep_us(50000);
+  }
+  EXPECT_EQ(s.connected, 1u);
+  events.clear();
+  SDL_JoystickSetVirtualButton(stick, 2, 1);
+  tov_gamepad_pump();
+  EXPECT_EQ(events, (E{"+X"}));
+  SDL_JoystickSetVirtualButton(stick, 2, 0);
+  tov_gamepad_pump();
+  EXPECT_EQ(events, (E{"+X", "-X"}));
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  tov_gamepad_shutdown();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[gamepad] connected: Tov Test Pad"), std::string::npos) << err;
+  unsetenv("SDL_GAMECONTROLLERCONFIG");
+  tov_controls_menu_hook = nullptr;
+  g_host_input_links.input_key = nullptr;
+}
+
 }  // namespace

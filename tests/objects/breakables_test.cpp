@@ -139,6 +139,21 @@ TEST_F(Breakables, ReplacementFollowsTheChain) {
   map_cell_replace(fx(20), fx(4 * 256));
 }
 
+TEST_F(Breakables, ACellPastTheGroupTableIsNoTile) {
+  // The level's group list ends at a zero word: a cell of that group or beyond has no record.
+  const u32 end_group = 63;
+  wr32(world().tiles().groups() + 4 * end_group, 0);
+  const u16 past = static_cast<u16>(end_group * 32 + 7);
+  block(4, 4);
+  world().map_cell(5, 4, past);
+  EXPECT_EQ(tile_block_shatter(fx(5 * 32 + 10), fx(4 * 32 + 20)), 0u);
+  map_cell_replace(fx(5 * 32), fx(4 * 32));
+  tile_cell_advance(fx(5 * 32), fx(4 * 32), 3);
+  EXPECT_EQ(world().map_cell(5, 4), past);
+  EXPECT_EQ(world().map_cell(4, 4), record_of(0));
+  EXPECT_TRUE(of_type(92).empty());
+}
+
 class Crumble : public Breakables {
  protected:
   static constexpr u16 kChain = 100;  // 100 -> 101 -> ... -> 160
