@@ -4,6 +4,7 @@
 // graphics/game_words.h's, since the host moves the arena.
 #pragma once
 
+#include "graphics/display_packet.h"
 #include "graphics/game_words.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
@@ -53,6 +54,29 @@ inline void chain_append_after_mode(guest_word<u32> tail, u32 mode_packet, u32 p
   wr32(mode_packet, packet);
   wr32(tail.get(), mode_packet);
   tail = packet;
+}
+
+// Packet copies are stored field by field, moved by (dx, dy): a record built on the stack and
+// copied out whole would be read back before its small stores have landed.
+inline void quad_packet_store(u32 at, const quad_packet& q, i16 dx, i16 dy) {
+  quad_packet& d = *guest_rec<quad_packet>(at);
+  d.head.link = q.head.link;
+  d.head.red = q.head.red, d.head.green = q.head.green, d.head.blue = q.head.blue, d.head.code = q.head.code;
+  d.x0 = static_cast<i16>(q.x0 + dx), d.y0 = static_cast<i16>(q.y0 + dy), d.u0 = q.u0, d.v0 = q.v0;
+  d.palette = q.palette;
+  d.x1 = static_cast<i16>(q.x1 + dx), d.y1 = static_cast<i16>(q.y1 + dy), d.u1 = q.u1, d.v1 = q.v1;
+  d.page = q.page;
+  d.x2 = static_cast<i16>(q.x2 + dx), d.y2 = static_cast<i16>(q.y2 + dy), d.u2 = q.u2, d.v2 = q.v2;
+  d.unused2 = q.unused2;
+  d.x3 = static_cast<i16>(q.x3 + dx), d.y3 = static_cast<i16>(q.y3 + dy), d.u3 = q.u3, d.v3 = q.v3;
+  d.unused3 = q.unused3;
+}
+inline void sprite_packet_store(u32 at, const sprite_packet& s, i16 dx, i16 dy) {
+  sprite_packet& d = *guest_rec<sprite_packet>(at);
+  d.head.link = s.head.link;
+  d.head.red = s.head.red, d.head.green = s.head.green, d.head.blue = s.head.blue, d.head.code = s.head.code;
+  d.x = static_cast<i16>(s.x + dx), d.y = static_cast<i16>(s.y + dy), d.u = s.u, d.v = s.v;
+  d.palette = s.palette, d.width = s.width, d.height = s.height;
 }
 
 // The in-between shift of an actor's second copies, in pixels: about half-way between where the

@@ -94,21 +94,9 @@ void emit_quad(const sprite_picture_rect& r, placement at, u32 depth, u32 colour
   q.v0 = q.v1 = static_cast<u8>(v);
   q.v2 = q.v3 = static_cast<u8>(v + h);
   const u32 block = packet_alloc(2 * sizeof(quad_packet));
-  guest_write(block, q);
+  quad_packet_store(block, q, 0, 0);
   chain_append(current_tail, block);
-  if (sx != 0) {
-    q.x0 = static_cast<i16>(q.x0 - sx);
-    q.x1 = static_cast<i16>(q.x1 - sx);
-    q.x2 = static_cast<i16>(q.x2 - sx);
-    q.x3 = static_cast<i16>(q.x3 - sx);
-  }
-  if (sy != 0) {
-    q.y0 = static_cast<i16>(q.y0 - sy);
-    q.y1 = static_cast<i16>(q.y1 - sy);
-    q.y2 = static_cast<i16>(q.y2 - sy);
-    q.y3 = static_cast<i16>(q.y3 - sy);
-  }
-  guest_write(block + sizeof(quad_packet), q);
+  quad_packet_store(block + sizeof(quad_packet), q, static_cast<i16>(-sx), static_cast<i16>(-sy));
   chain_append(inbetween_tail, block + sizeof(quad_packet));
   draw_mode_cache = q.page;
 }

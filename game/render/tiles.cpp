@@ -98,10 +98,8 @@ void emit_sprite_tile(layer& l, const tile_placement& at, u32 colour, u16 palett
   s.width = w;
   s.height = h;
   const u32 first = packet_alloc(2 * sizeof(sprite_packet)), second = first + sizeof(sprite_packet);
-  guest_write(first, s);
-  s.x = static_cast<i16>(s.x + view_half_step_x);
-  s.y = static_cast<i16>(s.y + view_half_step_y);
-  guest_write(second, s);
+  sprite_packet_store(first, s, 0, 0);
+  sprite_packet_store(second, s, view_half_step_x, view_half_step_y);
   if (at.page != l.cache) {
     const u32 mode = packet_alloc(2 * sizeof(draw_mode_packet)), mode2 = mode + sizeof(draw_mode_packet);
     packet_set_draw_mode(mode, 0, 1, at.page);
@@ -134,17 +132,8 @@ void emit_quad_tile(layer& l, const tile_placement& at, u32 colour, u16 palette,
   q.v0 = q.v1 = at.v;
   q.v2 = q.v3 = static_cast<u8>(at.v + r.height - 1);
   const u32 first = packet_alloc(2 * sizeof(quad_packet)), second = first + sizeof(quad_packet);
-  guest_write(first, q);
-  const i16 sx = view_half_step_x, sy = view_half_step_y;
-  q.x0 = static_cast<i16>(q.x0 + sx);
-  q.x1 = static_cast<i16>(q.x1 + sx);
-  q.x2 = static_cast<i16>(q.x2 + sx);
-  q.x3 = static_cast<i16>(q.x3 + sx);
-  q.y0 = static_cast<i16>(q.y0 + sy);
-  q.y1 = static_cast<i16>(q.y1 + sy);
-  q.y2 = static_cast<i16>(q.y2 + sy);
-  q.y3 = static_cast<i16>(q.y3 + sy);
-  guest_write(second, q);
+  quad_packet_store(first, q, 0, 0);
+  quad_packet_store(second, q, view_half_step_x, view_half_step_y);
   l.cache = at.page;
   side_chain_append(l.current, first);
   side_chain_append(l.inbetween, second);

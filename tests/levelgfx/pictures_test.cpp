@@ -10,7 +10,11 @@
 
 #include "fixtures/pe_build.h"
 #include "game/actors/actor.h"
+#include "game/actors/attachment.h"
 #include "game/actors/frames.h"
+#include "game/actors/pool.h"
+#include "game/actors/script_commands.h"
+#include "game/collision/projection.h"
 #include "game/flow/flow.h"
 #include "game/flow/sprite_set.h"
 #include "game/render/arena.h"
@@ -19,6 +23,7 @@
 #include "game/render/sprite_piece.h"
 #include "game/render/sprites.h"
 #include "graphics/frame_fixture.h"
+#include "runtime/recomp.h"
 #include "runtime/services.h"
 #include "support/process.h"
 
@@ -41,16 +46,7 @@ class ActorPictures : public frame_test::FrameTest {
     for (u32 i = 0; i < kQuarterWaveEntries; ++i)
       wr32(sine_quarter_wave + 4 * i,
            static_cast<u32>(static_cast<i32>(std::lround(std::sin(i * 2 * M_PI / 256) * 65536))));
-    // Texels: a pattern no transform maps onto itself, never colour 0.
-    for (u32 y = 0; y < kH; ++y)
-      for (u32 x = 0; x < kW; ++x)
-        pixel(kTexelX + x, y, static_cast<u16>(1 + x * 41 + y * 1024 + (x / 8) * 13));
-    sprite_fixed_slot_base = sprite_fixed_slot_table;
-    for (u32 i = 0; i < 3; ++i) {
-      wr16(sprite_fixed_slot_table + 8 * i, 10 | 2 << 7);
-      wr8(sprite_fixed_slot_table + 8 * i + 2, static_cast<u8>(8 * i));
-      wr8(sprite_fixed_slot_table + 8 * i + 3, 0);
-    }
+    place_texels(0);
     const u32 picture = hle_alloc_guest(20 + 32);
     guest_fill(picture, 0, 52);
     sprite_picture p{};
@@ -83,6 +79,22 @@ class ActorPictures : public frame_test::FrameTest {
     a->scale_x = a->scale_y = 0x10000;
     a->last_draw_frame = -5;  // not drawn last frame: both copies alike
   }
+
+  // The picture's texels from column u of its page: a pattern no transform maps onto itself,
+  // never colour 0.
+  void place_texels(u32 u) {
+    texel_u_ = u;
+    for (u32 y = 0; y < kH; ++y)
+      for (u32 x = 0; x < kW; ++x)
+        pixel(kTexelX + u + x, y, static_cast<u16>(1 + x * 41 + y * 1024 + (x / 8) * 13));
+    sprite_fixed_slot_base = sprite_fixed_slot_table;
+    for (u32 i = 0; i < 3; ++i) {
+      wr16(sprite_fixed_slot_table + 8 * i, 10 | 2 << 7);
+      wr8(sprite_fixed_slot_table + 8 * i + 2, static_cast<u8>(u + 8 * i));
+      wr8(sprite_fixed_slot_table + 8 * i + 3, 0);
+    }
+  }
+  u32 texel_u_ = 0;
 
   // Draws the actor into a cleared display area and saves the drawn pixels' bounding box, or
   // the given box.
@@ -120,12 +132,21 @@ class ActorPictures : public frame_test::FrameTest {
   std::string source() {
     std::vector<u16> t;
     for (u32 y = 0; y < kH; ++y)
-      for (u32 x = 0; x < kW; ++x) t.push_back(vpixel(kTexelX + x, y));
+      for (u32 x = 0; x < kW; ++x) t.push_back(vpixel(kTexelX + texel_u_ + x, y));
     return save("source.bmp", t, kW, kH);
   }
   std::string transformed(const std::string& name, const std::vector<std::string>& ops) {
     std::vector<std::string> argv = {tov_test::find_tool("convert"), source()};
     argv.insert(argv.end(), ops.begin(), ops.end());
+    const std::string f = dir.file(name);
+    argv.push_back(f);
+    const auto r = tov_test::run_process(argv);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return f;
+  }
+  std::string magick(const std::string& name, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {tov_test::find_tool("convert")};
+    argv.insert(argv.end(), args.begin(), args.end());
     const std::string f = dir.file(name);
     argv.push_back(f);
     const auto r = tov_test::run_process(argv);
@@ -160,6 +181,133 @@ TEST_F(ActorPictures, PlainMirroredScaledAndTurned) {
   guest_rec<actor>(actor_)->angle = 64 << 16;
   const std::string turned = draw("turned.bmp", sprite_draw_actor, {84, 60, 16, 24});
   EXPECT_EQ(differing(turned, transformed("rotate.bmp", {"-rotate", "90"})), "336");
+}
+
+// Two actors of the same frame drawn by their handlers through actor_draw_frame_at, in list
+// order: list 2's plain one under list 3's mirrored one. Texels one column into their page, so
+// the mirrored quad has its texel before the origin and the picture is exact.
+u32 g_frame_actors[2];
+i32 g_frame_at[2][2];
+void draw_frame_handler(u32 a) {
+  const int i = a == g_frame_actors[1];
+  actor_draw_frame_at(a, 0, 0, g_frame_at[i][0], g_frame_at[i][1]);
+}
+constexpr u32 kFrameHandler = 0x0E300000;
+RECOMP_CDECL(kFrameHandler, draw_frame_handler);
+
+TEST_F(ActorPictures, AMirroredFrameInAListAfterAnotherIsDrawnOverIt) {
+  place_texels(8);
+  const u32 second = hle_alloc_guest(kActorBytes);
+  guest_copy_in(second, guest_host(actor_), kActorBytes);
+  g_frame_actors[0] = actor_, g_frame_actors[1] = second;
+  // Where the records stand is not where they are drawn; the mirrored frame's right edge is at
+  // its x.
+  g_frame_at[0][0] = 100 << 16, g_frame_at[0][1] = 60 << 16;
+  g_frame_at[1][0] = 134 << 16, g_frame_at[1][1] = 64 << 16;
+  for (u32 i = 0; i < 2; ++i) {
+    actor* r = guest_rec<actor>(g_frame_actors[i]);
+    r->x = r->y = 7 << 16;
+    r->draw = kFrameHandler;
+    r->flags = i == 1 ? kActorFlipX | 3u : 2u;
+    list_init(actor_list_header(2 + i));
+    list_add_tail(actor_list_header(2 + i), g_frame_actors[i]);
+  }
+  const std::string drawn = draw("lists.bmp",
+                                 [](u32) {
+                                   for (u32 n = 2; n <= 3; ++n) actor_list_draw(rd32(actor_list_header(n)));
+                                 },
+                                 {100, 60, 34, 20});
+  const std::string want =
+      magick("lists_want.bmp", {"-size", "34x20", "xc:black", source(), "-geometry", "+0+0", "-composite",
+                                transformed("flop.bmp", {"-flop"}), "-geometry", "+10+4", "-composite"});
+  EXPECT_EQ(differing(drawn, want), "0");
+  for (u32 i = 0; i < 2; ++i) EXPECT_EQ(guest_rec<actor>(g_frame_actors[i])->x, 7 << 16);  // put back
+}
+
+// The scripted camera at zoom 2.0 about (160, 120): an actor at (200, 100) is drawn at half its
+// size at (180, 110). The count is the quads' resampling: their far edge names the last texel,
+// so 8 texels over 4 pixels are texels 0, 1, 3 and 5 where -sample takes 0, 2, 4 and 6.
+TEST_F(ActorPictures, AnActorProjectedAtZoomTwoIsHalfItsSizeAtTheProjectedPoint) {
+  camera_zoom = 0x20000;
+  projection_centre_x = 160 << 16;
+  projection_centre_y = 120 << 16;
+  camera_shift_x = 0;
+  camera_shift_y = 0;
+  actor* a = guest_rec<actor>(actor_);
+  a->type = 5;
+  a->x = 200 << 16, a->y = 100 << 16;
+  a->drawn_x = a->x, a->drawn_y = a->y;
+  camera_apply_projection(actor_);
+  EXPECT_EQ(a->x, 180 << 16);
+  EXPECT_EQ(a->y, 110 << 16);
+  EXPECT_EQ(a->scale_x, 0x8000);
+  const std::string drawn = draw("projected.bmp", sprite_draw_actor_scaled, {180, 110, 12, 8});
+  EXPECT_EQ(differing(drawn, transformed("half.bmp", {"-sample", "50%"})), "93");
+  // Nothing is drawn outside the box at the projected point.
+  u32 shown = 0;
+  for (u32 y = 0; y < 240; ++y)
+    for (u32 x = 0; x < 320; ++x) shown += vpixel(x, y) != 0;
+  EXPECT_EQ(shown, 12u * 8u);
+}
+
+// An attached actor's position is relative to its parent: made absolute, it is drawn there,
+// beside the parent, as ImageMagick composes the two pictures.
+TEST_F(ActorPictures, AnAttachedActorIsDrawnAtItsAbsolutePosition) {
+  const u32 child = hle_alloc_guest(kActorBytes);
+  guest_copy_in(child, guest_host(actor_), kActorBytes);
+  actor* c = guest_rec<actor>(child);
+  c->parent = actor_;
+  c->x = 30 << 16, c->y = 4 << 16;
+  guest_rec<actor>(actor_)->first_child = child;
+  attachment_to_absolute(child);
+  EXPECT_EQ(c->x, 130 << 16);
+  EXPECT_EQ(c->drawn_y, 64 << 16);
+  static u32 g_child;
+  g_child = child;
+  const std::string drawn = draw("attached.bmp",
+                                 [](u32 parent) {
+                                   sprite_draw_actor_simple(parent);
+                                   sprite_draw_actor_simple(g_child);
+                                 },
+                                 {100, 60, 54, 20});
+  const std::string want =
+      magick("attached_want.bmp", {"-size", "54x20", "xc:black", source(), "-geometry", "+0+0", "-composite",
+                                   source(), "-geometry", "+30+4", "-composite"});
+  EXPECT_EQ(differing(drawn, want), "0");
+}
+
+// The script's warped draw on an upright box twice the frame's size, its corners the frame's
+// hot spots 0-3 from the actor: the picture at twice its size, with the quads' resampling
+// counted as for the scaled actor.
+TEST_F(ActorPictures, AWarpedDrawOnAnUprightBoxTwiceTheSizeIsThePictureSampledTwice) {
+  const u32 frame = actor_current_frame(actor_);
+  ASSERT_NE(frame, 0u);
+  const i32 corners[4][2] = {{0, 0}, {48, 0}, {48, 32}, {0, 32}};
+  const u32 table = hle_alloc_guest(8), sets = hle_alloc_guest(16);
+  wr32(table, 3);
+  wr32(table + 4, sets);
+  for (u32 k = 0; k < 4; ++k) {
+    const u32 set = hle_alloc_guest(12);
+    wr32(set, 1);
+    wr32(set + 4, static_cast<u32>(corners[k][0]) << 16);
+    wr32(set + 8, static_cast<u32>(corners[k][1]) << 16);
+    wr32(sets + 4 * k, set);
+  }
+  wr32(frame + kFrameHotSpots, table);
+  camera_position_x = 0;
+  camera_position_y = 0;
+  // Frame 0 of animation 0; a clamp box wider than the view; hot spots 0, 1, 2, 3.
+  static u32 g_pc;
+  g_pc = hle_alloc_guest(22);
+  guest_fill(g_pc, 0, 22);
+  wr32(g_pc + 2, 0x80000000u);
+  wr32(g_pc + 6, 0x80000000u);
+  wr32(g_pc + 10, 0x7FFFFFFF);
+  wr32(g_pc + 14, 0x7FFFFFFF);
+  for (u32 k = 0; k < 4; ++k) wr8(g_pc + 18 + k, static_cast<u8>(k));
+  const std::string drawn = draw(
+      "warped.bmp", [](u32 a) { EXPECT_EQ(script_cmd_draw_warped(g_pc, a), g_pc + 22); }, {100, 60, 48, 32});
+  EXPECT_EQ(differing(drawn, transformed("warp_sample.bmp", {"-sample", "200%"})), "1506");
 }
 
 }  // namespace
