@@ -29,7 +29,7 @@ namespace objects_test {
 // The script and player routines the boss calls, recorded while a boss test runs.
 struct boss_neighbours {
   bool active = false;
-  std::vector<u32> script_updates, script_starts, hurts;
+  std::vector<u32> script_updates, script_starts;
 };
 boss_neighbours& boss_calls() {
   static boss_neighbours n;
@@ -46,7 +46,6 @@ using objects_test::boss_calls;
 extern "C" {
 void __real__Z19actor_script_updatej(u32 a);
 void __real__Z29actor_script_start_or_triggerjj(u32 a, u32 mode);
-void __real__Z11player_hurtv();
 void __wrap__Z19actor_script_updatej(u32 a) {
   if (!boss_calls().active) return __real__Z19actor_script_updatej(a);
   boss_calls().script_updates.push_back(a);
@@ -54,10 +53,6 @@ void __wrap__Z19actor_script_updatej(u32 a) {
 void __wrap__Z29actor_script_start_or_triggerjj(u32 a, u32 mode) {
   if (!boss_calls().active) return __real__Z29actor_script_start_or_triggerjj(a, mode);
   boss_calls().script_starts.push_back(a);
-}
-void __wrap__Z11player_hurtv() {
-  if (!boss_calls().active) return __real__Z11player_hurtv();
-  boss_calls().hurts.push_back(1);
 }
 }
 
@@ -603,7 +598,7 @@ TEST_F(Ring, ContactsHurtHitOrPassByKindsClassAndProtection) {
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.angle << " cls " << r.cls << " own " << r.own << " other "
                                     << r.other);
-    boss_calls().hurts.clear(), objects_calls().at_actor.clear();
+    objects_calls().hurts = 0, objects_calls().at_actor.clear();
     actor_at(partner)->flags = (actor_at(partner)->flags & ~kActorCollisionClassBits) | (r.cls << 8);
     player_halo_powerup = r.proof;
     wr32(p + ring_part_fields::angle, static_cast<u32>(r.angle));
@@ -615,7 +610,7 @@ TEST_F(Ring, ContactsHurtHitOrPassByKindsClassAndProtection) {
     const u32 rec = scratch(96);
     wr32(rec, 1);
     recomp_icall(0x43CBD0, {p, rec});
-    EXPECT_EQ(boss_calls().hurts.size(), r.hurt ? 1u : 0u);
+    EXPECT_EQ(objects_calls().hurts, r.hurt ? 1u : 0u);
     EXPECT_EQ(actor_at(p)->frame, r.hit ? 0 : 1);
     EXPECT_EQ(objects_calls().at_actor.size(), r.hit ? 1u : 0u);
     if (r.hit) EXPECT_EQ(objects_calls().at_actor[0], (std::pair<u32, u32>{boss_b_body, kSoundRingHit}));

@@ -46,8 +46,6 @@ u32 __real__Z21map_tile_flags_maskedjii(u32 level, i32 x, i32 y);
 u32 __real__Z8map_celljii(u32 level, i32 x, i32 y);
 i32 __real__Z17tile_shape_heightjji(u32 level, u32 shape, i32 x);
 u32 __real__Z19player_mark_surfacej(u32 a);
-void __real__Z13player_attackj(u32 a);
-void __real__Z27player_clear_attack_requestj(u32 a);
 void __real__Z22player_surface_contactj(u32 a);
 void __real__Z20player_enter_state30j(u32 a);
 void __real__Z20player_enter_state33j(u32 a);
@@ -94,14 +92,7 @@ u32 __wrap__Z19player_mark_surfacej(u32 a) {
   record("player_mark_surface", v(a));
   return 1;
 }
-void __wrap__Z13player_attackj(u32 a) {
-  if (!wall().active) return __real__Z13player_attackj(a);
-  record("player_attack", v(a));
-}
-void __wrap__Z27player_clear_attack_requestj(u32 a) {
-  if (!wall().active) return __real__Z27player_clear_attack_requestj(a);
-  record("player_clear_attack_request", v(a));
-}
+// The attack and its request are recorded by the player fixture for every test.
 void __wrap__Z22player_surface_contactj(u32 a) {
   if (!wall().active) return __real__Z22player_surface_contactj(a);
   record("player_surface_contact", v(a));
