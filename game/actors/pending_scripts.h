@@ -1,6 +1,5 @@
-// Routines and words of other subsystems that the scripts, paths and sequences call and that
-// are not built yet: each routine is a named stand-in (game/actors/pending_scripts.cpp),
-// declared here until its owner's header takes it; each word under its owner's name.
+// The other subsystems' routines and words that the scripts, paths and sequences call: their
+// owners' headers.
 #pragma once
 
 #include "game/collision/map_move.h"    // map_move_step_x/_y
@@ -8,19 +7,10 @@
 #include "game/flow/menu_text.h"        // menu_spell_text
 #include "game/movement/movement.h"     // player_spawn_splash
 #include "game/objects/breakables.h"    // tile_block_shatter
-#include "game/objects/pending.h"       // camera_apply_motion, player_proximity_voice
+#include "game/objects/pending.h"       // camera_apply_projection, player_proximity_voice
 #include "game/objects/progress.h"      // kLevelIds, level_progress and the collectible records
 #include "game/objects/static_noise.h"  // the static appear and vanish
 #include "game/render/colour.h"         // palette_adjust_hsv
 #include "game/render/sprites.h"        // the actor renderers and palette cycling
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
-
-// Level ids of the level progress flags.
-
-// --- collision and camera
-
-// --- the renderer front end
-
-// --- the player's movement runtime
-

@@ -204,7 +204,7 @@ void actor_script_draw(u32 a) {
       r->drawn_x = ax;
       r->drawn_y = ay;
     }
-    camera_apply_motion(a);
+    camera_apply_projection(a);
     draw_flashing(a, sprite_draw_actor);
     r = rec(a);
     r->x = x;

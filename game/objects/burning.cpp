@@ -149,7 +149,7 @@ void draw_transformed(u32 a) {
     return;
   }
   const i32 x = r->x, y = r->y, sx = r->scale_x, sy = r->scale_y;
-  camera_apply_motion(a);
+  camera_apply_projection(a);
   sprite_draw_actor(a);
   r->x = x, r->y = y, r->scale_x = sx, r->scale_y = sy;
 }

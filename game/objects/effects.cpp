@@ -69,7 +69,7 @@ void effect_particle_update(u32 a) {
   }
   if ((r->flags2 & kActor2Transform) != 0) {
     const i32 x = r->x, y = r->y, sx = r->scale_x, sy = r->scale_y;
-    camera_apply_motion(a);
+    camera_apply_projection(a);
     sprite_draw_actor(a);
     r->x = x, r->y = y, r->scale_x = sx, r->scale_y = sy;
   } else if (r->angle != 0 || (b & (kEffectGrowX | kEffectGrowY)) != 0) {

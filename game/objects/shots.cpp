@@ -261,7 +261,7 @@ void shot_plain_draw(u32 a) {
   palette_cycle_actor(a);
   actor* r = actor_at(a);
   const i32 x = r->x, y = r->y, sx = r->scale_x, sy = r->scale_y;
-  camera_apply_motion(a);
+  camera_apply_projection(a);
   sprite_draw_actor(a);
   r->x = x, r->y = y, r->scale_x = sx, r->scale_y = sy;
 }

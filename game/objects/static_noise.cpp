@@ -56,7 +56,7 @@ void draw_passes(u32 a, std::initializer_list<pass> passes) {
   }
   const bool transform = (r->flags2 & kActor2Transform) != 0;
   const i32 x = r->x, y = r->y, sx = r->scale_x, sy = r->scale_y;
-  if (transform) camera_apply_motion(a);
+  if (transform) camera_apply_projection(a);
   for (const pass& p : passes) {
     r->effect_value = p.value;
     r->colour_table = p.noise ? static_noise_table.addr : 0;

@@ -1,12 +1,12 @@
 #include "player_fixture.h"
 
+#include "game/actors/script_actor.h"
 #include "game/collision/camera.h"
 #include "game/collision/collision.h"
 #include "game/collision/placed_frame.h"
 #include "game/flow/loader.h"
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
-#include "game/player/pending.h"
 #include "game/player/player.h"
 #include "game/player/states.h"
 #include "game/render/fade.h"

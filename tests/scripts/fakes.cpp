@@ -25,7 +25,7 @@ extern "C" void __wrap__Z15map_move_step_xj(u32 a) { record("map_move_step_x", {
 extern "C" void __wrap__Z15map_move_step_yj(u32 a) { record("map_move_step_y", {a}); }
 extern "C" void __wrap__Z12path_restartj(u32 a) { record("path_restart", {a}); }
 extern "C" void __wrap__Z18solid_contact_stepjj(u32 a, u32 r) { record("solid_contact_step", {a, r}); }
-extern "C" void __wrap__Z19camera_apply_motionj(u32 a) { record("camera_apply_motion", {a}); }
+extern "C" void __wrap__Z23camera_apply_projectionj(u32 a) { record("camera_apply_projection", {a}); }
 extern "C" void __wrap__Z24sprite_draw_actor_simplej(u32 a) { record("sprite_draw_actor_simple", drawn(a)); }
 extern "C" void __wrap__Z24sprite_draw_actor_warpedjjjjjjjjjj(u32 a, u32 piece, i32 x0, i32 y0, i32 x1,
                                                               i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) {

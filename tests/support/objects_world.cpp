@@ -116,7 +116,7 @@ u32 __wrap__Z12tile_cell_atjii(u32 map, i32 x, i32 y) {
   if (block == 0) return 0;
   return block + 8 + ((static_cast<u32>(x) >> 21) & 7) * 2 + ((static_cast<u32>(y) >> 21) & 7) * 16;
 }
-void __wrap__Z19camera_apply_motionj(u32 a) {
+void __wrap__Z23camera_apply_projectionj(u32 a) {
   ++objects_calls().camera_motions;
   actor* r = actor_at(a);
   r->x = static_cast<i32>(static_cast<u32>(r->x) + static_cast<u32>(objects_calls().camera_shift));

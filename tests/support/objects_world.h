@@ -33,7 +33,7 @@ struct objects_log {
   u32 hurts = 0;             // player_hurt
   std::vector<u32> printed;  // crt_printf: the format's guest address
   u32 camera_motions = 0;
-  i32 camera_shift = 0;  // added to x by camera_apply_motion
+  i32 camera_shift = 0;  // added to x by camera_apply_projection
   std::function<void(u32)> on_draw;
   std::function<void()> on_cell_lookup;  // inside tile_cell_at
 };
