@@ -32,6 +32,8 @@ const char kShader[] =
   X(PFNGLBUFFERDATAPROC, glBufferData)                 \
   X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)           \
   X(PFNGLGETBUFFERSUBDATAPROC, glGetBufferSubData)     \
+  X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange)         \
+  X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)               \
   X(PFNGLBINDBUFFERBASEPROC, glBindBufferBase)         \
   X(PFNGLCREATESHADERPROC, glCreateShader)             \
   X(PFNGLSHADERSOURCEPROC, glShaderSource)             \
@@ -389,6 +391,13 @@ int gl43_upload(tov_packet_gpu_device target, const u16* pixels, char* error, si
   return finish(0, error, size);
 }
 
+// The storage's words as 16-bit pixels (a word past 0xFFFF saturates); the wider vector units
+// have an unsigned minimum and pack of their own, where the baseline emulates both.
+__attribute__((target_clones("avx2", "sse4.1", "default"))) void narrow_words(const u32* words, u16* pixels,
+                                                                              size_t n) {
+  for (size_t i = 0; i < n; ++i) pixels[i] = static_cast<u16>(std::min<u32>(words[i], 0xFFFF));
+}
+
 int gl43_download(tov_packet_gpu_device target, u16* pixels, char* error, size_t size) {
   auto* t = static_cast<tov_gl43_target*>(target);
   const size_t n = static_cast<size_t>(t->width) * t->height;
@@ -396,10 +405,20 @@ int gl43_download(tov_packet_gpu_device target, u16* pixels, char* error, size_t
   gl_functions& gl = g_gl43.gl;
   gl.glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
   gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, t->storage);
-  gl.glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(n * 4), t->staging);
+  // Read in place where the buffer maps; a copy through the staging words where it does not.
+  const void* mapped =
+      gl.glMapBufferRange(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(n * 4), GL_MAP_READ_BIT);
+  if (mapped) {
+    narrow_words(static_cast<const u32*>(mapped), pixels, n);
+    gl.glUnmapBuffer(GL_SHADER_STORAGE_BUFFER);
+  } else {
+    while (gl.glGetError() != GL_NO_ERROR) {
+    }
+    gl.glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(n * 4), t->staging);
+  }
   gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
   if (finish(0, error, size) != 0) return -1;
-  for (size_t i = 0; i < n; ++i) pixels[i] = static_cast<u16>(std::min<u32>(t->staging[i], 0xFFFF));
+  if (!mapped) narrow_words(t->staging, pixels, n);
   return 0;
 }
 

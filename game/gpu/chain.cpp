@@ -100,7 +100,7 @@ u32 sprite_entry() {
   const u32 at = Table + 4 * Depth;
   if (!guest_span_ok(at, 4)) return 0;
   const u32 va = rd32(at);
-  return va >= g_img.base && va - g_img.base < g_img.span ? va : 0;
+  return pe_image_holds(va) ? va : 0;
 }
 
 void sprite_handler(u32 p, u32 semi) {

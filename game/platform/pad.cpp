@@ -5,6 +5,7 @@
 #include "game/platform/ui_strings.h"
 #include "game/routine_addresses.h"
 #include "runtime/memory.h"
+#include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
 
 namespace {
@@ -192,6 +193,15 @@ u32 pad_reader_controls(u32 n) {
   return (w | (w >> 28)) & 0x0FFC000F;
 }
 RECOMP_CDECL(routine_address::pad_reader_controls, pad_reader_controls);
+// The image's reader table names the live reader's true address as kind 0: it is placed there
+// at boot, so the slots' indirect calls find it.
+namespace {
+u32 pad_reader_controls_entry() {
+  const u32 va = pe_image_holds(pad_reader_table, 4) ? rd32(pad_reader_table) : 0;
+  return pe_image_holds(va) ? va : 0;
+}
+}  // namespace
+RECOMP_CDECL_AT_BOOT(pad_reader_controls_entry, pad_reader_controls);
 
 u32 pad_reader_external(u32 n) { return call_external({n, 0, 0}, true); }
 RECOMP_CDECL(routine_address::pad_reader_external, pad_reader_external);

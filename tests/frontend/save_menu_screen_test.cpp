@@ -68,18 +68,33 @@ bool in_count_field(int x, int y) {
 struct screen_world {
   std::vector<unsigned char> shot;
   int shown = 0;
+  int click_x = -1, click_y = -1;  // a menu point to click instead of the picture
+  bool clicked = false;
 };
 screen_world* g_sw;
 
 // A few rounds into the interactive phase (the menu at full brightness) the X server's picture
-// is taken; then Escape closes the menu.
+// is taken, or the pointer clicks the menu point through the X server; then Escape closes the
+// menu (after a click, only if the click was never delivered).
 void screen_pump() {
   g_screen_ms += 40;
   hle_screen_pump();
   if (!tov_save_menu_open() || ++g_sw->shown <= 5) return;
-  g_screen_ms += 300;
-  hle_screen_pump();
-  g_sw->shot = tov_test::x_screenshot();
+  if (g_sw->click_x >= 0) {
+    if (!g_sw->clicked) {
+      // The 320x240 picture fills 1440x1080 at x 240: the centre of the point's footprint.
+      const int x = 240 + (2 * g_sw->click_x + 1) * 1440 / 640, y = (2 * g_sw->click_y + 1) * 1080 / 480;
+      tov_test::x_tool({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+      tov_test::x_tool({"/usr/bin/xdotool", "click", "1"});
+      g_sw->clicked = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (g_sw->shown < 400) return;
+  } else {
+    g_screen_ms += 300;
+    hle_screen_pump();
+    g_sw->shot = tov_test::x_screenshot();
+  }
   tov_save_key(1, 27, 0);
   tov_save_key(0, 27, 0);
 }
@@ -173,6 +188,19 @@ TEST_F(SaveMenuScreen, TheXServerShowsTheArtWithTheSelection) {
   // The bars beside the 4:3 picture are black.
   for (int y = 0; y < 1080; y += 9)
     for (int x : {0, 239, 1680, 1919}) EXPECT_EQ(world.shot[(static_cast<size_t>(y) * 1920 + x) * 3], 0);
+}
+
+// Clicks through the X server land on the hit rectangles' cells.
+TEST_F(SaveMenuScreen, ClicksOnTheScreenPickTheCellsUnderThem) {
+  for (const deck_click& c : kDeckClicks) {
+    SCOPED_TRACE(c.x);
+    world = {};
+    world.click_x = c.x, world.click_y = c.y;
+    EXPECT_EQ(choose(), c.result);
+    EXPECT_TRUE(world.clicked);
+    EXPECT_LT(world.shown, 400) << "the click never reached the menu";
+    EXPECT_EQ(tov_save_active_deck(), c.active);
+  }
 }
 
 }  // namespace

@@ -222,6 +222,21 @@ TEST_F(Input, ButtonBytesOverFrames) {
   EXPECT_EQ(guest_rec<pad_slot>(pad_slot_area + 36)->word, 0u) << "slot 1 is never read";
 }
 
+// The executable's reader table holds the live reader's true address: placed there at boot, the
+// slot's call through the table reads the controls.
+TEST_F(Input, TheLiveReaderIsPlacedAtTheAddressTheImagesTableNames) {
+  constexpr u32 kTrueReader = 0x40F2C0;
+  img_->u32_at(pad_reader_table, kTrueReader);
+  recomp_place_boot_routines();
+  ASSERT_NE(recomp_lookup(kTrueReader), nullptr);
+  pad_init_slots();
+  held_[kVkA] = true;
+  EXPECT_EQ(pad_read_slot(0), 0x04000000u);
+  img_->u32_at(pad_reader_table, 0x0F000000);  // outside the image: not placed
+  recomp_place_boot_routines();
+  EXPECT_EQ(recomp_lookup(kTrueReader), nullptr);
+}
+
 TEST_F(Input, RecordedStreams) {
   pad_init_slots();
   struct stream_case {
