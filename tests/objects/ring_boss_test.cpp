@@ -693,3 +693,19 @@ TEST_F(Anchor, ARowOutsideTheTableIsRefused) {
 
 }  // namespace
 }  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+TEST_F(ObjectsTest, RingBossEntriesAreRegisteredAndInnerOnesRefuseOutsideEntry) {
+  for (const u32 va :
+       {0x43B3C0u, 0x43B630u, 0x43B570u, 0x43B510u, 0x43B550u, 0x43B890u, 0x43B900u, 0x43B920u, 0x43B9E0u,
+        0x43BB70u, 0x43BBA0u, 0x43BC80u, 0x43C490u, 0x43CBD0u, 0x43B2E0u, 0x43B370u})
+    EXPECT_NE(recomp_lookup(va), nullptr) << std::hex << va;
+  for (const u32 va : {0x43B4F7u, 0x43B841u, 0x43BE71u, 0x43C386u, 0x43C390u, 0x43C610u, 0x43CAD6u})
+    EXPECT_NE(recomp_lookup(va), nullptr) << std::hex << va;
+  EXPECT_DEATH(recomp_icall(0x43C386, {}), "interior entry 0x0043C386");
+}
+
+}  // namespace
+}  // namespace objects_test
