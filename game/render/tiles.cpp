@@ -265,7 +265,10 @@ void tile_draw_block(u32 block, u32 table, u32 x, u32 y) {
   i32 c0 = 0, columns = kBlockCells, r0 = 0, rows = kBlockCells;
   clip_axis(bx, mx, vw, c0, columns);
   clip_axis(by, my, vh, r0, rows);
-  if (columns <= 0 || rows <= 0 || c0 >= static_cast<i32>(kBlockCells) || r0 >= static_cast<i32>(kBlockCells))
+  // A margin past 2^31 (half-steps of 16,384 px and more) wraps negative and would start the
+  // clip before the block's first cell: such a view draws nothing of it.
+  if (columns <= 0 || rows <= 0 || c0 < 0 || r0 < 0 || c0 >= static_cast<i32>(kBlockCells) ||
+      r0 >= static_cast<i32>(kBlockCells))
     return;
   columns = std::min(columns, static_cast<i32>(kBlockCells) - c0);
   rows = std::min(rows, static_cast<i32>(kBlockCells) - r0);

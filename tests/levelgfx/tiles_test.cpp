@@ -168,6 +168,22 @@ TEST_F(Tiles, CellsAreCulledToTheWidenedView) {
   }
 }
 
+// Half-steps of 16,384 px and more make the margins wrap negative: the clip would start before
+// the block's first cell. Nothing of the block is drawn, and no cell before it is read.
+TEST_F(Tiles, AMarginPastTheWordDrawsNothingOfTheBlock) {
+  tile(1, tile_picture(0, 32, 32, 0, 0, 0x1F, 0, 0));
+  record(1, 1, 0);
+  const u32 m = map(1, 1), b = block(m, 0, 0);
+  for (u32 r = 0; r < 8; ++r)
+    for (u32 c = 0; c < 8; ++c) cell(b, c, r, 1);
+  view_half_step_x = -30584;
+  view_half_step_y = 17476;
+  reset_sides();
+  tile_draw_block(b, table_, 2290649224u, 2290649224u);
+  EXPECT_TRUE(sprites(kBackCurrent).empty());
+  view_half_step_x = view_half_step_y = 0;
+}
+
 TEST_F(Tiles, ALayerVisitsAtMostTwoRowsOfThreeBlocks) {
   // Every cell of block (c, r) of a 5 x 3 map shows a tile whose u names the block.
   const u32 m = map(5, 3);
