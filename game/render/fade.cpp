@@ -39,18 +39,25 @@ void tint_from_current() {
 
 void fade_recolour(u32 head, const u8 old[3], const u8 now[3]) {
   // b * now / old by a reciprocal: exact for every product below 2^16 and divisor below 2^8.
-  u64 reciprocal[3];
-  for (u32 c = 0; c < 3; ++c) reciprocal[c] = old[c] != 0 ? ((u64{1} << 24) + old[c] - 1) / old[c] : 0;
+  // Every channel value's new value, once per call rather than once per packet.
+  u32 map[3][256];
+  for (u32 c = 0; c < 3; ++c) {
+    const u64 reciprocal = old[c] != 0 ? ((u64{1} << 24) + old[c] - 1) / old[c] : 0;
+    const u64 step = now[c] * reciprocal;  // the product b * now * reciprocal, by sums
+    u64 product = 0;
+    for (u32 b = 0; b < 256; ++b, product += step)
+      map[c][b] = (b == old[c] ? now[c] : static_cast<u8>(product >> 24)) << (8 * c);
+  }
   chain_bound bound("fade_run");
+  constexpr u32 kColour = offsetof(display_packet, red);
+  static_assert(offsetof(display_packet, code) == kColour + 3);
   for (u32 p = rd32(head) & kChainLinkMask; p != kChainEnd; p = rd32(p) & kChainLinkMask) {
     if (!bound.follow_packet(p)) break;
-    const u8 code = rd8(p + offsetof(display_packet, code));
+    const u32 w = rd32(p + kColour);
+    const u8 code = static_cast<u8>(w >> 24);
     if (code == 0 || code == kPacketDrawMode) continue;
-    for (u32 c = 0; c < 3; ++c) {
-      const u32 at = p + offsetof(display_packet, red) + c;
-      const u8 b = rd8(at);
-      wr8(at, static_cast<u8>(b == old[c] ? now[c] : (u64{b} * now[c] * reciprocal[c]) >> 24));
-    }
+    wr32(p + kColour,
+         map[0][w & 0xFF] | map[1][(w >> 8) & 0xFF] | map[2][(w >> 16) & 0xFF] | (w & 0xFF000000));
   }
 }
 
