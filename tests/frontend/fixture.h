@@ -38,6 +38,18 @@ inline void link_game_words() {
   g.password_buffer = password_buffer.addr;
 }
 
+// Clicks on the deck menu's hit rectangles, at menu points, with the menu's result and the
+// active deck after it (decks a and b written, the third empty).
+struct deck_click {
+  int x, y;
+  int result, active;
+};
+inline constexpr deck_click kDeckClicks[] = {
+    {190, 100, 1, 1},  // deck 2, use
+    {180, 140, 1, 2},  // deck 3, use
+    {250, 176, 0, 2},  // Cancel: the active deck stays
+};
+
 class FrontendTest : public tov_test::GameTest {
  protected:
   void SetUp() override {

@@ -81,7 +81,9 @@ TEST_F(HudBank, BrokenBanksAreRefusedWithTheirError) {
     tov_hud_hand h{};
     EXPECT_EQ(tov_hud_bank_read(reinterpret_cast<const u8*>(c.file.data()), c.file.size(), &h), c.error);
     EXPECT_EQ(h.block, 0u);
-    if (c.error == TOV_HUD_BAD_POINTER) EXPECT_NE(h.bad_pointer, 0u);
+    if (c.error == TOV_HUD_BAD_POINTER) {
+      EXPECT_NE(h.bad_pointer, 0u);
+    }
   }
 }
 

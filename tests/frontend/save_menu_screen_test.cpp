@@ -192,15 +192,7 @@ TEST_F(SaveMenuScreen, TheXServerShowsTheArtWithTheSelection) {
 
 // Clicks through the X server land on the hit rectangles' cells.
 TEST_F(SaveMenuScreen, ClicksOnTheScreenPickTheCellsUnderThem) {
-  struct click {
-    int x, y;
-    int result, active;
-  } const cases[] = {
-      {190, 100, 1, 1},  // deck 2, use
-      {180, 140, 1, 2},  // deck 3, use
-      {250, 176, 0, 2},  // Cancel: the active deck stays
-  };
-  for (const click& c : cases) {
+  for (const deck_click& c : kDeckClicks) {
     SCOPED_TRACE(c.x);
     world = {};
     world.click_x = c.x, world.click_y = c.y;

@@ -204,17 +204,11 @@ TEST_F(SaveMenu, KeySequencesChooseEraseAndCopyDecks) {
 
 TEST_F(SaveMenu, ClicksOnTheHitRectanglesPickTheirCells) {
   // The framebuffer is the picture's own size: a click lands on the same menu point.
-  struct click {
-    int x, y;
-    int result, active;
-  } const cases[] = {
-      {190, 100, 1, 1},  // deck 2, use
-      {180, 140, 1, 2},  // deck 3, use
-      {250, 176, 0, 2},  // Cancel: the active deck stays
-      {300, 230, 2, 2},  // the strip types a password for the selected (empty) deck 3
-  };
   open({a, b, ""});
-  for (const click& c : cases) {
+  // The strip types a password for the selected (empty) deck 3.
+  std::vector<deck_click> cases(std::begin(kDeckClicks), std::end(kDeckClicks));
+  cases.push_back({300, 230, 2, 2});
+  for (const deck_click& c : cases) {
     SCOPED_TRACE(c.x);
     EXPECT_EQ(choose({{0, c.x, c.y}}), c.result);
     EXPECT_EQ(tov_save_active_deck(), c.active);

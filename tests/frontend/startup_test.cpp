@@ -11,7 +11,6 @@
 #include "fixtures/pe_build.h"
 #include "frontend/identity.h"
 #include "frontend/preferences.h"
-#include "frontend/sha256.h"
 #include "runtime/recomp.h"
 #include "runtime/services.h"
 #include "support/guest.h"
@@ -39,15 +38,7 @@ class Startup : public GuestTest {
     ASSERT_EQ(tov_host_working_directory(cwd, sizeof cwd), 0);
     exe = build_tov_image(dir.path);
     ASSERT_FALSE(exe.empty());
-    const std::string bytes = read_file(exe);
-    tov_sha256 c;
-    u8 d[32];
-    char hex[65];
-    tov_sha256_init(&c);
-    tov_sha256_update(&c, bytes.data(), bytes.size());
-    tov_sha256_final(&c, d);
-    tov_sha256_hex(d, hex);
-    g_digest = hex;
+    g_digest = file_sha256_hex(exe);
     game_entry = recomp_set_entry_routine({&recomp_cdecl<fixture_entry, 0>, "fixture_entry"});
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     run_process({"mkdir", "-p", settings_dir()});

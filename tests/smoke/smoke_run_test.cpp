@@ -12,7 +12,6 @@
 #include "app/startup.h"
 #include "fixtures/pe_build.h"
 #include "frontend/identity.h"
-#include "frontend/sha256.h"
 #include "game/app/app.h"
 #include "game/flow/flow.h"
 #include "game/flow/level_start.h"
@@ -83,15 +82,7 @@ class SmokeRun : public GuestTest {
     folder = std::getenv("TOV_TEST_SMOKE_DIR");
     const std::string exe = game_test::build_game_image(folder, smoke_image());
     ASSERT_FALSE(exe.empty());
-    const std::string bytes = read_file(exe);
-    tov_sha256 c;
-    u8 d[32];
-    char hex[65];
-    tov_sha256_init(&c);
-    tov_sha256_update(&c, bytes.data(), bytes.size());
-    tov_sha256_final(&c, d);
-    tov_sha256_hex(d, hex);
-    g_smoke_digest = hex;
+    g_smoke_digest = file_sha256_hex(exe);
     const std::string make = "python3 " + std::string(TOV_SOURCE_DIR) + "/tests/flow/make_level.py " + folder;
     ASSERT_EQ(std::system((make + " >/dev/null").c_str()), 0);
     // The title level's bundle, the player's sprite set (numbered file 2) and a text screen (3).

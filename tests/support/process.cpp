@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "frontend/sha256.h"
+
 extern char** environ;
 
 namespace tov_test {
@@ -123,6 +125,18 @@ std::string read_file(const std::string& path) {
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+std::string file_sha256_hex(const std::string& path) {
+  const std::string bytes = read_file(path);
+  tov_sha256 c;
+  u8 d[32];
+  char hex[65];
+  tov_sha256_init(&c);
+  tov_sha256_update(&c, bytes.data(), bytes.size());
+  tov_sha256_final(&c, d);
+  tov_sha256_hex(d, hex);
+  return hex;
 }
 
 std::string regex_literal(const std::string& text) {

@@ -38,6 +38,8 @@ struct temp_dir {
 };
 
 std::string read_file(const std::string& path);
+// The SHA-256 of a file's bytes in lower-case hex (a build's supported-executable digest).
+std::string file_sha256_hex(const std::string& path);
 
 // A regular expression (of death tests) matching the text literally.
 std::string regex_literal(const std::string& text);
