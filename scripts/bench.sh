@@ -1,9 +1,9 @@
-#!/ usr / bin / env bash
-#Builds the optimised tree and runs the benchmarks(each 5 times), then prints every hot path
-#beside its baseline : the medians of both and their ratio, all from this one run.Timings are
-#wall - clock, so a baseline that runs in a child process(sha256sum) is compared fairly.
-#TOV_JOBS limits the build's parallel jobs; TOV_BENCH_FILTER (a regular expression) runs only
-#the benchmarks it matches; extra arguments go to the benchmark program.
+#!/usr/bin/env bash
+# Builds the optimised tree and runs the benchmarks (each 5 times), then prints every hot path
+# beside its baseline: the medians of both and their ratio, all from this one run. Timings are
+# wall-clock, so a baseline that runs in a child process (sha256sum) is compared fairly.
+# TOV_JOBS limits the build's parallel jobs; TOV_BENCH_FILTER (a regular expression) runs only
+# the benchmarks it matches; extra arguments go to the benchmark program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh" test
@@ -14,14 +14,14 @@ cmake --build "$dir" --target tov_bench -j "$jobs" >&2
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-#The benchmarks' folders go below the build tree: path mapping reads every folder on the way,
-#and a busy shared / tmp would be measured with them.
+# The benchmarks' folders go below the build tree: path mapping reads every folder on the way,
+# and a busy shared /tmp would be measured with them.
 export TMPDIR="$dir/tmp"
 mkdir -p "$TMPDIR"
 "$dir/bench/tov_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_filter="${TOV_BENCH_FILTER:-.}" --benchmark_out="$out" --benchmark_out_format=json "$@" >&2
 
-#Reads the pairs below from standard input and the results from the JSON file.
+# Reads the pairs below from standard input and the results from the JSON file.
 report='
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
@@ -52,7 +52,7 @@ for line in sys.stdin:
     print("%-34s %10s  %-34s %10s %7.2fx  %s" % (hot, show(h), base, show(b), ratio, verdict))
 print("%d goal(s) missed" % missed if missed else "every stated goal met")
 '
-#Hot path | its baseline | goal for the ratio(empty : none stated).
+# Hot path | its baseline | goal for the ratio (empty: none stated).
 python3 -c "$report" "$out" <<'PAIRS'
 BM_IndirectCallRecompiled          | BM_DirectCall                  | 5
 BM_ShimCallRoundTrip               | BM_DirectCall                  | 8
