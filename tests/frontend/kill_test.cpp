@@ -60,15 +60,25 @@ TEST_F(KilledWriters, TheFilesAreAlwaysTheOldOrTheNewOne) {
   std::mt19937 random(20260707);
   int torn = 0, new_settings = 0, new_decks = 0;
   for (int round = 0; round < 30; ++round) {
+    // The writer says when its first pair of files is in place: on a busy machine a save can
+    // take longer than the wait, and every kill would land before the first replacement.
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(started[0]);
       for (u32 i = 0;; ++i) {
         options_version(i % 2 == 0);
         tov_options_save();
         tov_save_store_write(&store, 0, reinterpret_cast<const u8*>((i % 2 == 0 ? pb : pa).c_str()));
+        if (i == 0 && write(started[1], "1", 1) != 1) _exit(1);
       }
     }
+    close(started[1]);
+    char first = 0;
+    ASSERT_EQ(read(started[0], &first, 1), 1);
+    close(started[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
     kill(child, SIGKILL);
     int status = 0;
