@@ -5,8 +5,12 @@ the part covers at that scale (its edges scaled about the part's point, the prod
 toward zero, then floored to whole pixels).
 
 Arguments: body_x body_y radius speed tilt drop width height angle... (16.16 where a length,
-pixels for the picture). Prints the quarter wave ("T i value"), then per part
-"P angle x y scale left top right bottom"."""
+pixels for the picture, three rectangles side by side). Prints the quarter wave ("T i value"),
+then per part "P angle x y scale left top right bottom" and per rectangle "R left top width
+height texels_across texels_down": the box it covers, its ends divided from the part's box in
+whole pixels, and how many of its texels are spread over the box (a scaled part is drawn as
+quads whose far edge names the last texel, so one fewer each way; at scale 1.0 all of them).
+Warns ("W") where a quad's 16.16 step, floored, would fall a texel short of that spread."""
 import math
 import sys
 
@@ -58,8 +62,17 @@ def main():
         print("T", i, v)
     for a in (int(v, 0) for v in sys.argv[9:]):
         x, y, s = part(body_x, body_y, radius, speed, tilt, drop, a)
-        print("P", a, x, y, s, edge(x, -(w // 2), s), edge(y, -(h // 2), s), edge(x, w - w // 2, s),
-              edge(y, h - h // 2, s))
+        box = (edge(x, -(w // 2), s), edge(y, -(h // 2), s), edge(x, w - w // 2, s), edge(y, h - h // 2, s))
+        print("P", a, x, y, s, *box)
+        rw, short = w // 3, 0 if s == 0x10000 else 1
+        for k in range(3):
+            left = box[0] + (box[2] - box[0]) * (rw * k) // w
+            right = box[0] + (box[2] - box[0]) * (rw * (k + 1)) // w
+            print("R", left, box[1], right - left, box[3] - box[1], rw - short, h - short)
+            for n, size in ((rw - short, right - left), (h - short, box[3] - box[1])):
+                step = (n * 65536) // size
+                if any((c * step) >> 16 != (c * n) // size for c in range(size)):
+                    print("W", a, k, n, size)
 
 
 main()

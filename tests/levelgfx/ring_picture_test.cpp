@@ -12,6 +12,7 @@
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
+#include "game/gpu/quad_raster.h"
 #include "game/objects/ring_boss.h"
 #include "game/render/arena.h"
 #include "game/render/fade.h"
@@ -32,9 +33,14 @@ constexpr u32 kTexelX = 640;     // its texels in video memory (page 10, 15-bit)
 constexpr i32 kBodyX = 160 << 16, kBodyY = 100 << 16, kRadius = 48 << 16, kSpeed = -0x20000, kTilt = -20,
               kDrop = 0xA8000;
 
+struct drawn_rect {
+  i32 left, top, width, height;  // px
+  i32 across, down;              // texels spread over the box
+};
 struct drawn_part {
   i32 angle, x, y, scale;
   i32 left, top, right, bottom;  // px, right and bottom outside
+  std::vector<drawn_rect> rects;
 };
 
 class RingPicture : public frame_test::FrameTest {
@@ -52,6 +58,11 @@ class RingPicture : public frame_test::FrameTest {
     // Neutral brightness everywhere: the front parts' second draw, with its effect value, lays
     // the same texels over the first.
     for (u32 i = 0; i < 32; ++i) wr32(brightness_table + 4 * i, 0x808080);
+    // The executable's texture row steps: a carry out of v's fraction moves one line on.
+    texture_row_step_table.set(kRowStepCarry, static_cast<i32>(kVramLineBytes));
+    texture_row_step_table.set(kRowStepPlain, 0);
+    texture_row_step_table.set(kRowStepCarry4, static_cast<i32>(2 * kVramLineBytes));
+    texture_row_step_table.set(kRowStepPlain4, 0);
     run_model();
     if (HasFatalFailure()) return;
     for (u32 y = 0; y < kH; ++y)
@@ -137,14 +148,23 @@ class RingPicture : public frame_test::FrameTest {
         in >> i >> v;
         wr32(sine_quarter_wave + 4 * i, static_cast<u32>(v));
         ++entries;
-      } else {
+      } else if (tag == "P") {
         drawn_part d{};
         in >> d.angle >> d.x >> d.y >> d.scale >> d.left >> d.top >> d.right >> d.bottom;
         model_.push_back(d);
+      } else if (tag == "R" && !model_.empty()) {
+        drawn_rect q{};
+        in >> q.left >> q.top >> q.width >> q.height >> q.across >> q.down;
+        model_.back().rects.push_back(q);
+      } else {
+        std::string rest;
+        std::getline(in, rest);
+        ADD_FAILURE() << "the model: " << tag << rest;
       }
     }
     ASSERT_EQ(entries, kQuarterWaveEntries);
     ASSERT_EQ(model_.size(), kRingParts);
+    for (const drawn_part& d : model_) ASSERT_EQ(d.rects.size(), 3u);
   }
 
   // Draws the given parts, in order, into a cleared display area.
@@ -245,8 +265,31 @@ TEST_F(RingPicture, TheSixPartsAreThePictureScaledAndPlacedAsTheRingMathsSay) {
     counts.push_back(std::stol(differing(got, sampled)));
     sum += counts.back();
   }
-  EXPECT_EQ(counts, (std::vector<long>{0, 952, 984, 356, 180, 180}));
+  EXPECT_EQ(counts, (std::vector<long>{0, 844, 894, 356, 180, 180}));
   EXPECT_EQ(differing(drawn, want), std::to_string(sum));
+}
+
+// The same ring composed rectangle by rectangle: each of the picture's three rectangles sampled
+// to the box the model divides from the part's box, a scaled part's from its texels but the last
+// column and row (the quad's far edge names them), sampled at each step's start: the point 1%
+// into the step, since at 0% ImageMagick's floating point lands a texel early on whole steps.
+// The model warns (a failure here) of boxes where the quads' floored 16.16 step would fall
+// short of that spread; this ring has none, and the picture is exact.
+TEST_F(RingPicture, RectangleByRectangleTheCompositeIsExact) {
+  const std::string png = magick("part.png", {save("part.bmp", kTexelX, 0, kW, kH)});
+  draw({0, 1, 2, 3, 4, 5});
+  const std::string drawn = save("ring.bmp", 0, 0, 320, 240);
+  std::vector<std::string> args = {"-size", "320x240", "xc:black", "-define", "sample:offset=1x1"};
+  for (const drawn_part& m : model_)
+    for (u32 k = 0; k < 3; ++k) {
+      const drawn_rect& q = m.rects[k];
+      const std::string texels =
+          std::to_string(q.across) + "x" + std::to_string(q.down) + "+" + std::to_string(kW / 3 * k) + "+0";
+      const std::string size = std::to_string(q.width) + "x" + std::to_string(q.height) + "!";
+      args.insert(args.end(), {"(", png, "-crop", texels, "+repage", "-sample", size, ")", "-geometry",
+                               "+" + std::to_string(q.left) + "+" + std::to_string(q.top), "-composite"});
+    }
+  EXPECT_EQ(differing(drawn, magick("rects_want.bmp", args)), "0");
 }
 
 }  // namespace
