@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/gpu/chain.h"
+#include "game/gpu/quad_raster.h"
 #include "graphics/display_packet.h"
 #include "graphics/game_words.h"
 #include "graphics/graphics_guest.h"
@@ -163,6 +164,12 @@ class FrameTest : public tov_test::GameTest {
     wr8(packet_handler_table + kPacketDrawMode, 7);
     const u32 depth[] = {kHandlerQuad4, kHandlerQuad8, kHandlerQuad15, kHandlerQuadNone};
     for (u32 i = 0; i < 4; ++i) wr32(quad_depth_table + 4 * i, depth[i]);
+    // The texture row steps of the quads' rectangle path: a carry out of v's fraction moves one
+    // line on (in bytes, and in 4-bit texels), none stays.
+    texture_row_step_table.set(kRowStepCarry, static_cast<i32>(kVramLineBytes));
+    texture_row_step_table.set(kRowStepPlain, 0);
+    texture_row_step_table.set(kRowStepCarry4, static_cast<i32>(2 * kVramLineBytes));
+    texture_row_step_table.set(kRowStepPlain4, 0);
   }
   // Appends a packet (its bytes from `rec`) to the chain whose tail is *tail.
   template <class T>

@@ -153,6 +153,20 @@ class ActorPictures : public frame_test::FrameTest {
     EXPECT_EQ(r.status, 0) << r.err;
     return f;
   }
+  // The picture as the quads sample it, each 8 x 16 rectangle into a box of w x h: without its
+  // last texel column and row (the quad's far edge names them), spread over the box and sampled
+  // at each step's start (1% into it: at 0% ImageMagick's floating point lands a texel early).
+  std::string sampled_as_quads(u32 w, u32 h) {
+    const std::string src = source(), box = std::to_string(w) + "x" + std::to_string(h) + "!";
+    std::vector<std::string> args = {"-size", std::to_string(3 * w) + "x" + std::to_string(h), "xc:black",
+                                     "-define", "sample:offset=1x1"};
+    for (u32 i = 0; i < 3; ++i)
+      args.insert(
+          args.end(),
+          {"(", src, "-crop", "7x" + std::to_string(kH - 1) + "+" + std::to_string(8 * i) + "+0", "+repage",
+           "-sample", box, ")", "-geometry", "+" + std::to_string(w * i) + "+0", "-composite"});
+    return magick("quads_" + std::to_string(w) + ".bmp", args);
+  }
   static std::string differing(const std::string& a, const std::string& b) {
     const auto r = tov_test::run_process({tov_test::find_tool("compare"), "-metric", "AE", a, b, "null:"});
     return r.err;
@@ -164,10 +178,10 @@ class ActorPictures : public frame_test::FrameTest {
 //   the rectangle's origin; at u 0 of a 15-bit page there is none, so the first rectangle is
 //   drawn a texel narrower and its neighbour shows through;
 // - scaled and turned, the resampling: a quad names the rectangle's last texel (u + w - 1) at its
-//   far edge, so w texels are spread over w - 1 steps of the box (texel 0 is drawn three pixels
-//   wide at twice the size, texel 7 once); the counts are pinned so that any other change shows.
-//   A quarter turn also covers the column of the actor's own x (the quad's near edge), which is
-//   left out of the box compared.
+//   far edge, so w texels are spread over w - 1 steps of the box; the scaled actor equals
+//   ImageMagick's sampling of the rectangles so cut exactly, and -sample's counts are pinned
+//   so that any other change shows. A quarter turn also covers the column of the actor's own x
+//   (the quad's near edge), which is left out of the box compared.
 TEST_F(ActorPictures, PlainMirroredScaledAndTurned) {
   EXPECT_EQ(differing(draw("plain.bmp", sprite_draw_actor_simple), source()), "0");
   guest_rec<actor>(actor_)->flags = 0x80000000u;
@@ -176,7 +190,8 @@ TEST_F(ActorPictures, PlainMirroredScaledAndTurned) {
   guest_rec<actor>(actor_)->flags = 0;
   guest_rec<actor>(actor_)->scale_x = guest_rec<actor>(actor_)->scale_y = 0x20000;
   const std::string scaled = draw("scaled.bmp", sprite_draw_actor_scaled, {100, 60, 48, 32});
-  EXPECT_EQ(differing(scaled, transformed("sample.bmp", {"-sample", "200%"})), "1506");
+  EXPECT_EQ(differing(scaled, transformed("sample.bmp", {"-sample", "200%"})), "1401");
+  EXPECT_EQ(differing(scaled, sampled_as_quads(16, 32)), "0");
   guest_rec<actor>(actor_)->scale_x = guest_rec<actor>(actor_)->scale_y = 0x10000;
   guest_rec<actor>(actor_)->angle = 64 << 16;
   const std::string turned = draw("turned.bmp", sprite_draw_actor, {84, 60, 16, 24});
@@ -225,8 +240,9 @@ TEST_F(ActorPictures, AMirroredFrameInAListAfterAnotherIsDrawnOverIt) {
 }
 
 // The scripted camera at zoom 2.0 about (160, 120): an actor at (200, 100) is drawn at half its
-// size at (180, 110). The count is the quads' resampling: their far edge names the last texel,
-// so 8 texels over 4 pixels are texels 0, 1, 3 and 5 where -sample takes 0, 2, 4 and 6.
+// size at (180, 110), exactly as the quads sample it; -sample's count is pinned: the quads' far
+// edge names the last texel, so 8 texels over 4 pixels are texels 0, 1, 3 and 5 where -sample
+// takes 0, 2, 4 and 6.
 TEST_F(ActorPictures, AnActorProjectedAtZoomTwoIsHalfItsSizeAtTheProjectedPoint) {
   camera_zoom = 0x20000;
   projection_centre_x = 160 << 16;
@@ -243,6 +259,7 @@ TEST_F(ActorPictures, AnActorProjectedAtZoomTwoIsHalfItsSizeAtTheProjectedPoint)
   EXPECT_EQ(a->scale_x, 0x8000);
   const std::string drawn = draw("projected.bmp", sprite_draw_actor_scaled, {180, 110, 12, 8});
   EXPECT_EQ(differing(drawn, transformed("half.bmp", {"-sample", "50%"})), "93");
+  EXPECT_EQ(differing(drawn, sampled_as_quads(4, 8)), "0");
   // Nothing is drawn outside the box at the projected point.
   u32 shown = 0;
   for (u32 y = 0; y < 240; ++y)
@@ -277,8 +294,8 @@ TEST_F(ActorPictures, AnAttachedActorIsDrawnAtItsAbsolutePosition) {
 }
 
 // The script's warped draw on an upright box twice the frame's size, its corners the frame's
-// hot spots 0-3 from the actor: the picture at twice its size, with the quads' resampling
-// counted as for the scaled actor.
+// hot spots 0-3 from the actor: the picture at twice its size, exactly as the quads sample it,
+// and -sample 200% counted as for the scaled actor.
 TEST_F(ActorPictures, AWarpedDrawOnAnUprightBoxTwiceTheSizeIsThePictureSampledTwice) {
   const u32 frame = actor_current_frame(actor_);
   ASSERT_NE(frame, 0u);
@@ -307,7 +324,8 @@ TEST_F(ActorPictures, AWarpedDrawOnAnUprightBoxTwiceTheSizeIsThePictureSampledTw
   for (u32 k = 0; k < 4; ++k) wr8(g_pc + 18 + k, static_cast<u8>(k));
   const std::string drawn = draw(
       "warped.bmp", [](u32 a) { EXPECT_EQ(script_cmd_draw_warped(g_pc, a), g_pc + 22); }, {100, 60, 48, 32});
-  EXPECT_EQ(differing(drawn, transformed("warp_sample.bmp", {"-sample", "200%"})), "1506");
+  EXPECT_EQ(differing(drawn, transformed("warp_sample.bmp", {"-sample", "200%"})), "1401");
+  EXPECT_EQ(differing(drawn, sampled_as_quads(16, 32)), "0");
 }
 
 }  // namespace

@@ -58,11 +58,6 @@ class RingPicture : public frame_test::FrameTest {
     // Neutral brightness everywhere: the front parts' second draw, with its effect value, lays
     // the same texels over the first.
     for (u32 i = 0; i < 32; ++i) wr32(brightness_table + 4 * i, 0x808080);
-    // The executable's texture row steps: a carry out of v's fraction moves one line on.
-    texture_row_step_table.set(kRowStepCarry, static_cast<i32>(kVramLineBytes));
-    texture_row_step_table.set(kRowStepPlain, 0);
-    texture_row_step_table.set(kRowStepCarry4, static_cast<i32>(2 * kVramLineBytes));
-    texture_row_step_table.set(kRowStepPlain4, 0);
     run_model();
     if (HasFatalFailure()) return;
     for (u32 y = 0; y < kH; ++y)
