@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "bench_world.h"
 #include "game/actors/frames.h"
 #include "game/actors/map.h"
 #include "game/actors/pool.h"
@@ -21,30 +22,13 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x400000;
 
 // A fake image with the actor engine's words and a data area, for the benchmark's lifetime;
 // both ranges are given back afterwards (other benchmarks map images there).
 class bench_world {
  public:
-  bench_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    for (u32 k = 0; k < kQuarterWaveEntries; ++k)
-      wr32(sine_quarter_wave + 4 * k, static_cast<u32>(std::lround(std::sin(k * M_PI / 128.0) * 65536.0)));
-    mach_enter();
-    actor_pool_init();
-  }
-  ~bench_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
+  bench_world() : guest_(kData, kDataBytes) { bench_fill_sine(); }
   u32 take(u32 bytes) {
     const u32 at = next_;
     next_ += (bytes + 15) & ~15u;
@@ -58,7 +42,7 @@ class bench_world {
   }
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
   u32 next_ = kData;
 };
 

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/actor_words.h"
 #include "game/actors/pool.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x10000;
 constexpr i32 kPx = 0x10000;
 
@@ -43,14 +43,7 @@ constexpr i32 kBeam[4] = {100 * kPx, 0, 101 * kPx, 576 * kPx};  // start x, y, e
 
 class bench_world {
  public:
-  bench_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
-    actor_pool_init();
+  bench_world() : guest_(kData, kDataBytes) {
     guest_write(actor_type_table, actor_type_entry{0, 0, 0, 0, 0, 1});
     const u32 frame = kData, list = kData + 0x100, slots = kData + 0x400, table = kData + 0x410,
               set = kData + 0x420;
@@ -64,15 +57,9 @@ class bench_world {
     player_actor = actor_spawn(0, kPlayerX, kPlayerY, set);
     beam_start_x = kBeam[0], beam_start_y = kBeam[1], beam_end_x = kBeam[2], beam_end_y = kBeam[3];
   }
-  ~bench_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
 };
 
 void BM_BeamHitsPlayer(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "runtime/hle.h"
 #include "runtime/memory.h"
 #include "runtime/pe_loader.h"
+#include "runtime/reset.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ struct quiet_stderr {
 };
 
 void BM_BootAndBind200(benchmark::State& state) {
+  tov_reset_all();  // the preferred base free of what earlier benchmarks left in guest memory
   register_kernel32();
   const std::vector<u8> image = build_image(import_names());
   quiet_stderr quiet;

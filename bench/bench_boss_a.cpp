@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/actor_words.h"
 #include "game/actors/frames.h"
@@ -19,20 +20,12 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr i32 kLength = 0x4000000, kOrigin = 0x4000000;
 
 class boss_world {
  public:
-  boss_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
-    actor_pool_init();
-    for (u32 k = 0; k < kQuarterWaveEntries; ++k)
-      wr32(sine_quarter_wave + 4 * k, static_cast<u32>(std::lround(std::sin(k * M_PI / 128.0) * 65536.0)));
+  boss_world() : guest_(0, 0) {
+    bench_fill_sine();
     guest_write(actor_type_table + 24 * kBossAType, actor_type_entry{0, 0, 0, 0, 0, 3});
     guest_write(actor_type_table + 24 * 1, actor_type_entry{0, 0, 0, 0, 0, 3});
     for (u32 k = 0; k < kBossAMembers; ++k)
@@ -42,11 +35,6 @@ class boss_world {
     actor_at(c)->local5 = kBossABuildKind;
     boss_a_controller_notify(c, 0);
     restart();
-  }
-  ~boss_world() {
-    mach_leave();
-    hle_vm_release(kImage);
-    g_img = saved_;
   }
   // A long lunge from its start; the tail's particles of the last one go.
   static void restart() {
@@ -64,7 +52,7 @@ class boss_world {
   }
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
 };
 
 void BM_BossALungeUpdate(benchmark::State& state) {

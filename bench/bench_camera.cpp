@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"
 #include "game/collision/projection.h"
@@ -17,17 +18,10 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 
 class projection_world {
  public:
-  projection_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
-    actor_pool_init();
+  projection_world() : guest_(0, 0) {
     guest_write(actor_type_table, actor_type_entry{0, 0, 0, 0, 0, 0});
     for (u32 i = 0; i < kActorPoolSize; ++i) {
       const u32 a = actor_spawn(0, static_cast<i32>((10 * i) << 16), static_cast<i32>((5 * i) << 16), 0);
@@ -37,15 +31,10 @@ class projection_world {
     camera_zoom = 0x18000, projection_centre_x = 400 << 16, projection_centre_y = 300 << 16;
     camera_shift_x = 3 << 16, camera_shift_y = 2 << 16;
   }
-  ~projection_world() {
-    mach_leave();
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
   const std::vector<u32>& actors() const { return actors_; }
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
   std::vector<u32> actors_;
 };
 

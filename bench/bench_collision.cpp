@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
@@ -24,23 +25,14 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x100000;
 
 // A 4 x 4-block map with a floor of full tiles along row 7 (blocking bottom edges) and 100
 // actors of 16 x 48 px standing on it, spread along x; given back afterwards.
 class probe_world {
  public:
-  probe_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    for (u32 k = 0; k < kQuarterWaveEntries; ++k)
-      wr32(sine_quarter_wave + 4 * k, static_cast<u32>(std::lround(std::sin(k * M_PI / 128.0) * 65536.0)));
-    mach_enter();
-    actor_pool_init();
+  probe_world() : guest_(kData, kDataBytes) {
+    bench_fill_sine();
     level_ = take(36);
     const u32 map = take(44 + 64), groups = take(4), records = take(32);
     wr32(level_ + 4, map), wr32(level_ + 20, groups), wr32(level_ + 12, take(16));
@@ -68,12 +60,6 @@ class probe_world {
       actors_.push_back(a);
     }
   }
-  ~probe_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
   u32 take(u32 bytes) {
     const u32 at = next_;
     next_ += (bytes + 15) & ~15u;
@@ -90,7 +76,7 @@ class probe_world {
   }
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
   u32 next_ = kData;
   u32 level_ = 0;
   std::vector<u32> actors_;

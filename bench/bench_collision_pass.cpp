@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
@@ -21,23 +22,14 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x100000;
 constexpr u32 kClasses = 4;
 constexpr i32 kHalf = 8 << 16;  // the frames' half size
 
 class pass_world {
  public:
-  pass_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    for (u32 k = 0; k < kQuarterWaveEntries; ++k)
-      wr32(sine_quarter_wave + 4 * k, static_cast<u32>(std::lround(std::sin(k * M_PI / 128.0) * 65536.0)));
-    mach_enter();
-    actor_pool_init();
+  pass_world() : guest_(kData, kDataBytes) {
+    bench_fill_sine();
     collision_init();
     const u32 frame = take(36), slots = take(8), anims = take(8), set = take(sizeof(sprite_set));
     wr32(frame, static_cast<u32>(-kHalf)), wr32(frame + 4, static_cast<u32>(-kHalf));
@@ -57,12 +49,6 @@ class pass_world {
     }
     collision_pass();  // files them
   }
-  ~pass_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
   u32 take(u32 bytes) {
     const u32 at = next_;
     next_ += (bytes + 15) & ~15u;
@@ -71,7 +57,7 @@ class pass_world {
   const std::vector<u32>& actors() const { return actors_; }
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
   u32 next_ = kData;
   std::vector<u32> actors_;
 };

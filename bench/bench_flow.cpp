@@ -8,6 +8,7 @@
 #include "game/flow/pending.h"
 #include "game/platform/display.h"
 #include "game/platform/pad.h"
+#include "game/render/arena.h"
 #include "game/routine_addresses.h"
 #include "runtime/boot.h"
 #include "runtime/machine.h"
@@ -52,6 +53,9 @@ u32 setup_world() {
     wr32(header + 8, prev);
   }
   draw_actors = 1;
+  // The frame's chains start empty, as the screen set-up leaves them.
+  packet_arena_reset();
+  display_chain_reset();
   mach_leave();
   return record;
 }

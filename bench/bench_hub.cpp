@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"
 #include "game/flow/hub.h"
@@ -19,17 +20,10 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 
 class hub_world {
  public:
-  hub_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
-    actor_pool_init();
+  hub_world() : guest_(0, 0) {
     level_id = kHubLevel;
     for (u32 t = 0; t < 10; ++t)
       guest_write(actor_type_table + 24 * (300 + t), actor_type_entry{0, 0, 0, 0, 0, 1});
@@ -40,15 +34,10 @@ class hub_world {
       actors_.push_back(a);
     }
   }
-  ~hub_world() {
-    mach_leave();
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
   const std::vector<u32>& actors() const { return actors_; }
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
   std::vector<u32> actors_;
 };
 

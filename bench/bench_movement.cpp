@@ -5,6 +5,7 @@
 // lookups of its points.
 #include <benchmark/benchmark.h>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/map.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x20000;
 constexpr u32 kActors = 100;
 
@@ -34,14 +34,7 @@ constexpr u32 kActors = 100;
 // actors walking on the floor; both ranges are given back afterwards.
 class floor_world {
  public:
-  floor_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
-    actor_pool_init();
+  floor_world() : guest_(kData, kDataBytes) {
     const u32 level = kData, map = kData + 0x100, groups = kData + 0x200, records = kData + 0x300;
     wr32(level + 4, map), wr32(level + 20, groups);
     wr32(map + 4, 512u << 16), wr32(map + 8, 512u << 16), wr32(map + 12, 2), wr32(map + 16, 2);
@@ -71,12 +64,6 @@ class floor_world {
       actors[i] = a;
     }
   }
-  ~floor_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
   // Turns the walkers round at the level's sides so that they stay on the floor.
   void turn() {
     for (const u32 a : actors) {
@@ -94,7 +81,7 @@ class floor_world {
   u32 actors[kActors] = {};
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
 };
 
 void BM_MapMove100(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
@@ -26,35 +27,20 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x40000;
 constexpr u32 kType = 80;
 
 // Guest memory with the image's range, the quarter wave and an actor pool; given back after.
 class mover_world {
  public:
-  mover_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
-    for (u32 k = 0; k < kQuarterWaveEntries; ++k)
-      wr32(sine_quarter_wave + 4 * k, static_cast<u32>(std::lround(std::sin(k * M_PI / 128.0) * 65536.0)));
-    actor_pool_init();
+  mover_world() : guest_(kData, kDataBytes) {
+    bench_fill_sine();
     const u32 frame = take(36), slots = take(8), anims = take(8);
     set_ = take(sizeof(sprite_set));
     wr32(slots, frame), wr32(anims, slots);
     guest_write(set_, sprite_set{anims, 0, 0, 1, 0});
     guest_write(actor_type_table + 24 * kType, actor_type_entry{0, 0, 0, 0, 0, 2});
     camera_position_x = 0, camera_position_y = 0;
-  }
-  ~mover_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
   }
   u32 take(u32 bytes) {
     const u32 at = next_;
@@ -64,7 +50,7 @@ class mover_world {
   u32 set() const { return set_; }
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
   u32 next_ = kData;
   u32 set_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
@@ -27,21 +28,13 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x40000;
 constexpr u32 kEffectBits = 0x10;  // animating, never ending: drawn without rotation every frame
 
 // 100 actors of one kind with a sprite set of one frame; given back afterwards.
 class object_world {
  public:
-  explicit object_world(u32 type) : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
-    actor_pool_init();
+  explicit object_world(u32 type) : guest_(kData, kDataBytes) {
     const u32 frame = take(36), slots = take(8), anims = take(8), set = take(sizeof(sprite_set));
     wr32(slots, frame), wr32(anims, slots);
     guest_write(set, sprite_set{anims, 0, 0, 1, 0});
@@ -56,12 +49,6 @@ class object_world {
       actors_.push_back(a);
     }
   }
-  ~object_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
   u32 take(u32 bytes) {
     const u32 at = next_;
     next_ += (bytes + 15) & ~15u;
@@ -70,7 +57,7 @@ class object_world {
   const std::vector<u32>& actors() const { return actors_; }
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
   u32 next_ = kData;
   std::vector<u32> actors_;
 };

@@ -3,6 +3,7 @@
 // a loop calling the walking UPDATE directly. Neither allocates per frame.
 #include <benchmark/benchmark.h>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"
 #include "game/flow/loader.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x10000;
 constexpr u32 kFrames = 10000;
 
@@ -27,14 +27,7 @@ constexpr u32 kFrames = 10000;
 // benchmark's lifetime; both ranges are given back afterwards.
 class walking_world {
  public:
-  walking_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
-    actor_pool_init();
+  walking_world() : guest_(kData, kDataBytes) {
     for (const u32 t : {10u, kHotSpotTypeA, kHotSpotTypeB})
       guest_write(actor_type_table + 24 * t, actor_type_entry{0, 0, 0, 0, 0, 3});
     wr32(kData + 4, kData + 0x100);  // the level record's map header: 1024 x 512 px
@@ -60,12 +53,6 @@ class walking_world {
     actor_at(player)->flags |= kActorFlipX;
     actor_at(player)->pending_state = 21;
   }
-  ~walking_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
   // Back to the left before the walk leaves the level's floor.
   void wrap_round() const {
     if (actor_at(player)->x > (900 << 16)) actor_at(player)->x = 100 << 16;
@@ -73,7 +60,7 @@ class walking_world {
   u32 player = 0;
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
 };
 
 void BM_PlayerWalk10000(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // words.
 #include <benchmark/benchmark.h>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/actor_words.h"
 #include "game/actors/pool.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x20000;
 constexpr u32 kShotRecord = 0x47F000;
 
@@ -31,14 +31,7 @@ constexpr u32 kShotRecord = 0x47F000;
 // and no pieces (the sprite drawing finds nothing to put out), with every power-up on.
 class draw_world {
  public:
-  draw_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
-    actor_pool_init();
+  draw_world() : guest_(kData, kDataBytes) {
     const u32 colours = kData + 0x1000, record = kData + 0x1400, ref = kData + 0x1410, frame = kData + 0x1420;
     wr32(colours - 4, 1);
     for (u32 i = 0; i < 256; ++i) wr16(colours + 2 * i, static_cast<u16>(i * 0x0421));
@@ -69,12 +62,6 @@ class draw_world {
     player_jump_powerup = 1;
     trail_count = 8;
   }
-  ~draw_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
   // The counters that would end the effects, put back.
   void refresh() const {
     halo_colour_index = 0;
@@ -86,7 +73,7 @@ class draw_world {
   u32 player = 0;
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
 };
 
 void BM_PlayerDrawEveryEffect(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
@@ -22,21 +23,13 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x40000;
 
 // A body, a track strip and six spinning ring parts.
 class ring_world {
  public:
-  ring_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
+  ring_world() : guest_(kData, kDataBytes) {
     for (u32 k = 0; k < kQuarterWaveEntries; ++k) wr32(sine_quarter_wave + 4 * k, 1024 * k);
-    actor_pool_init();
     const u32 frame = take(36), slots = take(8), anims = take(8), set = take(sizeof(sprite_set));
     wr32(slots, frame), wr32(anims, slots);
     guest_write(set, sprite_set{anims, 0, 0, 1, 0});
@@ -54,12 +47,6 @@ class ring_world {
     arena_speed = 0x20000;
     ring_tilt = 20;
   }
-  ~ring_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
   u32 take(u32 bytes) {
     const u32 at = next_;
     next_ += (bytes + 15) & ~15u;
@@ -67,7 +54,7 @@ class ring_world {
   }
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
   u32 next_ = kData;
 };
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/anim_script.h"
 #include "game/actors/path.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x100000;
 constexpr u32 kActors = 100;
 
@@ -36,14 +36,7 @@ const std::vector<u8> kScript = {kLoadField, 0,    kAdd, 1,    0,    0,     0,  
 
 class bench_world {
  public:
-  bench_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
-    actor_pool_init();
+  bench_world() : guest_(kData, kDataBytes) {
     camera_position_x = 0;
     camera_position_y = 0;
     guest_write(actor_type_table, actor_type_entry{0, 0, 0, 0, 0, 1});
@@ -52,16 +45,10 @@ class bench_world {
       actor_at(actors.back())->cull_margin = 0x1000000;
     }
   }
-  ~bench_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
   std::vector<u32> actors;
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
 };
 
 void BM_ScriptFrame100(benchmark::State& state) {

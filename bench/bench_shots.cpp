@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"
 #include "game/flow/loader.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr u32 kImage = 0x400000, kImageSpan = 0xB0000;
 constexpr u32 kData = 0x20000000, kDataBytes = 0x40000;
 constexpr u32 kBurning = 100, kRampColours = 4000;
 constexpr i32 kRestartStep = 1800;  // the window never reaches the ramp's end
@@ -28,14 +28,7 @@ constexpr i32 kRestartStep = 1800;  // the window never reaches the ramp's end
 // 100 burning actors on a frame with one piece of a 16-colour palette, over a long ramp.
 class burn_world {
  public:
-  burn_world() : saved_(g_img) {
-    hle_mem_init();
-    if (hle_resolve("GetTickCount") == 0) recomp_host_init();
-    hle_vm_reserve(kImage, kImageSpan);
-    hle_vm_reserve(kData, kDataBytes);
-    g_img.base = kImage, g_img.span = kImageSpan;
-    mach_enter();
-    actor_pool_init();
+  burn_world() : guest_(kData, kDataBytes) {
     palette_ = take(4 + 32) + 4;
     for (u32 j = 0; j < 16; ++j) wr16(palette_ + 2 * j, static_cast<u16>(0x4000 + j));
     const u32 piece = take(20), pieces = take(8);
@@ -58,12 +51,6 @@ class burn_world {
     }
     for (const u32 a : actors_) burn_tree_start(a, 0);
   }
-  ~burn_world() {
-    mach_leave();
-    hle_vm_release(kData);
-    hle_vm_release(kImage);
-    g_img = saved_;
-  }
   u32 take(u32 bytes) {
     const u32 at = next_;
     next_ += (bytes + 15) & ~15u;
@@ -77,7 +64,7 @@ class burn_world {
   }
 
  private:
-  tov_pe_image saved_;
+  bench_guest guest_;
   u32 next_ = kData;
   u32 palette_ = 0, ramp_ = 0;
   std::vector<u32> actors_;
