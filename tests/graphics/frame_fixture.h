@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/sprite_set.h"
 #include "game/gpu/chain.h"
 #include "game/gpu/quad_raster.h"
+#include "game/render/sprites.h"
 #include "graphics/display_packet.h"
 #include "graphics/game_words.h"
 #include "graphics/graphics_guest.h"
@@ -233,5 +235,22 @@ inline square_packet square(u8 code, i16 x, i16 y, u8 r, u8 g, u8 b) {
 }
 
 inline draw_mode_packet draw_mode(u32 page) { return {kChainEnd, draw_mode_word(0, 1, page), 0}; }
+
+// A sprite set of one animation of one frame of one piece of the picture.
+inline u32 one_frame_set(u32 picture) {
+  const u32 piece = hle_alloc_guest(20), list = hle_alloc_guest(8), frame = hle_alloc_guest(36);
+  guest_write(piece, sprite_piece_drawn{0, 0, picture, 0, 0});
+  wr32(list, piece);
+  wr32(list + 4, 0);
+  guest_fill(frame, 0, 36);
+  wr32(frame + offsetof(sprite_frame, pieces), list);
+  const u32 slots = hle_alloc_guest(8), anims = hle_alloc_guest(8), set = hle_alloc_guest(20);
+  wr32(slots, frame);
+  wr32(slots + 4, 0);
+  wr32(anims, slots);
+  guest_fill(set, 0, 20);
+  wr32(set, anims);
+  return set;
+}
 
 }  // namespace frame_test

@@ -58,18 +58,7 @@ class ActorPictures : public frame_test::FrameTest {
     for (u32 i = 0; i < 3; ++i)
       guest_write(picture + 20 + 8 * i,
                   sprite_picture_rect{52, 8, static_cast<u8>(kH), static_cast<i16>(8 * i), 0});
-    const u32 piece = hle_alloc_guest(20), list = hle_alloc_guest(8), frame = hle_alloc_guest(36);
-    guest_write(piece, sprite_piece_drawn{0, 0, picture, 0, 0});
-    wr32(list, piece);
-    wr32(list + 4, 0);
-    guest_fill(frame, 0, 36);
-    wr32(frame + offsetof(sprite_frame, pieces), list);
-    const u32 slots = hle_alloc_guest(8), anims = hle_alloc_guest(8), set = hle_alloc_guest(20);
-    wr32(slots, frame);
-    wr32(slots + 4, 0);
-    wr32(anims, slots);
-    guest_fill(set, 0, 20);
-    wr32(set, anims);
+    const u32 set = frame_test::one_frame_set(picture);
     actor_ = hle_alloc_guest(kActorBytes);
     guest_fill(actor_, 0, kActorBytes);
     actor* a = guest_rec<actor>(actor_);

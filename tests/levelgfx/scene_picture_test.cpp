@@ -58,21 +58,7 @@ class ScenePicture : public frame_test::FrameTest {
   }
   static u16 page(const art& a) { return static_cast<u16>((a.x / 64) | 2 << 7); }
   // A sprite set of one frame of one piece of the picture.
-  static u32 set_of(u32 picture) {
-    const u32 piece = hle_alloc_guest(20), list = hle_alloc_guest(8), frame = hle_alloc_guest(36);
-    guest_write(piece, sprite_piece_drawn{0, 0, picture, 0, 0});
-    wr32(list, piece);
-    wr32(list + 4, 0);
-    guest_fill(frame, 0, 36);
-    wr32(frame + offsetof(sprite_frame, pieces), list);
-    const u32 slots = hle_alloc_guest(8), anims = hle_alloc_guest(8), set = hle_alloc_guest(20);
-    wr32(slots, frame);
-    wr32(slots + 4, 0);
-    wr32(anims, slots);
-    guest_fill(set, 0, 20);
-    wr32(set, anims);
-    return set;
-  }
+  static u32 set_of(u32 picture) { return frame_test::one_frame_set(picture); }
 
   void SetUp() override {
     FrameTest::SetUp();

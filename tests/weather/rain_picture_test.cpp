@@ -43,17 +43,7 @@ class RainPicture : public frame_test::FrameTest {
     rec.slot = 1;
     guest_write(pic, rec);
     guest_write(pic + 20, sprite_picture_rect{36, static_cast<u8>(kDropW), static_cast<u8>(kDropH), 0, 0});
-    const u32 piece = hle_alloc_guest(20), list = hle_alloc_guest(8), frame = hle_alloc_guest(36);
-    guest_write(piece, sprite_piece_drawn{0, 0, pic, 0, 0});
-    wr32(list, piece), wr32(list + 4, 0);
-    guest_fill(frame, 0, 36);
-    wr32(frame + offsetof(sprite_frame, pieces), list);
-    const u32 slots = hle_alloc_guest(8), anims = hle_alloc_guest(8), set = hle_alloc_guest(20);
-    wr32(slots, frame), wr32(slots + 4, 0);
-    wr32(anims, slots);
-    guest_fill(set, 0, 20);
-    wr32(set, anims);
-    return set;
+    return frame_test::one_frame_set(pic);
   }
   std::string save(const std::string& name, const std::vector<u16>& bgr, u32 w, u32 h) {
     std::vector<u16> c(bgr.size());
