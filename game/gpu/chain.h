@@ -98,6 +98,14 @@ inline u32 packet_record_bytes(u32 packet) {
 }
 
 inline bool chain_bound::follow_packet(u32 address) {
+  // Most packets lie in the game's block, found committed when the walk began: one test each.
+  constexpr u32 kBlockBytes = packet_block_end - packet_block_start;
+  if (block_committed_ && within(address, sizeof(display_packet), packet_block_start, kBlockBytes) &&
+      within(address, packet_record_bytes(address), packet_block_start, kBlockBytes)) {
+    if (steps_left_ == 0) return cycle();
+    --steps_left_;
+    return true;
+  }
   if (!readable(address, sizeof(display_packet))) return follow(address, sizeof(display_packet));
   return follow(address, packet_record_bytes(address));
 }
