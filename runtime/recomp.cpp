@@ -37,6 +37,7 @@ std::vector<tov_dispatch_entry>& table() {
 
 tov_dispatch_index g_index;
 bool g_table_stale = true;
+u32 g_table_generation = 1;  // grows with every table built: a thread's last lookup is kept for one
 
 recomp_entry_routine g_entry_routine{nullptr, nullptr};
 // The entry routine's place since the last boot; it joins the table beside the registrations.
@@ -82,6 +83,7 @@ void build_table() {
   t.reserve(regs.size());
   for (const registration& r : regs) t.push_back(r.entry);
   tov_dispatch_index_build(&g_index, t.data(), static_cast<u32>(t.size()));
+  ++g_table_generation;
   g_table_stale = false;
 }
 
@@ -98,10 +100,24 @@ inline void record_transfer(u32 target) {
   ++g_icall_count;
 }
 
+// The last routine a thread's indirect transfer found: walks of one handler call it again and
+// again.
+struct last_transfer {
+  u32 target, generation;
+  tov_host_fn fn;
+};
+thread_local constinit last_transfer t_last_transfer = {0, 0, nullptr};
+
 inline tov_host_fn resolve_transfer(u32 target) {
+  last_transfer& last = t_last_transfer;
+  if (target == last.target && last.generation == g_table_generation && !g_table_stale) return last.fn;
   tov_host_fn fn = recomp_lookup_manual(target);
   // No routine lies in the shim window, so a shim address skips the dispatch lookup.
-  if (fn == nullptr && !hle_in_shim_window(target)) fn = recomp_lookup(target);
+  if (fn == nullptr && !hle_in_shim_window(target)) {
+    fn = recomp_lookup(target);
+    if (fn != nullptr)
+      last = {target, g_table_generation, fn};  // shims are not kept: their tables change apart
+  }
   if (fn == nullptr) fn = tov_lookup_import(target);
   return fn;
 }
