@@ -25,9 +25,12 @@
 #include "graphics/frame_fixture.h"
 #include "runtime/recomp.h"
 #include "runtime/services.h"
+#include "support/picture.h"
 #include "support/process.h"
 
 namespace {
+
+using tov_test::differing;
 
 constexpr u32 kW = 24, kH = 16;  // the picture: three 8 x 16 rectangles side by side
 constexpr u32 kTexelX = 640;     // its texels in video memory (page 10, 15-bit)
@@ -110,13 +113,7 @@ class ActorPictures : public frame_test::FrameTest {
     return save(name, box, x1 - x0 + 1, y1 - y0 + 1);
   }
   std::string save(const std::string& name, const std::vector<u16>& bgr, u32 w, u32 h) {
-    std::vector<u16> c(bgr.size());
-    for (size_t i = 0; i < c.size(); ++i) c[i] = tov_renderer_bgr555_to_rgb565(bgr[i]);
-    const std::string f = dir.file(name);
-    EXPECT_EQ(tov_host_screenshot(f.c_str(), c.data(), static_cast<int>(w), static_cast<int>(h),
-                                  static_cast<int>(2 * w)),
-              0);
-    return f;
+    return tov_test::save_bgr555(dir.file(name), bgr, w, h);
   }
   std::string source() {
     std::vector<u16> t;
@@ -133,14 +130,10 @@ class ActorPictures : public frame_test::FrameTest {
     EXPECT_EQ(r.status, 0) << r.err;
     return f;
   }
-  std::string magick(const std::string& name, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {tov_test::find_tool("convert")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const std::string f = dir.file(name);
-    argv.push_back(f);
-    const auto r = tov_test::run_process(argv);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return f;
+  std::string magick(const std::string& name, std::vector<std::string> args) {
+    args.push_back(dir.file(name));
+    tov_test::magick(args);
+    return args.back();
   }
   // The picture as the quads sample it, each 8 x 16 rectangle into a box of w x h: without its
   // last texel column and row (the quad's far edge names them), spread over the box and sampled
@@ -155,10 +148,6 @@ class ActorPictures : public frame_test::FrameTest {
           {"(", src, "-crop", "7x" + std::to_string(kH - 1) + "+" + std::to_string(8 * i) + "+0", "+repage",
            "-sample", box, ")", "-geometry", "+" + std::to_string(w * i) + "+0", "-composite"});
     return magick("quads_" + std::to_string(w) + ".bmp", args);
-  }
-  static std::string differing(const std::string& a, const std::string& b) {
-    const auto r = tov_test::run_process({tov_test::find_tool("compare"), "-metric", "AE", a, b, "null:"});
-    return r.err;
   }
 };
 

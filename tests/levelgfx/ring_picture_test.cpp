@@ -21,9 +21,12 @@
 #include "game/render/sprites.h"
 #include "graphics/frame_fixture.h"
 #include "runtime/services.h"
+#include "support/picture.h"
 #include "support/process.h"
 
 namespace {
+
+using tov_test::differing;
 
 constexpr u32 kW = 24, kH = 16;  // the part's picture: three 8 x 16 rectangles, centred on the part
 constexpr u32 kTexelX = 640;     // its texels in video memory (page 10, 15-bit)
@@ -184,17 +187,10 @@ class RingPicture : public frame_test::FrameTest {
               0);
     return f;
   }
-  std::string magick(const std::string& name, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {tov_test::find_tool("convert")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const std::string f = dir.file(name);
-    argv.push_back(f);
-    const auto r = tov_test::run_process(argv);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return f;
-  }
-  static std::string differing(const std::string& a, const std::string& b) {
-    return tov_test::run_process({tov_test::find_tool("compare"), "-metric", "AE", a, b, "null:"}).err;
+  std::string magick(const std::string& name, std::vector<std::string> args) {
+    args.push_back(dir.file(name));
+    tov_test::magick(args);
+    return args.back();
   }
 };
 

@@ -19,9 +19,13 @@
 #include "game/render/tiles.h"
 #include "graphics/frame_fixture.h"
 #include "runtime/services.h"
+#include "support/picture.h"
 #include "support/process.h"
 
 namespace {
+
+using tov_test::differing;
+using tov_test::magick;
 
 constexpr u32 px(i32 v) { return static_cast<u32>(v) << 16; }
 
@@ -140,13 +144,7 @@ class ScenePicture : public frame_test::FrameTest {
     display_chain_draw(inbetween_chain_head(0));
   }
   std::string save(const std::string& name, const std::vector<u16>& bgr, u32 w, u32 h) {
-    std::vector<u16> c(bgr.size());
-    for (size_t i = 0; i < c.size(); ++i) c[i] = tov_renderer_bgr555_to_rgb565(bgr[i]);
-    const std::string f = dir.file(name);
-    EXPECT_EQ(tov_host_screenshot(f.c_str(), c.data(), static_cast<int>(w), static_cast<int>(h),
-                                  static_cast<int>(2 * w)),
-              0);
-    return f;
+    return tov_test::save_bgr555(dir.file(name), bgr, w, h);
   }
   std::string png(const art& a) {
     std::vector<u16> t;
@@ -190,16 +188,6 @@ class ScenePicture : public frame_test::FrameTest {
             "-composite", "-alpha",
             "off",        want});
     return want;
-  }
-  static void magick(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {tov_test::find_tool("convert")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = tov_test::run_process(argv);
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-  static std::string differing(const std::string& a, const std::string& b) {
-    const auto r = tov_test::run_process({tov_test::find_tool("compare"), "-metric", "AE", a, b, "null:"});
-    return r.err;
   }
 };
 

@@ -25,9 +25,12 @@
 #include "game/render/vram_cache.h"
 #include "graphics/frame_fixture.h"
 #include "runtime/services.h"
+#include "support/picture.h"
 #include "support/process.h"
 
 namespace {
+
+using tov_test::magick;
 
 constexpr i32 px(i32 v) { return static_cast<i32>(static_cast<u32>(v) << 16); }
 constexpr u32 kNeutral = 0x808080;
@@ -157,13 +160,7 @@ class PlayerPicture : public frame_test::FrameTest {
   }
 
   std::string save(const std::string& name, const std::vector<u16>& bgr, u32 w, u32 h) {
-    std::vector<u16> c(bgr.size());
-    for (size_t i = 0; i < c.size(); ++i) c[i] = tov_renderer_bgr555_to_rgb565(bgr[i]);
-    const std::string f = dir.file(name);
-    EXPECT_EQ(tov_host_screenshot(f.c_str(), c.data(), static_cast<int>(w), static_cast<int>(h),
-                                  static_cast<int>(2 * w)),
-              0);
-    return f;
+    return tov_test::save_bgr555(dir.file(name), bgr, w, h);
   }
   // The picture of an art in its own colours or tinted, transparent where its index is 0.
   std::string png(art a, bool tint) {
@@ -175,12 +172,6 @@ class PlayerPicture : public frame_test::FrameTest {
     const std::string f = dir.file(name + ".png");
     magick({bmp, "-transparent", "black", f});
     return f;
-  }
-  static void magick(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {tov_test::find_tool("convert")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = tov_test::run_process(argv);
-    ASSERT_EQ(r.status, 0) << r.err;
   }
   static std::string at(i32 x, i32 y) { return "+" + std::to_string(x) + "+" + std::to_string(y); }
 };

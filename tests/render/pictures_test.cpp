@@ -19,9 +19,12 @@
 #include "game/render/sprite_piece.h"
 #include "graphics/video_memory.h"
 #include "render_fixture.h"
+#include "support/picture.h"
 #include "support/process.h"
 
 namespace {
+
+using tov_test::differing;
 
 using render_test::g_neighbours;
 using render_test::rect_spec;
@@ -75,10 +78,6 @@ class Pictures : public render_test::RenderTest {
     ASSERT_FALSE(argv[0].empty()) << args[0] << " is not installed";
     const auto r = tov_test::run_process(argv);
     ASSERT_EQ(r.status, 0) << r.err;
-  }
-  // ImageMagick's count of differing pixels.
-  static std::string differing(const std::string& a, const std::string& b) {
-    return tov_test::run_process({tov_test::find_tool("compare"), "-metric", "AE", a, b, "null:"}).err;
   }
   // Writes RGBA bytes as a PNG through ImageMagick.
   std::string png(const std::string& name, const std::vector<u8>& rgba, u32 w, u32 h) {

@@ -18,9 +18,12 @@
 #include "game/render/sprites.h"
 #include "graphics/frame_fixture.h"
 #include "runtime/services.h"
+#include "support/picture.h"
 #include "support/process.h"
 
 namespace {
+
+using tov_test::magick;
 
 constexpr u32 px(i32 v) { return static_cast<u32>(v) << 16; }
 constexpr u32 kDropX = 768, kDropW = 4, kDropH = 8;  // the drop's picture in video memory
@@ -46,19 +49,7 @@ class RainPicture : public frame_test::FrameTest {
     return frame_test::one_frame_set(pic);
   }
   std::string save(const std::string& name, const std::vector<u16>& bgr, u32 w, u32 h) {
-    std::vector<u16> c(bgr.size());
-    for (size_t i = 0; i < c.size(); ++i) c[i] = tov_renderer_bgr555_to_rgb565(bgr[i]);
-    const std::string f = dir.file(name);
-    EXPECT_EQ(tov_host_screenshot(f.c_str(), c.data(), static_cast<int>(w), static_cast<int>(h),
-                                  static_cast<int>(2 * w)),
-              0);
-    return f;
-  }
-  static void magick(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {tov_test::find_tool("convert")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = tov_test::run_process(argv);
-    ASSERT_EQ(r.status, 0) << r.err;
+    return tov_test::save_bgr555(dir.file(name), bgr, w, h);
   }
 };
 
