@@ -54,13 +54,10 @@ void map_cell_replace(i32 x, i32 y) {
   // Cell 0 is the map's default record; a cell whose group is not in the table is no tile and
   // keeps its word (the lookup would answer the default record for it).
   const u16 cell = rd16(word);
-  const tile_cell_record* c = cell == 0 ? cell_record(x, y) : nullptr;
-  if (cell != 0) {
-    const u32 record = tile_cell_record_of(lv->tile_pages, cell);
-    if (record != 0) c = guest_rec<tile_cell_record>(record);
-  }
-  if (c == nullptr) return;
-  wr16(word, c->replacement);
+  const u32 record = cell == 0 ? tile_attribute_at(lv->map, lv->tile_pages, x, y)
+                               : tile_cell_record_of(lv->tile_pages, cell);
+  if (record == 0 || !guest_span_ok(record, sizeof(tile_cell_record))) return;
+  wr16(word, guest_rec<tile_cell_record>(record)->replacement);
 }
 RECOMP_CDECL(0x41B0E0, map_cell_replace);
 
