@@ -16,9 +16,10 @@ struct tov_pe_image {
 
 // The booted executable.
 extern tov_pe_image g_img;
-// True when [va, va + bytes) lies inside the booted executable's image.
-inline bool pe_image_holds(u32 va, u32 bytes = 1) {
-  return va >= g_img.base && static_cast<u64>(va) + bytes <= static_cast<u64>(g_img.base) + g_img.span;
+// True when [va, va + bytes) lies inside the booted executable's image (wide, so an address
+// worked out past 4 GB is outside too).
+inline bool pe_image_holds(u64 va, u64 bytes = 1) {
+  return va >= g_img.base && va + bytes <= static_cast<u64>(g_img.base) + g_img.span;
 }
 
 // Pseudo address of an import by name (0: unknown). By-name imports pass guest text; ordinals

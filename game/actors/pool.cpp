@@ -18,7 +18,7 @@ namespace {
 // The type table entry of `type`, or 0 when it would lie outside the executable's image.
 u32 type_entry(u32 type) {
   const u64 at = u64{actor_type_table} + u64{sizeof(actor_type_entry)} * type;
-  if (at < g_img.base || at + sizeof(actor_type_entry) > u64{g_img.base} + g_img.span) return 0;
+  if (!pe_image_holds(at, sizeof(actor_type_entry))) return 0;
   return static_cast<u32>(at);
 }
 

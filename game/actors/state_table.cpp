@@ -28,8 +28,7 @@ constexpr u32 kFallsAtEnter = 0x2;  // local7
 // The routine at entry n of a state table, which must lie inside the executable's image.
 u32 state_routine(u32 table, i32 n, u32 a, const char* which) {
   const u32 entry = table + 4 * static_cast<u32>(n);
-  const u32 base = g_img.base, end = g_img.base + g_img.span;
-  if (n < 0 || entry < base || entry + 4 > end || !guest_span_ok(entry, 4))
+  if (n < 0 || !pe_image_holds(entry, 4) || !guest_span_ok(entry, 4))
     hle_fatal("actor of type %d: %s state %d has no entry in the executable's table", rec(a)->type, which, n);
   return rd32(entry);
 }

@@ -43,9 +43,7 @@ void movement_line_once(u32 site, u32 value, const char* fmt, ...) {
   va_end(ap);
 }
 
-bool movement_in_image(u32 at, u32 bytes) {
-  return at >= g_img.base && u64{at} + bytes <= u64{g_img.base} + g_img.span;
-}
+bool movement_in_image(u32 at, u32 bytes) { return pe_image_holds(at, bytes); }
 
 u32 movement_image_word(u32 at, const char* what) {
   check(at, 4, what);

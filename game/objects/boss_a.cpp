@@ -43,8 +43,7 @@ i32& member_index(actor* r) { return r->local1; }
 i32& pose(actor* r) { return r->local2; }
 
 u32 image_word(u32 at, const char* routine) {
-  if (at < g_img.base || u64{at} + 4 > u64{g_img.base} + g_img.span)
-    hle_fatal("%s: table word 0x%08X lies outside the executable", routine, at);
+  if (!pe_image_holds(at, 4)) hle_fatal("%s: table word 0x%08X lies outside the executable", routine, at);
   return rd32(at);
 }
 

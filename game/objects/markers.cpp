@@ -53,7 +53,7 @@ bool animate(actor* r) {
 }
 
 void check_in_image(u32 at, u32 bytes, const char* routine) {
-  if (at < g_img.base || u64{at} + bytes > u64{g_img.base} + g_img.span)
+  if (!pe_image_holds(at, bytes))
     hle_fatal("%s: switch table entry 0x%08X lies outside the executable", routine, at);
 }
 u32 image_byte(u32 at, const char* routine) {

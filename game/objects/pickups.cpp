@@ -57,7 +57,7 @@ void pickup_init(u32 a) {
   const i32 kind = r->local0;
   if (kind >= 1) {
     const u32 at = pickup_cue_labels + 4 * static_cast<u32>(kind);
-    if (at < g_img.base || u64{at} + 4 > u64{g_img.base} + g_img.span)
+    if (!pe_image_holds(at, 4))
       hle_fatal("pickup_init: cue table word 0x%08X lies outside the executable", at);
     const u32 label = rd32(at);
     switch (label) {

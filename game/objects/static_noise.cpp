@@ -28,7 +28,7 @@ i32 mirrored(i32 t) { return intensity(static_cast<i32>(kStaticSteps) - 1 - t); 
 // The draw handler of the actor's type (word 2 of its type table entry).
 u32 type_draw_handler(const actor* r, const char* routine) {
   const u64 at = u64{actor_type_table} + u64{sizeof(actor_type_entry)} * static_cast<u32>(r->type);
-  if (at < g_img.base || at + sizeof(actor_type_entry) > u64{g_img.base} + g_img.span)
+  if (!pe_image_holds(at, sizeof(actor_type_entry)))
     objects_refuse("%s: actor type %d lies outside the executable's type table", routine, r->type);
   return actor_type_at(static_cast<u32>(at))->draw;
 }
