@@ -14,11 +14,25 @@
 #include "game/render/fade.h"
 #include "runtime/guest_mem.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 
 namespace {
 
 actor* rec(u32 a) { return actor_at(a); }
 i32 add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
+
+// Paths found whole inside committed memory, by start and length word, kept while no memory
+// is released: a path walked every frame is then checked with one read of its length.
+struct proven_path {
+  u32 releases = ~0u, start = 0;
+  u16 length = 0;
+};
+constexpr u32 kProvenPaths = 16;
+thread_local proven_path g_proven_paths[kProvenPaths];
+void proven_paths_reset() {
+  for (proven_path& p : g_proven_paths) p = {};
+}
+TOV_ON_RESET(proven_paths_reset);
 
 // The readable stretch of a path: from its start mark to its end mark, both included. Reads
 // outside it count as reaching a mark; with no path start, any readable pair may be read.
@@ -28,6 +42,15 @@ struct path_view {
 
   explicit path_view(u32 path_start) : start(path_start) {
     if (start == 0) return;
+    const u32 releases = guest_release_count();
+    proven_path& proven = g_proven_paths[(start >> 1) % kProvenPaths];
+    // The length word of a proven start is still committed; the same length spans the same bytes.
+    if (proven.start == start && proven.releases == releases && proven.length == rd16(start)) {
+      lo = start + 2;
+      hi = lo + proven.length;
+      ok = true;
+      return;
+    }
     if (!guest_span_cached(start, 2)) {
       actor_line("path 0x%08X lies outside guest memory; not walked", start);
       return;
@@ -39,6 +62,7 @@ struct path_view {
       return;
     }
     ok = true;
+    proven = {releases, start, rd16(start)};
   }
   bool inside(u32 pos) const { return start == 0 ? guest_span_cached(pos, 2) : pos >= lo && pos <= hi; }
   bool mark(u32 pos) const { return !inside(pos) || rd8(pos) == kPathMark; }
@@ -128,6 +152,23 @@ void actor_path_glide(u32 a) {
   i32 steps = t >> 16;
   r->path_frac = t & 0xFFFF;
   u32 pos = r->path_pos;
+  // The common case, forward steps between the marks, runs on host copies of the words it
+  // changes; a mark, the path's end or a slope takes the full rules below. A path laid over
+  // the actor's own record reads the words the steps write, so it takes them from the start.
+  const bool in_record = v.lo < static_cast<u64>(a) + kActorBytes && a < static_cast<u64>(v.hi) + 2;
+  if ((r->path_flags & (kPathSlopeSpeed | kPathReverse)) == 0 && !in_record && steps > 0) {
+    i32 x = r->x, y = r->y, ay = r->ay;
+    while (steps > 0 && pos >= v.lo && pos <= v.hi && rd8(pos) != kPathMark) {
+      ay = step_of(rd8(pos));
+      x = add(x, ay >> 9);
+      y = add(y, step_of(rd8(pos + 1)) >> 9);
+      pos += 2;
+      --steps;
+    }
+    r->x = x;
+    r->y = y;
+    r->ay = ay;
+  }
   u32 turns = 0;  // uncounted slope turns in a row
   while (steps > 0) {
     u32 pair = pos;

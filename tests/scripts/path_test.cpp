@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+
 #include "game/actors/actor_words.h"
 #include "game/actors/pending_scripts.h"
 #include "game/movement/movement.h"
@@ -216,6 +219,39 @@ TEST_F(Path, HostilePathsStayBetweenTheirMarks) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("runs outside guest memory"), std::string::npos) << err;
   EXPECT_NE(err.find("walk ended"), std::string::npos) << err;
+}
+
+TEST_F(Path, AProvenPathIsCheckedAgainWhenItsLengthChanges) {
+  testing::internal::CaptureStderr();
+  const u32 tail = tov_test::actor_world::kDataBase + tov_test::actor_world::kDataSize - 8;
+  guest_copy_in(tail, std::array<u8, 8>{4, 0, kPathMark, 0, 1, 0, kPathMark, 0}.data(), 8);
+  const u32 a = walker(tail);
+  actor_at(a)->path_accum = 0x10000;
+  actor_path_glide(a);
+  EXPECT_EQ(x_px(a), 1);
+  wr16(tail, 0x4000);
+  actor_path_glide(a);
+  EXPECT_EQ(x_px(a), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("runs outside guest memory"), std::string::npos) << err;
+}
+
+TEST_F(Path, APathOverItsOwnRecordReadsTheWordsTheStepsWrite) {
+  // The path lies over vy_limit, ay and local0: its second pair is ay's upper half, which the
+  // first step rewrites to (0, 6).
+  const u32 a = walker(0);
+  actor* r = actor_at(a);
+  r->vy_limit = 0x00810006;
+  r->ay = 3;
+  r->local0 = kPathMark;
+  r->path_start = a + offsetof(actor, vy_limit);
+  r->path_pos = a + offsetof(actor, ay);
+  r->path_accum = 0x20000;
+  actor_path_glide(a);
+  EXPECT_EQ(x_px(a), 3);
+  EXPECT_EQ(y_px(a), 6);
+  EXPECT_EQ(r->ay, 0);
+  EXPECT_EQ(r->path_pos, a + offsetof(actor, local0));
 }
 
 }  // namespace
