@@ -24,7 +24,7 @@ i32 add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cas
 // Paths found whole inside committed memory, by start and length word, kept while no memory
 // is released: a path walked every frame is then checked with one read of its length.
 struct proven_path {
-  u32 releases = ~0u, start = 0;
+  u64 key = 0;  // releases << 32 | start; start 0 is never kept
   u16 length = 0;
 };
 constexpr u32 kProvenPaths = 16;
@@ -34,6 +34,9 @@ void proven_paths_reset() {
 }
 TOV_ON_RESET(proven_paths_reset);
 
+u64 proven_key(u32 start) { return static_cast<u64>(guest_release_count()) << 32 | start; }
+proven_path& proven_slot(u32 start) { return g_proven_paths[(start >> 1) % kProvenPaths]; }
+
 // The readable stretch of a path: from its start mark to its end mark, both included. Reads
 // outside it count as reaching a mark; with no path start, any readable pair may be read.
 struct path_view {
@@ -42,27 +45,31 @@ struct path_view {
 
   explicit path_view(u32 path_start) : start(path_start) {
     if (start == 0) return;
-    const u32 releases = guest_release_count();
-    proven_path& proven = g_proven_paths[(start >> 1) % kProvenPaths];
-    // The length word of a proven start is still committed; the same length spans the same bytes.
-    if (proven.start == start && proven.releases == releases && proven.length == rd16(start)) {
-      lo = start + 2;
-      hi = lo + proven.length;
-      ok = true;
-      return;
-    }
+    ok = proven(start) || checked(start);
+    if (!ok) return;
+    lo = start + 2;
+    hi = lo + rd16(start);
+  }
+  // A kept start is still committed, so its length word may be read; the same length spans the
+  // same bytes.
+  static bool proven(u32 start) {
+    const proven_path& p = proven_slot(start);
+    return p.key == proven_key(start) && p.length == rd16(start);
+  }
+  // The full checks, for a path not proven yet.
+  static bool checked(u32 start) {
+    const u64 key = proven_key(start);
     if (!guest_span_cached(start, 2)) {
       actor_line("path 0x%08X lies outside guest memory; not walked", start);
-      return;
+      return false;
     }
-    lo = start + 2;
-    hi = start + rd16(start) + 2;
+    const u32 lo = start + 2, hi = start + rd16(start) + 2;
     if (hi < lo || !guest_span_cached(lo, hi - lo + 2)) {
       actor_line("path 0x%08X runs outside guest memory; not walked", start);
-      return;
+      return false;
     }
-    ok = true;
-    proven = {releases, start, rd16(start)};
+    proven_slot(start) = {key, rd16(start)};
+    return true;
   }
   bool inside(u32 pos) const { return start == 0 ? guest_span_cached(pos, 2) : pos >= lo && pos <= hi; }
   bool mark(u32 pos) const { return !inside(pos) || rd8(pos) == kPathMark; }
@@ -130,45 +137,14 @@ u32 actor_path_advance(u32 a, i32 n) {
 }
 RECOMP_CDECL(0x434190, actor_path_advance);
 
-void actor_path_glide(u32 a) {
-  actor* r = rec(a);
-  if (r->path_start == 0) return;
-  if ((r->path_flags & kPathWaitForRider) && (r->path_flags & kPathRidden) == 0) {
-    if (!ridden(a)) return;
-    if (r->path_flags & kPathKeepGoing) r->path_flags |= kPathRidden;
-  }
-  const path_view v(r->path_start);
-  if (!v.ok) return;
+namespace {
+
+// Glide steps by every rule of the path, from pos on.
+void glide_steps(actor* r, path_view v, u32 a, u32 pos, i32 steps) {
   const bool slope = (r->path_flags & kPathSlopeSpeed) != 0;
   auto clamp = [r] {
     if (r->path_max != 0 && r->path_accum > r->path_max) r->path_accum = r->path_max;
   };
-  if (!slope) {
-    r->path_accum = add(r->path_accum, r->path_speed);
-    clamp();
-    if (r->path_accum < 0) r->path_accum = 0;
-  }
-  const i32 t = add(r->path_frac, r->path_accum);
-  i32 steps = t >> 16;
-  r->path_frac = t & 0xFFFF;
-  u32 pos = r->path_pos;
-  // The common case, forward steps between the marks, runs on host copies of the words it
-  // changes; a mark, the path's end or a slope takes the full rules below. A path laid over
-  // the actor's own record reads the words the steps write, so it takes them from the start.
-  const bool in_record = v.lo < static_cast<u64>(a) + kActorBytes && a < static_cast<u64>(v.hi) + 2;
-  if ((r->path_flags & (kPathSlopeSpeed | kPathReverse)) == 0 && !in_record && steps > 0) {
-    i32 x = r->x, y = r->y, ay = r->ay;
-    while (steps > 0 && pos >= v.lo && pos <= v.hi && rd8(pos) != kPathMark) {
-      ay = step_of(rd8(pos));
-      x = add(x, ay >> 9);
-      y = add(y, step_of(rd8(pos + 1)) >> 9);
-      pos += 2;
-      --steps;
-    }
-    r->x = x;
-    r->y = y;
-    r->ay = ay;
-  }
   u32 turns = 0;  // uncounted slope turns in a row
   while (steps > 0) {
     u32 pair = pos;
@@ -217,5 +193,52 @@ void actor_path_glide(u32 a) {
     }
   }
   r->path_pos = pos;
+}
+
+}  // namespace
+
+void actor_path_glide(u32 a) {
+  actor* r = rec(a);
+  if (r->path_start == 0) return;
+  if ((r->path_flags & kPathWaitForRider) && (r->path_flags & kPathRidden) == 0) {
+    if (!ridden(a)) return;
+    if (r->path_flags & kPathKeepGoing) r->path_flags |= kPathRidden;
+  }
+  const path_view v(r->path_start);
+  if (!v.ok) return;
+  const bool slope = (r->path_flags & kPathSlopeSpeed) != 0;
+  auto clamp = [r] {
+    if (r->path_max != 0 && r->path_accum > r->path_max) r->path_accum = r->path_max;
+  };
+  if (!slope) {
+    r->path_accum = add(r->path_accum, r->path_speed);
+    clamp();
+    if (r->path_accum < 0) r->path_accum = 0;
+  }
+  const i32 t = add(r->path_frac, r->path_accum);
+  i32 steps = t >> 16;
+  r->path_frac = t & 0xFFFF;
+  u32 pos = r->path_pos;
+  // The common case, forward steps between the marks, runs on host copies of the words it
+  // changes; a mark, the path's end or a slope takes the full rules of glide_steps. A path over
+  // the actor's own record reads the words the steps write, so it takes them from the start.
+  const bool in_record = v.lo < static_cast<u64>(a) + kActorBytes && a < static_cast<u64>(v.hi) + 2;
+  if ((r->path_flags & (kPathSlopeSpeed | kPathReverse)) == 0 && !in_record && steps > 0) {
+    i32 x = r->x, y = r->y, ay = r->ay;
+    while (steps > 0 && pos >= v.lo && pos <= v.hi && rd8(pos) != kPathMark) {
+      ay = step_of(rd8(pos));
+      x = add(x, ay >> 9);
+      y = add(y, step_of(rd8(pos + 1)) >> 9);
+      pos += 2;
+      --steps;
+    }
+    r->x = x;
+    r->y = y;
+    r->ay = ay;
+  }
+  if (steps > 0)
+    glide_steps(r, v, a, pos, steps);
+  else
+    r->path_pos = pos;
 }
 RECOMP_CDECL(0x434260, actor_path_glide);
