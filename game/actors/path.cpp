@@ -45,8 +45,8 @@ struct path_view {
 
   explicit path_view(u32 path_start) : start(path_start) {
     if (start == 0) return;
-    ok = proven(start) || checked(start);
-    if (!ok) return;
+    if (!proven(start) && !checked(start)) return;
+    ok = true;
     lo = start + 2;
     hi = lo + rd16(start);
   }
@@ -54,7 +54,8 @@ struct path_view {
   // same bytes.
   static bool proven(u32 start) {
     const proven_path& p = proven_slot(start);
-    return p.key == proven_key(start) && p.length == rd16(start);
+    if (p.key != proven_key(start)) return false;
+    return p.length == rd16(start);
   }
   // The full checks, for a path not proven yet.
   static bool checked(u32 start) {
@@ -223,18 +224,18 @@ void actor_path_glide(u32 a) {
   // changes; a mark, the path's end or a slope takes the full rules of glide_steps. A path over
   // the actor's own record reads the words the steps write, so it takes them from the start.
   const bool in_record = v.lo < static_cast<u64>(a) + kActorBytes && a < static_cast<u64>(v.hi) + 2;
-  if ((r->path_flags & (kPathSlopeSpeed | kPathReverse)) == 0 && !in_record && steps > 0) {
-    i32 x = r->x, y = r->y, ay = r->ay;
-    while (steps > 0 && pos >= v.lo && pos <= v.hi && rd8(pos) != kPathMark) {
-      ay = step_of(rd8(pos));
-      x = add(x, ay >> 9);
+  auto plain = [&v](u32 p) { return p >= v.lo && p <= v.hi && rd8(p) != kPathMark; };
+  if ((r->path_flags & (kPathSlopeSpeed | kPathReverse)) == 0 && !in_record && steps > 0 && plain(pos)) {
+    i32 x = r->x, y = r->y, dx;
+    do {
+      dx = step_of(rd8(pos));
+      x = add(x, dx >> 9);
       y = add(y, step_of(rd8(pos + 1)) >> 9);
       pos += 2;
-      --steps;
-    }
+    } while (--steps > 0 && plain(pos));
     r->x = x;
     r->y = y;
-    r->ay = ay;
+    r->ay = dx;
   }
   if (steps > 0)
     glide_steps(r, v, a, pos, steps);
