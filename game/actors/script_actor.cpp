@@ -152,6 +152,10 @@ void actor_script_step(u32 a) {
     rec(a)->script_main.pc = actor_run_script(a, a + offsetof(actor, script_main), pc, 0);
   if (const u32 pc = rec(a)->script_second.pc)
     rec(a)->script_second.pc = actor_run_script(a, a + offsetof(actor, script_second), pc, -1);
+  // Most actors arm no link: one pass over the twelve event words, without a call, finds that.
+  i32 armed = 0;
+  for (const anim_script_link& l : rec(a)->links) armed |= l.event;
+  if (armed == 0) return;
   for (u32 s = 0; s < kScriptLinks; ++s) {
     const anim_script_link l = rec(a)->links[s];
     if (l.event != 0 && actor_event_holds(a, l.event))

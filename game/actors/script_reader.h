@@ -60,11 +60,13 @@ class script_reader {
     if (w.releases == guest_release_count()) lo_ = w.lo, hi_ = w.hi;
   }
   bool readable(u32 a, u32 n) {
-    if (a >= lo_ && static_cast<u64>(a) + n <= hi_) return true;
+    if (holds(a, n)) return true;
     const bool ok = guest_span_cached(a, n, &lo_, &hi_);
     if (lo_ < hi_) g_last_script_window = {guest_release_count(), lo_, hi_};
     return ok;
   }
+  // True when the window the reader holds covers [a, a + n): no look-up, no refill.
+  bool holds(u32 a, u32 n) const { return a >= lo_ && static_cast<u64>(a) + n <= hi_; }
   // After a call out of the step, which may release memory.
   void forget() { lo_ = hi_ = 0; }
 
