@@ -83,9 +83,10 @@ constexpr u32 kAnimOpAddress[] = {ANIM_OPS(ANIM_OP_ADDRESS)};
 // No body lives at guest 0, so the start state already holds for an entry of 0.
 struct opcode_slot {
   u32 target = 0;
-  u32 body = anim_op_none;
-  u32 operands = 0;
+  u8 body = anim_op_none;
+  u8 operands = 0;
 };
+static_assert(anim_op_none <= 0xFF);
 opcode_slot g_opcode_slots[kAnimOpcodes];
 
 // Operand bytes each body reads after its opcode byte (debug_text reads its text as well).
@@ -155,8 +156,8 @@ static_assert(fixed_operands_fit());
   slot.target = target;
   slot.body = anim_op_none;
   for (u32 k = 0; k < anim_op_count; ++k)
-    if (kAnimOpAddress[k] == target) slot.body = k;
-  slot.operands = operand_bytes(slot.body);
+    if (kAnimOpAddress[k] == target) slot.body = static_cast<u8>(k);
+  slot.operands = static_cast<u8>(operand_bytes(slot.body));
   return slot;
 }
 
@@ -185,8 +186,8 @@ const opcode_slot& body_named(u32 i, u32 target) {
   actor_line("script of type %d at 0x%08X: no spawner to select", actor_at(self)->type, p);
 }
 
-// Seven-bit signed pixels of a motion byte, as 16.16.
-u32 motion(u8 b) { return static_cast<u32>(static_cast<i32>(static_cast<i8>(b << 1)) >> 1) << 16; }
+// Seven-bit signed pixels of a motion byte, as 16.16: bit 6 to the sign, then down to bit 16.
+u32 motion(u8 b) { return static_cast<u32>(static_cast<i32>(static_cast<u32>(b) << 25) >> 9); }
 
 // The state of one step. The register file lives in it as host words: loaded from the guest
 // words when the step starts and stored back when it ends and around every call out of it
@@ -373,6 +374,12 @@ enum class flow { go, yield, stop };
     case anim_op_nop:
       return flow::go;
     case anim_op_debug_text: {
+      // Its own check: the text's length is its first operand.
+      const u32 need = 1 + (s.in.readable(o, 1) ? rd8(o) : 0);
+      if (!s.in.readable(o, need)) {
+        s.pc = s.end("operands run outside guest memory");
+        return flow::stop;
+      }
       const u32 n = rd8(o);
       s.pc = p + 2 + n;
       if (debug_level >= 2) app_debug_stub(anim_debug_text_format, p + 2);
@@ -555,10 +562,12 @@ enum class flow { go, yield, stop };
       if (s.link_ok(slot)) s.cur()->links[slot].event = 0;
       return flow::go;
     }
-    default:
+    case anim_op_none:
       // Not one of the bodies: the runtime's indirect transfer (which stops on an unknown one).
       s.calling_out([&] { return recomp_icall(target, {s.a, s.thread, s.pc}); });
       return flow::go;
+    default:
+      __builtin_unreachable();  // the slots hold nothing past anim_op_none
   }
 }
 
@@ -583,16 +592,31 @@ void script_set_field(u32 a, u32 n, i32 value) {
 }
 
 namespace {
+// The checks of the opcode at p, and of its fixed operands, near the edge of the reader's
+// window or outside it: the line the thread ends with, or null when the opcode may run.
+[[gnu::always_inline]] inline const char* edge_check(step& s, u32 p) {
+  if (!s.in.readable(p, 2)) {
+    // The last byte of memory may still hold a one-byte opcode.
+    if (!s.in.readable(p, 1) || rd8(p) < 0x80) return "the script runs outside guest memory";
+  }
+  const u8 b = rd8(p);
+  const u32 i = (b & 0x7Fu) - 1;
+  if (b < 0x80 || i >= kAnimOpcodes) return nullptr;
+  const opcode_slot& slot = body_named(i, rd32(anim_opcode_table + 4 * i));
+  // debug_text checks its text in its body.
+  if (slot.body != anim_op_none && slot.body != anim_op_debug_text && !s.in.readable(p + 1, slot.operands))
+    return "operands run outside guest memory";
+  return nullptr;
+}
+
 [[gnu::always_inline]] inline u32 run_step(step& s) {
   for (u32 count = 0;; ++count) {
     s.p = s.pc;
     if (count == kScriptStepLimit) return s.end("more than 2^20 opcodes without a yield");
-    // Inside the reader's window with room for the longest fixed operands, neither check of
-    // the opcode below can fail: one comparison pair serves both.
-    const bool roomy = s.in.holds(s.p, 1 + kLongestOperands);
-    if (!roomy && !s.in.readable(s.p, 2)) {
-      // The last byte of memory may still hold a one-byte opcode.
-      if (!s.in.readable(s.p, 1) || rd8(s.p) < 0x80) return s.end("the script runs outside guest memory");
+    // Inside the reader's window with room for the longest fixed operands no check of the
+    // opcode can fail: one comparison pair serves them all.
+    if (!s.in.holds(s.p, 1 + kLongestOperands)) [[unlikely]] {
+      if (const char* why = edge_check(s, s.p)) return s.end(why);
     }
     const u8 b = rd8(s.p);
     if (b < 0x80) {
@@ -608,15 +632,7 @@ namespace {
     const u32 i = (b & 0x7Fu) - 1;
     if (i >= kAnimOpcodes) continue;  // 0x80 and 0xBE-0xFF
     const u32 target = rd32(anim_opcode_table + 4 * i);
-    const opcode_slot& slot = body_named(i, target);
-    const u32 op = slot.body;
-    if (op == anim_op_debug_text) {
-      const u32 need = 1 + (s.in.readable(s.p + 1, 1) ? rd8(s.p + 1) : 0);
-      if (!s.in.readable(s.p + 1, need)) return s.end("operands run outside guest memory");
-    } else if (!roomy && op != anim_op_none && !s.in.readable(s.p + 1, slot.operands)) {
-      return s.end("operands run outside guest memory");
-    }
-    switch (run_body(s, op, target)) {
+    switch (run_body(s, body_named(i, target).body, target)) {
       case flow::go:
         break;
       case flow::yield:
