@@ -257,10 +257,11 @@ struct step {
     of = 0;
   }
   u32 flags_add(u32 x, u32 y) {
-    const u32 out = x + y;
+    u32 out;
+    i32 signed_out;
+    cf = __builtin_add_overflow(x, y, &out) ? 1 : 0;
+    of = __builtin_add_overflow(static_cast<i32>(x), static_cast<i32>(y), &signed_out) ? 1 : 0;
     set_zs(out);
-    cf = (out < x || out < y) ? 1 : 0;
-    of = ((x ^ y) >> 31) == 0 && ((out ^ x) >> 31) != 0 ? 1 : 0;
     return out;
   }
   // x - y as x + (-y): the carry is that of the negated operand's addition.
