@@ -78,15 +78,13 @@ enum anim_op : u32 { ANIM_OPS(ANIM_OP_ENUM) anim_op_count, anim_op_none = anim_o
 constexpr u32 kAnimOpAddress[] = {ANIM_OPS(ANIM_OP_ADDRESS)};
 #undef ANIM_OP_ADDRESS
 
-// What one opcode's table entry names: the body (anim_op_none for any other address) and
-// the operand bytes the body reads, kept for as long as the entry holds the same address.
-// No body lives at guest 0, so the start state already holds for an entry of 0.
+// What one opcode's table entry names: the body (anim_op_none for any other address), kept
+// for as long as the entry holds the same address. No body lives at guest 0, so the start
+// state already holds for an entry of 0.
 struct opcode_slot {
   u32 target = 0;
-  u8 body = anim_op_none;
-  u8 operands = 0;
+  u32 body = anim_op_none;
 };
-static_assert(anim_op_none <= 0xFF);
 opcode_slot g_opcode_slots[kAnimOpcodes];
 
 // Operand bytes each body reads after its opcode byte (debug_text reads its text as well).
@@ -156,8 +154,7 @@ static_assert(fixed_operands_fit());
   slot.target = target;
   slot.body = anim_op_none;
   for (u32 k = 0; k < anim_op_count; ++k)
-    if (kAnimOpAddress[k] == target) slot.body = static_cast<u8>(k);
-  slot.operands = static_cast<u8>(operand_bytes(slot.body));
+    if (kAnimOpAddress[k] == target) slot.body = k;
   return slot;
 }
 
@@ -200,9 +197,13 @@ struct step {
   u32 p;   // the opcode byte's address
   u32 pc;  // next byte
   script_reader in;
-  i32 r = 0, r2 = 0;
-  u8 zf = 0, sf = 0, cf = 0, of = 0;
+  i32 r, r2;
+  u8 zf, sf, cf, of;
 
+  step(u32 actor, u32 thread_record, u32 start)
+      : self(actor), a(actor), thread(thread_record), p(start), pc(start) {
+    load_registers();
+  }
   anim_script_thread* t() const { return guest_rec<anim_script_thread>(thread); }
   actor* cur() const { return actor_at(a); }
 
@@ -452,16 +453,17 @@ enum class flow { go, yield, stop };
       return flow::go;
     }
     case anim_op_add:
-    case anim_op_sub:
-    case anim_op_reverse_sub: {
-      const u32 v = s.in.u32v(o), r = static_cast<u32>(s.r);
-      const u32 out = op == anim_op_add   ? s.flags_add(r, v)
-                      : op == anim_op_sub ? s.flags_sub(r, v)
-                                          : s.flags_sub(v, r);
-      s.r = static_cast<i32>(out);
+      s.r = static_cast<i32>(s.flags_add(static_cast<u32>(s.r), s.in.u32v(o)));
       s.pc = p + 5;
       return flow::go;
-    }
+    case anim_op_sub:
+      s.r = static_cast<i32>(s.flags_sub(static_cast<u32>(s.r), s.in.u32v(o)));
+      s.pc = p + 5;
+      return flow::go;
+    case anim_op_reverse_sub:
+      s.r = static_cast<i32>(s.flags_sub(s.in.u32v(o), static_cast<u32>(s.r)));
+      s.pc = p + 5;
+      return flow::go;
     case anim_op_compare: {
       const u32 v = s.in.u32v(o), r = static_cast<u32>(s.r);
       s.flags_sub(r, v);
@@ -594,20 +596,27 @@ void script_set_field(u32 a, u32 n, i32 value) {
 
 namespace {
 // The checks of the opcode at p, and of its fixed operands, near the edge of the reader's
-// window or outside it: the line the thread ends with, or null when the opcode may run.
-[[gnu::always_inline]] inline const char* edge_check(step& s, u32 p) {
-  if (!s.in.readable(p, 2)) {
+// window or outside it: the line the thread ends with (null when the opcode may run) and the
+// reader with the window the checks found. Out of the loop, so that the loop keeps its
+// registers for the fast path.
+struct edge_checked {
+  const char* why;
+  script_reader in;
+};
+[[gnu::noinline]] edge_checked edge_check(script_reader in, u32 p) {
+  if (!in.readable(p, 2)) {
     // The last byte of memory may still hold a one-byte opcode.
-    if (!s.in.readable(p, 1) || rd8(p) < 0x80) return "the script runs outside guest memory";
+    if (!in.readable(p, 1) || rd8(p) < 0x80) return {"the script runs outside guest memory", in};
   }
   const u8 b = rd8(p);
   const u32 i = (b & 0x7Fu) - 1;
-  if (b < 0x80 || i >= kAnimOpcodes) return nullptr;
+  if (b < 0x80 || i >= kAnimOpcodes) return {nullptr, in};
   const opcode_slot& slot = body_named(i, rd32(anim_opcode_table + 4 * i));
   // debug_text checks its text in its body.
-  if (slot.body != anim_op_none && slot.body != anim_op_debug_text && !s.in.readable(p + 1, slot.operands))
-    return "operands run outside guest memory";
-  return nullptr;
+  if (slot.body != anim_op_none && slot.body != anim_op_debug_text &&
+      !in.readable(p + 1, operand_bytes(slot.body)))
+    return {"operands run outside guest memory", in};
+  return {nullptr, in};
 }
 
 [[gnu::always_inline]] inline u32 run_step(step& s) {
@@ -617,7 +626,9 @@ namespace {
     // Inside the reader's window with room for the longest fixed operands no check of the
     // opcode can fail: one comparison pair serves them all.
     if (!s.in.holds(s.p, 1 + kLongestOperands)) [[unlikely]] {
-      if (const char* why = edge_check(s, s.p)) return s.end(why);
+      const edge_checked checked = edge_check(s.in, s.p);
+      s.in = checked.in;
+      if (checked.why != nullptr) return s.end(checked.why);
     }
     const u8 b = rd8(s.p);
     if (b < 0x80) {
@@ -651,8 +662,7 @@ u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
     t->wait = static_cast<i32>(static_cast<u32>(t->wait) - 1);
     return pc;
   }
-  step s{self, self, thread, pc, pc, {}};
-  s.load_registers();
+  step s(self, thread, pc);
   const u32 next = run_step(s);
   s.store_registers();
   return next;
