@@ -150,17 +150,16 @@ constexpr bool fixed_operands_fit() {
 }
 static_assert(fixed_operands_fit());
 
-[[gnu::noinline]] const opcode_slot& look_up_body(opcode_slot& slot, u32 target) {
+[[gnu::noinline]] u32 look_up_body(opcode_slot& slot, u32 target) {
   slot.target = target;
   slot.body = anim_op_none;
   for (u32 k = 0; k < anim_op_count; ++k)
     if (kAnimOpAddress[k] == target) slot.body = k;
-  return slot;
+  return slot.body;
 }
-
-const opcode_slot& body_named(u32 i, u32 target) {
+u32 body_named(u32 i, u32 target) {
   opcode_slot& slot = g_opcode_slots[i];
-  return slot.target == target ? slot : look_up_body(slot, target);
+  return slot.target == target ? slot.body : look_up_body(slot, target);
 }
 
 // The lines of a step, out of its loop: they take plain values, so that nothing of the
@@ -611,10 +610,9 @@ struct edge_checked {
   const u8 b = rd8(p);
   const u32 i = (b & 0x7Fu) - 1;
   if (b < 0x80 || i >= kAnimOpcodes) return {nullptr, in};
-  const opcode_slot& slot = body_named(i, rd32(anim_opcode_table + 4 * i));
+  const u32 op = body_named(i, rd32(anim_opcode_table + 4 * i));
   // debug_text checks its text in its body.
-  if (slot.body != anim_op_none && slot.body != anim_op_debug_text &&
-      !in.readable(p + 1, operand_bytes(slot.body)))
+  if (op != anim_op_none && op != anim_op_debug_text && !in.readable(p + 1, operand_bytes(op)))
     return {"operands run outside guest memory", in};
   return {nullptr, in};
 }
@@ -631,7 +629,14 @@ struct edge_checked {
       if (checked.why != nullptr) return s.end(checked.why);
     }
     const u8 b = rd8(s.p);
-    if (b < 0x80) {
+    // The opcode table's index of 0x81-0xBD, found with one comparison; a byte outside is
+    // motion below 0x80, or nothing (0x80, 0xBE-0xFF).
+    const u32 i = static_cast<u32>(b) - 0x81;
+    if (i >= kAnimOpcodes) {
+      if (b >= 0x80) {
+        s.pc = s.p + 1;
+        continue;
+      }
       actor* r = s.cur();
       const u8 c = rd8(s.p + 1);
       r->x = static_cast<i32>(static_cast<u32>(r->x) + motion(b));
@@ -641,10 +646,8 @@ struct edge_checked {
       continue;
     }
     s.pc = s.p + 1;
-    const u32 i = (b & 0x7Fu) - 1;
-    if (i >= kAnimOpcodes) continue;  // 0x80 and 0xBE-0xFF
     const u32 target = rd32(anim_opcode_table + 4 * i);
-    switch (run_body(s, body_named(i, target).body, target)) {
+    switch (run_body(s, body_named(i, target), target)) {
       case flow::go:
         break;
       case flow::yield:
