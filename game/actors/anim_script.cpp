@@ -187,8 +187,9 @@ u32 motion(u8 b) { return static_cast<u32>(static_cast<i32>(static_cast<u32>(b) 
 
 // The state of one step. The register file lives in it as host words: loaded from the guest
 // words when the step starts and stored back when it ends and around every call out of it
-// (commands, spawns, transfers), which may run other scripts on the same words. The step is
-// never passed by address, so all of it can stay in machine registers.
+// (commands, spawns, transfers), which may run other scripts on the same words. Nothing
+// takes the step's address (what runs out of the loop takes plain values), so the compiler
+// may keep it in machine registers across the guest stores of the bodies.
 struct step {
   u32 self;  // the thread's own actor
   u32 a;     // the current actor (spawns and select_spawner change it)
@@ -307,6 +308,7 @@ struct step {
 enum class flow { go, yield, stop };
 
 // One opcode body; pc is past the opcode byte. Ends the thread by returning stop with pc 0.
+// Inlined into the loop, like the loop into its caller, so that the step stays out of memory.
 [[gnu::always_inline]] inline flow run_body(step& s, u32 op, u32 target) {
   const u32 p = s.p, o = p + 1;
   switch (op) {
