@@ -36,14 +36,14 @@ inline u64 quad_corner_word(i16 x, i16 y, u8 u, u8 v, u16 after) {
 inline void quad_copy_store(u8* at, const quad_shape& q, i16 dx, i16 dy) {
   auto x = [&](int i) { return static_cast<i16>(q.x[i] + dx); };
   auto y = [&](int i) { return static_cast<i16>(q.y[i] + dy); };
-  const u64 words[5] = {
-      static_cast<u64>(q.colour) << 32,  // link 0 until the chain's next packet
-      quad_corner_word(x(0), y(0), q.u_left, q.v_top, q.palette),
-      quad_corner_word(x(1), y(1), q.u_right, q.v_top, q.page),
-      quad_corner_word(x(2), y(2), q.u_left, q.v_bottom, 0),
-      quad_corner_word(x(3), y(3), q.u_right, q.v_bottom, 0),
-  };
-  std::memcpy(at, words, sizeof words);
+  // Each word goes straight to its place: gathered in an array first, the compiler would copy
+  // it out in 16-byte loads of its own 8-byte stores.
+  auto put = [at](u32 offset, u64 word) { std::memcpy(at + offset, &word, 8); };
+  put(0, static_cast<u64>(q.colour) << 32);  // link 0 until the chain's next packet
+  put(8, quad_corner_word(x(0), y(0), q.u_left, q.v_top, q.palette));
+  put(16, quad_corner_word(x(1), y(1), q.u_right, q.v_top, q.page));
+  put(24, quad_corner_word(x(2), y(2), q.u_left, q.v_bottom, 0));
+  put(32, quad_corner_word(x(3), y(3), q.u_right, q.v_bottom, 0));
 }
 static_assert(sizeof(quad_packet) == 5 * sizeof(u64));
 
