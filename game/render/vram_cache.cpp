@@ -87,6 +87,16 @@ bool run_in_front(u32 list, const u32* run, u32 n) {
   return previous_of(next_of(run[0])) == run[0];
 }
 
+// A slot withdrawn for a reserved area is on no list (its next link is 0): a picture that still
+// names one is damaged, and moving that slot would write through its zero links.
+bool names_withdrawn_slot(u32 picture, u32 s) {
+  if (next_of(s) != 0) [[likely]]
+    return false;
+  render_report("vram_cache: picture %08x names withdrawn slot %d\n",
+                {picture, static_cast<u32>((s - picture_slot_table) / sizeof(vram_slot))});
+  return true;
+}
+
 // The slot's occupant forgets its residency.
 void tell_owner(u32 s) {
   vram_slot* r = slot_rec(s);
@@ -235,6 +245,7 @@ u32 vram_cache_fetch_picture(u32 picture) {
   const u32 list = sentinel(kPoolPictures);
   if (p->slot >= 0) {
     const u32 s = slot_at(kPoolPictures, static_cast<u32>(p->slot));
+    if (names_withdrawn_slot(picture, s)) return 0;
     move_front(list, s);
     return s;
   }
@@ -273,6 +284,7 @@ u32 vram_cache_fetch_picture_counted(u32 picture, u32 rects) {
   if (p->slot >= 0) {
     // The run: each slot's previous is the next rectangle's slot, as the miss linked them.
     run[0] = slot_at(kPoolPictures, static_cast<u32>(p->slot));
+    if (names_withdrawn_slot(picture, run[0])) return 0;
     u32 n = 1;
     for (u32 s = previous_of(run[0]); n < rects && vram_is_picture_slot(s); s = previous_of(s)) run[n++] = s;
     if (!run_in_front(list, run, n))
