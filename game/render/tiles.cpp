@@ -28,6 +28,23 @@ void side_chain_reset(tile_side_chain c) {
   wr32(c.tail, c.head);
 }
 
+// Sixteen bytes of a packet as 16-bit lanes: one lane-wise add moves a sprite pair's corners,
+// wrapping as the game's 16-bit coordinates do.
+using packet_lanes = u16 __attribute__((vector_size(16)));
+using word_lanes = u32 __attribute__((vector_size(16)));
+
+// A sprite pair's 40 bytes: two rows of lanes and the last 8 bytes. Row 0 is the first copy's
+// link, colour, x (lane 4), y (lane 5), u and v, palette; row 1 its width and height, then the
+// second copy's link, colour, x (lane 6), y (lane 7); the tail the second copy's u and v, palette,
+// width and height.
+static_assert(offsetof(sprite_packet, x) == 8 && offsetof(sprite_packet, y) == 10 &&
+              offsetof(sprite_packet, u) == 12 && offsetof(sprite_packet, palette) == 14 &&
+              offsetof(sprite_packet, width) == 16 && sizeof(sprite_packet) == 20);
+struct sprite_pair_image {
+  packet_lanes rows[2];
+  u64 tail;
+};
+
 // What one tile number draws: looked up once per block, since a block repeats its tiles.
 struct tile_look {
   bool drawable;
@@ -35,42 +52,52 @@ struct tile_look {
   sprite_picture_rect r;
   u16 palette;
   u32 sprite_colour, quad_colour;
-  // The sprite packet's fixed words: link 0 and colour; u, v and palette; width and height.
-  u64 sprite_head;
-  u32 sprite_uvp, sprite_size;
+  // The sprite pair at a cell whose corner is (0, 0), both copies unshifted.
+  sprite_pair_image sprite;
 };
 
-// A tile waiting for its packets: its cell's corner in whole pixels, its word (layer and
-// mirrors), its look and whether a draw-mode pair goes before it.
-struct queued_tile {
-  i16 x, y;
-  u16 word;
-  u8 look;
-  bool mode;
+// A layer's two side chains while a block is walked: their tails and the page its sprites last
+// set, held in registers and stored at the walk's stops.
+struct open_layer {
+  tile_side_chain current, inbetween;
+  u32 current_tail = 0, inbetween_tail = 0;
+  u16 page = 0xFFFF;
+  void load() {
+    current_tail = rd32(current.tail);
+    inbetween_tail = rd32(inbetween.tail);
+  }
+  void store() const {
+    wr32(current.tail, current_tail);
+    wr32(inbetween.tail, inbetween_tail);
+  }
+  void append(u32 first, u32 second) {
+    wr32(current_tail, first);
+    current_tail = first;
+    wr32(inbetween_tail, second);
+    inbetween_tail = second;
+  }
 };
 
-// One block's walk: the span windows, the tiles and cells looked up, the last palette fetched
-// (a resident palette fetched again within the block answers the same word) and the tiles
-// waiting for their packets.
+// One block's walk: the span windows, the tiles and cells looked up and the last palette
+// fetched (a resident palette fetched again within the block answers the same word).
 //
-// Tiles are queued and their packets written in runs, so that a run takes the arena once: when
-// the whole run fits before the arena's end, one allocation places every packet where one
-// allocation per packet would. A run ends before each tile look-up, since a palette fetch may
-// allocate and write guest memory; level data lying where the drawing writes (the arena, the
-// side chains, the arena's next word) puts the walk in step, each tile written before the next
-// cell is read, as a walk without runs reads it.
+// The packets are written as one run of the arena, allocated when the run closes: before each
+// tile look-up, since a palette fetch may allocate and write guest memory, and at the block's
+// end. The side chains' tails are held in registers and stored at the same points. Level data
+// lying where the drawing writes (the arena, the side chains, the arena's next word) puts the
+// walk in step: each packet is allocated as it is taken, the tails are stored after every tile
+// and no cell is remembered, so every read finds what it would after one allocation per packet.
 struct block_pass {
-  static constexpr u32 kLooks = 32, kCells = 32, kQueue = 2 * kBlockCells * kBlockCells;
+  static constexpr u32 kLooks = 32, kCells = 32;
   span_cache spans;
   u32 look_number[kLooks];  // the tile number each look holds, ~0u for none
   tile_look looks[kLooks];
   // The two tile words of cells already read, while no look-up has run since (0: none).
   u16 cell_seen[kCells];
-  struct cell_words {
+  struct {
     u16 first, second;
     bool found;
   } cell_at[kCells];
-  queued_tile queue[kQueue];
   bool in_step = false;
   u64 written_lo, written_hi;  // where the arena's allocations of this block can land
   u32 palette_handle = 0;
@@ -99,19 +126,15 @@ struct block_pass {
     return meets(written_lo, written_hi) || meets(tile_layer_heads, tile_layer_tails + 16) ||
            meets(packet_arena_next.addr, packet_arena_next.addr + 4);
   }
-  // Level data about to be read where the drawing writes: the queued tiles are written and the
-  // walk goes in step from here.
-  void read_in_step(u32 addr, u32 len, u32 queued, u32 bytes) {
-    if (in_step || !written_by_drawing(addr, len)) return;
-    flush(queued, bytes);
-    in_step = true;
-  }
-  [[gnu::noinline]] bool read_cell(u32 groups, u32 cell, u16& first, u16& second, u32 queued, u32 bytes);
+  // Level data about to be read where the drawing writes: the walk goes in step from here.
+  void read_in_step(u32 addr, u32 len) { in_step = in_step || written_by_drawing(addr, len); }
+  struct cell_words {
+    u16 first, second;
+    bool found;
+  };
+  [[gnu::noinline]] cell_words read_cell(u32 groups, u32 cell);
   [[gnu::noinline]] void look_up_into(u32 table, u32 number, u32 k);
   void walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 rows, i16 x0, i16 y0);
-  [[gnu::noinline]] void flush(u32 queued, u32 bytes);
-  template <class Take>
-  void write_queue(u32 queued, Take&& take);
 };
 
 // The block word of block (column, row), or 0 outside the map or its readable table.
@@ -133,26 +156,6 @@ u32 cell_record(u32 groups, u32 cell, Check&& ok) {
   return ok(record, sizeof(tile_cell_record)) ? record : 0;
 }
 u32 cell_record(u32 groups, u32 cell) { return cell_record(groups, cell, guest_span_ok); }
-
-// A sprite pair as three little-endian words each (link and colour; x, y, u, v and palette;
-// width and height), built in registers and written in six stores.
-static_assert(offsetof(sprite_packet, head.red) == 4 && offsetof(sprite_packet, x) == 8 &&
-              offsetof(sprite_packet, u) == 12 && offsetof(sprite_packet, palette) == 14 &&
-              offsetof(sprite_packet, width) == 16);
-void sprite_pair_store(u32 first, const tile_look& t, i16 x, i16 y, i16 x2, i16 y2) {
-  auto place = [&t](i16 px, i16 py) {
-    return static_cast<u64>(static_cast<u16>(px)) | static_cast<u64>(static_cast<u16>(py)) << 16 |
-           static_cast<u64>(t.sprite_uvp) << 32;
-  };
-  const u64 place1 = place(x, y), place2 = place(x2, y2);
-  u8* const p = guest_host(first);
-  std::memcpy(p, &t.sprite_head, 8);
-  std::memcpy(p + 8, &place1, 8);
-  std::memcpy(p + 16, &t.sprite_size, 4);
-  std::memcpy(p + 20, &t.sprite_head, 8);
-  std::memcpy(p + 28, &place2, 8);
-  std::memcpy(p + 36, &t.sprite_size, 4);
-}
 
 // The quad pair of a mirrored tile at the cell whose top-left corner is (xi, yi).
 void quad_tile_store(u32 first, const tile_look& t, u32 word, i16 xi, i16 yi, i16 dx, i16 dy) {
@@ -201,67 +204,108 @@ tile_look look_up(u32 table, u32 number, block_pass& pass) {
   const u32 tint = screen_tint & 0xFFFFFF;
   t.sprite_colour = tint | (semi ? 0x66u : 0x64u) << 24;
   t.quad_colour = tint | (semi ? 0x2Eu : 0x2Cu) << 24;
-  t.sprite_head = static_cast<u64>(t.sprite_colour) << 32;
-  t.sprite_uvp = static_cast<u32>(t.at.u | t.at.v << 8 | t.palette << 16);
-  t.sprite_size = static_cast<u32>(t.r.width | t.r.height << 16);
+  const u16 colour_lo = static_cast<u16>(t.sprite_colour),
+            colour_hi = static_cast<u16>(t.sprite_colour >> 16);
+  const u16 x = static_cast<u16>(t.r.x), y = static_cast<u16>(t.r.y);
+  const u16 uv = static_cast<u16>(t.at.u | t.at.v << 8);
+  t.sprite.rows[0] = packet_lanes{0, 0, colour_lo, colour_hi, x, y, uv, t.palette};
+  t.sprite.rows[1] = packet_lanes{t.r.width, t.r.height, 0, 0, colour_lo, colour_hi, x, y};
+  t.sprite.tail = uv | static_cast<u64>(t.palette) << 16 | static_cast<u64>(t.r.width) << 32 |
+                  static_cast<u64>(t.r.height) << 48;
   t.drawable = true;
   return t;
 }
 
 // The two tile words of a non-zero cell read through the group table, remembered while no
-// look-up runs; false when its record is not there.
-bool block_pass::read_cell(u32 groups, u32 cell, u16& first, u16& second, u32 queued, u32 bytes) {
-  const u32 record = cell_record(groups, cell, [&](u32 a, u32 n) {
+// look-up runs; not found when its record is not there.
+block_pass::cell_words block_pass::read_cell(u32 groups, u32 cell) {
+  const u32 record = cell_record(groups, cell, [this](u32 a, u32 n) {
     if (!spans.ok(a, n)) return false;
-    read_in_step(a, n, queued, bytes);
-    if (in_step) queued = bytes = 0;
+    read_in_step(a, n);
     return true;
   });
+  cell_words w{0, 0, record != 0};
   if (record != 0) {
-    first = rd16(record + offsetof(tile_cell_record, first));
-    second = rd16(record + offsetof(tile_cell_record, second));
+    w.first = rd16(record + offsetof(tile_cell_record, first));
+    w.second = rd16(record + offsetof(tile_cell_record, second));
   }
   if (!in_step) {
     const u32 k = cell % kCells;
     cell_seen[k] = static_cast<u16>(cell);
-    cell_at[k] = {first, second, record != 0};
+    cell_at[k] = {w.first, w.second, w.found};
   }
-  return record != 0;
+  return w;
 }
 
-// A look-up may fetch a palette, which writes guest memory: cells read before it are read again.
+// Cells read before a look-up are read again after it: its palette fetch may write them.
 void block_pass::look_up_into(u32 table, u32 number, u32 k) {
   look_number[k] = number;
   looks[k] = look_up(table, number, *this);
   forget_cells();
 }
 
-// Queues the tiles of the clipped cells, whose first is at (x0, y0) in whole pixels. The queue's
-// length and bytes and the page each layer's sprites last set stay in locals, off memory.
+// Draws the tiles of the clipped cells, whose first is at (x0, y0) in whole pixels. The run and
+// both layers are locals no call sees, so that they stay in registers.
 void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 rows, i16 x0, i16 y0) {
   const u32 groups = tile_group_table;
-  u32 queued = 0, bytes = 0;
-  u16 back_page = 0xFFFF, front_page = 0xFFFF;
-  auto draw = [&](u32 word, i16 xi, i16 yi) {
+  packet_run arena;
+  if (in_step) arena.allocate_each();
+  open_layer back{kBackCurrent, kBackInbetween}, front{kFrontCurrent, kFrontInbetween};
+  back.load();
+  front.load();
+  // Where the walk leaves for a call that may read or write guest memory, the arena's next word
+  // and the tails are brought up to date.
+  auto stop = [&] {
+    arena.close();
+    back.store();
+    front.store();
+  };
+  auto emit = [&](open_layer & l, const tile_look& t, u32 word, i16 xi, i16 yi, u32 xy)
+      __attribute__((always_inline)) {
+    // The half-step is read as each tile is drawn: a palette fetch may have written it.
+    const i16 dx = view_half_step_x, dy = view_half_step_y;
+    if (word & (kTileMirrorX | kTileMirrorY)) {
+      const u32 first = arena.take(2 * sizeof(quad_packet));
+      quad_tile_store(first, t, word, xi, yi, dx, dy);
+      l.page = t.at.page;
+      l.append(first, first + sizeof(quad_packet));
+      return;
+    }
+    const u32 first = arena.take(2 * sizeof(sprite_packet));
+    // The corners as lanes: the first copy's in lanes 4 and 5, the second's (moved by the
+    // half-step) in lanes 6 and 7; both are built in 32-bit halves, off the stack.
+    const u32 second_xy = static_cast<u16>(xi + dx) | static_cast<u32>(static_cast<u16>(yi + dy)) << 16;
+    const packet_lanes row0 = t.sprite.rows[0] + reinterpret_cast<packet_lanes>(word_lanes{0, 0, xy, 0});
+    const packet_lanes row1 =
+        t.sprite.rows[1] + reinterpret_cast<packet_lanes>(word_lanes{0, 0, 0, second_xy});
+    u8* const p = guest_host(first);
+    std::memcpy(p, &row0, 16);
+    std::memcpy(p + 16, &row1, 16);
+    std::memcpy(p + 32, &t.sprite.tail, 8);
+    // A sprite after another page is preceded by a draw-mode pair.
+    if (t.at.page != l.page) {
+      l.page = t.at.page;
+      const u32 mode = arena.take(2 * sizeof(draw_mode_packet)), mode2 = mode + sizeof(draw_mode_packet);
+      packet_set_draw_mode(mode, 0, 1, t.at.page);
+      guest_write(mode2, guest_read<draw_mode_packet>(mode));
+      l.append(mode, mode2);
+    }
+    l.append(first, first + sizeof(sprite_packet));
+  };
+  auto draw = [&](u32 word, i16 xi, i16 yi, u32 xy) __attribute__((always_inline)) {
     const u32 number = word & kTileNumber, k = number % kLooks;
     if (look_number[k] != number) {
-      flush(queued, bytes);  // a palette fetch may allocate: the tiles before it go first
-      queued = bytes = 0;
+      stop();  // the look-up may fetch a palette, which allocates and writes guest memory
       look_up_into(table, number, k);
+      back.load();
+      front.load();
     }
     const tile_look& t = looks[k];
     if (!t.drawable) return;
-    const bool front = (word & kTileFront) != 0, mirrored = (word & (kTileMirrorX | kTileMirrorY)) != 0;
-    // A sprite after another page is preceded by a draw-mode pair; a quad carries its page.
-    const bool mode = !mirrored && t.at.page != (front ? front_page : back_page);
-    (front ? front_page : back_page) = t.at.page;
-    queue[queued++] = {xi, yi, static_cast<u16>(word), static_cast<u8>(k), mode};
-    bytes += mirrored ? 2 * sizeof(quad_packet)
-                      : 2 * sizeof(sprite_packet) + (mode ? 2 * sizeof(draw_mode_packet) : 0);
-    if (in_step) {
-      flush(queued, bytes);
-      queued = bytes = 0;
-    }
+    if (word & kTileFront)
+      emit(front, t, word, xi, yi, xy);
+    else
+      emit(back, t, word, xi, yi, xy);
   };
   for (i32 row = 0; row < rows; ++row) {
     const i16 yi = static_cast<i16>(y0 + row * kCellPixels);
@@ -269,77 +313,28 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
     for (i32 column = 0; column < columns; ++column) {
       const u32 cell = rd16(line + static_cast<u32>(column) * 2);
       if (cell == 0) continue;
-      u16 first = 0, second = 0;
+      u16 first, second;
       const u32 k = cell % kCells;
       if (!in_step && cell_seen[k] == cell) {
         if (!cell_at[k].found) continue;
         first = cell_at[k].first;
         second = cell_at[k].second;
       } else {
-        const bool found = read_cell(groups, cell, first, second, queued, bytes);
-        if (in_step) queued = bytes = 0;  // the queue was written on the way in step
-        if (!found) continue;
+        stop();  // the record is read as it would be after the tiles before it
+        const cell_words w = read_cell(groups, cell);
+        if (in_step) arena.allocate_each();
+        if (!w.found) continue;
+        first = w.first;
+        second = w.second;
       }
       const i16 xi = static_cast<i16>(x0 + column * kCellPixels);
-      draw(first, xi, yi);
-      draw(second, xi, yi);
+      const u32 xy = static_cast<u16>(xi) | static_cast<u32>(static_cast<u16>(yi)) << 16;
+      draw(first, xi, yi, xy);
+      draw(second, xi, yi, xy);
+      if (in_step) stop();
     }
   }
-  flush(queued, bytes);
-}
-
-void block_pass::flush(u32 queued, u32 bytes) {
-  if (queued == 0) return;
-  // Without passing the arena's end, no allocation of the run would wrap.
-  if (static_cast<u64>(packet_arena_next.get()) + bytes <= packet_arena_end) {
-    u32 at = packet_alloc(bytes);
-    write_queue(queued, [&at](u32 n) {
-      const u32 block = at;
-      at += n;
-      return block;
-    });
-  } else {
-    write_queue(queued, packet_alloc);
-  }
-}
-
-// Writes the queued tiles' packets, taking each packet's storage from take(n) in the order one
-// allocation per packet takes it: a sprite pair, then its draw-mode pair.
-template <class Take>
-void block_pass::write_queue(u32 queued, Take&& take) {
-  // The chains' tails: back current and in-between, front current and in-between.
-  constexpr tile_side_chain chains[4] = {kBackCurrent, kBackInbetween, kFrontCurrent, kFrontInbetween};
-  u32 tails[4];
-  for (u32 i = 0; i < 4; ++i) tails[i] = rd32(chains[i].tail);
-  auto append = [&tails](u32 layer, u32 first, u32 second) {
-    wr32(tails[layer], first);
-    tails[layer] = first;
-    wr32(tails[layer + 1], second);
-    tails[layer + 1] = second;
-  };
-  const i16 dx = view_half_step_x, dy = view_half_step_y;
-  for (u32 i = 0; i < queued; ++i) {
-    const queued_tile q = queue[i];
-    const tile_look& t = looks[q.look];
-    const u32 layer = (q.word & kTileFront) ? 2 : 0;
-    if (q.word & (kTileMirrorX | kTileMirrorY)) {
-      const u32 first = take(2 * sizeof(quad_packet));
-      quad_tile_store(first, t, q.word, q.x, q.y, dx, dy);
-      append(layer, first, first + sizeof(quad_packet));
-      continue;
-    }
-    const u32 first = take(2 * sizeof(sprite_packet));
-    const i16 x = static_cast<i16>(q.x + t.r.x), y = static_cast<i16>(q.y + t.r.y);
-    sprite_pair_store(first, t, x, y, static_cast<i16>(x + dx), static_cast<i16>(y + dy));
-    if (q.mode) {
-      const u32 mode = take(2 * sizeof(draw_mode_packet));
-      packet_set_draw_mode(mode, 0, 1, t.at.page);
-      guest_write(mode + sizeof(draw_mode_packet), guest_read<draw_mode_packet>(mode));
-      append(layer, mode, mode + sizeof(draw_mode_packet));
-    }
-    append(layer, first, first + sizeof(sprite_packet));
-  }
-  for (u32 i = 0; i < 4; ++i) wr32(chains[i].tail, tails[i]);
+  stop();
 }
 
 // Clips one axis of a block to the view widened by the margin m: the first cell, the number
@@ -436,7 +431,7 @@ void tile_draw_block(u32 block, u32 table, u32 x, u32 y) {
   rows = std::min(rows, static_cast<i32>(kBlockCells) - r0);
   const u32 cells = block + 8;
   if (!pass.spans.ok(cells, kBlockCells * kBlockRowBytes)) return;
-  pass.read_in_step(cells, kBlockCells * kBlockRowBytes, 0, 0);
+  pass.read_in_step(cells, kBlockCells * kBlockRowBytes);
   pass.walk(table, cells, c0, columns, r0, rows, static_cast<i16>(bx >> 16), static_cast<i16>(by >> 16));
 }
 
