@@ -70,10 +70,11 @@ struct open_layer {
     wr32(current.tail, current_tail);
     wr32(inbetween.tail, inbetween_tail);
   }
-  void append(u32 first, u32 second) {
-    wr32(current_tail, first);
+  // mem: guest_host(0), held by the walk.
+  void append(u8* mem, u32 first, u32 second) {
+    std::memcpy(mem + current_tail, &first, 4);
     current_tail = first;
-    wr32(inbetween_tail, second);
+    std::memcpy(mem + inbetween_tail, &second, 4);
     inbetween_tail = second;
   }
 };
@@ -85,19 +86,20 @@ struct open_layer {
 // tile look-up, since a palette fetch may allocate and write guest memory, and at the block's
 // end. The side chains' tails are held in registers and stored at the same points. Level data
 // lying where the drawing writes (the arena, the side chains, the arena's next word) puts the
-// walk in step: each packet is allocated as it is taken, the tails are stored after every tile
+// walk in step: each packet is allocated as it is taken, the tails are stored after every cell
 // and no cell is remembered, so every read finds what it would after one allocation per packet.
 struct block_pass {
   static constexpr u32 kLooks = 32, kCells = 32;
   span_cache spans;
   u32 look_number[kLooks];  // the tile number each look holds, ~0u for none
   tile_look looks[kLooks];
+  struct cell_words {
+    u16 first, second;
+    bool found;  // false: the cell's record is not there
+  };
   // The two tile words of cells already read, while no look-up has run since (0: none).
   u16 cell_seen[kCells];
-  struct {
-    u16 first, second;
-    bool found;
-  } cell_at[kCells];
+  cell_words cell_at[kCells];
   bool in_step = false;
   u64 written_lo, written_hi;  // where the arena's allocations of this block can land
   u32 palette_handle = 0;
@@ -128,10 +130,6 @@ struct block_pass {
   }
   // Level data about to be read where the drawing writes: the walk goes in step from here.
   void read_in_step(u32 addr, u32 len) { in_step = in_step || written_by_drawing(addr, len); }
-  struct cell_words {
-    u16 first, second;
-    bool found;
-  };
   [[gnu::noinline]] cell_words read_cell(u32 groups, u32 cell);
   [[gnu::noinline]] void look_up_into(u32 table, u32 number, u32 k);
   void walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 rows, i16 x0, i16 y0);
@@ -230,9 +228,8 @@ block_pass::cell_words block_pass::read_cell(u32 groups, u32 cell) {
     w.second = rd16(record + offsetof(tile_cell_record, second));
   }
   if (!in_step) {
-    const u32 k = cell % kCells;
-    cell_seen[k] = static_cast<u16>(cell);
-    cell_at[k] = {w.first, w.second, w.found};
+    cell_seen[cell % kCells] = static_cast<u16>(cell);
+    cell_at[cell % kCells] = w;
   }
   return w;
 }
@@ -248,11 +245,24 @@ void block_pass::look_up_into(u32 table, u32 number, u32 k) {
 // both layers are locals no call sees, so that they stay in registers.
 void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 rows, i16 x0, i16 y0) {
   const u32 groups = tile_group_table;
+  // The reservation does not move: its base is held here rather than read again after every
+  // store (a byte store may alias any global).
+  u8* const mem = guest_host(0);
   packet_run arena;
   if (in_step) arena.allocate_each();
   open_layer back{kBackCurrent, kBackInbetween}, front{kFrontCurrent, kFrontInbetween};
   back.load();
   front.load();
+  // The half-step, read again after every call that may write guest memory; as lanes, it moves
+  // the second copy's corner (lanes 6 and 7).
+  i16 dx = 0, dy = 0;
+  packet_lanes half_step{};
+  auto read_half_step = [&] {
+    dx = view_half_step_x;
+    dy = view_half_step_y;
+    half_step = packet_lanes{0, 0, 0, 0, 0, 0, static_cast<u16>(dx), static_cast<u16>(dy)};
+  };
+  read_half_step();
   // Where the walk leaves for a call that may read or write guest memory, the arena's next word
   // and the tails are brought up to date.
   auto stop = [&] {
@@ -260,25 +270,24 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
     back.store();
     front.store();
   };
-  auto emit = [&](open_layer & l, const tile_look& t, u32 word, i16 xi, i16 yi, u32 xy)
+  // The lanes a sprite pair at a cell adds to its image at (0, 0), but for the half-step.
+  struct corners {
+    packet_lanes first, second;
+  };
+  // One tile at the cell whose corner is (xi, yi).
+  auto emit = [&](open_layer & l, const tile_look& t, u32 word, i16 xi, i16 yi, const corners& corner)
       __attribute__((always_inline)) {
-    // The half-step is read as each tile is drawn: a palette fetch may have written it.
-    const i16 dx = view_half_step_x, dy = view_half_step_y;
     if (word & (kTileMirrorX | kTileMirrorY)) {
       const u32 first = arena.take(2 * sizeof(quad_packet));
       quad_tile_store(first, t, word, xi, yi, dx, dy);
       l.page = t.at.page;
-      l.append(first, first + sizeof(quad_packet));
+      l.append(mem, first, first + sizeof(quad_packet));
       return;
     }
     const u32 first = arena.take(2 * sizeof(sprite_packet));
-    // The corners as lanes: the first copy's in lanes 4 and 5, the second's (moved by the
-    // half-step) in lanes 6 and 7; both are built in 32-bit halves, off the stack.
-    const u32 second_xy = static_cast<u16>(xi + dx) | static_cast<u32>(static_cast<u16>(yi + dy)) << 16;
-    const packet_lanes row0 = t.sprite.rows[0] + reinterpret_cast<packet_lanes>(word_lanes{0, 0, xy, 0});
-    const packet_lanes row1 =
-        t.sprite.rows[1] + reinterpret_cast<packet_lanes>(word_lanes{0, 0, 0, second_xy});
-    u8* const p = guest_host(first);
+    const packet_lanes row0 = t.sprite.rows[0] + corner.first;
+    const packet_lanes row1 = t.sprite.rows[1] + corner.second + half_step;
+    u8* const p = mem + first;
     std::memcpy(p, &row0, 16);
     std::memcpy(p + 16, &row1, 16);
     std::memcpy(p + 32, &t.sprite.tail, 8);
@@ -288,24 +297,25 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
       const u32 mode = arena.take(2 * sizeof(draw_mode_packet)), mode2 = mode + sizeof(draw_mode_packet);
       packet_set_draw_mode(mode, 0, 1, t.at.page);
       guest_write(mode2, guest_read<draw_mode_packet>(mode));
-      l.append(mode, mode2);
+      l.append(mem, mode, mode2);
     }
-    l.append(first, first + sizeof(sprite_packet));
+    l.append(mem, first, first + sizeof(sprite_packet));
   };
-  auto draw = [&](u32 word, i16 xi, i16 yi, u32 xy) __attribute__((always_inline)) {
+  auto draw = [&](u32 word, i16 xi, i16 yi, const corners& corner) __attribute__((always_inline)) {
     const u32 number = word & kTileNumber, k = number % kLooks;
     if (look_number[k] != number) {
       stop();  // the look-up may fetch a palette, which allocates and writes guest memory
       look_up_into(table, number, k);
       back.load();
       front.load();
+      read_half_step();
     }
     const tile_look& t = looks[k];
     if (!t.drawable) return;
     if (word & kTileFront)
-      emit(front, t, word, xi, yi, xy);
+      emit(front, t, word, xi, yi, corner);
     else
-      emit(back, t, word, xi, yi, xy);
+      emit(back, t, word, xi, yi, corner);
   };
   for (i32 row = 0; row < rows; ++row) {
     const i16 yi = static_cast<i16>(y0 + row * kCellPixels);
@@ -328,9 +338,13 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
         second = w.second;
       }
       const i16 xi = static_cast<i16>(x0 + column * kCellPixels);
+      // The corner in lanes 4 and 5 for the first copy and 6 and 7 for the second, built from
+      // one 32-bit word (lanes set one by one would go through the stack).
       const u32 xy = static_cast<u16>(xi) | static_cast<u32>(static_cast<u16>(yi)) << 16;
-      draw(first, xi, yi, xy);
-      draw(second, xi, yi, xy);
+      const corners corner{reinterpret_cast<packet_lanes>(word_lanes{0, 0, xy, 0}),
+                           reinterpret_cast<packet_lanes>(word_lanes{0, 0, 0, xy})};
+      draw(first, xi, yi, corner);
+      draw(second, xi, yi, corner);
       if (in_step) stop();
     }
   }
