@@ -39,7 +39,7 @@ bool still_holds(const shape_list& l, u32 table) {
          rd32(table + 4 * l.length) == 0 && (l.length == 1 || rd32(table + 4 * (l.length - 1)) != 0);
 }
 
-shape_list measure(u32 table) {
+[[gnu::noinline]] shape_list measure(u32 table) {
   shape_list l{table, 0, 1, false, guest_release_count()};
   if (!guest_span_ok(table, 4)) return {};
   l.first = rd32(table);
@@ -57,7 +57,7 @@ shape_list measure(u32 table) {
 }
 
 // The level's shape list as it stands (table 0: none).
-shape_list shapes_of(u32 level) {
+[[gnu::always_inline]] inline shape_list shapes_of(u32 level) {
   const u32 table = rd32(level + kLevelShapes);
   if (table == 0) return {};
   if (still_holds(g_shapes, table)) return g_shapes;
@@ -71,21 +71,45 @@ bool outside(u32 map, i32 x, i32 y) {
   return x < 0 || y < 0 || x >= guest_read<i32>(map + 4) || y >= guest_read<i32>(map + 8);
 }
 
-// Surface probes of one level within one routine: guest memory keeps its shape and the probes
-// write nothing, so the map's bounds, tables and shape list are read and checked once for all
-// of them, and the blocks and records they reach are checked through one span cache.
+// The checks of the map probed last and the windows of guest memory found readable. What was
+// found readable stays so while no guest memory is released, so the probes of every actor on
+// one map share them from call to call, while the release count and the words they came from
+// stand.
+struct probe_checks {
+  u32 releases = 0;
+  bool tiles_ok = false;
+  tile_lookup tiles;
+  span_cache spans;
+};
+probe_checks g_checks;
+void checks_reset() { g_checks = {}; }
+TOV_ON_RESET(checks_reset);
+
+// Rare (another map, or guest memory released since): out of the probes' way.
+[[gnu::noinline]] void recheck(u32 map, u32 groups) {
+  probe_checks& k = g_checks;
+  const u32 releases = guest_release_count();
+  if (k.releases != releases) k = {releases};
+  k.tiles = tile_lookup::of(map, groups, true), k.tiles_ok = true;
+}
+
+// Surface probes of one level: they write nothing, so the map's bounds, tables and shape list
+// are read once for all the probes of one routine.
 class surface_probes {
  public:
-  // several: check the map's tables as wholes, for more than one probe.
-  surface_probes(u32 level, bool several) : level_(level) {
-    const u32 map = map_header(level);
+  explicit surface_probes(u32 level) : level_(level) {
+    const u32 map = map_header(level), groups = rd32(level + kLevelGroups);
     right_ = guest_read<i32>(map + 4), bottom_ = guest_read<i32>(map + 8);
-    tiles_ = tile_lookup::of(map, rd32(level + kLevelGroups), several);
+    const probe_checks& k = g_checks;
+    if (k.releases != guest_release_count() || !k.tiles_ok || !k.tiles.holds_for(map, groups))
+      recheck(map, groups);
+    tiles_ = k.tiles;
+    tiles_.read_first();
   }
 
-  i32 distance(i32 x, i32 y) {
+  [[gnu::always_inline]] i32 distance(i32 x, i32 y) {
     if (x < 0 || y < 0 || x >= right_ || y >= bottom_) return kNoSurface;
-    const u32 cell = tiles_.at(x, y, [this](u32 a, u32 n) { return spans_.ok(a, n); });
+    const u32 cell = tiles_.at(x, y, [](u32 a, u32 n) { return g_checks.spans.ok(a, n); });
     if (cell == 0) return kNoSurface;
     const u32 w = rd16(cell + kCellShape);
     // The shape list is confirmed once, and only when a probe reaches a cell.
@@ -106,7 +130,6 @@ class surface_probes {
   u32 level_;
   i32 right_, bottom_;
   tile_lookup tiles_;
-  span_cache spans_;
   shape_list shapes_;
   bool shapes_read_ = false;
 };
@@ -138,13 +161,13 @@ i32 tile_shape_height(u32 level, u32 cell_word, i32 x) {
   return static_cast<i32>(h << 16);
 }
 
-i32 map_surface_distance(u32 level, i32 x, i32 y) { return surface_probes(level, false).distance(x, y); }
+i32 map_surface_distance(u32 level, i32 x, i32 y) { return surface_probes(level).distance(x, y); }
 
 // The three probes share x and the level: one pass serves them.
 i32 actor_ground_distance(u32 level, u32 a) {
   const actor* r = actor_at(a);
   const i32 x = r->x, y = r->y;
-  surface_probes probes(level, true);
+  surface_probes probes(level);
   const i32 d0 = probes.distance(x, y);
   const i32 d1 = sub(probes.distance(x, sub(y, 0x200000)), 0x200000);
   const i32 best = mag(d1) < mag(d0) ? d1 : d0;
