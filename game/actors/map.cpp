@@ -34,12 +34,14 @@ shape_list g_shapes;
 void shapes_reset() { g_shapes = {}; }
 TOV_ON_RESET(shapes_reset);
 
+// A first word that was not readable may have become so: such a list is measured again.
 bool still_holds(const shape_list& l, u32 table) {
-  return l.table == table && l.releases == guest_release_count() && rd32(table) == l.first &&
-         rd32(table + 4 * l.length) == 0 && (l.length == 1 || rd32(table + 4 * (l.length - 1)) != 0);
+  return l.table == table && l.releases == guest_release_count() && (l.first_ok || l.first == 0) &&
+         rd32(table) == l.first && rd32(table + 4 * l.length) == 0 &&
+         (l.length == 1 || rd32(table + 4 * (l.length - 1)) != 0);
 }
 
-[[gnu::noinline]] shape_list measure(u32 table) {
+shape_list measure(u32 table) {
   shape_list l{table, 0, 1, false, guest_release_count()};
   if (!guest_span_ok(table, 4)) return {};
   l.first = rd32(table);
@@ -56,14 +58,18 @@ bool still_holds(const shape_list& l, u32 table) {
   return l;
 }
 
-// The level's shape list as it stands (table 0: none).
-[[gnu::always_inline]] inline shape_list shapes_of(u32 level) {
-  const u32 table = rd32(level + kLevelShapes);
-  if (table == 0) return {};
-  if (still_holds(g_shapes, table)) return g_shapes;
+// Rare (another table, or guest memory released since): out of the probes' way.
+[[gnu::noinline]] shape_list shapes_measured(u32 table) {
   const shape_list l = measure(table);
   if (l.table != 0 && guest_span_ok(table + 4 * l.length, 4) && rd32(table + 4 * l.length) == 0) g_shapes = l;
   return l;
+}
+
+// The level's shape list as it stands (table 0: none).
+shape_list shapes_of(u32 level) {
+  const u32 table = rd32(level + kLevelShapes);
+  if (table == 0) return {};
+  return still_holds(g_shapes, table) ? g_shapes : shapes_measured(table);
 }
 
 u32 map_header(u32 level) { return rd32(level + kLevelMap); }
@@ -71,9 +77,9 @@ bool outside(u32 map, i32 x, i32 y) {
   return x < 0 || y < 0 || x >= guest_read<i32>(map + 4) || y >= guest_read<i32>(map + 8);
 }
 
-// The checks of the map probed last and the windows of guest memory found readable. What was
-// found readable stays so while no guest memory is released, so the probes of every actor on
-// one map share them from call to call, while the release count and the words they came from
+// What the probes checked of the map probed last, and the windows of guest memory they found
+// readable. What was found readable stays so while no guest memory is released, so these serve
+// every actor's probes from call to call while the release count and the words they came from
 // stand.
 struct probe_checks {
   u32 releases = 0;
@@ -97,23 +103,21 @@ TOV_ON_RESET(checks_reset);
 // are read once for all the probes of one routine.
 class surface_probes {
  public:
-  explicit surface_probes(u32 level) : level_(level) {
+  explicit surface_probes(u32 level) {
     const u32 map = map_header(level), groups = rd32(level + kLevelGroups);
     right_ = guest_read<i32>(map + 4), bottom_ = guest_read<i32>(map + 8);
-    const probe_checks& k = g_checks;
+    probe_checks& k = g_checks;
     if (k.releases != guest_release_count() || !k.tiles_ok || !k.tiles.holds_for(map, groups))
       recheck(map, groups);
-    tiles_ = k.tiles;
-    tiles_.read_first();
+    k.tiles.read_first();
+    shapes_ = shapes_of(level);
   }
 
   [[gnu::always_inline]] i32 distance(i32 x, i32 y) {
     if (x < 0 || y < 0 || x >= right_ || y >= bottom_) return kNoSurface;
-    const u32 cell = tiles_.at(x, y, [](u32 a, u32 n) { return g_checks.spans.ok(a, n); });
+    const u32 cell = g_checks.tiles.at(x, y, [](u32 a, u32 n) { return g_checks.spans.ok(a, n); });
     if (cell == 0) return kNoSurface;
     const u32 w = rd16(cell + kCellShape);
-    // The shape list is confirmed once, and only when a probe reaches a cell.
-    if (!shapes_read_) shapes_ = shapes_of(level_), shapes_read_ = true;
     const u32 heights = shapes_.heights(w & kShapeNumberMask);
     if (heights == 0) return kNoSurface;
     const u32 c = (static_cast<u32>(x) >> 16) & 31;
@@ -127,11 +131,8 @@ class surface_probes {
   }
 
  private:
-  u32 level_;
   i32 right_, bottom_;
-  tile_lookup tiles_;
   shape_list shapes_;
-  bool shapes_read_ = false;
 };
 
 }  // namespace
