@@ -23,9 +23,9 @@ struct shape_list {
   bool first_ok = false;
   u32 releases = 0;
 
-  // The 32 height bytes of shape n, or 0 (no shape, or past the list's end).
+  // The 32 height bytes of shape n, or 0 (no shape, or past the list's end; no table: an empty
+  // list, length 0).
   u32 heights(u32 n) const {
-    if (table == 0) return 0;
     if (n == 0) return first_ok ? first : 0;
     return n < length ? rd32(table + 4 * n) : 0;
   }
