@@ -1,6 +1,7 @@
 #include "game/actors/map.h"
 
 #include "game/actors/actor.h"
+#include "game/render/span_cache.h"
 #include "game/render/tiles.h"
 #include "graphics/game_words.h"
 #include "runtime/reset.h"
@@ -14,24 +15,34 @@ i32 mag(i32 v) { return v < 0 ? sub(0, v) : v; }
 
 // The level's shape table is the loader's tile attribute set: one word (shape 0, 0 = none),
 // then a list of shapes that ends at its first zero word. Its length is found once per table
-// (every entry's 32 bytes checked then) and confirmed by its end words at each lookup, so a
-// probe reads no more than a few words. (Level data stays in committed guest memory while its
-// level runs.)
+// (every entry's 32 bytes checked then) and confirmed by its end words while no guest memory
+// has been released since, so a probe reads no more than a few words. (Level data stays in
+// committed guest memory while its level runs.)
 struct shape_list {
   u32 table = 0, first = 0, length = 0;  // length: index of the ending zero word (at least 1)
   bool first_ok = false;
+  u32 releases = 0;
+
+  // The 32 height bytes of shape n, or 0 (no shape, or past the list's end; no table: an empty
+  // list, length 0).
+  u32 heights(u32 n) const {
+    if (n == 0) return first_ok ? first : 0;
+    return n < length ? rd32(table + 4 * n) : 0;
+  }
 };
 shape_list g_shapes;
 void shapes_reset() { g_shapes = {}; }
 TOV_ON_RESET(shapes_reset);
 
+// A first word that was not readable may have become so: such a list is measured again.
 bool still_holds(const shape_list& l, u32 table) {
-  return l.table == table && rd32(table) == l.first && rd32(table + 4 * l.length) == 0 &&
+  return l.table == table && l.releases == guest_release_count() && (l.first_ok || l.first == 0) &&
+         rd32(table) == l.first && rd32(table + 4 * l.length) == 0 &&
          (l.length == 1 || rd32(table + 4 * (l.length - 1)) != 0);
 }
 
 shape_list measure(u32 table) {
-  shape_list l{table, 0, 1, false};
+  shape_list l{table, 0, 1, false, guest_release_count()};
   if (!guest_span_ok(table, 4)) return {};
   l.first = rd32(table);
   l.first_ok = l.first != 0 && guest_span_ok(l.first, 32);
@@ -47,24 +58,82 @@ shape_list measure(u32 table) {
   return l;
 }
 
-// The 32 height bytes of shape n, or 0 (no shape, or past the list's end).
-u32 shape_heights(u32 level, u32 n) {
+// Rare (another table, or guest memory released since): out of the probes' way.
+[[gnu::noinline]] shape_list shapes_measured(u32 table) {
+  const shape_list l = measure(table);
+  if (l.table != 0 && guest_span_ok(table + 4 * l.length, 4) && rd32(table + 4 * l.length) == 0) g_shapes = l;
+  return l;
+}
+
+// The level's shape list as it stands (table 0: none).
+shape_list shapes_of(u32 level) {
   const u32 table = rd32(level + kLevelShapes);
-  if (table == 0) return 0;
-  shape_list l = g_shapes;
-  if (!still_holds(l, table)) {
-    l = measure(table);
-    if (l.table != 0 && guest_span_ok(table + 4 * l.length, 4) && rd32(table + 4 * l.length) == 0)
-      g_shapes = l;
-  }
-  if (n == 0) return l.first_ok ? l.first : 0;
-  return n < l.length ? rd32(table + 4 * n) : 0;
+  if (table == 0) return {};
+  return still_holds(g_shapes, table) ? g_shapes : shapes_measured(table);
 }
 
 u32 map_header(u32 level) { return rd32(level + kLevelMap); }
 bool outside(u32 map, i32 x, i32 y) {
   return x < 0 || y < 0 || x >= guest_read<i32>(map + 4) || y >= guest_read<i32>(map + 8);
 }
+
+// What the probes checked of the map probed last, and the windows of guest memory they found
+// readable. What was found readable stays so while no guest memory is released, so these serve
+// every actor's probes from call to call while the release count and the words they came from
+// stand.
+struct probe_checks {
+  u32 releases = 0;
+  bool tiles_ok = false;
+  tile_lookup tiles;
+  span_cache spans;
+};
+probe_checks g_checks;
+void checks_reset() { g_checks = {}; }
+TOV_ON_RESET(checks_reset);
+
+// Rare (another map, or guest memory released since): out of the probes' way.
+[[gnu::noinline]] void recheck(u32 map, u32 groups) {
+  probe_checks& k = g_checks;
+  const u32 releases = guest_release_count();
+  if (k.releases != releases) k = {releases};
+  k.tiles = tile_lookup::of(map, groups, true), k.tiles_ok = true;
+}
+
+// Surface probes of one level: they write nothing, so the map's bounds, tables and shape list
+// are read once for all the probes of one routine.
+class surface_probes {
+ public:
+  explicit surface_probes(u32 level) {
+    const u32 map = map_header(level), groups = rd32(level + kLevelGroups);
+    right_ = guest_read<i32>(map + 4), bottom_ = guest_read<i32>(map + 8);
+    probe_checks& k = g_checks;
+    if (k.releases != guest_release_count() || !k.tiles_ok || !k.tiles.holds_for(map, groups))
+      recheck(map, groups);
+    k.tiles.read_first();
+    shapes_ = shapes_of(level);
+  }
+
+  [[gnu::always_inline]] i32 distance(i32 x, i32 y) {
+    if (x < 0 || y < 0 || x >= right_ || y >= bottom_) return kNoSurface;
+    const u32 cell = g_checks.tiles.at(x, y, [](u32 a, u32 n) { return g_checks.spans.ok(a, n); });
+    if (cell == 0) return kNoSurface;
+    const u32 w = rd16(cell + kCellShape);
+    const u32 heights = shapes_.heights(w & kShapeNumberMask);
+    if (heights == 0) return kNoSurface;
+    const u32 c = (static_cast<u32>(x) >> 16) & 31;
+    i32 h = rd8(heights + ((w & kShapeMirror) != 0 ? 31 - c : c));
+    if ((w & kShapeFlip) != 0) {
+      if (h == 0) return kNoSurface;
+      h = 33 - h;
+    }
+    if (h == 0) return kNoSurface;
+    return ((h - 1) << 16) - (y & 0x1F0000);
+  }
+
+ private:
+  i32 right_, bottom_;
+  shape_list shapes_;
+};
 
 }  // namespace
 
@@ -85,7 +154,7 @@ u32 map_cell_attribute(u32 level, i32 x, i32 y) {
 }
 
 i32 tile_shape_height(u32 level, u32 cell_word, i32 x) {
-  const u32 heights = shape_heights(level, cell_word & kShapeNumberMask);
+  const u32 heights = shapes_of(level).heights(cell_word & kShapeNumberMask);
   if (heights == 0) return 0;
   const u32 c = (static_cast<u32>(x) >> 16) & 31;
   u32 h = rd8(heights + ((cell_word & kShapeMirror) != 0 ? 31 - c : c));
@@ -93,31 +162,17 @@ i32 tile_shape_height(u32 level, u32 cell_word, i32 x) {
   return static_cast<i32>(h << 16);
 }
 
-i32 map_surface_distance(u32 level, i32 x, i32 y) {
-  const u32 map = map_header(level);
-  if (outside(map, x, y)) return kNoSurface;
-  const u32 cell = tile_attribute_at(map, rd32(level + kLevelGroups), x, y);
-  if (cell == 0) return kNoSurface;
-  const u32 w = rd16(cell + kCellShape);
-  const u32 heights = shape_heights(level, w & kShapeNumberMask);
-  if (heights == 0) return kNoSurface;
-  const u32 c = (static_cast<u32>(x) >> 16) & 31;
-  i32 h = rd8(heights + ((w & kShapeMirror) != 0 ? 31 - c : c));
-  if ((w & kShapeFlip) != 0) {
-    if (h == 0) return kNoSurface;
-    h = 33 - h;
-  }
-  if (h == 0) return kNoSurface;
-  return ((h - 1) << 16) - (y & 0x1F0000);
-}
+i32 map_surface_distance(u32 level, i32 x, i32 y) { return surface_probes(level).distance(x, y); }
 
+// The three probes share x and the level: one pass serves them.
 i32 actor_ground_distance(u32 level, u32 a) {
   const actor* r = actor_at(a);
   const i32 x = r->x, y = r->y;
-  const i32 d0 = map_surface_distance(level, x, y);
-  const i32 d1 = sub(map_surface_distance(level, x, sub(y, 0x200000)), 0x200000);
+  surface_probes probes(level);
+  const i32 d0 = probes.distance(x, y);
+  const i32 d1 = sub(probes.distance(x, sub(y, 0x200000)), 0x200000);
   const i32 best = mag(d1) < mag(d0) ? d1 : d0;
-  const i32 d2 = add(map_surface_distance(level, x, add(y, 0x200000)), 0x200000);
+  const i32 d2 = add(probes.distance(x, add(y, 0x200000)), 0x200000);
   return mag(d2) < mag(best) ? d2 : best;
 }
 

@@ -453,13 +453,7 @@ void tile_chains_splice_back() { splice(kBackCurrent, kBackInbetween); }
 void tile_chains_splice_front() { splice(kFrontCurrent, kFrontInbetween); }
 
 u32 tile_attribute_at(u32 map, u32 groups, i32 x, i32 y) {
-  const u32 cell_word = tile_cell_at(map, x, y);
-  const u32 first = guest_span_ok(groups, 4) ? rd32(groups) : 0;
-  if (cell_word == 0) return first;
-  const u32 cell = rd16(cell_word);
-  if (cell == 0) return first;
-  const u32 record = cell_record(groups, cell);
-  return record != 0 ? record : first;
+  return tile_lookup::of(map, groups, false).at(x, y, guest_span_ok);
 }
 
 u32 tile_cell_record_of(u32 groups, u32 cell) { return cell_record(groups, cell); }

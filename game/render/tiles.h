@@ -74,6 +74,68 @@ void tile_chains_splice_back();
 void tile_chains_splice_front();
 // Address of the 16-byte cell record under the 16.16 point (map header, cell group table).
 u32 tile_attribute_at(u32 map, u32 groups, i32 x, i32 y);
+
+// tile_attribute_at's lookup for a run of probes of one map while guest memory keeps its shape
+// (within one routine, or while guest_release_count stands): the header and the group table
+// are checked once, and a block table or group table found readable whole needs no check per
+// word. The block and record a probe reaches are checked by `ok` (guest_span_ok, or a cache of
+// its answers).
+struct tile_lookup {
+  u32 map = 0, groups = 0;
+  i32 width = 0, height = 0;  // in blocks, as read when checked; 0 x 0 when the header is unreadable
+  bool first_ok = false, header_ok = false, blocks_whole = false, groups_whole = false;
+  u32 first = 0;  // the group table's word 0 (0 when unreadable): no block, no record
+
+  // whole: try the block and group tables as wholes (worth it for several probes).
+  static tile_lookup of(u32 map, u32 groups, bool whole) {
+    tile_lookup t;
+    t.map = map, t.groups = groups;
+    t.first_ok = guest_span_ok(groups, 4);
+    t.first = t.first_ok ? rd32(groups) : 0;
+    t.header_ok = guest_span_ok(map, kMapBlocks);
+    if (!t.header_ok) return t;
+    // Only the two words are read: a copy of the whole header costs more than the lookup.
+    t.width = guest_read<i32>(map + offsetof(level_map, width));
+    t.height = guest_read<i32>(map + offsetof(level_map, height));
+    if (whole && t.width > 0 && t.height > 0) {
+      const u64 bytes = 4 * static_cast<u64>(t.width) * static_cast<u64>(t.height);
+      t.blocks_whole = bytes <= 0xFFFFFFFFu && guest_span_ok(map + kMapBlocks, static_cast<u32>(bytes));
+      t.groups_whole = guest_span_ok(groups, 4 * (0x10000 >> 5));  // every group a u16 cell names
+    }
+    return t;
+  }
+
+  // For the same map and groups, with no guest memory released since the checks: whether they
+  // all still hold (what was found readable stays so; what was not may have become so) and the
+  // header gives the size they were made for.
+  bool holds_for(u32 map_now, u32 groups_now) const {
+    return map_now == map && groups_now == groups && first_ok && header_ok &&
+           guest_read<i32>(map + offsetof(level_map, width)) == width &&
+           guest_read<i32>(map + offsetof(level_map, height)) == height;
+  }
+  // The group table's first word as it reads now (data, not a check).
+  void read_first() { first = first_ok ? rd32(groups) : 0; }
+
+  template <class Check>
+  [[gnu::always_inline]] u32 at(i32 x, i32 y, Check&& ok) const {
+    const i32 column = x >> 24, row = y >> 24;
+    if (column < 0 || row < 0 || column >= width || row >= height) return first;
+    const u32 word =
+        map + kMapBlocks + 4 * (static_cast<u32>(row) * static_cast<u32>(width) + static_cast<u32>(column));
+    if (!blocks_whole && !ok(word, 4)) return first;
+    const u32 block = rd32(word);
+    if (block == 0) return first;
+    const u32 cell_word =
+        block + 8 + ((static_cast<u32>(x) >> 21) & 7) * 2 + ((static_cast<u32>(y) >> 21) & 7) * 16;
+    if (!ok(cell_word, 2)) return first;
+    const u32 cell = rd16(cell_word);
+    if (cell == 0) return first;
+    const u32 group = groups + 4 * (cell >> 5);
+    if (!groups_whole && !ok(group, 4)) return first;
+    const u32 record = rd32(group) + (cell & 31) * static_cast<u32>(sizeof(tile_cell_record));
+    return ok(record, sizeof(tile_cell_record)) ? record : first;
+  }
+};
 // Address of the 16-byte record of a non-zero cell word; 0 when its group is not in the table.
 u32 tile_cell_record_of(u32 groups, u32 cell);
 // Address of the cell word under the point; 0 over an empty block.

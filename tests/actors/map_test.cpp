@@ -14,6 +14,7 @@
 #include "game/actors/sfx.h"
 #include "game/collision/camera.h"
 #include "graphics/game_words.h"
+#include "runtime/memory.h"
 
 // The sound layer's effect call, recorded (the link wraps it for this program).
 namespace {
@@ -86,6 +87,28 @@ TEST_F(Map, ProbesAnswerAsTheMapSays) {
   // Outside the map, map_cell answers the default record, as a missing block does.
   EXPECT_EQ(map_cell(level_, px(-5), 0), rd32(rd32(level_ + kLevelGroups)));
   EXPECT_EQ(map_cell(level_, px(40), px(100)), map_cell(level_, px(41), px(101)));
+}
+
+// The probes keep what they checked of a map from call to call: a header rewritten, or a
+// block's memory given back, is seen at the next probe.
+TEST_F(Map, ProbesSeeTheMapChange) {
+  world().cell(9, 0, 1, 0);  // block column 1, surface at row 8
+  const u32 map = rd32(level_ + kLevelMap);
+  const i32 here = px(9 * 32 + 5), none = kNoSurface + px(32);
+  EXPECT_EQ(ground_at(here, px(2)), px(6));
+  wr32(map + 12, 1);  // one block across: column 1 has no block
+  EXPECT_EQ(ground_at(here, px(2)), none);
+  wr32(map + 12, 2);
+  EXPECT_EQ(ground_at(here, px(2)), px(6));
+
+  const u32 block = 0x30000000, old_block = rd32(map + 44 + 4);
+  ASSERT_EQ(hle_vm_reserve(block, 0x10000), block);
+  guest_copy_in(block, g_mem_base + old_block, 8 + 128);
+  wr32(map + 44 + 4, block);
+  EXPECT_EQ(ground_at(here, px(2)), px(6));
+  hle_vm_release(block);
+  EXPECT_EQ(ground_at(here, px(2)), none);
+  wr32(map + 44 + 4, old_block);
 }
 
 TEST_F(Map, SnapLandAndIntegrate) {
