@@ -139,7 +139,7 @@ class surface_probes {
 
 u32 map_cell(u32 level, i32 x, i32 y) {
   const u32 groups = rd32(level + kLevelGroups);
-  if (outside(map_header(level_record), x, y)) return groups != 0 ? rd32(groups) : 0;
+  if (outside(map_header(level_record), x, y)) return groups != 0 ? tile_first_record(groups) : 0;
   return tile_attribute_at(map_header(level), groups, x, y);
 }
 

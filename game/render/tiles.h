@@ -80,18 +80,26 @@ u32 tile_attribute_at(u32 map, u32 groups, i32 x, i32 y);
 // are checked once, and a block table or group table found readable whole needs no check per
 // word. The block and record a probe reaches are checked by `ok` (guest_span_ok, or a cache of
 // its answers).
+// The group table's first record (an empty block's attribute): 0 when the table's first word
+// or the record it names cannot be read, as for a table with no records.
+inline u32 tile_first_record(u32 groups) {
+  if (!guest_span_ok(groups, 4)) return 0;
+  const u32 record = rd32(groups);
+  return guest_span_ok(record, sizeof(tile_cell_record)) ? record : 0;
+}
+
 struct tile_lookup {
   u32 map = 0, groups = 0;
   i32 width = 0, height = 0;  // in blocks, as read when checked; 0 x 0 when the header is unreadable
   bool first_ok = false, header_ok = false, blocks_whole = false, groups_whole = false;
-  u32 first = 0;  // the group table's word 0 (0 when unreadable): no block, no record
+  u32 first = 0;  // tile_first_record: no block, no record
 
   // whole: try the block and group tables as wholes (worth it for several probes).
   static tile_lookup of(u32 map, u32 groups, bool whole) {
     tile_lookup t;
     t.map = map, t.groups = groups;
     t.first_ok = guest_span_ok(groups, 4);
-    t.first = t.first_ok ? rd32(groups) : 0;
+    t.first = t.first_ok ? tile_first_record(groups) : 0;
     t.header_ok = guest_span_ok(map, kMapBlocks);
     if (!t.header_ok) return t;
     // Only the two words are read: a copy of the whole header costs more than the lookup.
@@ -113,8 +121,8 @@ struct tile_lookup {
            guest_read<i32>(map + offsetof(level_map, width)) == width &&
            guest_read<i32>(map + offsetof(level_map, height)) == height;
   }
-  // The group table's first word as it reads now (data, not a check).
-  void read_first() { first = first_ok ? rd32(groups) : 0; }
+  // The group table's first record as its word reads now.
+  void read_first() { first = first_ok ? tile_first_record(groups) : 0; }
 
   template <class Check>
   [[gnu::always_inline]] u32 at(i32 x, i32 y, Check&& ok) const {

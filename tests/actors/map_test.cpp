@@ -111,6 +111,19 @@ TEST_F(Map, ProbesSeeTheMapChange) {
   wr32(map + 44 + 4, old_block);
 }
 
+// An empty cell reads as the group table's first record: one naming memory that is not there
+// reads as no record at all. (This program probes cells through a plain double of
+// tile_attribute_at; the probes below read the map themselves.)
+TEST_F(Map, AnUnreadableFirstRecordIsNoRecord) {
+  const u32 groups = rd32(level_ + kLevelGroups), first = rd32(groups);
+  wr32(groups, 0xFFFFFFF8);  // its record would pass the end of guest memory
+  EXPECT_EQ(map_cell(level_, px(-1), px(5)), 0u);
+  EXPECT_EQ(map_surface_distance(level_, px(40), px(100)), kNoSurface);
+  EXPECT_EQ(ground_at(px(40), px(100)), kNoSurface + px(32));  // no probe finds ground
+  wr32(groups, first);
+  EXPECT_EQ(map_cell(level_, px(-1), px(5)), first);
+}
+
 TEST_F(Map, SnapLandAndIntegrate) {
   world().image().u32_at(ground_snap_limit.addr, static_cast<u32>(px(-3)));
   world().cell(0, 0, 1, 0);  // surface at row 8

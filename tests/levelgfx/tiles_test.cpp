@@ -262,6 +262,12 @@ TEST_F(Tiles, MapProbes) {
     EXPECT_EQ(tile_attribute_at(m, groups_, r.x, r.y), r.record);
     EXPECT_EQ(tile_cell_at(m, r.x, r.y), r.cell);
   }
+  // A first record that cannot be read is no record; the cell's own record is still found.
+  wr32(groups_, 0xFFFFFFF8);
+  EXPECT_EQ(tile_attribute_at(m, groups_, px(300), px(10)), 0u);
+  EXPECT_EQ(tile_attribute_at(m, groups_, px(0), px(0)), 0u);
+  EXPECT_EQ(tile_attribute_at(m, groups_, px(40), px(70)), records1 + 5 * 16);
+  wr32(groups_, records_);
 }
 
 TEST_F(Tiles, PacketsPastTheArenasEndWrapAsOneAllocationEachWould) {
