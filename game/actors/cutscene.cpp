@@ -98,14 +98,17 @@ u32 segment_crosses_box_at(i32 ax, i32 ay, i32 top, i32 bottom, i32 left, i32 ri
   if ((x1 < bx0 && x2 < bx0) || (x1 > bx1 && x2 > bx1) || (y1 < by0 && y2 < by0) || (y1 > by1 && y2 > by1))
     return 0;
   const i32 dx = wsub(x2, x1), dy = wsub(y2, y1);
-  const i32 ax8 = dx >> 8, ay8 = dy >> 8;
-  i32 ta = wmul(wsub(by0, y1) >> 8, ax8), tb = wmul(wsub(by1, y1) >> 8, ax8);
-  if (static_cast<u32>(dy) >= 0x10000) ta = wdiv(ta, dy >> 16), tb = wdiv(tb, dy >> 16);
-  i32 ua = wmul(wsub(bx0, x1) >> 8, ay8), ub = wmul(wsub(bx1, x1) >> 8, ay8);
-  if (static_cast<u32>(dx) >= 0x10000) ua = wdiv(ua, dx >> 16), ub = wdiv(ub, dx >> 16);
   const auto inside = [](i32 v, i32 lo, i32 hi) { return lo <= v && v < hi; };
-  return inside(wadd(x1, ta), bx0, bx1) || inside(wadd(x1, tb), bx0, bx1) || inside(wadd(y1, ua), by0, by1) ||
-                 inside(wadd(y1, ub), by0, by1)
+  const auto along_x = [&](i32 y) {
+    const i32 t = wmul(wsub(y, y1) >> 8, dx >> 8);
+    return wadd(x1, static_cast<u32>(dy) >= 0x10000 ? wdiv(t, dy >> 16) : t);
+  };
+  const auto along_y = [&](i32 x) {
+    const i32 u = wmul(wsub(x, x1) >> 8, dy >> 8);
+    return wadd(y1, static_cast<u32>(dx) >= 0x10000 ? wdiv(u, dx >> 16) : u);
+  };
+  return inside(along_x(by0), bx0, bx1) || inside(along_x(by1), bx0, bx1) || inside(along_y(bx0), by0, by1) ||
+                 inside(along_y(bx1), by0, by1)
              ? 1
              : 0;
 }

@@ -16,14 +16,16 @@ constexpr bad_formats kSavedFormats{saved_frame_bad_anim_format, saved_frame_bad
 
 // True when words [0, n] of the table are inside guest memory and none of words 0 .. n - 1
 // is 0 (the zero word ends the table; word n itself may be it).
-bool before_end(u32 table, u32 n, bool last_may_end) {
+[[gnu::always_inline]] inline bool before_end(u32 table, u32 n, bool last_may_end) {
   if (!guest_span_ok(table, 4 * (n + 1))) return false;
   for (u32 i = 0; i < n; ++i)
     if (rd32(table + 4 * i) == 0) return false;
   return last_may_end || rd32(table + 4 * n) != 0;
 }
 
-u32 frame_lookup(u32 actor_addr, i32 a, i32 f, const bad_formats& formats, end_slot rule) {
+// Inlined into each entry below, which fixes its formats and end rule.
+[[gnu::always_inline]] inline u32 frame_lookup(u32 actor_addr, i32 a, i32 f, const bad_formats& formats,
+                                               end_slot rule) {
   const actor* r = actor_at(actor_addr);
   if (r->sprite_set == 0 || f < 0 || a < 0) return 0;
   if (!guest_span_ok(r->sprite_set, sizeof(sprite_set))) return 0;
