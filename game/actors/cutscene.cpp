@@ -91,8 +91,8 @@ void flip(bool flipped, i32 lo, i32 hi, i32& out_lo, i32& out_hi) {
 }
 
 // The segment against the box (top, bottom, left, right) about the point (ax, ay).
-u32 segment_crosses_box_at(i32 ax, i32 ay, i32 top, i32 bottom, i32 left, i32 right, i32 x1, i32 y1, i32 x2,
-                           i32 y2) {
+[[gnu::always_inline]] inline u32 segment_crosses_box_at(i32 ax, i32 ay, i32 top, i32 bottom, i32 left,
+                                                         i32 right, i32 x1, i32 y1, i32 x2, i32 y2) {
   const i32 bx0 = wadd(ax, left), bx1 = wadd(ax, right);
   const i32 by0 = wadd(ay, top), by1 = wadd(ay, bottom);
   if ((x1 < bx0 && x2 < bx0) || (x1 > bx1 && x2 > bx1) || (y1 < by0 && y2 < by0) || (y1 > by1 && y2 > by1))
@@ -261,6 +261,43 @@ void cutscene_controller_contact(u32 a, u32 record) {
 }
 RECOMP_CDECL(0x430C50, cutscene_controller_contact);
 
+namespace {
+
+// The beam against the player's hit rectangles from `list` on, flipped as the player is: 1 at the
+// first one crossed, 0 at the end mark or where the list leaves guest memory (with a line). The
+// flips are template arguments so that the walk, run for every rectangle, holds no test of them.
+template <bool FlipX, bool FlipY>
+u32 beam_crosses_list(u32 frame, u32 list, i32 ax, i32 ay, i32 x1, i32 y1, i32 x2, i32 y2) {
+  // The list is checked in runs of records: the common short list costs one look.
+  constexpr u32 kRun = 16 * sizeof(hitbox_rect);
+  u64 known_end = 0;
+  for (u64 at = list;; at += sizeof(hitbox_rect)) {
+    if (at + sizeof(hitbox_rect) > known_end) {
+      if (at + kRun <= u64{1} << 32 && guest_span_ok(static_cast<u32>(at), kRun))
+        known_end = at + kRun;
+      else if (at + sizeof(hitbox_rect) <= u64{1} << 32 &&
+               guest_span_ok(static_cast<u32>(at), sizeof(hitbox_rect)))
+        known_end = at + sizeof(hitbox_rect);
+      else {
+        // Short of a whole record, only an end mark may stand there.
+        const bool end = at + 4 <= u64{1} << 32 && guest_span_ok(static_cast<u32>(at), 4) &&
+                         rd32(static_cast<u32>(at)) == kHitboxListEnd;
+        if (!end)
+          actor_line("frame 0x%08X: its hitbox list at 0x%08X leaves guest memory before its end", frame,
+                     list);
+        return 0;
+      }
+    }
+    const hitbox_rect h = guest_read<hitbox_rect>(static_cast<u32>(at));
+    if (static_cast<u32>(h.x0) == kHitboxListEnd) return 0;
+    const i32 left = FlipX ? wneg(h.x1) : h.x0, right = FlipX ? wneg(h.x0) : h.x1;
+    const i32 top = FlipY ? wneg(h.y1) : h.y0, bottom = FlipY ? wneg(h.y0) : h.y1;
+    if (segment_crosses_box_at(ax, ay, top, bottom, left, right, x1, y1, x2, y2) == 1) return 1;
+  }
+}
+
+}  // namespace
+
 u32 beam_hits_player(u32) {
   const u32 p = player();
   if (p == 0) return 0;
@@ -274,33 +311,12 @@ u32 beam_hits_player(u32) {
   i32 left, right;
   flip(fx, box.x0, box.x1, left, right);
   if (segment_crosses_box_at(px0, py0, box.y0, box.y1, left, right, x1, y1, x2, y2) == 0) return 0;
-  // The list is checked in runs of records: the common short list costs one look.
-  constexpr u32 kRun = 16 * sizeof(hitbox_rect);
-  u64 known_end = 0;
-  for (u64 at = box.hitboxes;; at += sizeof(hitbox_rect)) {
-    if (at + sizeof(hitbox_rect) > known_end) {
-      if (at + kRun <= u64{1} << 32 && guest_span_ok(static_cast<u32>(at), kRun))
-        known_end = at + kRun;
-      else if (at + sizeof(hitbox_rect) <= u64{1} << 32 &&
-               guest_span_ok(static_cast<u32>(at), sizeof(hitbox_rect)))
-        known_end = at + sizeof(hitbox_rect);
-      else {
-        // Short of a whole record, only an end mark may stand there.
-        const bool end = at + 4 <= u64{1} << 32 && guest_span_ok(static_cast<u32>(at), 4) &&
-                         rd32(static_cast<u32>(at)) == kHitboxListEnd;
-        if (!end)
-          actor_line("frame 0x%08X: its hitbox list at 0x%08X leaves guest memory before its end", f,
-                     box.hitboxes);
-        return 0;
-      }
-    }
-    const hitbox_rect h = guest_read<hitbox_rect>(static_cast<u32>(at));
-    if (static_cast<u32>(h.x0) == kHitboxListEnd) return 0;
-    i32 top, bottom;
-    flip(fx, h.x0, h.x1, left, right);
-    flip(fy, h.y0, h.y1, top, bottom);
-    if (segment_crosses_box_at(px0, py0, top, bottom, left, right, x1, y1, x2, y2) == 1) return 1;
-  }
+  const u32 list = box.hitboxes;
+  if (fx)
+    return fy ? beam_crosses_list<true, true>(f, list, px0, py0, x1, y1, x2, y2)
+              : beam_crosses_list<true, false>(f, list, px0, py0, x1, y1, x2, y2);
+  return fy ? beam_crosses_list<false, true>(f, list, px0, py0, x1, y1, x2, y2)
+            : beam_crosses_list<false, false>(f, list, px0, py0, x1, y1, x2, y2);
 }
 
 u32 segment_crosses_actor_box(u32 a, i32 top, i32 bottom, i32 left, i32 right, i32 x1, i32 y1, i32 x2,
