@@ -1,3 +1,7 @@
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "game/actors/actor.h"
 #include "game/actors/actor_words.h"
 #include "game/actors/diag.h"
@@ -266,33 +270,64 @@ namespace {
 // The beam against the player's hit rectangles from `list` on, flipped as the player is: 1 at the
 // first one crossed, 0 at the end mark or where the list leaves guest memory (with a line). The
 // flips are template arguments so that the walk, run for every rectangle, holds no test of them.
+#if defined(__SSE2__)
+// Whether the segment passes by the rectangle {x0, y0, x1, y1} about `origin` {ax, ay, ax, ay}, as
+// segment_crosses_box_at's first test finds: flipped and placed, the box {bx0, by0, bx1, by1} is
+// passed by when bx0 > max x, by0 > max y, min x > bx1 or min y > by1 (`extent` holds the
+// segment's {min x, min y, max x, max y}), which one four-lane compare answers. Most rectangles
+// end here, so the walk spends a few instructions on each.
+template <bool FlipX, bool FlipY>
+bool passed_by(__m128i rect, __m128i origin, __m128i extent) {
+  // A flip swaps a pair's sides and negates them (wrapping, as wneg).
+  constexpr int kOrder = _MM_SHUFFLE(FlipY ? 1 : 3, FlipX ? 0 : 2, FlipY ? 3 : 1, FlipX ? 2 : 0);
+  const __m128i negate = _mm_setr_epi32(FlipX ? -1 : 0, FlipY ? -1 : 0, FlipX ? -1 : 0, FlipY ? -1 : 0);
+  const __m128i sides = _mm_sub_epi32(_mm_xor_si128(_mm_shuffle_epi32(rect, kOrder), negate), negate);
+  const __m128i box = _mm_add_epi32(sides, origin);
+  const __m128i firsts = _mm_unpacklo_epi64(box, extent);   // bx0 by0 min_x min_y
+  const __m128i seconds = _mm_unpackhi_epi64(extent, box);  // max_x max_y bx1 by1
+  return _mm_movemask_epi8(_mm_cmpgt_epi32(firsts, seconds)) != 0;
+}
+#endif
+
 template <bool FlipX, bool FlipY>
 u32 beam_crosses_list(u32 frame, u32 list, i32 ax, i32 ay, i32 x1, i32 y1, i32 x2, i32 y2) {
   // The list is checked in runs of records: the common short list costs one look.
-  constexpr u32 kRun = 16 * sizeof(hitbox_rect);
-  u64 known_end = 0;
-  for (u64 at = list;; at += sizeof(hitbox_rect)) {
-    if (at + sizeof(hitbox_rect) > known_end) {
-      if (at + kRun <= u64{1} << 32 && guest_span_ok(static_cast<u32>(at), kRun))
-        known_end = at + kRun;
-      else if (at + sizeof(hitbox_rect) <= u64{1} << 32 &&
-               guest_span_ok(static_cast<u32>(at), sizeof(hitbox_rect)))
-        known_end = at + sizeof(hitbox_rect);
-      else {
-        // Short of a whole record, only an end mark may stand there.
-        const bool end = at + 4 <= u64{1} << 32 && guest_span_ok(static_cast<u32>(at), 4) &&
-                         rd32(static_cast<u32>(at)) == kHitboxListEnd;
-        if (!end)
-          actor_line("frame 0x%08X: its hitbox list at 0x%08X leaves guest memory before its end", frame,
-                     list);
-        return 0;
-      }
+  constexpr u32 kRunRecords = 16;
+  constexpr u64 kEnd = u64{1} << 32;
+#if defined(__SSE2__)
+  const __m128i origin = _mm_setr_epi32(ax, ay, ax, ay);
+  const __m128i extent =
+      _mm_setr_epi32(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
+#endif
+  for (u64 at = list;;) {
+    u32 records;
+    if (at + kRunRecords * sizeof(hitbox_rect) <= kEnd &&
+        guest_span_ok(static_cast<u32>(at), kRunRecords * sizeof(hitbox_rect)))
+      records = kRunRecords;
+    else if (at + sizeof(hitbox_rect) <= kEnd && guest_span_ok(static_cast<u32>(at), sizeof(hitbox_rect)))
+      records = 1;
+    else {
+      // Short of a whole record, only an end mark may stand there.
+      const bool end = at + 4 <= kEnd && guest_span_ok(static_cast<u32>(at), 4) &&
+                       rd32(static_cast<u32>(at)) == kHitboxListEnd;
+      if (!end)
+        actor_line("frame 0x%08X: its hitbox list at 0x%08X leaves guest memory before its end", frame, list);
+      return 0;
     }
-    const hitbox_rect h = guest_read<hitbox_rect>(static_cast<u32>(at));
-    if (static_cast<u32>(h.x0) == kHitboxListEnd) return 0;
-    const i32 left = FlipX ? wneg(h.x1) : h.x0, right = FlipX ? wneg(h.x0) : h.x1;
-    const i32 top = FlipY ? wneg(h.y1) : h.y0, bottom = FlipY ? wneg(h.y0) : h.y1;
-    if (segment_crosses_box_at(ax, ay, top, bottom, left, right, x1, y1, x2, y2) == 1) return 1;
+    for (; records != 0; --records, at += sizeof(hitbox_rect)) {
+#if defined(__SSE2__)
+      const __m128i rect =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(guest_host(static_cast<u32>(at))));
+      if (static_cast<u32>(_mm_cvtsi128_si32(rect)) == kHitboxListEnd) return 0;
+      if (passed_by<FlipX, FlipY>(rect, origin, extent)) [[likely]]
+        continue;
+#endif
+      const hitbox_rect h = guest_read<hitbox_rect>(static_cast<u32>(at));
+      if (static_cast<u32>(h.x0) == kHitboxListEnd) return 0;
+      const i32 left = FlipX ? wneg(h.x1) : h.x0, right = FlipX ? wneg(h.x0) : h.x1;
+      const i32 top = FlipY ? wneg(h.y1) : h.y0, bottom = FlipY ? wneg(h.y0) : h.y1;
+      if (segment_crosses_box_at(ax, ay, top, bottom, left, right, x1, y1, x2, y2) == 1) return 1;
+    }
   }
 }
 
