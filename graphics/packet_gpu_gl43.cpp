@@ -17,6 +17,7 @@
 #include "graphics/renderer.h"
 #include "graphics/video_memory.h"
 #include "platform/gl_context.h"
+#include "platform/gl_direct.h"
 #include "runtime/reset.h"
 
 namespace {
@@ -70,6 +71,8 @@ struct device_state {
   void* context;
   void* caller_window;
   void* caller_context;
+  tov_gl_direct* direct;  // null: every switch goes through SDL
+  int direct_entered;     // the running operation took the context through GLX
   int video_owned;
   int users;
   gl_functions gl;
@@ -99,6 +102,9 @@ void say(char* error, size_t size, const char* format, ...) {
 int take(char* error, size_t size) {
   g_gl43.caller_window = tov_glwin_current_window();
   g_gl43.caller_context = tov_glwin_current_context();
+  // Straight through GLX where it holds what SDL holds: SDL would wait for the X server.
+  g_gl43.direct_entered = g_gl43.direct && tov_gl_direct_enter(g_gl43.direct, g_gl43.caller_context) == 0;
+  if (g_gl43.direct_entered) return 0;
   if (tov_glwin_make_current(g_gl43.window, g_gl43.context) != 0) {
     say(error, size, "cannot acquire packet GPU context: %s", tov_glwin_error());
     return -1;
@@ -108,6 +114,13 @@ int take(char* error, size_t size) {
 
 // Gives the caller's context back, or releases the backend's when the caller had none.
 int give(char* error, size_t size) {
+  if (g_gl43.direct_entered) {
+    g_gl43.direct_entered = 0;
+    if (tov_gl_direct_leave(g_gl43.direct) == 0) return 0;
+    // GLX refused: SDL, which still holds the caller's context current, learns that the
+    // backend's is, and gives the caller's back itself (with its own error text).
+    tov_glwin_make_current(g_gl43.window, g_gl43.context);
+  }
   const int r = g_gl43.caller_context ? tov_glwin_make_current(g_gl43.caller_window, g_gl43.caller_context)
                                       : tov_glwin_make_current(g_gl43.window, nullptr);
   if (r != 0) {
@@ -162,6 +175,7 @@ void close_device() {
     die(text);
   }
   tov_glwin_destroy(g_gl43.window);
+  tov_gl_direct_close(g_gl43.direct);
   const int owned = g_gl43.video_owned;
   g_gl43 = {};
   std::free(g_atlas_cache);
@@ -211,6 +225,7 @@ int open_steps(char* error, size_t size) {
     say(error, size, "OpenGL 4.3 packet GPU unavailable: %s", tov_glwin_error());
     return -1;
   }
+  g_gl43.direct = tov_gl_direct_open(g_gl43.context);  // the new context is current
   gl_functions& gl = g_gl43.gl;
 #define TOV_GL43_LOAD(type, name)                          \
   gl.name = reinterpret_cast<type>(tov_glwin_proc(#name)); \

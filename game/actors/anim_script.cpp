@@ -78,153 +78,18 @@ enum anim_op : u32 { ANIM_OPS(ANIM_OP_ENUM) anim_op_count, anim_op_none = anim_o
 constexpr u32 kAnimOpAddress[] = {ANIM_OPS(ANIM_OP_ADDRESS)};
 #undef ANIM_OP_ADDRESS
 
-// The body an opcode table entry names (anim_op_none for any other address), kept per
-// opcode for as long as the entry holds the same address.
+// What one opcode's table entry names: the body (anim_op_none for any other address), kept
+// for as long as the entry holds the same address. No body lives at guest 0, so the start
+// state already holds for an entry of 0.
 struct opcode_slot {
   u32 target = 0;
-  u32 body = anim_op_count + 1;  // not looked up yet
+  u32 body = anim_op_none;
 };
 opcode_slot g_opcode_slots[kAnimOpcodes];
 
-u32 body_named(u32 i, u32 target) {
-  opcode_slot& slot = g_opcode_slots[i];
-  if (slot.target != target || slot.body > anim_op_none) {
-    slot.target = target;
-    slot.body = anim_op_none;
-    for (u32 k = 0; k < anim_op_count; ++k)
-      if (kAnimOpAddress[k] == target) slot.body = k;
-  }
-  return slot.body;
-}
-
-// The register file in host words while a step runs: loaded from the guest words when the
-// step starts and stored back when it ends and around every call out of it (commands, spawns,
-// transfers), which may run other scripts on the same words.
-struct register_file {
-  i32 r, r2;
-  u8 zf, sf, cf, of;
-  void load() {
-    r = script_register, r2 = script_register2;
-    zf = script_flag_zero, sf = script_flag_sign, cf = script_flag_carry, of = script_flag_overflow;
-  }
-  void store() const {
-    script_register = r, script_register2 = r2;
-    script_flag_zero = zf, script_flag_sign = sf, script_flag_carry = cf, script_flag_overflow = of;
-  }
-};
-register_file g_script_regs;
-
-// Runs a call out of the step with the guest register file current.
-template <class F>
-auto calling_out(F&& f) {
-  g_script_regs.store();
-  struct reload {
-    ~reload() { g_script_regs.load(); }
-  } after;
-  return f();
-}
-
-void set_zs(u32 v) {
-  g_script_regs.zf = v == 0 ? 1 : 0;
-  g_script_regs.sf = static_cast<u8>(v >> 31);
-}
-void set_zs_clear(u32 v) {
-  set_zs(v);
-  g_script_regs.cf = 0;
-  g_script_regs.of = 0;
-}
-u32 flags_add(u32 a, u32 b) {
-  const u32 r = a + b;
-  set_zs(r);
-  g_script_regs.cf = (r < a || r < b) ? 1 : 0;
-  g_script_regs.of = ((a ^ b) >> 31) == 0 && ((r ^ a) >> 31) != 0 ? 1 : 0;
-  return r;
-}
-// a - b as a + (-b): the carry is that of the negated operand's addition.
-u32 flags_sub(u32 a, u32 b) {
-  const u32 nb = 0u - b, r = a - b;
-  set_zs(r);
-  g_script_regs.cf = a < nb ? 1 : 0;
-  g_script_regs.of = ((a ^ nb) >> 31) == 0 && ((r ^ a) >> 31) != 0 ? 1 : 0;
-  return r;
-}
-
-// Seven-bit signed pixels of a motion byte, as 16.16.
-u32 motion(u8 b) { return static_cast<u32>(static_cast<i32>(static_cast<i8>(b << 1)) >> 1) << 16; }
-
-struct step {
-  u32 self;  // the thread's own actor
-  u32 a;     // the current actor (spawns and select_spawner change it)
-  u32 thread;
-  u32 p;   // the opcode byte's address
-  u32 pc;  // next byte
-  script_reader in;
-
-  anim_script_thread* t() const { return guest_rec<anim_script_thread>(thread); }
-  actor* cur() const { return actor_at(a); }
-
-  // Ends the thread: a line naming the type and the place.
-  u32 end(const char* why) const {
-    actor_line("script of type %d ends at 0x%08X: %s", actor_at(self)->type, p, why);
-    return 0;
-  }
-  u32 code_target(u32 field) { return field + static_cast<u32>(static_cast<i32>(in.s16(field))); }
-};
-
-// A word the script addresses for data: 0 and refused outside guest memory.
-bool word_ok(step& s, u32 a, const char* what) {
-  if (s.in.readable(a, 4)) return true;
-  actor_line("script of type %d at 0x%08X: %s word 0x%08X lies outside guest memory", actor_at(s.self)->type,
-             s.p, what, a);
-  return false;
-}
-
-u32 variable_address(step& s, u32 n) {
-  const u32 entry = script_variable_table + 4 * n;
-  if (!word_ok(s, entry, "variable table")) return 0;
-  const u32 a = rd32(entry);
-  return word_ok(s, a, "variable") ? a : 0;
-}
-
-bool link_ok(step& s, u32 slot) {
-  if (slot < kScriptLinks) return true;
-  actor_line("script of type %d at 0x%08X: link slot %u refused", actor_at(s.self)->type, s.p, slot);
-  return false;
-}
-
-bool jump_holds(u32 op) {
-  const bool zf = g_script_regs.zf != 0, sf = g_script_regs.sf != 0, cf = g_script_regs.cf != 0,
-             of = g_script_regs.of != 0;
-  switch (op) {
-    case anim_op_jump_zero:
-      return zf;
-    case anim_op_jump_not_zero:
-      return !zf;
-    case anim_op_jump_sign:
-      return sf;
-    case anim_op_jump_not_sign:
-      return !sf;
-    case anim_op_jump_carry:
-      return cf;
-    case anim_op_jump_not_carry:
-      return !cf;
-    case anim_op_jump_greater:
-      return !zf && sf == of;
-    case anim_op_jump_greater_equal:
-      return sf == of;
-    case anim_op_jump_less:
-      return sf != of;
-    case anim_op_jump_less_equal:
-      return zf || sf != of;
-    case anim_op_jump_carry_not_zero:
-      return cf && !zf;
-    default:
-      return zf || !cf;  // anim_op_jump_zero_or_not_carry
-  }
-}
-
 // Operand bytes each body reads after its opcode byte (debug_text reads its text as well).
-u32 operand_bytes(u32 op) {
+constexpr u32 kLongestOperands = 4;
+constexpr u32 operand_bytes(u32 op) {
   switch (op) {
     case anim_op_wait:
     case anim_op_load_variable:
@@ -278,10 +143,173 @@ u32 operand_bytes(u32 op) {
   }
 }
 
+constexpr bool fixed_operands_fit() {
+  for (u32 k = 0; k < anim_op_count; ++k)
+    if (k != anim_op_debug_text && operand_bytes(k) > kLongestOperands) return false;
+  return true;
+}
+static_assert(fixed_operands_fit());
+
+[[gnu::noinline]] u32 look_up_body(opcode_slot& slot, u32 target) {
+  slot.target = target;
+  slot.body = anim_op_none;
+  for (u32 k = 0; k < anim_op_count; ++k)
+    if (kAnimOpAddress[k] == target) slot.body = k;
+  return slot.body;
+}
+u32 body_named(u32 i, u32 target) {
+  opcode_slot& slot = g_opcode_slots[i];
+  return slot.target == target ? slot.body : look_up_body(slot, target);
+}
+
+// The lines of a step, out of its loop: they take plain values, so that nothing of the
+// step's own state has to live in memory.
+[[gnu::cold, gnu::noinline]] u32 thread_ends(u32 self, u32 p, const char* why) {
+  actor_line("script of type %d ends at 0x%08X: %s", actor_at(self)->type, p, why);
+  return 0;
+}
+[[gnu::cold, gnu::noinline]] void word_refused(u32 self, u32 p, const char* what, u32 a) {
+  actor_line("script of type %d at 0x%08X: %s word 0x%08X lies outside guest memory", actor_at(self)->type, p,
+             what, a);
+}
+[[gnu::cold, gnu::noinline]] void link_refused(u32 self, u32 p, u32 slot) {
+  actor_line("script of type %d at 0x%08X: link slot %u refused", actor_at(self)->type, p, slot);
+}
+[[gnu::cold, gnu::noinline]] void thread_refused(u32 self, u32 p, u32 n) {
+  actor_line("script of type %d at 0x%08X: thread %u refused", actor_at(self)->type, p, n);
+}
+[[gnu::cold, gnu::noinline]] void no_spawner(u32 self, u32 p) {
+  actor_line("script of type %d at 0x%08X: no spawner to select", actor_at(self)->type, p);
+}
+
+// Seven-bit signed pixels of a motion byte, as 16.16: bit 6 to the sign, then down to bit 16.
+u32 motion(u8 b) { return static_cast<u32>(static_cast<i32>(static_cast<u32>(b) << 25) >> 9); }
+
+// The state of one step. The register file lives in it as host words: loaded from the guest
+// words when the step starts and stored back when it ends and around every call out of it
+// (commands, spawns, transfers), which may run other scripts on the same words. Nothing
+// takes the step's address (what runs out of the loop takes plain values), so the compiler
+// may keep it in machine registers across the guest stores of the bodies.
+struct step {
+  u32 self;  // the thread's own actor
+  u32 a;     // the current actor (spawns and select_spawner change it)
+  u32 thread;
+  u32 p;   // the opcode byte's address
+  u32 pc;  // next byte
+  script_reader in;
+  i32 r, r2;
+  u8 zf, sf, cf, of;
+
+  step(u32 actor, u32 thread_record, u32 start)
+      : self(actor), a(actor), thread(thread_record), p(start), pc(start) {
+    load_registers();
+  }
+  anim_script_thread* t() const { return guest_rec<anim_script_thread>(thread); }
+  actor* cur() const { return actor_at(a); }
+
+  void load_registers() {
+    r = script_register, r2 = script_register2;
+    zf = script_flag_zero, sf = script_flag_sign, cf = script_flag_carry, of = script_flag_overflow;
+  }
+  void store_registers() const {
+    script_register = r, script_register2 = r2;
+    script_flag_zero = zf, script_flag_sign = sf, script_flag_carry = cf, script_flag_overflow = of;
+  }
+  // Runs a call out of the step with the guest register file current; the call may also
+  // have changed what is mapped.
+  template <class F>
+  u32 calling_out(F&& f) {
+    store_registers();
+    const u32 v = f();
+    load_registers();
+    in.forget();
+    return v;
+  }
+
+  // Ends the thread: a line naming the type and the place.
+  u32 end(const char* why) const { return thread_ends(self, p, why); }
+  u32 code_target(u32 field) const { return field + static_cast<u32>(static_cast<i32>(in.s16(field))); }
+
+  // A word the script addresses for data: 0 and refused outside guest memory.
+  bool word_ok(u32 w, const char* what) {
+    if (in.readable(w, 4)) return true;
+    word_refused(self, p, what, w);
+    return false;
+  }
+  u32 variable_address(u32 n) {
+    const u32 entry = script_variable_table + 4 * n;
+    if (!word_ok(entry, "variable table")) return 0;
+    const u32 w = rd32(entry);
+    return word_ok(w, "variable") ? w : 0;
+  }
+  bool link_ok(u32 slot) const {
+    if (slot < kScriptLinks) return true;
+    link_refused(self, p, slot);
+    return false;
+  }
+
+  void set_zs(u32 v) {
+    zf = v == 0 ? 1 : 0;
+    sf = static_cast<u8>(v >> 31);
+  }
+  void set_zs_clear(u32 v) {
+    set_zs(v);
+    cf = 0;
+    of = 0;
+  }
+  u32 flags_add(u32 x, u32 y) {
+    u32 out;
+    i32 signed_out;
+    cf = __builtin_add_overflow(x, y, &out) ? 1 : 0;
+    of = __builtin_add_overflow(static_cast<i32>(x), static_cast<i32>(y), &signed_out) ? 1 : 0;
+    set_zs(out);
+    return out;
+  }
+  // x - y as x + (-y): the carry is that of the negated operand's addition.
+  u32 flags_sub(u32 x, u32 y) {
+    const u32 ny = 0u - y, out = x - y;
+    set_zs(out);
+    cf = x < ny ? 1 : 0;
+    of = ((x ^ ny) >> 31) == 0 && ((out ^ x) >> 31) != 0 ? 1 : 0;
+    return out;
+  }
+
+  bool jump_holds(u32 op) const {
+    const bool z = zf != 0, s = sf != 0, c = cf != 0, o = of != 0;
+    switch (op) {
+      case anim_op_jump_zero:
+        return z;
+      case anim_op_jump_not_zero:
+        return !z;
+      case anim_op_jump_sign:
+        return s;
+      case anim_op_jump_not_sign:
+        return !s;
+      case anim_op_jump_carry:
+        return c;
+      case anim_op_jump_not_carry:
+        return !c;
+      case anim_op_jump_greater:
+        return !z && s == o;
+      case anim_op_jump_greater_equal:
+        return s == o;
+      case anim_op_jump_less:
+        return s != o;
+      case anim_op_jump_less_equal:
+        return z || s != o;
+      case anim_op_jump_carry_not_zero:
+        return c && !z;
+      default:
+        return z || !c;  // anim_op_jump_zero_or_not_carry
+    }
+  }
+};
+
 enum class flow { go, yield, stop };
 
 // One opcode body; pc is past the opcode byte. Ends the thread by returning stop with pc 0.
-flow run_body(step& s, u32 op, u32 target) {
+// Inlined into the loop, like the loop into its caller, so that the step stays out of memory.
+[[gnu::always_inline]] inline flow run_body(step& s, u32 op, u32 target) {
   const u32 p = s.p, o = p + 1;
   switch (op) {
     case anim_op_end:
@@ -337,7 +365,7 @@ flow run_body(step& s, u32 op, u32 target) {
       const u32 target = s.code_target(o + 1);
       s.pc = p + 4;
       if (n > 1) {
-        actor_line("script of type %d at 0x%08X: thread %u refused", actor_at(s.self)->type, p, n);
+        thread_refused(s.self, p, n);
         return flow::go;
       }
       (n == 0 ? s.cur()->script_main : s.cur()->script_second).pc = target;
@@ -349,103 +377,110 @@ flow run_body(step& s, u32 op, u32 target) {
     case anim_op_nop:
       return flow::go;
     case anim_op_debug_text: {
+      // Its own check: the text's length is its first operand.
+      const u32 need = 1 + (s.in.readable(o, 1) ? rd8(o) : 0);
+      if (!s.in.readable(o, need)) {
+        s.pc = s.end("operands run outside guest memory");
+        return flow::stop;
+      }
       const u32 n = rd8(o);
       s.pc = p + 2 + n;
       if (debug_level >= 2) app_debug_stub(anim_debug_text_format, p + 2);
       return flow::go;
     }
     case anim_op_fatal:
-      g_script_regs.store();
+      s.store_registers();
       anim_script_fatal(anim_op_fatal_message);
     case anim_op_load_immediate:
-      g_script_regs.r = s.in.i32v(o);
+      s.r = s.in.i32v(o);
       s.pc = p + 5;
       return flow::go;
     case anim_op_load_variable:
     case anim_op_store_variable: {
-      const u32 a = variable_address(s, rd8(o));
+      const u32 a = s.variable_address(rd8(o));
       s.pc = p + 2;
       if (op == anim_op_store_variable) {
-        if (a != 0) wr32(a, static_cast<u32>(g_script_regs.r));
+        if (a != 0) wr32(a, static_cast<u32>(s.r));
         return flow::go;
       }
       const u32 v = a != 0 ? rd32(a) : 0;
-      g_script_regs.r = static_cast<i32>(v);
-      set_zs_clear(v);
+      s.r = static_cast<i32>(v);
+      s.set_zs_clear(v);
       return flow::go;
     }
     case anim_op_load_data:
     case anim_op_store_data: {
       const u32 a = s.code_target(o) - 2;
       s.pc = p + 3;
-      const bool ok = word_ok(s, a, "data");
+      const bool ok = s.word_ok(a, "data");
       if (op == anim_op_store_data) {
-        if (ok) wr32(a, static_cast<u32>(g_script_regs.r));
+        if (ok) wr32(a, static_cast<u32>(s.r));
         return flow::go;
       }
       const u32 v = ok ? rd32(a) : 0;
-      g_script_regs.r = static_cast<i32>(v);
-      set_zs_clear(v);
+      s.r = static_cast<i32>(v);
+      s.set_zs_clear(v);
       return flow::go;
     }
     case anim_op_load_field: {
       const u32 v = static_cast<u32>(script_field(s.a, rd8(o)));
       s.pc = p + 2;
-      g_script_regs.r = static_cast<i32>(v);
-      set_zs_clear(v);
+      s.r = static_cast<i32>(v);
+      s.set_zs_clear(v);
       return flow::go;
     }
     case anim_op_store_field:
-      script_set_field(s.a, rd8(o), g_script_regs.r);
+      script_set_field(s.a, rd8(o), s.r);
       s.pc = p + 2;
       return flow::go;
     case anim_op_swap: {
-      const i32 r = g_script_regs.r;
-      g_script_regs.r = g_script_regs.r2;
-      g_script_regs.r2 = r;
+      const i32 r = s.r;
+      s.r = s.r2;
+      s.r2 = r;
       return flow::go;
     }
     case anim_op_and:
     case anim_op_or:
     case anim_op_xor:
     case anim_op_mul: {
-      const u32 v = s.in.u32v(o), r = static_cast<u32>(g_script_regs.r);
+      const u32 v = s.in.u32v(o), r = static_cast<u32>(s.r);
       const u32 out = op == anim_op_and   ? r & v
                       : op == anim_op_or  ? r | v
                       : op == anim_op_xor ? r ^ v
                                           : r * v;
-      g_script_regs.r = static_cast<i32>(out);
-      set_zs(out);
+      s.r = static_cast<i32>(out);
+      s.set_zs(out);
       s.pc = p + 5;
       return flow::go;
     }
     case anim_op_add:
-    case anim_op_sub:
-    case anim_op_reverse_sub: {
-      const u32 v = s.in.u32v(o), r = static_cast<u32>(g_script_regs.r);
-      const u32 out = op == anim_op_add   ? flags_add(r, v)
-                      : op == anim_op_sub ? flags_sub(r, v)
-                                          : flags_sub(v, r);
-      g_script_regs.r = static_cast<i32>(out);
+      s.r = static_cast<i32>(s.flags_add(static_cast<u32>(s.r), s.in.u32v(o)));
       s.pc = p + 5;
       return flow::go;
-    }
+    case anim_op_sub:
+      s.r = static_cast<i32>(s.flags_sub(static_cast<u32>(s.r), s.in.u32v(o)));
+      s.pc = p + 5;
+      return flow::go;
+    case anim_op_reverse_sub:
+      s.r = static_cast<i32>(s.flags_sub(s.in.u32v(o), static_cast<u32>(s.r)));
+      s.pc = p + 5;
+      return flow::go;
     case anim_op_compare: {
-      const u32 v = s.in.u32v(o), r = static_cast<u32>(g_script_regs.r);
-      flags_sub(r, v);
+      const u32 v = s.in.u32v(o), r = static_cast<u32>(s.r);
+      s.flags_sub(r, v);
       // The sign of the exact sum R + (-v): an operand of 0x80000000 always gives SF.
       const i64 exact = static_cast<i64>(static_cast<i32>(r)) + static_cast<i64>(static_cast<i32>(0u - v));
-      g_script_regs.sf = exact < 0 ? 1 : 0;
+      s.sf = exact < 0 ? 1 : 0;
       s.pc = p + 5;
       return flow::go;
     }
     case anim_op_compare_registers:
-      flags_sub(static_cast<u32>(g_script_regs.r), static_cast<u32>(g_script_regs.r2));
+      s.flags_sub(static_cast<u32>(s.r), static_cast<u32>(s.r2));
       return flow::go;
     case anim_op_test_flags: {
       const u32 t = s.in.u32v(o) & s.cur()->flags;
-      g_script_regs.zf = t == 0 ? 1 : 0;
-      g_script_regs.sf = static_cast<u8>(t >> 31);
+      s.zf = t == 0 ? 1 : 0;
+      s.sf = static_cast<u8>(t >> 31);
       s.pc = p + 5;
       return flow::go;
     }
@@ -461,12 +496,12 @@ flow run_body(step& s, u32 op, u32 target) {
     case anim_op_jump_less_equal:
     case anim_op_jump_carry_not_zero:
     case anim_op_jump_zero_or_not_carry:
-      s.pc = jump_holds(op) ? s.code_target(o) : p + 3;
+      s.pc = s.jump_holds(op) ? s.code_target(o) : p + 3;
       return flow::go;
     case anim_op_command: {
       const u32 k = rd16(o);
       const u32 entry = script_command_table + 4 * k;
-      if (!word_ok(s, entry, "command table")) {
+      if (!s.word_ok(entry, "command table")) {
         s.pc = s.end("a command number past the table");
         return flow::stop;
       }
@@ -476,12 +511,11 @@ flow run_body(step& s, u32 op, u32 target) {
         s.pc = s.end("a command number naming no routine");
         return flow::stop;
       }
-      script_accumulator = g_script_regs.r;
-      s.pc = calling_out([&] { return recomp_icall(target, {p + 3, s.a}); });
-      s.in.forget();  // the command may have changed what is mapped
+      script_accumulator = s.r;
+      s.pc = s.calling_out([&] { return recomp_icall(target, {p + 3, s.a}); });
       const u32 v = static_cast<u32>(script_accumulator.get());
-      g_script_regs.r = static_cast<i32>(v);
-      set_zs_clear(v);
+      s.r = static_cast<i32>(v);
+      s.set_zs_clear(v);
       return flow::go;
     }
     case anim_op_spawn: {
@@ -490,23 +524,22 @@ flow run_body(step& s, u32 op, u32 target) {
       script_spawner = s.a;
       const actor* r = s.cur();
       const u32 d = n == 0 ? 0 : static_cast<u32>(script_field(s.a, n));
-      const u32 spawned = calling_out([&] {
+      const u32 spawned = s.calling_out([&] {
         const u32 made =
             n == 0 ? actor_spawn(type, r->x, r->y, r->sprite_set) : actor_spawn_defined(type, r->x, r->y, d);
         if (made != 0) actor_place_after(made, s.a);
         return made;
       });
-      s.in.forget();
       if (spawned != 0) {
         s.a = spawned;
-        g_script_regs.zf = 0;
-        g_script_regs.sf = static_cast<u8>(spawned >> 31);
+        s.zf = 0;
+        s.sf = static_cast<u8>(spawned >> 31);
       } else {
-        g_script_regs.zf = 1;
-        g_script_regs.sf = 0;
+        s.zf = 1;
+        s.sf = 0;
       }
-      g_script_regs.cf = 0;
-      g_script_regs.of = 0;
+      s.cf = 0;
+      s.of = 0;
       return flow::go;
     }
     case anim_op_select_spawner: {
@@ -514,7 +547,7 @@ flow run_body(step& s, u32 op, u32 target) {
       if (script_actor_ok(sp))
         s.a = sp;
       else
-        actor_line("script of type %d at 0x%08X: no spawner to select", actor_at(s.self)->type, p);
+        no_spawner(s.self, p);
       return flow::go;
     }
     case anim_op_clear_links:
@@ -524,20 +557,21 @@ flow run_body(step& s, u32 op, u32 target) {
       const u32 slot = rd8(o), e = rd8(o + 1);
       const u32 target = s.code_target(o + 2);
       s.pc = p + 5;
-      if (link_ok(s, slot)) s.cur()->links[slot] = {static_cast<i32>(e), target};
+      if (s.link_ok(slot)) s.cur()->links[slot] = {static_cast<i32>(e), target};
       return flow::go;
     }
     case anim_op_clear_link: {
       const u32 slot = rd8(o);
       s.pc = p + 2;
-      if (link_ok(s, slot)) s.cur()->links[slot].event = 0;
+      if (s.link_ok(slot)) s.cur()->links[slot].event = 0;
       return flow::go;
     }
-    default:
+    case anim_op_none:
       // Not one of the bodies: the runtime's indirect transfer (which stops on an unknown one).
-      calling_out([&] { return recomp_icall(target, {s.a, s.thread, s.pc}); });
-      s.in.forget();
+      s.calling_out([&] { return recomp_icall(target, {s.a, s.thread, s.pc}); });
       return flow::go;
+    default:
+      __builtin_unreachable();  // the slots hold nothing past anim_op_none
   }
 }
 
@@ -562,17 +596,49 @@ void script_set_field(u32 a, u32 n, i32 value) {
 }
 
 namespace {
-u32 run_step(u32 self, u32 thread, u32 pc) {
-  step s{self, self, thread, pc, pc, {}};
+// The checks of the opcode at p, and of its fixed operands, near the edge of the reader's
+// window or outside it: the line the thread ends with (null when the opcode may run) and the
+// reader with the window the checks found. Out of the loop, so that the loop keeps its
+// registers for the fast path.
+struct edge_checked {
+  const char* why;
+  script_reader in;
+};
+[[gnu::noinline]] edge_checked edge_check(script_reader in, u32 p) {
+  if (!in.readable(p, 2)) {
+    // The last byte of memory may still hold a one-byte opcode.
+    if (!in.readable(p, 1) || rd8(p) < 0x80) return {"the script runs outside guest memory", in};
+  }
+  const u8 b = rd8(p);
+  const u32 i = (b & 0x7Fu) - 1;
+  if (b < 0x80 || i >= kAnimOpcodes) return {nullptr, in};
+  const u32 op = body_named(i, rd32(anim_opcode_table + 4 * i));
+  // debug_text checks its text in its body.
+  if (op != anim_op_none && op != anim_op_debug_text && !in.readable(p + 1, operand_bytes(op)))
+    return {"operands run outside guest memory", in};
+  return {nullptr, in};
+}
+
+[[gnu::always_inline]] inline u32 run_step(step& s) {
   for (u32 count = 0;; ++count) {
     s.p = s.pc;
     if (count == kScriptStepLimit) return s.end("more than 2^20 opcodes without a yield");
-    if (!s.in.readable(s.p, 2)) {
-      // The last byte of memory may still hold a one-byte opcode.
-      if (!s.in.readable(s.p, 1) || rd8(s.p) < 0x80) return s.end("the script runs outside guest memory");
+    // Inside the reader's window with room for the longest fixed operands no check of the
+    // opcode can fail: one comparison pair serves them all.
+    if (!s.in.holds(s.p, 1 + kLongestOperands)) [[unlikely]] {
+      const edge_checked checked = edge_check(s.in, s.p);
+      s.in = checked.in;
+      if (checked.why != nullptr) return s.end(checked.why);
     }
     const u8 b = rd8(s.p);
-    if (b < 0x80) {
+    // The opcode table's index of 0x81-0xBD, found with one comparison; a byte outside is
+    // motion below 0x80, or nothing (0x80, 0xBE-0xFF).
+    const u32 i = static_cast<u32>(b) - 0x81;
+    if (i >= kAnimOpcodes) {
+      if (b >= 0x80) {
+        s.pc = s.p + 1;
+        continue;
+      }
       actor* r = s.cur();
       const u8 c = rd8(s.p + 1);
       r->x = static_cast<i32>(static_cast<u32>(r->x) + motion(b));
@@ -582,16 +648,8 @@ u32 run_step(u32 self, u32 thread, u32 pc) {
       continue;
     }
     s.pc = s.p + 1;
-    const u32 i = (b & 0x7Fu) - 1;
-    if (i >= kAnimOpcodes) continue;  // 0x80 and 0xBE-0xFF
     const u32 target = rd32(anim_opcode_table + 4 * i);
-    const u32 op = body_named(i, target);
-    if (op != anim_op_none) {
-      u32 need = operand_bytes(op);
-      if (op == anim_op_debug_text && s.in.readable(s.p + 1, 1)) need += rd8(s.p + 1);
-      if (!s.in.readable(s.p + 1, need)) return s.end("operands run outside guest memory");
-    }
-    switch (run_body(s, op, target)) {
+    switch (run_body(s, body_named(i, target), target)) {
       case flow::go:
         break;
       case flow::yield:
@@ -609,9 +667,9 @@ u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
     t->wait = static_cast<i32>(static_cast<u32>(t->wait) - 1);
     return pc;
   }
-  g_script_regs.load();
-  const u32 next = run_step(self, thread, pc);
-  g_script_regs.store();
+  step s(self, thread, pc);
+  const u32 next = run_step(s);
+  s.store_registers();
   return next;
 }
 

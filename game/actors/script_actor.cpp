@@ -109,13 +109,18 @@ bool actor_event_holds(u32 a, i32 e) {
   return cond != 0 && recomp_icall(cond, {a}) != 0;
 }
 
-u32 actor_run_script(u32 a, u32 thread, u32 pc, i32 event) {
+namespace {
+// The trace line and the step, kept inline for the step of every actor in every frame.
+inline u32 run_script(u32 a, u32 thread, u32 pc, i32 event) {
   if (script_trace_switch != 0 && rec(a)->type == script_trace_type) {
     const u32 name = script_event_names + 4 * static_cast<u32>(event);
     app_debug_stub(script_trace_format, guest_span_ok(name, 4) ? rd32(name) : 0, pc);
   }
   return anim_script_execute(a, thread, pc);
 }
+}  // namespace
+
+u32 actor_run_script(u32 a, u32 thread, u32 pc, i32 event) { return run_script(a, thread, pc, event); }
 RECOMP_CDECL(0x433590, actor_run_script);
 
 void actor_script_start_or_trigger(u32 a, u32 mode) {
@@ -149,9 +154,13 @@ void actor_script_step(u32 a) {
   if (rec(a)->flags & kActorMoveX) map_move_step_x(a);
   if (rec(a)->flags & kActorMoveY) map_move_step_y(a);
   if (const u32 pc = rec(a)->script_main.pc)
-    rec(a)->script_main.pc = actor_run_script(a, a + offsetof(actor, script_main), pc, 0);
+    rec(a)->script_main.pc = run_script(a, a + offsetof(actor, script_main), pc, 0);
   if (const u32 pc = rec(a)->script_second.pc)
-    rec(a)->script_second.pc = actor_run_script(a, a + offsetof(actor, script_second), pc, -1);
+    rec(a)->script_second.pc = run_script(a, a + offsetof(actor, script_second), pc, -1);
+  // Most actors arm no link: one pass over the twelve event words, without a call, finds that.
+  i32 armed = 0;
+  for (const anim_script_link& l : rec(a)->links) armed |= l.event;
+  if (armed == 0) return;
   for (u32 s = 0; s < kScriptLinks; ++s) {
     const anim_script_link l = rec(a)->links[s];
     if (l.event != 0 && actor_event_holds(a, l.event))

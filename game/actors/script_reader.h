@@ -15,9 +15,13 @@ struct committed_windows {
 };
 inline thread_local committed_windows g_committed_windows;
 
-// True when [a, a + n) lies inside committed guest memory; the committed window holding it
-// goes to *lo_out and *hi_out when they are given (an empty one when there is none).
-inline bool guest_span_cached(u32 a, u32 n, u64* lo_out = nullptr, u64* hi_out = nullptr) {
+// Whether [a, a + n) lies inside committed guest memory, and the committed window holding it
+// (an empty one when there is none).
+struct span_window {
+  bool ok;
+  u64 lo, hi;
+};
+inline span_window guest_span_window(u32 a, u32 n) {
   committed_windows& w = g_committed_windows;
   const u32 releases = guest_release_count();
   if (w.releases != releases) {
@@ -26,10 +30,7 @@ inline bool guest_span_cached(u32 a, u32 n, u64* lo_out = nullptr, u64* hi_out =
   }
   const u64 end = static_cast<u64>(a) + n;
   for (u32 i = 0; i < committed_windows::kWindows; ++i) {
-    if (a >= w.lo[i] && end <= w.hi[i]) {
-      if (lo_out) *lo_out = w.lo[i], *hi_out = w.hi[i];
-      return true;
-    }
+    if (a >= w.lo[i] && end <= w.hi[i]) return {true, w.lo[i], w.hi[i]};
   }
   // Keep the two windows around the span when they are committed whole.
   const u64 lo = a & ~(committed_windows::kWindowBytes - 1), hi = lo + 2 * committed_windows::kWindowBytes;
@@ -37,11 +38,17 @@ inline bool guest_span_cached(u32 a, u32 n, u64* lo_out = nullptr, u64* hi_out =
     w.lo[w.next] = lo;
     w.hi[w.next] = hi;
     w.next = (w.next + 1) % committed_windows::kWindows;
-    if (lo_out) *lo_out = lo, *hi_out = hi;
-    return true;
+    return {true, lo, hi};
   }
-  if (lo_out) *lo_out = *hi_out = 0;
-  return guest_span_ok(a, n);
+  return {guest_span_ok(a, n), 0, 0};
+}
+
+// True when [a, a + n) lies inside committed guest memory; the committed window holding it
+// goes to *lo_out and *hi_out when they are given (an empty one when there is none).
+inline bool guest_span_cached(u32 a, u32 n, u64* lo_out = nullptr, u64* hi_out = nullptr) {
+  const span_window w = guest_span_window(a, n);
+  if (lo_out) *lo_out = w.lo, *hi_out = w.hi;
+  return w.ok;
 }
 
 // The window the last reader used, kept while no memory is released.
@@ -60,11 +67,14 @@ class script_reader {
     if (w.releases == guest_release_count()) lo_ = w.lo, hi_ = w.hi;
   }
   bool readable(u32 a, u32 n) {
-    if (a >= lo_ && static_cast<u64>(a) + n <= hi_) return true;
-    const bool ok = guest_span_cached(a, n, &lo_, &hi_);
+    if (holds(a, n)) return true;
+    const span_window w = guest_span_window(a, n);
+    lo_ = w.lo, hi_ = w.hi;
     if (lo_ < hi_) g_last_script_window = {guest_release_count(), lo_, hi_};
-    return ok;
+    return w.ok;
   }
+  // True when the window the reader holds covers [a, a + n): no look-up, no refill.
+  bool holds(u32 a, u32 n) const { return a >= lo_ && static_cast<u64>(a) + n <= hi_; }
   // After a call out of the step, which may release memory.
   void forget() { lo_ = hi_ = 0; }
 

@@ -39,6 +39,50 @@ u32 packet_alloc(u32 n);
 // Bytes the arena holds (a block larger than this cannot be taken).
 u32 packet_arena_bytes();
 
+// Packets written back to back from the arena's next free byte and allocated together when the
+// run closes: while no packet passes the arena's end, each lands where packet_alloc of its own
+// would put it, and the host hook sees the run as one block (what it records is the same). A
+// packet that would pass the end closes the run and is allocated alone, wrapping as packet_alloc
+// does. The run opens at the next free byte at its first take; until it is closed nothing else
+// may allocate, and the arena's next word lags behind it.
+class packet_run {
+ public:
+  packet_run() = default;
+  packet_run(const packet_run&) = delete;
+  packet_run& operator=(const packet_run&) = delete;
+  ~packet_run() { close(); }
+  u32 take(u32 n) {
+    if (at_ + n > limit_) return take_slow(n);
+    const u32 block = static_cast<u32>(at_);
+    at_ += n;
+    return block;
+  }
+  // Allocates what the run took (at base_, since the run ends by the arena's end).
+  void close() {
+    if (at_ != base_) packet_alloc(static_cast<u32>(at_ - base_));
+    base_ = at_ = limit_ = 0;
+  }
+  // From here on every packet is allocated as it is taken.
+  void allocate_each() {
+    close();
+    each_ = true;
+  }
+
+ private:
+  // Everything here is inline, so that a run held in a walk's locals stays in registers.
+  u32 take_slow(u32 n) {
+    if (limit_ == 0 && !each_) {  // closed: opens at the next free byte
+      base_ = at_ = packet_arena_next;
+      limit_ = at_ > packet_arena_end ? 0 : static_cast<u64>(packet_arena_end);
+      if (at_ + n <= limit_) return take(n);
+    }
+    close();
+    return packet_alloc(n);
+  }
+  u64 base_ = 0, at_ = 0, limit_ = 0;  // limit_ 0: closed, or allocating each packet
+  bool each_ = false;
+};
+
 // Appends one packet to a chain: its address into the tail's link word; it becomes the tail.
 inline void chain_append(guest_word<u32> tail, u32 packet) {
   wr32(tail.get(), packet);

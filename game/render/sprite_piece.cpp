@@ -28,24 +28,28 @@ void append_with_mode(u32 page, u32 first, u32 second) {
   chain_append_after_mode(inbetween_tail, mode2, second);
 }
 
+// One sprite copy: its colour word and the 12 bytes after it (the link is the chain's to write),
+// as two 8-byte words built in registers.
+void sprite_copy_store(u32 at, const sprite_picture_rect& r, placement where, u32 colour, u16 palette, i16 x,
+                       i16 y) {
+  const u64 head =
+      colour | static_cast<u64>(static_cast<u16>(x)) << 32 | static_cast<u64>(static_cast<u16>(y)) << 48;
+  const u64 rest = where.u | static_cast<u64>(where.v) << 8 | static_cast<u64>(palette) << 16 |
+                   static_cast<u64>(r.width) << 32 | static_cast<u64>(r.height) << 48;
+  u8* p = guest_host(at) + offsetof(sprite_packet, head.red);
+  std::memcpy(p, &head, 8);
+  std::memcpy(p + 8, &rest, 8);
+}
+static_assert(offsetof(sprite_packet, x) == 8 && offsetof(sprite_packet, u) == 12);
+static_assert(offsetof(sprite_packet, width) == 16 && sizeof(sprite_packet) == 20);
+
 void emit_sprite(const sprite_picture_rect& r, placement at, u32 colour, u16 palette, i16 x, i16 y, i16 sx,
                  i16 sy) {
   const u32 block = packet_alloc(2 * sizeof(sprite_packet));
-  // Both copies are stored field by field: a record built on the stack and copied out would be
-  // read back before its small stores have landed.
-  sprite_packet* copies = guest_rec<sprite_packet>(block);
   const i16 px = static_cast<i16>(x + r.x), py = static_cast<i16>(y + r.y);
-  for (int i = 0; i < 2; ++i) {
-    sprite_packet& s = copies[i];
-    std::memcpy(&s.head.red, &colour, 4);
-    s.x = i ? static_cast<i16>(px - sx) : px;
-    s.y = i ? static_cast<i16>(py - sy) : py;
-    s.u = at.u;
-    s.v = at.v;
-    s.palette = palette;
-    s.width = r.width;
-    s.height = r.height;
-  }
+  sprite_copy_store(block, r, at, colour, palette, px, py);
+  sprite_copy_store(block + sizeof(sprite_packet), r, at, colour, palette, static_cast<i16>(px - sx),
+                    static_cast<i16>(py - sy));
   if (at.page != draw_mode_cache)
     append_with_mode(at.page, block, block + sizeof(sprite_packet));
   else
@@ -55,8 +59,8 @@ void emit_sprite(const sprite_picture_rect& r, placement at, u32 colour, u16 pal
 void emit_quad(const sprite_picture_rect& r, placement at, u32 depth, u32 colour, u16 palette, i16 x, i16 y,
                u32 flips, i16 sx, i16 sy) {
   const bool mx = (flips & kFlipX) != 0, my = (flips & kFlipY) != 0;
-  quad_packet q{};
-  std::memcpy(&q.head.red, &colour, 4);
+  quad_shape q;
+  q.colour = colour;
   q.palette = palette;
   q.page = at.page;
   const i16 xa = static_cast<i16>(mx ? x - r.x : x + r.x),
@@ -85,19 +89,15 @@ void emit_quad(const sprite_picture_rect& r, placement at, u32 depth, u32 colour
     if (at.u + r.width == 256) w = r.width - 1u;
     if (at.v + r.height == 256) h = r.height - 1u;
   }
-  q.x0 = q.x2 = xa;
-  q.x1 = q.x3 = xb;
-  q.y0 = q.y1 = ya;
-  q.y2 = q.y3 = yb;
-  q.u0 = q.u2 = static_cast<u8>(u);
-  q.u1 = q.u3 = static_cast<u8>(u + w);
-  q.v0 = q.v1 = static_cast<u8>(v);
-  q.v2 = q.v3 = static_cast<u8>(v + h);
-  const u32 block = packet_alloc(2 * sizeof(quad_packet));
-  quad_packet_store(block, q, 0, 0);
-  chain_append(current_tail, block);
-  quad_packet_store(block + sizeof(quad_packet), q, static_cast<i16>(-sx), static_cast<i16>(-sy));
-  chain_append(inbetween_tail, block + sizeof(quad_packet));
+  q.x[0] = q.x[2] = xa;
+  q.x[1] = q.x[3] = xb;
+  q.y[0] = q.y[1] = ya;
+  q.y[2] = q.y[3] = yb;
+  q.u_left = static_cast<u8>(u);
+  q.u_right = static_cast<u8>(u + w);
+  q.v_top = static_cast<u8>(v);
+  q.v_bottom = static_cast<u8>(v + h);
+  quad_pair_append(q, sx, sy);
   draw_mode_cache = q.page;
 }
 
@@ -130,7 +130,7 @@ void sprite_emit_piece(u32 picture, u32 x, u32 y, u32 palette, u32 effect, u32 f
     entry = base + 8u * static_cast<u32>(p.slot);
     if (!guest_span_ok(entry, 8 * rects)) return;
   } else {
-    slot = rects > 1 ? vram_cache_fetch_picture_alt(picture) : vram_cache_fetch_picture(picture);
+    slot = rects > 1 ? vram_cache_fetch_picture_counted(picture, rects) : vram_cache_fetch_picture(picture);
     if (slot == 0) return;
   }
   u16 palette_word = 0;

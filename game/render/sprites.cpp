@@ -33,7 +33,8 @@ struct piece_box {
   bool ex, ey;
 };
 
-piece_box place(const sprite_picture& p, const sprite_piece_drawn& piece, i32 rx, i32 ry, u32 owner_flags) {
+inline piece_box place(const sprite_picture& p, const sprite_piece_drawn& piece, i32 rx, i32 ry,
+                       u32 owner_flags) {
   const u32 f = piece.flags | (owner_flags >> 2);
   const bool px = (f >> 31) & 1, py = (f >> 30) & 1, ax = (f >> 29) & 1, ay = (f >> 28) & 1;
   const i32 ox = static_cast<i32>(piece.offset & 0xFFFF0000u), oy = static_cast<i32>(piece.offset << 16);
@@ -127,14 +128,14 @@ struct corners {
 };
 
 // The ends are the corners themselves: only rectangles strictly inside divide.
-i16 lerp(i16 a, i16 b, i32 t, i32 n) {
+inline i16 lerp(i16 a, i16 b, i32 t, i32 n) {
   if (n == 0 || t == 0 || a == b) return a;
   if (t == n) return b;
   const i32 d = static_cast<i32>(static_cast<u32>(b - a) * static_cast<u32>(t));
   return static_cast<i16>(a + static_cast<i16>(n == -1 ? static_cast<i32>(0u - static_cast<u32>(d)) : d / n));
 }
-vertex lerp(vertex a, vertex b, i32 t, i32 n) { return {lerp(a.x, b.x, t, n), lerp(a.y, b.y, t, n)}; }
-vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
+inline vertex lerp(vertex a, vertex b, i32 t, i32 n) { return {lerp(a.x, b.x, t, n), lerp(a.y, b.y, t, n)}; }
+inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
   return lerp(lerp(c.tl, c.tr, u, w), lerp(c.bl, c.br, u, w), v, h);
 }
 
@@ -145,27 +146,28 @@ void emit_rects(u32 picture, u32 rects, const sprite_picture& p, const corners& 
   const i32 w = p.width >> 16, h = p.height >> 16;
   for (u32 i = 0; i < rects; ++i) {
     const sprite_picture_rect r = guest_read<sprite_picture_rect>(picture + kPictureRects + 8 * i);
-    quad_packet q{};
-    std::memcpy(&q.head.red, &command, 4);
+    quad_shape q;
+    q.colour = command;
     q.palette = palette;
-    const vertex v0 = point(c, r.x, r.y, w, h), v1 = point(c, r.x + r.width, r.y, w, h);
-    const vertex v2 = point(c, r.x, r.y + r.height, w, h), v3 = point(c, r.x + r.width, r.y + r.height, w, h);
-    q.x0 = v0.x, q.y0 = v0.y, q.x1 = v1.x, q.y1 = v1.y, q.x2 = v2.x, q.y2 = v2.y, q.x3 = v3.x, q.y3 = v3.y;
+    // A rectangle that covers the whole picture lies on the corners themselves.
+    const bool whole = r.x == 0 && r.y == 0 && r.width == w && r.height == h && w != 0 && h != 0;
+    const vertex v0 = whole ? c.tl : point(c, r.x, r.y, w, h);
+    const vertex v1 = whole ? c.tr : point(c, r.x + r.width, r.y, w, h);
+    const vertex v2 = whole ? c.bl : point(c, r.x, r.y + r.height, w, h);
+    const vertex v3 = whole ? c.br : point(c, r.x + r.width, r.y + r.height, w, h);
+    q.x[0] = v0.x, q.y[0] = v0.y, q.x[1] = v1.x, q.y[1] = v1.y;
+    q.x[2] = v2.x, q.y[2] = v2.y, q.x[3] = v3.x, q.y[3] = v3.y;
     u16 page;
     u8 tu, tv;
     src.at(page, tu, tv);
     if (!(effect & kEffectNoSemiMode)) page |= 0x20;
     q.page = page;
     draw_mode_cache = page;
-    q.u0 = q.u2 = tu;
-    q.u1 = q.u3 = static_cast<u8>(tu + r.width - 1);
-    q.v0 = q.v1 = tv;
-    q.v2 = q.v3 = static_cast<u8>(tv + r.height - 1);
-    const u32 block = packet_alloc(2 * sizeof(quad_packet));
-    quad_packet_store(block, q, 0, 0);
-    chain_append(current_tail, block);
-    quad_packet_store(block + sizeof(quad_packet), q, static_cast<i16>(-sx), static_cast<i16>(-sy));
-    chain_append(inbetween_tail, block + sizeof(quad_packet));
+    q.u_left = tu;
+    q.u_right = static_cast<u8>(tu + r.width - 1);
+    q.v_top = tv;
+    q.v_bottom = static_cast<u8>(tv + r.height - 1);
+    quad_pair_append(q, sx, sy);
     if (i + 1 < rects && !src.advance()) return;
   }
 }
@@ -360,9 +362,11 @@ void sprite_draw_actor(u32 actor_address) {
   if (frame == 0) return;
   const i32 rx = wsub(a->x, static_cast<i32>(view_origin_x.get()));
   const i32 ry = wsub(a->y, static_cast<i32>(view_origin_y.get()));
+  // The view does not change while the actor is drawn.
+  const int view_width = tov_graphics_view_width(), view_height = tov_graphics_view_height();
   // More than 256 pixels left or above the view, or 256 past its far edges: not drawn.
-  const u32 across = (static_cast<u32>(tov_graphics_view_width()) + 256) << 16;
-  const u32 down = (static_cast<u32>(tov_graphics_view_height()) + 256) << 16;
+  const u32 across = (static_cast<u32>(view_width) + 256) << 16;
+  const u32 down = (static_cast<u32>(view_height) + 256) << 16;
   if (static_cast<u32>(rx) + 0xFFFFFF > across + 0xFFFFFE ||
       static_cast<u32>(ry) + 0xFFFFFF > down + 0xFFFFFE)
     return;
@@ -372,23 +376,28 @@ void sprite_draw_actor(u32 actor_address) {
   each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p) {
     const piece_box b = place(p, piece, rx, ry, a->flags);
     const i32 x0 = wsub(b.left, rx), x1 = wsub(b.right, rx), y0 = wsub(b.top, ry), y1 = wsub(b.bottom, ry);
-    sprite_point c[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-    vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-      c[i] = turn_by(c[i], sine, cosine);
-      if (scale_x != kOne) c[i].x = sprite_fixed_mul(c[i].x, scale_x);
-      if (scale_y != kOne) c[i].y = sprite_fixed_mul(c[i].y, scale_y);
-      v[i] = {static_cast<i16>(wadd(rx, c[i].x) >> 16), static_cast<i16>(wadd(ry, c[i].y) >> 16)};
-    }
-    const int k = (b.ex ? 1 : 0) | (b.ey ? 2 : 0);  // which corner holds texel (0, 0)
-    const corners t = {v[0 ^ k], v[1 ^ k], v[2 ^ k], v[3 ^ k]};
-    i16 min_x = v[0].x, max_x = v[0].x, min_y = v[0].y, max_y = v[0].y;
-    for (const vertex& e : v) {
-      min_x = std::min(min_x, e.x), max_x = std::max(max_x, e.x);
-      min_y = std::min(min_y, e.y), max_y = std::max(max_y, e.y);
-    }
-    if (!(min_x < tov_graphics_view_width() && max_x >= 0)) return;
-    if (!(min_y < tov_graphics_view_height() && max_y >= 0)) return;
+    // Each corner pairs one of two xs with one of two ys: eight products turn all four.
+    const i32 x0c = sprite_fixed_mul(x0, cosine), x0s = sprite_fixed_mul(x0, sine);
+    const i32 x1c = sprite_fixed_mul(x1, cosine), x1s = sprite_fixed_mul(x1, sine);
+    const i32 y0c = sprite_fixed_mul(y0, cosine), y0s = sprite_fixed_mul(y0, sine);
+    const i32 y1c = sprite_fixed_mul(y1, cosine), y1s = sprite_fixed_mul(y1, sine);
+    auto corner = [&](i32 xc, i32 xs, i32 yc, i32 ys) {
+      i32 tx = wsub(xc, ys), ty = wadd(xs, yc);
+      if (scale_x != kOne) tx = sprite_fixed_mul(tx, scale_x);
+      if (scale_y != kOne) ty = sprite_fixed_mul(ty, scale_y);
+      return vertex{static_cast<i16>(wadd(rx, tx) >> 16), static_cast<i16>(wadd(ry, ty) >> 16)};
+    };
+    corners t = {corner(x0c, x0s, y0c, y0s), corner(x1c, x1s, y0c, y0s), corner(x0c, x0s, y1c, y1s),
+                 corner(x1c, x1s, y1c, y1s)};
+    const i16 min_x = std::min(std::min(t.tl.x, t.tr.x), std::min(t.bl.x, t.br.x));
+    const i16 max_x = std::max(std::max(t.tl.x, t.tr.x), std::max(t.bl.x, t.br.x));
+    const i16 min_y = std::min(std::min(t.tl.y, t.tr.y), std::min(t.bl.y, t.br.y));
+    const i16 max_y = std::max(std::max(t.tl.y, t.tr.y), std::max(t.bl.y, t.br.y));
+    if (!(min_x < view_width && max_x >= 0)) return;
+    if (!(min_y < view_height && max_y >= 0)) return;
+    // The corner that holds texel (0, 0) is across from the mirrored edges.
+    if (b.ex) std::swap(t.tl, t.tr), std::swap(t.bl, t.br);
+    if (b.ey) std::swap(t.tl, t.bl), std::swap(t.tr, t.br);
     draw_quads(piece, p, t, a, shift.x, shift.y);
   });
 }

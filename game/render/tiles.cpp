@@ -28,36 +28,92 @@ void side_chain_reset(tile_side_chain c) {
   wr32(c.tail, c.head);
 }
 
-void side_chain_append(tile_side_chain c, u32 packet) {
-  wr32(rd32(c.tail), packet);
-  wr32(c.tail, packet);
-}
+// Sixteen bytes of a packet as 16-bit lanes: one lane-wise add moves a sprite pair's corners,
+// wrapping as the game's 16-bit coordinates do.
+using packet_lanes = u16 __attribute__((vector_size(16)));
+using word_lanes = u32 __attribute__((vector_size(16)));
 
-// The layer a tile word goes to: its two side chains and the page its sprites last set.
-struct layer {
-  tile_side_chain current, inbetween;
-  u16 cache;
+// A sprite pair's 40 bytes: two rows of lanes and the last 8 bytes. Row 0 is the first copy's
+// link, colour, x (lane 4), y (lane 5), u and v, palette; row 1 its width and height, then the
+// second copy's link, colour, x (lane 6), y (lane 7); the tail the second copy's u and v, palette,
+// width and height.
+static_assert(offsetof(sprite_packet, x) == 8 && offsetof(sprite_packet, y) == 10 &&
+              offsetof(sprite_packet, u) == 12 && offsetof(sprite_packet, palette) == 14 &&
+              offsetof(sprite_packet, width) == 16 && sizeof(sprite_packet) == 20);
+struct sprite_pair_image {
+  packet_lanes rows[2];
+  u64 tail;
 };
 
-// One block's walk: both layers, the span windows and the last palette fetched (a resident
-// palette fetched again within the block answers the same word).
 // What one tile number draws: looked up once per block, since a block repeats its tiles.
 struct tile_look {
-  u32 number = ~0u;
-  bool drawable = false;
-  tile_placement at{};
-  sprite_picture_rect r{};
-  u16 palette = 0;
-  u32 sprite_colour = 0, quad_colour = 0;
+  bool drawable;
+  tile_placement at;
+  sprite_picture_rect r;
+  u16 palette;
+  u32 sprite_colour, quad_colour;
+  // The sprite pair at a cell whose corner is (0, 0), both copies unshifted.
+  sprite_pair_image sprite;
 };
 
+// A layer's two side chains while a block is walked: their tails and the page its sprites last
+// set, held in registers and stored at the walk's stops.
+struct open_layer {
+  tile_side_chain current, inbetween;
+  u32 current_tail = 0, inbetween_tail = 0;
+  u16 page = 0xFFFF;
+  void load() {
+    current_tail = rd32(current.tail);
+    inbetween_tail = rd32(inbetween.tail);
+  }
+  void store() const {
+    wr32(current.tail, current_tail);
+    wr32(inbetween.tail, inbetween_tail);
+  }
+  // mem: guest_host(0), held by the walk.
+  void append(u8* mem, u32 first, u32 second) {
+    std::memcpy(mem + current_tail, &first, 4);
+    current_tail = first;
+    std::memcpy(mem + inbetween_tail, &second, 4);
+    inbetween_tail = second;
+  }
+};
+
+// One block's walk: the span windows, the tiles and cells looked up and the last palette
+// fetched (a resident palette fetched again within the block answers the same word).
+//
+// The packets are written as one run of the arena, allocated when the run closes: before each
+// tile look-up, since a palette fetch may allocate and write guest memory, and at the block's
+// end. The side chains' tails are held in registers and stored at the same points. Level data
+// lying where the drawing writes (the arena, the side chains, the arena's next word) puts the
+// walk in step: each packet is allocated as it is taken, the tails are stored after every cell
+// and no cell is remembered, so every read finds what it would after one allocation per packet.
 struct block_pass {
-  static constexpr u32 kLooks = 32;
-  layer back{kBackCurrent, kBackInbetween, 0xFFFF}, front{kFrontCurrent, kFrontInbetween, 0xFFFF};
+  static constexpr u32 kLooks = 32, kCells = 32;
   span_cache spans;
+  u32 look_number[kLooks];  // the tile number each look holds, ~0u for none
   tile_look looks[kLooks];
+  struct cell_words {
+    u16 first, second;
+    bool found;  // false: the cell's record is not there
+  };
+  // The two tile words of cells already read, while no look-up has run since (0: none).
+  u16 cell_seen[kCells];
+  cell_words cell_at[kCells];
+  bool in_step = false;
+  u64 written_lo, written_hi;  // where the arena's allocations of this block can land
   u32 palette_handle = 0;
   u16 palette_word = 0;
+
+  block_pass() {
+    std::fill(std::begin(look_number), std::end(look_number), ~0u);
+    forget_cells();
+    // A sane arena is [start, end); the bound past next covers a broken one, whose blocks land
+    // past its end.
+    const u32 start = packet_arena_start, end = packet_arena_end, next = packet_arena_next;
+    written_lo = std::min(start, next);
+    written_hi = std::max<u64>(end, static_cast<u64>(std::max(start, next)) + 0x10000);
+  }
   u16 palette(u32 handle) {
     if (handle != palette_handle || palette_word == 0) {
       palette_handle = handle;
@@ -65,6 +121,18 @@ struct block_pass {
     }
     return palette_word;
   }
+  void forget_cells() { std::fill(std::begin(cell_seen), std::end(cell_seen), u16{0}); }
+  bool written_by_drawing(u32 addr, u32 len) const {
+    const u64 lo = addr, hi = lo + len;
+    auto meets = [lo, hi](u64 a, u64 b) { return lo < b && a < hi; };
+    return meets(written_lo, written_hi) || meets(tile_layer_heads, tile_layer_tails + 16) ||
+           meets(packet_arena_next.addr, packet_arena_next.addr + 4);
+  }
+  // Level data about to be read where the drawing writes: the walk goes in step from here.
+  void read_in_step(u32 addr, u32 len) { in_step = in_step || written_by_drawing(addr, len); }
+  [[gnu::noinline]] cell_words read_cell(u32 groups, u32 cell);
+  [[gnu::noinline]] void look_up_into(u32 table, u32 number, u32 k);
+  void walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 rows, i16 x0, i16 y0);
 };
 
 // The block word of block (column, row), or 0 outside the map or its readable table.
@@ -87,36 +155,13 @@ u32 cell_record(u32 groups, u32 cell, Check&& ok) {
 }
 u32 cell_record(u32 groups, u32 cell) { return cell_record(groups, cell, guest_span_ok); }
 
-void emit_sprite_tile(layer& l, const tile_placement& at, u32 colour, u16 palette, i16 x, i16 y, u8 w, u8 h) {
-  sprite_packet s{};
-  std::memcpy(&s.head.red, &colour, 4);
-  s.x = x;
-  s.y = y;
-  s.u = at.u;
-  s.v = at.v;
-  s.palette = palette;
-  s.width = w;
-  s.height = h;
-  const u32 first = packet_alloc(2 * sizeof(sprite_packet)), second = first + sizeof(sprite_packet);
-  sprite_packet_store(first, s, 0, 0);
-  sprite_packet_store(second, s, view_half_step_x, view_half_step_y);
-  if (at.page != l.cache) {
-    const u32 mode = packet_alloc(2 * sizeof(draw_mode_packet)), mode2 = mode + sizeof(draw_mode_packet);
-    packet_set_draw_mode(mode, 0, 1, at.page);
-    guest_write(mode2, guest_read<draw_mode_packet>(mode));
-    l.cache = at.page;
-    side_chain_append(l.current, mode);
-    side_chain_append(l.inbetween, mode2);
-  }
-  side_chain_append(l.current, first);
-  side_chain_append(l.inbetween, second);
-}
-
-void emit_quad_tile(layer& l, const tile_placement& at, u32 colour, u16 palette, i16 xi, i16 yi,
-                    const sprite_picture_rect& r, u32 word) {
+// The quad pair of a mirrored tile at the cell whose top-left corner is (xi, yi).
+void quad_tile_store(u32 first, const tile_look& t, u32 word, i16 xi, i16 yi, i16 dx, i16 dy) {
+  const tile_placement& at = t.at;
+  const sprite_picture_rect& r = t.r;
   quad_packet q{};
-  std::memcpy(&q.head.red, &colour, 4);
-  q.palette = palette;
+  std::memcpy(&q.head.red, &t.quad_colour, 4);
+  q.palette = t.palette;
   q.page = at.page;
   const bool mx = (word & kTileMirrorX) != 0, my = (word & kTileMirrorY) != 0;
   const i16 xa = static_cast<i16>(mx ? xi + kCellPixels - r.x : xi + r.x);
@@ -131,17 +176,12 @@ void emit_quad_tile(layer& l, const tile_placement& at, u32 colour, u16 palette,
   q.u1 = q.u3 = static_cast<u8>(at.u + r.width - 1);
   q.v0 = q.v1 = at.v;
   q.v2 = q.v3 = static_cast<u8>(at.v + r.height - 1);
-  const u32 first = packet_alloc(2 * sizeof(quad_packet)), second = first + sizeof(quad_packet);
   quad_packet_store(first, q, 0, 0);
-  quad_packet_store(second, q, view_half_step_x, view_half_step_y);
-  l.cache = at.page;
-  side_chain_append(l.current, first);
-  side_chain_append(l.inbetween, second);
+  quad_packet_store(first + sizeof(quad_packet), q, dx, dy);
 }
 
 tile_look look_up(u32 table, u32 number, block_pass& pass) {
-  tile_look t;
-  t.number = number;
+  tile_look t{};
   if (number >= kTileEntries) return t;
   const u32 entry = table + number * sizeof(tile_entry);
   if (!pass.spans.ok(entry, sizeof(tile_entry))) return t;
@@ -162,22 +202,153 @@ tile_look look_up(u32 table, u32 number, block_pass& pass) {
   const u32 tint = screen_tint & 0xFFFFFF;
   t.sprite_colour = tint | (semi ? 0x66u : 0x64u) << 24;
   t.quad_colour = tint | (semi ? 0x2Eu : 0x2Cu) << 24;
+  const u16 colour_lo = static_cast<u16>(t.sprite_colour),
+            colour_hi = static_cast<u16>(t.sprite_colour >> 16);
+  const u16 x = static_cast<u16>(t.r.x), y = static_cast<u16>(t.r.y);
+  const u16 uv = static_cast<u16>(t.at.u | t.at.v << 8);
+  t.sprite.rows[0] = packet_lanes{0, 0, colour_lo, colour_hi, x, y, uv, t.palette};
+  t.sprite.rows[1] = packet_lanes{t.r.width, t.r.height, 0, 0, colour_lo, colour_hi, x, y};
+  t.sprite.tail = uv | static_cast<u64>(t.palette) << 16 | static_cast<u64>(t.r.width) << 32 |
+                  static_cast<u64>(t.r.height) << 48;
   t.drawable = true;
   return t;
 }
 
-// One tile word at the cell whose top-left corner is (xi, yi) in whole pixels.
-void draw_tile(u32 table, u32 word, i16 xi, i16 yi, block_pass& pass) {
-  const u32 number = word & kTileNumber;
-  tile_look& t = pass.looks[number % block_pass::kLooks];
-  if (t.number != number) t = look_up(table, number, pass);
-  if (!t.drawable) return;
-  layer& l = (word & kTileFront) ? pass.front : pass.back;
-  if ((word & (kTileMirrorX | kTileMirrorY)) == 0)
-    emit_sprite_tile(l, t.at, t.sprite_colour, t.palette, static_cast<i16>(xi + t.r.x),
-                     static_cast<i16>(yi + t.r.y), t.r.width, t.r.height);
-  else
-    emit_quad_tile(l, t.at, t.quad_colour, t.palette, xi, yi, t.r, word);
+// The two tile words of a non-zero cell read through the group table, remembered while no
+// look-up runs; not found when its record is not there.
+block_pass::cell_words block_pass::read_cell(u32 groups, u32 cell) {
+  const u32 record = cell_record(groups, cell, [this](u32 a, u32 n) {
+    if (!spans.ok(a, n)) return false;
+    read_in_step(a, n);
+    return true;
+  });
+  cell_words w{0, 0, record != 0};
+  if (record != 0) {
+    w.first = rd16(record + offsetof(tile_cell_record, first));
+    w.second = rd16(record + offsetof(tile_cell_record, second));
+  }
+  if (!in_step) {
+    cell_seen[cell % kCells] = static_cast<u16>(cell);
+    cell_at[cell % kCells] = w;
+  }
+  return w;
+}
+
+// Cells read before a look-up are read again after it: its palette fetch may write them.
+void block_pass::look_up_into(u32 table, u32 number, u32 k) {
+  look_number[k] = number;
+  looks[k] = look_up(table, number, *this);
+  forget_cells();
+}
+
+// Draws the tiles of the clipped cells, whose first is at (x0, y0) in whole pixels. The run and
+// both layers are locals no call sees, so that they stay in registers.
+void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 rows, i16 x0, i16 y0) {
+  const u32 groups = tile_group_table;
+  // The reservation does not move: its base is held here rather than read again after every
+  // store (a byte store may alias any global).
+  u8* const mem = guest_host(0);
+  packet_run arena;
+  if (in_step) arena.allocate_each();
+  open_layer back{kBackCurrent, kBackInbetween}, front{kFrontCurrent, kFrontInbetween};
+  back.load();
+  front.load();
+  // The half-step, read again after every call that may write guest memory; as lanes, it moves
+  // the second copy's corner (lanes 6 and 7).
+  i16 dx = 0, dy = 0;
+  packet_lanes half_step{};
+  auto read_half_step = [&] {
+    dx = view_half_step_x;
+    dy = view_half_step_y;
+    half_step = packet_lanes{0, 0, 0, 0, 0, 0, static_cast<u16>(dx), static_cast<u16>(dy)};
+  };
+  read_half_step();
+  // Where the walk leaves for a call that may read or write guest memory, the arena's next word
+  // and the tails are brought up to date.
+  auto stop = [&] {
+    arena.close();
+    back.store();
+    front.store();
+  };
+  // The lanes a sprite pair at a cell adds to its image at (0, 0), but for the half-step.
+  struct corners {
+    packet_lanes first, second;
+  };
+  // One tile at the cell whose corner is (xi, yi).
+  auto emit = [&](open_layer & l, const tile_look& t, u32 word, i16 xi, i16 yi, const corners& corner)
+      __attribute__((always_inline)) {
+    if (word & (kTileMirrorX | kTileMirrorY)) {
+      const u32 first = arena.take(2 * sizeof(quad_packet));
+      quad_tile_store(first, t, word, xi, yi, dx, dy);
+      l.page = t.at.page;
+      l.append(mem, first, first + sizeof(quad_packet));
+      return;
+    }
+    const u32 first = arena.take(2 * sizeof(sprite_packet));
+    const packet_lanes row0 = t.sprite.rows[0] + corner.first;
+    const packet_lanes row1 = t.sprite.rows[1] + corner.second + half_step;
+    u8* const p = mem + first;
+    std::memcpy(p, &row0, 16);
+    std::memcpy(p + 16, &row1, 16);
+    std::memcpy(p + 32, &t.sprite.tail, 8);
+    // A sprite after another page is preceded by a draw-mode pair.
+    if (t.at.page != l.page) {
+      l.page = t.at.page;
+      const u32 mode = arena.take(2 * sizeof(draw_mode_packet)), mode2 = mode + sizeof(draw_mode_packet);
+      packet_set_draw_mode(mode, 0, 1, t.at.page);
+      guest_write(mode2, guest_read<draw_mode_packet>(mode));
+      l.append(mem, mode, mode2);
+    }
+    l.append(mem, first, first + sizeof(sprite_packet));
+  };
+  auto draw = [&](u32 word, i16 xi, i16 yi, const corners& corner) __attribute__((always_inline)) {
+    const u32 number = word & kTileNumber, k = number % kLooks;
+    if (look_number[k] != number) {
+      stop();  // the look-up may fetch a palette, which allocates and writes guest memory
+      look_up_into(table, number, k);
+      back.load();
+      front.load();
+      read_half_step();
+    }
+    const tile_look& t = looks[k];
+    if (!t.drawable) return;
+    if (word & kTileFront)
+      emit(front, t, word, xi, yi, corner);
+    else
+      emit(back, t, word, xi, yi, corner);
+  };
+  for (i32 row = 0; row < rows; ++row) {
+    const i16 yi = static_cast<i16>(y0 + row * kCellPixels);
+    const u32 line = cells + static_cast<u32>(r0 + row) * kBlockRowBytes + static_cast<u32>(c0) * 2;
+    for (i32 column = 0; column < columns; ++column) {
+      const u32 cell = rd16(line + static_cast<u32>(column) * 2);
+      if (cell == 0) continue;
+      u16 first, second;
+      const u32 k = cell % kCells;
+      if (!in_step && cell_seen[k] == cell) {
+        if (!cell_at[k].found) continue;
+        first = cell_at[k].first;
+        second = cell_at[k].second;
+      } else {
+        stop();  // the record is read as it would be after the tiles before it
+        const cell_words w = read_cell(groups, cell);
+        if (in_step) arena.allocate_each();
+        if (!w.found) continue;
+        first = w.first;
+        second = w.second;
+      }
+      const i16 xi = static_cast<i16>(x0 + column * kCellPixels);
+      // The corner in lanes 4 and 5 for the first copy and 6 and 7 for the second, built from
+      // one 32-bit word (lanes set one by one would go through the stack).
+      const u32 xy = static_cast<u16>(xi) | static_cast<u32>(static_cast<u16>(yi)) << 16;
+      const corners corner{reinterpret_cast<packet_lanes>(word_lanes{0, 0, xy, 0}),
+                           reinterpret_cast<packet_lanes>(word_lanes{0, 0, 0, xy})};
+      draw(first, xi, yi, corner);
+      draw(second, xi, yi, corner);
+      if (in_step) stop();
+    }
+  }
+  stop();
 }
 
 // Clips one axis of a block to the view widened by the margin m: the first cell, the number
@@ -274,21 +445,8 @@ void tile_draw_block(u32 block, u32 table, u32 x, u32 y) {
   rows = std::min(rows, static_cast<i32>(kBlockCells) - r0);
   const u32 cells = block + 8;
   if (!pass.spans.ok(cells, kBlockCells * kBlockRowBytes)) return;
-  const u32 groups = tile_group_table;
-  for (i32 row = 0; row < rows; ++row) {
-    const i16 yi = static_cast<i16>((by >> 16) + row * kCellPixels);
-    for (i32 column = 0; column < columns; ++column) {
-      const u32 cell =
-          rd16(cells + static_cast<u32>(r0 + row) * kBlockRowBytes + static_cast<u32>(c0 + column) * 2);
-      if (cell == 0) continue;
-      const u32 record = cell_record(groups, cell, [&pass](u32 a, u32 n) { return pass.spans.ok(a, n); });
-      if (record == 0) continue;
-      const tile_cell_record rec = guest_read<tile_cell_record>(record);
-      const i16 xi = static_cast<i16>((bx >> 16) + column * kCellPixels);
-      draw_tile(table, rec.first, xi, yi, pass);
-      draw_tile(table, rec.second, xi, yi, pass);
-    }
-  }
+  pass.read_in_step(cells, kBlockCells * kBlockRowBytes);
+  pass.walk(table, cells, c0, columns, r0, rows, static_cast<i16>(bx >> 16), static_cast<i16>(by >> 16));
 }
 
 void tile_chains_splice_back() { splice(kBackCurrent, kBackInbetween); }

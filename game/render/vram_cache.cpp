@@ -38,15 +38,18 @@ constexpr u32 kNext = offsetof(vram_slot, next), kPrevious = offsetof(vram_slot,
 u32 next_of(u32 s) { return rd32(s + kNext); }
 u32 previous_of(u32 s) { return rd32(s + kPrevious); }
 
-u32 sentinel(u32 which) {
-  if (!g_sentinels) {
-    g_sentinels = hle_alloc_guest(8 * 3);
-    if (!g_sentinels) hle_fatal("vram_cache: cannot allocate the slot lists");
-    for (u32 i = 0; i < 3; ++i) {
-      wr32(g_sentinels + 8 * i + kNext, g_sentinels + 8 * i);
-      wr32(g_sentinels + 8 * i + kPrevious, g_sentinels + 8 * i);
-    }
+[[gnu::cold, gnu::noinline]] void make_sentinels() {
+  g_sentinels = hle_alloc_guest(8 * 3);
+  if (!g_sentinels) hle_fatal("vram_cache: cannot allocate the slot lists");
+  for (u32 i = 0; i < 3; ++i) {
+    wr32(g_sentinels + 8 * i + kNext, g_sentinels + 8 * i);
+    wr32(g_sentinels + 8 * i + kPrevious, g_sentinels + 8 * i);
   }
+}
+
+u32 sentinel(u32 which) {
+  if (!g_sentinels) [[unlikely]]
+    make_sentinels();
   return g_sentinels + 8 * which;
 }
 
@@ -71,6 +74,27 @@ void move_front(u32 list, u32 s) {
   if (next_of(list) == s) return;
   unlink(s);
   insert_front(list, s);
+}
+
+// Moving run[0], run[1], ... to the front in turn leaves a list as it was when it already
+// begins list, run[n - 1], ..., run[0] with both links of each consistent: a resident run drawn
+// again (the usual case) then needs no store. The walk that built the run proved each
+// run[i].previous == run[i + 1]; everything read here is touched by the moves anyway.
+bool run_in_front(u32 list, const u32* run, u32 n) {
+  if (n < 2 || next_of(list) != run[n - 1] || previous_of(run[n - 1]) != list) return false;
+  for (u32 k = n - 1; k > 0; --k)
+    if (next_of(run[k]) != run[k - 1]) return false;
+  return previous_of(next_of(run[0])) == run[0];
+}
+
+// A slot withdrawn for a reserved area is on no list (its next link is 0): a picture that still
+// names one is damaged, and moving that slot would write through its zero links.
+bool names_withdrawn_slot(u32 picture, u32 s) {
+  if (next_of(s) != 0) [[likely]]
+    return false;
+  render_report("vram_cache: picture %08x names withdrawn slot %d\n",
+                {picture, static_cast<u32>((s - picture_slot_table) / sizeof(vram_slot))});
+  return true;
 }
 
 // The slot's occupant forgets its residency.
@@ -148,11 +172,6 @@ RECOMP_ENTRY(0x43EE3E, fetch_interior);
 
 }  // namespace
 
-bool vram_is_picture_slot(u32 slot) {
-  const u32 d = slot - picture_slot_table;
-  return d < kPictureSlots * sizeof(vram_slot) && d % sizeof(vram_slot) == 0;
-}
-
 u32 sprite_picture_rect_count(u32 picture) {
   // Usually the longest list there can be is readable: one check then covers every entry.
   const bool whole = guest_span_ok(picture, kPictureRects + kMaxPictureRects * sizeof(sprite_picture_rect));
@@ -226,6 +245,7 @@ u32 vram_cache_fetch_picture(u32 picture) {
   const u32 list = sentinel(kPoolPictures);
   if (p->slot >= 0) {
     const u32 s = slot_at(kPoolPictures, static_cast<u32>(p->slot));
+    if (names_withdrawn_slot(picture, s)) return 0;
     move_front(list, s);
     return s;
   }
@@ -252,7 +272,10 @@ u32 vram_cache_fetch_picture(u32 picture) {
 }
 
 u32 vram_cache_fetch_picture_alt(u32 picture) {
-  const u32 rects = sprite_picture_rect_count(picture);
+  return vram_cache_fetch_picture_counted(picture, sprite_picture_rect_count(picture));
+}
+
+u32 vram_cache_fetch_picture_counted(u32 picture, u32 rects) {
   const int depth = picture_usable(picture, rects);
   if (depth < 0) return 0;
   sprite_picture* p = guest_rec<sprite_picture>(picture);
@@ -260,12 +283,12 @@ u32 vram_cache_fetch_picture_alt(u32 picture) {
   u32 run[kMaxPictureRects];
   if (p->slot >= 0) {
     // The run: each slot's previous is the next rectangle's slot, as the miss linked them.
-    u32 n = 0;
-    for (u32 s = slot_at(kPoolPictures, static_cast<u32>(p->slot)); n < rects; s = previous_of(s)) {
-      if (!vram_is_picture_slot(s)) break;
-      run[n++] = s;
-    }
-    for (u32 i = 0; i < n; ++i) move_front(list, run[i]);
+    run[0] = slot_at(kPoolPictures, static_cast<u32>(p->slot));
+    if (names_withdrawn_slot(picture, run[0])) return 0;
+    u32 n = 1;
+    for (u32 s = previous_of(run[0]); n < rects && vram_is_picture_slot(s); s = previous_of(s)) run[n++] = s;
+    if (!run_in_front(list, run, n))
+      for (u32 i = 0; i < n; ++i) move_front(list, run[i]);
     return run[0];
   }
   u32 size = 0, source = picture;

@@ -65,7 +65,10 @@ inline constexpr u32 kFixedSlotEntries = 1000;
 inline constexpr u32 kPalettePoolByte = 4, kPaletteSlotField = 2;
 
 // True when `slot` is a record of the picture slot table.
-bool vram_is_picture_slot(u32 slot);
+inline bool vram_is_picture_slot(u32 slot) {
+  const u32 d = slot - picture_slot_table;
+  return d < kPictureSlots * sizeof(vram_slot) && d % sizeof(vram_slot) == 0;
+}
 // Rectangles of a picture's list that are readable (the list ends at its 0 entry, its 660th
 // rectangle, or memory that is not there); 0 when the picture record itself is not readable.
 u32 sprite_picture_rect_count(u32 picture);
@@ -76,6 +79,9 @@ void vram_cache_reset(u32 full);
 // previous is the next rectangle's). 0 when the picture is empty or damaged or no slot is free.
 u32 vram_cache_fetch_picture(u32 picture);
 u32 vram_cache_fetch_picture_alt(u32 picture);
+// The same for a caller that has just counted the picture's rectangles (rects ==
+// sprite_picture_rect_count(picture)), so that the list is not walked twice.
+u32 vram_cache_fetch_picture_counted(u32 picture, u32 rects);
 // The palette word in the low 16 bits; 0 when the handle is damaged or no slot is free.
 u32 vram_cache_fetch_palette(u32 handle);
 void vram_cache_release_picture(u32 picture);

@@ -6,6 +6,9 @@
 #include "graphics/packet_gpu_gl43.h"
 #include "support/process.h"
 
+// After the project's headers: Xlib's macros (None, Bool, ...) would clash with their names.
+#include <GL/glx.h>
+
 namespace {
 
 using namespace gl_test;
@@ -134,6 +137,37 @@ TEST_F(Gl43, EverySlotLeavesTheCallersContextAndErrors) {
   EXPECT_EQ(ops->download(d, px.data(), error, sizeof error), 0);
   EXPECT_TRUE(caller.intact());
   ops->destroy(d);  // the last target: the device closes
+  EXPECT_TRUE(caller.intact());
+}
+
+// Every slot finds the caller's context anew (one, none, one again) and leaves GLX holding
+// exactly what SDL believes current.
+TEST_F(Gl43, EverySlotFindsTheCallersContextAnew) {
+  caller_context caller;
+  char error[512];
+  tov_packet_gpu_device d = ops->create(8, 8, error, sizeof error);
+  ASSERT_NE(d, nullptr) << error;
+  std::vector<u16> px(64);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(ops->download(d, px.data(), error, sizeof error), 0);
+    EXPECT_EQ(glXGetCurrentContext(), static_cast<GLXContext>(caller.context));
+    EXPECT_TRUE(caller.intact());
+    SDL_GL_MakeCurrent(caller.window, nullptr);
+    EXPECT_EQ(ops->download(d, px.data(), error, sizeof error), 0);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
+    caller.arm();
+  }
+  // A context made current behind SDL's back is not switched through GLX: SDL does it.
+  Display* display = glXGetCurrentDisplay();
+  const GLXDrawable drawable = glXGetCurrentDrawable();
+  SDL_GL_MakeCurrent(caller.window, nullptr);
+  ASSERT_TRUE(glXMakeCurrent(display, drawable, static_cast<GLXContext>(caller.context)));
+  EXPECT_EQ(ops->download(d, px.data(), error, sizeof error), 0) << error;
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+  EXPECT_EQ(glXGetCurrentContext(), nullptr);
+  caller.arm();
+  ops->destroy(d);
   EXPECT_TRUE(caller.intact());
 }
 

@@ -264,4 +264,40 @@ TEST_F(Tiles, MapProbes) {
   }
 }
 
+TEST_F(Tiles, PacketsPastTheArenasEndWrapAsOneAllocationEachWould) {
+  vram_cache_fetch_palette(palette_);  // resident: the look-up allocates nothing
+  tile(5, tile_picture(0, 10, 12, 0, 0, 0x1F, 40, 60));
+  record(1, 5, 0);
+  const u32 m = map(1, 1), b = block(m, 0, 0);
+  cell(b, 0, 0, 1);
+  cell(b, 1, 0, 1);
+  reset_sides();
+  const u32 end = packet_arena_end;
+  packet_arena_next = end - 70;
+  tile_draw_block(b, table_, 0, 0);
+  // A sprite pair, its draw-mode pair, then a sprite pair that would pass the end.
+  EXPECT_EQ(side(kBackCurrent), (std::vector<u32>{end - 30, end - 70, packet_block_start}));
+  EXPECT_EQ(side(kBackInbetween), (std::vector<u32>{end - 18, end - 50, packet_block_start + 20}));
+  EXPECT_EQ(packet_arena_next.get(), packet_block_start + 40);
+}
+
+TEST_F(Tiles, ARecordOnTheArenasNextWordIsReadAfterTheTilesBeforeIt) {
+  vram_cache_fetch_palette(palette_);
+  tile(5, tile_picture(0, 10, 12, 0, 0, 0x1F, 40, 60));
+  record(1, 5, 0);
+  wr32(groups_ + 4, packet_arena_next.addr);  // cell 32's record begins on the arena's next word
+  wr32(packet_arena_next.addr + 8, 0);        // its second word
+  const u32 m = map(1, 1), b = block(m, 0, 0);
+  cell(b, 0, 0, 1);
+  cell(b, 1, 0, 32);
+  cell(b, 2, 0, 32);
+  reset_sides();
+  // After the first cell's sprite and draw-mode pairs, next ends in 0xE005: tile 5 mirrored on
+  // both axes, in the front layer (before them it would be 0xDFC5, past the tile table). After
+  // that quad pair it ends in 0xE055: tile 85, which has no picture.
+  packet_arena_next = 0x46E005 - 64;
+  tile_draw_block(b, table_, 0, 0);
+  EXPECT_EQ(codes(side(kFrontCurrent)), (std::vector<u8>{kPacketQuad}));
+}
+
 }  // namespace

@@ -215,6 +215,18 @@ TEST_F(VramCache, EmptyAndDamagedPicturesGiveNoSlot) {
   EXPECT_EQ(vram_cache_fetch_picture_alt(p), 0u);
   EXPECT_EQ(vram_cache_fetch_picture(0x7FFF0000), 0u);  // not guest memory
   EXPECT_TRUE(upload_nodes().empty());
+  // A picture still naming a slot a reservation withdrew (a stale copy of its record).
+  guest_rec<sprite_picture>(p)->slot = -1;
+  const u32 held = vram_cache_fetch_picture(p);
+  const i16 named = slot_field(p);
+  const u32 area = scratch(8);
+  guest_write(area, vram_rect{slot(held).x, slot(held).y, 16, 32});
+  vram_reserve_rect(area, 0);
+  for (const bool alt : {false, true}) {
+    guest_rec<sprite_picture>(p)->slot = named;
+    EXPECT_EQ(alt ? vram_cache_fetch_picture_alt(p) : vram_cache_fetch_picture(p), 0u);
+  }
+  EXPECT_EQ(listed().size(), kPictureSlots - 1);
   // Every slot withdrawn: a miss finds none.
   const u32 r = scratch(8);
   guest_write(r, vram_rect{0, 0, 1024, 512});

@@ -63,6 +63,13 @@ TEST_F(Hostile, EachBrokenRuleGivesItsLine) {
          return data_end - 2;
        },
        "operands run outside", true},
+      {"a debug text past the end of memory",
+       [data_end](Hostile&, u32) {
+         wr8(data_end - 3, opcode("debug_text"));
+         wr8(data_end - 2, 5);
+         return data_end - 3;
+       },
+       "operands run outside", true},
       {"a script that never yields", [](Hostile& t, u32) { return t.place(code().op("jump").w16(-1)); },
        "2^20", true},
       {"field 103", [](Hostile& t, u32) { return t.place(code().op("load_field").b(103).op("end")); },
