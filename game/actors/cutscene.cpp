@@ -94,7 +94,9 @@ void flip(bool flipped, i32 lo, i32 hi, i32& out_lo, i32& out_hi) {
   out_hi = flipped ? wneg(lo) : hi;
 }
 
-// The segment against the box (top, bottom, left, right) about the point (ax, ay).
+// The segment against the box (top, bottom, left, right) about the point (ax, ay). A crossing is
+// divided only when the ones before it missed, the divisions being the dear part; inline, as the
+// walk over a frame's rectangles runs it for each.
 [[gnu::always_inline]] inline u32 segment_crosses_box_at(i32 ax, i32 ay, i32 top, i32 bottom, i32 left,
                                                          i32 right, i32 x1, i32 y1, i32 x2, i32 y2) {
   const i32 bx0 = wadd(ax, left), bx1 = wadd(ax, right);
@@ -267,9 +269,6 @@ RECOMP_CDECL(0x430C50, cutscene_controller_contact);
 
 namespace {
 
-// The beam against the player's hit rectangles from `list` on, flipped as the player is: 1 at the
-// first one crossed, 0 at the end mark or where the list leaves guest memory (with a line). The
-// flips are template arguments so that the walk, run for every rectangle, holds no test of them.
 #if defined(__SSE2__)
 // Whether the segment passes by the rectangle {x0, y0, x1, y1} about `origin` {ax, ay, ax, ay}, as
 // segment_crosses_box_at's first test finds: flipped and placed, the box {bx0, by0, bx1, by1} is
@@ -289,6 +288,9 @@ bool passed_by(__m128i rect, __m128i origin, __m128i extent) {
 }
 #endif
 
+// The beam against the player's hit rectangles from `list` on, flipped as the player is: 1 at the
+// first one crossed, 0 at the end mark or where the list leaves guest memory (with a line). The
+// flips are template arguments so that the walk, run for every rectangle, holds no test of them.
 template <bool FlipX, bool FlipY>
 u32 beam_crosses_list(u32 frame, u32 list, i32 ax, i32 ay, i32 x1, i32 y1, i32 x2, i32 y2) {
   // The list is checked in runs of records: the common short list costs one look.

@@ -23,8 +23,8 @@ constexpr bad_formats kSavedFormats{saved_frame_bad_anim_format, saved_frame_bad
   return last_may_end || rd32(table + 4 * n) != 0;
 }
 
-// The debug line for a number the tables refuse, and no frame. Out of line, so that the lookup
-// itself keeps nothing across a call.
+// The debug line for a number the tables refuse, and no frame: out of line and cold, so that the
+// lookup's common path stays short.
 [[gnu::noinline, gnu::cold]] u32 refused(u32 format, const actor* r) {
   app_debug_printf(format, {static_cast<u32>(r->type)});
   return 0;
