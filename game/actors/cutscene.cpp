@@ -1,3 +1,7 @@
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "game/actors/actor.h"
 #include "game/actors/actor_words.h"
 #include "game/actors/diag.h"
@@ -90,22 +94,27 @@ void flip(bool flipped, i32 lo, i32 hi, i32& out_lo, i32& out_hi) {
   out_hi = flipped ? wneg(lo) : hi;
 }
 
-// The segment against the box (top, bottom, left, right) about the point (ax, ay).
-u32 segment_crosses_box_at(i32 ax, i32 ay, i32 top, i32 bottom, i32 left, i32 right, i32 x1, i32 y1, i32 x2,
-                           i32 y2) {
+// The segment against the box (top, bottom, left, right) about the point (ax, ay). A crossing is
+// divided only when the ones before it missed, the divisions being the dear part; inline, as the
+// walk over a frame's rectangles runs it for each.
+[[gnu::always_inline]] inline u32 segment_crosses_box_at(i32 ax, i32 ay, i32 top, i32 bottom, i32 left,
+                                                         i32 right, i32 x1, i32 y1, i32 x2, i32 y2) {
   const i32 bx0 = wadd(ax, left), bx1 = wadd(ax, right);
   const i32 by0 = wadd(ay, top), by1 = wadd(ay, bottom);
   if ((x1 < bx0 && x2 < bx0) || (x1 > bx1 && x2 > bx1) || (y1 < by0 && y2 < by0) || (y1 > by1 && y2 > by1))
     return 0;
   const i32 dx = wsub(x2, x1), dy = wsub(y2, y1);
-  const i32 ax8 = dx >> 8, ay8 = dy >> 8;
-  i32 ta = wmul(wsub(by0, y1) >> 8, ax8), tb = wmul(wsub(by1, y1) >> 8, ax8);
-  if (static_cast<u32>(dy) >= 0x10000) ta = wdiv(ta, dy >> 16), tb = wdiv(tb, dy >> 16);
-  i32 ua = wmul(wsub(bx0, x1) >> 8, ay8), ub = wmul(wsub(bx1, x1) >> 8, ay8);
-  if (static_cast<u32>(dx) >= 0x10000) ua = wdiv(ua, dx >> 16), ub = wdiv(ub, dx >> 16);
   const auto inside = [](i32 v, i32 lo, i32 hi) { return lo <= v && v < hi; };
-  return inside(wadd(x1, ta), bx0, bx1) || inside(wadd(x1, tb), bx0, bx1) || inside(wadd(y1, ua), by0, by1) ||
-                 inside(wadd(y1, ub), by0, by1)
+  const auto along_x = [&](i32 y) {
+    const i32 t = wmul(wsub(y, y1) >> 8, dx >> 8);
+    return wadd(x1, static_cast<u32>(dy) >= 0x10000 ? wdiv(t, dy >> 16) : t);
+  };
+  const auto along_y = [&](i32 x) {
+    const i32 u = wmul(wsub(x, x1) >> 8, dy >> 8);
+    return wadd(y1, static_cast<u32>(dx) >= 0x10000 ? wdiv(u, dx >> 16) : u);
+  };
+  return inside(along_x(by0), bx0, bx1) || inside(along_x(by1), bx0, bx1) || inside(along_y(bx0), by0, by1) ||
+                 inside(along_y(bx1), by0, by1)
              ? 1
              : 0;
 }
@@ -258,6 +267,74 @@ void cutscene_controller_contact(u32 a, u32 record) {
 }
 RECOMP_CDECL(0x430C50, cutscene_controller_contact);
 
+namespace {
+
+#if defined(__SSE2__)
+// Whether the segment passes by the rectangle {x0, y0, x1, y1} about `origin` {ax, ay, ax, ay}, as
+// segment_crosses_box_at's first test finds: flipped and placed, the box {bx0, by0, bx1, by1} is
+// passed by when bx0 > max x, by0 > max y, min x > bx1 or min y > by1 (`extent` holds the
+// segment's {min x, min y, max x, max y}), which one four-lane compare answers. Most rectangles
+// end here, so the walk spends a few instructions on each.
+template <bool FlipX, bool FlipY>
+bool passed_by(__m128i rect, __m128i origin, __m128i extent) {
+  // A flip swaps a pair's sides and negates them (wrapping, as wneg).
+  constexpr int kOrder = _MM_SHUFFLE(FlipY ? 1 : 3, FlipX ? 0 : 2, FlipY ? 3 : 1, FlipX ? 2 : 0);
+  const __m128i negate = _mm_setr_epi32(FlipX ? -1 : 0, FlipY ? -1 : 0, FlipX ? -1 : 0, FlipY ? -1 : 0);
+  const __m128i sides = _mm_sub_epi32(_mm_xor_si128(_mm_shuffle_epi32(rect, kOrder), negate), negate);
+  const __m128i box = _mm_add_epi32(sides, origin);
+  const __m128i firsts = _mm_unpacklo_epi64(box, extent);   // bx0 by0 min_x min_y
+  const __m128i seconds = _mm_unpackhi_epi64(extent, box);  // max_x max_y bx1 by1
+  return _mm_movemask_epi8(_mm_cmpgt_epi32(firsts, seconds)) != 0;
+}
+#endif
+
+// The beam against the player's hit rectangles from `list` on, flipped as the player is: 1 at the
+// first one crossed, 0 at the end mark or where the list leaves guest memory (with a line). The
+// flips are template arguments so that the walk, run for every rectangle, holds no test of them.
+template <bool FlipX, bool FlipY>
+u32 beam_crosses_list(u32 frame, u32 list, i32 ax, i32 ay, i32 x1, i32 y1, i32 x2, i32 y2) {
+  // The list is checked in runs of records: the common short list costs one look.
+  constexpr u32 kRunRecords = 16;
+  constexpr u64 kEnd = u64{1} << 32;
+#if defined(__SSE2__)
+  const __m128i origin = _mm_setr_epi32(ax, ay, ax, ay);
+  const __m128i extent =
+      _mm_setr_epi32(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
+#endif
+  for (u64 at = list;;) {
+    u32 records;
+    if (at + kRunRecords * sizeof(hitbox_rect) <= kEnd &&
+        guest_span_ok(static_cast<u32>(at), kRunRecords * sizeof(hitbox_rect)))
+      records = kRunRecords;
+    else if (at + sizeof(hitbox_rect) <= kEnd && guest_span_ok(static_cast<u32>(at), sizeof(hitbox_rect)))
+      records = 1;
+    else {
+      // Short of a whole record, only an end mark may stand there.
+      const bool end = at + 4 <= kEnd && guest_span_ok(static_cast<u32>(at), 4) &&
+                       rd32(static_cast<u32>(at)) == kHitboxListEnd;
+      if (!end)
+        actor_line("frame 0x%08X: its hitbox list at 0x%08X leaves guest memory before its end", frame, list);
+      return 0;
+    }
+    for (; records != 0; --records, at += sizeof(hitbox_rect)) {
+#if defined(__SSE2__)
+      const __m128i rect =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(guest_host(static_cast<u32>(at))));
+      if (static_cast<u32>(_mm_cvtsi128_si32(rect)) == kHitboxListEnd) return 0;
+      if (passed_by<FlipX, FlipY>(rect, origin, extent)) [[likely]]
+        continue;
+#endif
+      const hitbox_rect h = guest_read<hitbox_rect>(static_cast<u32>(at));
+      if (static_cast<u32>(h.x0) == kHitboxListEnd) return 0;
+      const i32 left = FlipX ? wneg(h.x1) : h.x0, right = FlipX ? wneg(h.x0) : h.x1;
+      const i32 top = FlipY ? wneg(h.y1) : h.y0, bottom = FlipY ? wneg(h.y0) : h.y1;
+      if (segment_crosses_box_at(ax, ay, top, bottom, left, right, x1, y1, x2, y2) == 1) return 1;
+    }
+  }
+}
+
+}  // namespace
+
 u32 beam_hits_player(u32) {
   const u32 p = player();
   if (p == 0) return 0;
@@ -271,33 +348,12 @@ u32 beam_hits_player(u32) {
   i32 left, right;
   flip(fx, box.x0, box.x1, left, right);
   if (segment_crosses_box_at(px0, py0, box.y0, box.y1, left, right, x1, y1, x2, y2) == 0) return 0;
-  // The list is checked in runs of records: the common short list costs one look.
-  constexpr u32 kRun = 16 * sizeof(hitbox_rect);
-  u64 known_end = 0;
-  for (u64 at = box.hitboxes;; at += sizeof(hitbox_rect)) {
-    if (at + sizeof(hitbox_rect) > known_end) {
-      if (at + kRun <= u64{1} << 32 && guest_span_ok(static_cast<u32>(at), kRun))
-        known_end = at + kRun;
-      else if (at + sizeof(hitbox_rect) <= u64{1} << 32 &&
-               guest_span_ok(static_cast<u32>(at), sizeof(hitbox_rect)))
-        known_end = at + sizeof(hitbox_rect);
-      else {
-        // Short of a whole record, only an end mark may stand there.
-        const bool end = at + 4 <= u64{1} << 32 && guest_span_ok(static_cast<u32>(at), 4) &&
-                         rd32(static_cast<u32>(at)) == kHitboxListEnd;
-        if (!end)
-          actor_line("frame 0x%08X: its hitbox list at 0x%08X leaves guest memory before its end", f,
-                     box.hitboxes);
-        return 0;
-      }
-    }
-    const hitbox_rect h = guest_read<hitbox_rect>(static_cast<u32>(at));
-    if (static_cast<u32>(h.x0) == kHitboxListEnd) return 0;
-    i32 top, bottom;
-    flip(fx, h.x0, h.x1, left, right);
-    flip(fy, h.y0, h.y1, top, bottom);
-    if (segment_crosses_box_at(px0, py0, top, bottom, left, right, x1, y1, x2, y2) == 1) return 1;
-  }
+  const u32 list = box.hitboxes;
+  if (fx)
+    return fy ? beam_crosses_list<true, true>(f, list, px0, py0, x1, y1, x2, y2)
+              : beam_crosses_list<true, false>(f, list, px0, py0, x1, y1, x2, y2);
+  return fy ? beam_crosses_list<false, true>(f, list, px0, py0, x1, y1, x2, y2)
+            : beam_crosses_list<false, false>(f, list, px0, py0, x1, y1, x2, y2);
 }
 
 u32 segment_crosses_actor_box(u32 a, i32 top, i32 bottom, i32 left, i32 right, i32 x1, i32 y1, i32 x2,

@@ -16,40 +16,38 @@ constexpr bad_formats kSavedFormats{saved_frame_bad_anim_format, saved_frame_bad
 
 // True when words [0, n] of the table are inside guest memory and none of words 0 .. n - 1
 // is 0 (the zero word ends the table; word n itself may be it).
-bool before_end(u32 table, u32 n, bool last_may_end) {
+[[gnu::always_inline]] inline bool before_end(u32 table, u32 n, bool last_may_end) {
   if (!guest_span_ok(table, 4 * (n + 1))) return false;
   for (u32 i = 0; i < n; ++i)
     if (rd32(table + 4 * i) == 0) return false;
   return last_may_end || rd32(table + 4 * n) != 0;
 }
 
-u32 frame_lookup(u32 actor_addr, i32 a, i32 f, const bad_formats& formats, end_slot rule) {
+// The debug line for a number the tables refuse, and no frame: out of line and cold, so that the
+// lookup's common path stays short.
+[[gnu::noinline, gnu::cold]] u32 refused(u32 format, const actor* r) {
+  app_debug_printf(format, {static_cast<u32>(r->type)});
+  return 0;
+}
+
+// Inlined into each entry below, which fixes its formats and end rule.
+[[gnu::always_inline]] inline u32 frame_lookup(u32 actor_addr, i32 a, i32 f, const bad_formats& formats,
+                                               end_slot rule) {
   const actor* r = actor_at(actor_addr);
   if (r->sprite_set == 0 || f < 0 || a < 0) return 0;
   if (!guest_span_ok(r->sprite_set, sizeof(sprite_set))) return 0;
-  const sprite_set set = guest_read<sprite_set>(r->sprite_set);
-  if (set.has_table != 0) {
-    if (a >= static_cast<i32>(set.reserved)) {
-      app_debug_printf(formats.anim, {static_cast<u32>(r->type)});
-      return 0;
-    }
-    const u32 count_at = set.table + 4 * static_cast<u32>(a);
-    if (!guest_span_ok(count_at, 4) || f > guest_read<i32>(count_at)) {
-      app_debug_printf(formats.frame, {static_cast<u32>(r->type)});
-      return 0;
-    }
+  const sprite_set* set = guest_rec<sprite_set>(r->sprite_set);
+  if (set->has_table != 0) {
+    if (a >= static_cast<i32>(set->reserved)) return refused(formats.anim, r);
+    const u32 count_at = set->table + 4 * static_cast<u32>(a);
+    if (!guest_span_ok(count_at, 4) || f > guest_read<i32>(count_at)) return refused(formats.frame, r);
   }
   // Numbers the counts let through, or that no count checks, still stop at the zero words
   // that end the animation table and the slot arrays.
-  if (!before_end(set.animations, static_cast<u32>(a), false)) {
-    app_debug_printf(formats.anim, {static_cast<u32>(r->type)});
-    return 0;
-  }
-  const u32 slots = rd32(set.animations + 4 * static_cast<u32>(a));
-  if (!before_end(slots, static_cast<u32>(f), true)) {
-    app_debug_printf(formats.frame, {static_cast<u32>(r->type)});
-    return 0;
-  }
+  const u32 animations = set->animations;
+  if (!before_end(animations, static_cast<u32>(a), false)) return refused(formats.anim, r);
+  const u32 slots = rd32(animations + 4 * static_cast<u32>(a));
+  if (!before_end(slots, static_cast<u32>(f), true)) return refused(formats.frame, r);
   const u32 slot = rd32(slots + 4 * static_cast<u32>(f));
   if (slot != 0) return slot;
   switch (rule) {
