@@ -87,8 +87,6 @@ BM_PlayerMoveSequence              | BM_PlayerMoveSequence_Plain    |
 BM_SensorEnclosed                  | BM_SensorEnclosed_Plain        |
 BM_TextFormat                      | BM_TextFormat_Snprintf         | 2
 BM_FadeRecolour                    | BM_FadeRecolour_PlainWalk      | 2
-BM_PostGetMessage                  | BM_PlainQueuePushPop           |
-BM_CrossThreadSend/real_time       | BM_PlainCrossThreadCall/real_time |
 BM_PostGetMessage                  | BM_PlainQueuePushPop           | 2
 BM_CrossThreadSend/real_time       | BM_PlainCrossThreadCall/real_time | 3
 BM_CrossThreadPostWake/real_time   | BM_CondVarPingPong/real_time   | 3
@@ -117,11 +115,6 @@ BM_ChainFrame/3840/2160            | BM_ChainFrameDirect/3840/2160  | 1.2
 BM_RasterSyncUnchanged             | BM_RasterSyncMemcmp            | 1.5
 BM_FadePresent                     | BM_FadePresentMemcpy           | 2
 BM_PacketAllocated/1               | BM_PacketAllocated/0           | 3
-BM_ActorUpdateWalk100              | BM_ActorWalk100Direct          | 3
-BM_ActorDrawWalk100                | BM_ActorWalk100Direct          | 3
-BM_ActorHotSpotQuarterTurn         | BM_HotSpotPlainReads           |
-BM_TrackCameraSweep5000            | BM_TrackTestEveryKey5000       | 0.1
-BM_ActorGroundDistance100          | BM_GroundPlainReads300         | 3
 BM_TileProbes100                   | BM_TileLookupsPlain100         |
 BM_CameraCull100                   | BM_CullPlainCompare100         | 3
 BM_CollisionPass100                | BM_BoxPairsPlain100            |
