@@ -4,6 +4,8 @@
 // graphics/game_words.h's, since the host moves the arena.
 #pragma once
 
+#include <cstring>
+
 #include "graphics/display_packet.h"
 #include "graphics/game_words.h"
 #include "runtime/guest_mem.h"
@@ -100,27 +102,42 @@ inline void chain_append_after_mode(guest_word<u32> tail, u32 mode_packet, u32 p
   tail = packet;
 }
 
-// Packet copies are stored field by field, moved by (dx, dy): a record built on the stack and
-// copied out whole would be read back before its small stores have landed.
-inline void quad_packet_store(u32 at, const quad_packet& q, i16 dx, i16 dy) {
-  quad_packet& d = *guest_rec<quad_packet>(at);
-  d.head.link = q.head.link;
-  d.head.red = q.head.red, d.head.green = q.head.green, d.head.blue = q.head.blue, d.head.code = q.head.code;
-  d.x0 = static_cast<i16>(q.x0 + dx), d.y0 = static_cast<i16>(q.y0 + dy), d.u0 = q.u0, d.v0 = q.v0;
-  d.palette = q.palette;
-  d.x1 = static_cast<i16>(q.x1 + dx), d.y1 = static_cast<i16>(q.y1 + dy), d.u1 = q.u1, d.v1 = q.v1;
-  d.page = q.page;
-  d.x2 = static_cast<i16>(q.x2 + dx), d.y2 = static_cast<i16>(q.y2 + dy), d.u2 = q.u2, d.v2 = q.v2;
-  d.unused2 = q.unused2;
-  d.x3 = static_cast<i16>(q.x3 + dx), d.y3 = static_cast<i16>(q.y3 + dy), d.u3 = q.u3, d.v3 = q.v3;
-  d.unused3 = q.unused3;
+// One quad of axis-aligned texels: corners 0 and 1 on the texels' top row, 2 and 3 on the bottom.
+struct quad_shape {
+  u32 colour;  // the colour word, command byte included
+  u16 palette, page;
+  i16 x[4], y[4];
+  u8 u_left, u_right, v_top, v_bottom;
+};
+// One 8-byte word of a quad packet: a corner, its texel and the half-word after them.
+inline u64 quad_corner_word(i16 x, i16 y, u8 u, u8 v, u16 after) {
+  return static_cast<u64>(static_cast<u16>(x)) | static_cast<u64>(static_cast<u16>(y)) << 16 |
+         static_cast<u64>(u) << 32 | static_cast<u64>(v) << 40 | static_cast<u64>(after) << 48;
 }
-inline void sprite_packet_store(u32 at, const sprite_packet& s, i16 dx, i16 dy) {
-  sprite_packet& d = *guest_rec<sprite_packet>(at);
-  d.head.link = s.head.link;
-  d.head.red = s.head.red, d.head.green = s.head.green, d.head.blue = s.head.blue, d.head.code = s.head.code;
-  d.x = static_cast<i16>(s.x + dx), d.y = static_cast<i16>(s.y + dy), d.u = s.u, d.v = s.v;
-  d.palette = s.palette, d.width = s.width, d.height = s.height;
+inline void quad_copy_store(u8* at, const quad_shape& q, i16 dx, i16 dy) {
+  auto x = [&](int i) { return static_cast<i16>(q.x[i] + dx); };
+  auto y = [&](int i) { return static_cast<i16>(q.y[i] + dy); };
+  // Each word goes straight to its place: gathered in an array first, the compiler would copy
+  // it out in 16-byte loads of its own 8-byte stores.
+  auto put = [at](u32 offset, u64 word) { std::memcpy(at + offset, &word, 8); };
+  put(0, static_cast<u64>(q.colour) << 32);  // link 0 until the chain's next packet
+  put(8, quad_corner_word(x(0), y(0), q.u_left, q.v_top, q.palette));
+  put(16, quad_corner_word(x(1), y(1), q.u_right, q.v_top, q.page));
+  put(24, quad_corner_word(x(2), y(2), q.u_left, q.v_bottom, 0));
+  put(32, quad_corner_word(x(3), y(3), q.u_right, q.v_bottom, 0));
+}
+static_assert(sizeof(quad_packet) == 5 * sizeof(u64));
+
+// Appends a quad's pair: the first copy to the current chain, the second moved back by the shift
+// to the in-between one. Each copy is stored as five 8-byte words built in registers, so nothing
+// is read back through narrower stores; each is stored before its chain's link points to it.
+inline void quad_pair_append(const quad_shape& q, i16 shift_x, i16 shift_y) {
+  const u32 block = packet_alloc(2 * sizeof(quad_packet));
+  quad_copy_store(guest_host(block), q, 0, 0);
+  chain_append(current_tail, block);
+  quad_copy_store(guest_host(block + sizeof(quad_packet)), q, static_cast<i16>(-shift_x),
+                  static_cast<i16>(-shift_y));
+  chain_append(inbetween_tail, block + sizeof(quad_packet));
 }
 
 // The in-between shift of an actor's second copies, in pixels: about half-way between where the

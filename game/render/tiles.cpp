@@ -159,25 +159,22 @@ u32 cell_record(u32 groups, u32 cell) { return cell_record(groups, cell, guest_s
 void quad_tile_store(u32 first, const tile_look& t, u32 word, i16 xi, i16 yi, i16 dx, i16 dy) {
   const tile_placement& at = t.at;
   const sprite_picture_rect& r = t.r;
-  quad_packet q{};
-  std::memcpy(&q.head.red, &t.quad_colour, 4);
-  q.palette = t.palette;
-  q.page = at.page;
   const bool mx = (word & kTileMirrorX) != 0, my = (word & kTileMirrorY) != 0;
   const i16 xa = static_cast<i16>(mx ? xi + kCellPixels - r.x : xi + r.x);
   const i16 xb = static_cast<i16>(mx ? xa - r.width : xa + r.width);
   const i16 ya = static_cast<i16>(my ? yi + kCellPixels - r.y : yi + r.y);
   const i16 yb = static_cast<i16>(my ? ya - r.height : ya + r.height);
-  q.x0 = q.x2 = xa;
-  q.x1 = q.x3 = xb;
-  q.y0 = q.y1 = ya;
-  q.y2 = q.y3 = yb;
-  q.u0 = q.u2 = at.u;
-  q.u1 = q.u3 = static_cast<u8>(at.u + r.width - 1);
-  q.v0 = q.v1 = at.v;
-  q.v2 = q.v3 = static_cast<u8>(at.v + r.height - 1);
-  quad_packet_store(first, q, 0, 0);
-  quad_packet_store(first + sizeof(quad_packet), q, dx, dy);
+  const quad_shape q{t.quad_colour,
+                     t.palette,
+                     at.page,
+                     {xa, xb, xa, xb},
+                     {ya, ya, yb, yb},
+                     at.u,
+                     static_cast<u8>(at.u + r.width - 1),
+                     at.v,
+                     static_cast<u8>(at.v + r.height - 1)};
+  quad_copy_store(guest_host(first), q, 0, 0);
+  quad_copy_store(guest_host(first + sizeof(quad_packet)), q, dx, dy);
 }
 
 tile_look look_up(u32 table, u32 number, block_pass& pass) {
