@@ -18,67 +18,22 @@
 #include "game/render/sprite_piece.h"
 #include "game/render/sprites.h"
 #include "graphics/video_memory.h"
-#include "render_fixture.h"
+#include "road_picture.h"
 #include "support/process.h"
 
 namespace {
 
-constexpr u32 kWidth = 320, kHeight = 240;
+using render_test::palette_colour;
+using render_test::rgb;
+
+constexpr u32 kWidth = render_test::kRoadWidth, kHeight = render_test::kRoadHeight;
 constexpr u32 kPicW = 24, kPicH = 16;
 constexpr i32 kX = 100, kY = 60;
 
-u16 palette_colour(u32 i) {
-  return i == 0 ? 0 : static_cast<u16>((i * 2) | (31 - i * 2) << 5 | (i * 7 % 32) << 10);
-}
 u16 ramp_colour(u32 i) { return static_cast<u16>(0x7C00 | ((i * 3) % 32) << 5 | (31 - i)); }
-std::array<u8, 3> rgb(u16 c) {
-  return {static_cast<u8>((c & 31) << 3), static_cast<u8>(((c >> 5) & 31) << 3),
-          static_cast<u8>(((c >> 10) & 31) << 3)};
-}
 
-class BurnPicture : public render_test::RenderTest {
+class BurnPicture : public render_test::RoadPictureTest {
  protected:
-  tov_test::temp_dir dir;
-  u32 vram = 0;
-  void SetUp() override {
-    RenderTest::SetUp();
-    vram = scratch(kVramBytes);
-    video_memory_pointer = vram;
-    video_memory_base = vram;
-    colour_modulation_table_build(guest_host(colour_modulation_table.addr));
-    const raster_clip_record clip = {0,      static_cast<i32>(kWidth), 0, static_cast<i32>(kHeight), kWidth,
-                                     kHeight};
-    guest_write(kRasterClipRectAddr, clip);
-    const u32 handlers[] = {kHandlerNone,    kHandlerQuad,    kHandlerRect,     kHandlerSprite,
-                            kHandlerSquare1, kHandlerSquare8, kHandlerSquare16, kHandlerDrawMode};
-    for (u32 i = 0; i < 8; ++i) wr32(packet_handler_addresses + 4 * i, handlers[i]);
-    for (u32 code = kFirstPacketCode; code <= kLastPacketCode; ++code) wr8(packet_handler_table + code, 0);
-    const u8 kinds[][2] = {{kPacketQuad, 1}, {kPacketRect, 2}, {kPacketSprite, 3}};
-    for (const auto& k : kinds) {
-      wr8(packet_handler_table + k[0], k[1]);
-      wr8(packet_handler_table + (k[0] | kPacketSemi), k[1]);
-    }
-    wr8(packet_handler_table + kPacketDrawMode, 7);
-    const u32 depth[] = {kHandlerQuad4, kHandlerQuad8, kHandlerQuad15, kHandlerQuadNone};
-    for (u32 i = 0; i < 4; ++i) wr32(quad_depth_table + 4 * i, depth[i]);
-    fade_reset();
-    for (u32 i = 0; i < 32; ++i) wr32(brightness_table + 4 * i, 0x808080);
-  }
-  static void run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = args;
-    argv[0] = tov_test::find_tool(args[0]);
-    ASSERT_FALSE(argv[0].empty()) << args[0] << " is not installed";
-    const auto r = tov_test::run_process(argv);
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-  std::string png(const std::string& name, const std::vector<u8>& rgb_bytes, u32 w, u32 h) {
-    const std::string raw = dir.file(name + ".rgb"), out = dir.file(name + ".png");
-    FILE* f = std::fopen(raw.c_str(), "wb");
-    std::fwrite(rgb_bytes.data(), 1, rgb_bytes.size(), f);
-    std::fclose(f);
-    run({"convert", "-size", std::to_string(w) + "x" + std::to_string(h), "-depth", "8", "rgb:" + raw, out});
-    return out;
-  }
   // The frame's pixels of the picture's box as a PNG.
   std::string drawn(const std::string& name) {
     std::vector<u8> bytes;

@@ -18,7 +18,7 @@
 #include "game/render/screen.h"
 #include "game/render/sprite_piece.h"
 #include "graphics/video_memory.h"
-#include "render_fixture.h"
+#include "road_picture.h"
 #include "support/picture.h"
 #include "support/process.h"
 
@@ -27,67 +27,14 @@ namespace {
 using tov_test::differing;
 
 using render_test::g_neighbours;
+using render_test::palette_colour;
 using render_test::rect_spec;
+using render_test::rgb;
 
-constexpr u32 kWidth = 320, kHeight = 240;
+constexpr u32 kWidth = render_test::kRoadWidth, kHeight = render_test::kRoadHeight;
 
-// 16 colours of a palette (BGR555 as video memory holds them), index 0 transparent.
-u16 palette_colour(u32 i) {
-  return i == 0 ? 0 : static_cast<u16>((i * 2) | (31 - i * 2) << 5 | (i * 7 % 32) << 10);
-}
-// BGR555 as 8-bit RGB, the way the pictures are compared.
-std::array<u8, 3> rgb(u16 c) {
-  return {static_cast<u8>((c & 31) << 3), static_cast<u8>(((c >> 5) & 31) << 3),
-          static_cast<u8>(((c >> 10) & 31) << 3)};
-}
-
-class Pictures : public render_test::RenderTest {
+class Pictures : public render_test::RoadPictureTest {
  protected:
-  tov_test::temp_dir dir;
-  u32 vram = 0;
-  void SetUp() override {
-    RenderTest::SetUp();
-    vram = scratch(kVramBytes);
-    video_memory_pointer = vram;
-    video_memory_base = vram;
-    colour_modulation_table_build(guest_host(colour_modulation_table.addr));
-    const raster_clip_record clip = {0,      static_cast<i32>(kWidth), 0, static_cast<i32>(kHeight), kWidth,
-                                     kHeight};
-    guest_write(kRasterClipRectAddr, clip);
-    route_as_the_game();
-    fade_reset();
-    for (u32 i = 0; i < 32; ++i) wr32(brightness_table + 4 * i, 0x808080);
-  }
-  static void route_as_the_game() {
-    const u32 handlers[] = {kHandlerNone,    kHandlerQuad,    kHandlerRect,     kHandlerSprite,
-                            kHandlerSquare1, kHandlerSquare8, kHandlerSquare16, kHandlerDrawMode};
-    for (u32 i = 0; i < 8; ++i) wr32(packet_handler_addresses + 4 * i, handlers[i]);
-    for (u32 code = kFirstPacketCode; code <= kLastPacketCode; ++code) wr8(packet_handler_table + code, 0);
-    const u8 kinds[][2] = {{kPacketQuad, 1}, {kPacketRect, 2}, {kPacketSprite, 3}};
-    for (const auto& k : kinds) {
-      wr8(packet_handler_table + k[0], k[1]);
-      wr8(packet_handler_table + (k[0] | kPacketSemi), k[1]);
-    }
-    wr8(packet_handler_table + kPacketDrawMode, 7);
-    const u32 depth[] = {kHandlerQuad4, kHandlerQuad8, kHandlerQuad15, kHandlerQuadNone};
-    for (u32 i = 0; i < 4; ++i) wr32(quad_depth_table + 4 * i, depth[i]);
-  }
-  static void run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = args;
-    argv[0] = tov_test::find_tool(args[0]);
-    ASSERT_FALSE(argv[0].empty()) << args[0] << " is not installed";
-    const auto r = tov_test::run_process(argv);
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-  // Writes RGBA bytes as a PNG through ImageMagick.
-  std::string png(const std::string& name, const std::vector<u8>& rgba, u32 w, u32 h) {
-    const std::string raw = dir.file(name + ".rgba"), out = dir.file(name + ".png");
-    FILE* f = std::fopen(raw.c_str(), "wb");
-    std::fwrite(rgba.data(), 1, rgba.size(), f);
-    std::fclose(f);
-    run({"convert", "-size", std::to_string(w) + "x" + std::to_string(h), "-depth", "8", "rgba:" + raw, out});
-    return out;
-  }
   // ImageMagick's decoding of a PNG: RGBA bytes.
   static std::vector<u8> read_png(const std::string& file) {
     const auto r = tov_test::run_process({tov_test::find_tool("convert"), file, "-depth", "8", "rgba:-"});
