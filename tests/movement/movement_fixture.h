@@ -12,6 +12,7 @@
 #include "game/actors/actor.h"
 #include "runtime/types.h"
 #include "support/game_kit.h"
+#include "support/recorded_calls.h"
 #include "support/tile_world.h"
 
 namespace movement_test {
@@ -19,16 +20,13 @@ namespace movement_test {
 using tov_test::box_px;
 using tov_test::fx;
 
-struct call {
-  std::string name;
-  std::vector<u32> args;
-};
-std::vector<call>& calls();
-std::vector<call> calls_of(const std::string& name);
-size_t count_of(const std::string& name);
-using answer_fn = std::function<u32(const std::vector<u32>&)>;
-std::map<std::string, answer_fn>& answers();
-void answer(const std::string& name, u32 value);
+using tov_test::recording::answer;
+using tov_test::recording::answer_fn;
+using tov_test::recording::answers;
+using tov_test::recording::call;
+using tov_test::recording::calls;
+using tov_test::recording::calls_of;
+using tov_test::recording::count_of;
 
 // Attribute numbers of the fixture's table.
 inline constexpr u16 kEmpty = 0, kSolid = 1, kWater = 80, kDeepWater = 82;

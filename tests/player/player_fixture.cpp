@@ -15,29 +15,6 @@
 
 namespace player_test {
 
-std::vector<call>& calls() {
-  static std::vector<call> log;
-  return log;
-}
-
-std::vector<call> calls_of(const std::string& name) {
-  std::vector<call> out;
-  for (const call& c : calls())
-    if (c.name == name) out.push_back(c);
-  return out;
-}
-
-size_t count_of(const std::string& name) { return calls_of(name).size(); }
-
-std::map<std::string, answer_fn>& answers() {
-  static std::map<std::string, answer_fn> m;
-  return m;
-}
-
-void answer(const std::string& name, u32 value) {
-  answers()[name] = [value](const std::vector<u32>&) { return value; };
-}
-
 bool& real_family_states() {
   static bool real = false;
   return real;

@@ -14,22 +14,18 @@
 #include "runtime/types.h"
 #include "support/game_kit.h"
 #include "support/player_world.h"
+#include "support/recorded_calls.h"
 
 namespace player_test {
 
-struct call {
-  std::string name;
-  std::vector<u32> args;
-};
-
-std::vector<call>& calls();
-// The calls of one routine, in order.
-std::vector<call> calls_of(const std::string& name);
-size_t count_of(const std::string& name);
-// Scripted answers by routine name (its arguments in); unset: the default answer.
-using answer_fn = std::function<u32(const std::vector<u32>&)>;
-std::map<std::string, answer_fn>& answers();
-void answer(const std::string& name, u32 value);
+using tov_test::recording::call;
+using tov_test::recording::calls;
+using tov_test::recording::calls_of;
+using tov_test::recording::count_of;
+// Scripted answers by routine name; unset: the default answer.
+using tov_test::recording::answer;
+using tov_test::recording::answer_fn;
+using tov_test::recording::answers;
 // Off (the default): entering state 46, 61 or 80 only records and takes the state number.
 bool& real_family_states();
 // A test's own placed frames (unset: the fake's default box, see player_fixture.cpp).

@@ -11,20 +11,6 @@
 
 namespace powerups_test {
 
-std::vector<call>& calls() {
-  static std::vector<call> log;
-  return log;
-}
-
-std::vector<call> calls_of(const std::string& name) {
-  std::vector<call> out;
-  for (const call& c : calls())
-    if (c.name == name) out.push_back(c);
-  return out;
-}
-
-size_t count_of(const std::string& name) { return calls_of(name).size(); }
-
 std::vector<sprite>& sprites() {
   static std::vector<sprite> s;
   return s;

@@ -13,16 +13,14 @@
 #include "runtime/types.h"
 #include "support/actor_world.h"
 #include "support/game_kit.h"
+#include "support/recorded_calls.h"
 
 namespace powerups_test {
 
-struct call {
-  std::string name;
-  std::vector<u32> args;
-};
-std::vector<call>& calls();
-std::vector<call> calls_of(const std::string& name);
-size_t count_of(const std::string& name);
+using tov_test::recording::call;
+using tov_test::recording::calls;
+using tov_test::recording::calls_of;
+using tov_test::recording::count_of;
 
 // A sprite handed to the host's drawing, as it stood.
 struct sprite {
