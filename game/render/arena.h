@@ -59,6 +59,11 @@ class packet_run {
     at_ += n;
     return block;
   }
+  // For a loop that writes many packets in a row: the open run's next byte, the bytes it has
+  // left (0 while closed), and what the loop took of them.
+  u32 free_at() const { return static_cast<u32>(at_); }
+  u64 free_bytes() const { return limit_ - at_; }
+  void skip(u32 n) { at_ += n; }
   // Allocates what the run took (at base_, since the run ends by the arena's end).
   void close() {
     if (at_ != base_) packet_alloc(static_cast<u32>(at_ - base_));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "game/gpu/vram_lib.h"
 #include "game/render/arena.h"
@@ -271,6 +272,16 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
   struct corners {
     packet_lanes first, second;
   };
+  // A sprite pair at the cell of the corner lanes.
+  auto store_pair = [&](u32 first, const sprite_pair_image& image, const corners& corner)
+      __attribute__((always_inline)) {
+    const packet_lanes row0 = image.rows[0] + corner.first;
+    const packet_lanes row1 = image.rows[1] + corner.second + half_step;
+    u8* const p = mem + first;
+    std::memcpy(p, &row0, 16);
+    std::memcpy(p + 16, &row1, 16);
+    std::memcpy(p + 32, &image.tail, 8);
+  };
   // One tile at the cell whose corner is (xi, yi).
   auto emit = [&](open_layer & l, const tile_look& t, u32 word, i16 xi, i16 yi, const corners& corner)
       __attribute__((always_inline)) {
@@ -282,12 +293,7 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
       return;
     }
     const u32 first = arena.take(2 * sizeof(sprite_packet));
-    const packet_lanes row0 = t.sprite.rows[0] + corner.first;
-    const packet_lanes row1 = t.sprite.rows[1] + corner.second + half_step;
-    u8* const p = mem + first;
-    std::memcpy(p, &row0, 16);
-    std::memcpy(p + 16, &row1, 16);
-    std::memcpy(p + 32, &t.sprite.tail, 8);
+    store_pair(first, t.sprite, corner);
     // A sprite after another page is preceded by a draw-mode pair.
     if (t.at.page != l.page) {
       l.page = t.at.page;
@@ -314,35 +320,155 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
     else
       emit(back, t, word, xi, yi, corner);
   };
+  // The last cell drawn through the look-ups, while drawing it again takes the same steps with
+  // every look-up answered from the caches and no draw-mode pair: its sprite pairs in order and
+  // their layers. Runs of one cell, common in a level's fills, are drawn from here.
+  struct repeat_cell {
+    u32 cell = ~0u;  // none
+    u32 pairs = 0;
+    bool front[2] = {};
+    sprite_pair_image image[2] = {};
+  } repeat;
+  // What the cell just drawn repeats as: none when a look-up since its words were read (its
+  // record would be read again), a look-up it would make, a quad, or two pages in one layer
+  // (a draw-mode pair each time).
+  auto plan_repeat = [&](u32 cell, bool found, u32 first, u32 second) {
+    repeat.cell = ~0u;
+    repeat.pairs = 0;
+    if (in_step || cell_seen[cell % kCells] != cell) return;
+    if (found) {
+      u16 page = 0;
+      for (const u32 word : {first, second}) {
+        const u32 number = word & kTileNumber;
+        if (look_number[number % kLooks] != number) return;
+        const tile_look& t = looks[number % kLooks];
+        if (!t.drawable) continue;
+        if (word & (kTileMirrorX | kTileMirrorY)) return;
+        const bool in_front = (word & kTileFront) != 0;
+        if (repeat.pairs == 1 && repeat.front[0] == in_front && page != t.at.page) return;
+        page = t.at.page;
+        repeat.front[repeat.pairs] = in_front;
+        repeat.image[repeat.pairs] = t.sprite;
+        ++repeat.pairs;
+      }
+    }
+    repeat.cell = cell;
+  };
+  // The repeats of the plan in a row from the column whose corner word is xy on, zeros
+  // skipped: the column of the first other cell, or of the first the open run has no room for.
+  // The layers are chosen before the loop, so that their tails and the pairs' lanes stay in
+  // registers; each column moves the pairs' corners 32 pixels right in their lanes.
+  auto repeats = [&](auto pairs, auto front0, auto front1, u32 line, i32 column, u32 xy) {
+    constexpr u32 n = decltype(pairs)::value;
+    constexpr u32 pair_bytes = 2 * sizeof(sprite_packet), bytes = n * pair_bytes;
+    // Copies of the layers' tails and the run's free span, written back at the end: locals
+    // whose address no store can reach.
+    struct tails {
+      u32 current, inbetween;
+    } bt{back.current_tail, back.inbetween_tail}, ft{front.current_tail, front.inbetween_tail};
+    tails& l0 = front0 ? ft : bt;
+    tails& l1 = front1 ? ft : bt;
+    const u32 start = arena.free_at();
+    u32 at = start;
+    u64 left = arena.free_bytes();
+    const u32 cell = repeat.cell;
+    const corners corner{reinterpret_cast<packet_lanes>(word_lanes{0, 0, xy, 0}),
+                         reinterpret_cast<packet_lanes>(word_lanes{0, 0, 0, xy})};
+    const packet_lanes step0{0, 0, 0, 0, kCellPixels, 0, 0, 0}, step1{0, 0, 0, 0, 0, 0, kCellPixels, 0};
+    packet_lanes a0 = repeat.image[0].rows[0] + corner.first;
+    packet_lanes b0 = repeat.image[0].rows[1] + corner.second + half_step;
+    packet_lanes a1 = repeat.image[1].rows[0] + corner.first;
+    packet_lanes b1 = repeat.image[1].rows[1] + corner.second + half_step;
+    const u64 t0 = repeat.image[0].tail, t1 = repeat.image[1].tail;
+    auto put = [mem](tails & l, u32 first, packet_lanes row0, packet_lanes row1, u64 tail)
+        __attribute__((always_inline)) {
+      u8* const p = mem + first;
+      std::memcpy(p, &row0, 16);
+      std::memcpy(p + 16, &row1, 16);
+      std::memcpy(p + 32, &tail, 8);
+      const u32 second = first + sizeof(sprite_packet);
+      std::memcpy(mem + l.current, &first, 4);
+      l.current = first;
+      std::memcpy(mem + l.inbetween, &second, 4);
+      l.inbetween = second;
+    };
+    for (; column < columns; ++column) {
+      u16 c;
+      std::memcpy(&c, mem + line + static_cast<u32>(column) * 2, 2);
+      if (c != 0) {
+        if (c != cell || left < bytes) break;
+        if constexpr (n >= 1) put(l0, at, a0, b0, t0);
+        if constexpr (n >= 2) put(l1, at + pair_bytes, a1, b1, t1);
+        at += bytes;
+        left -= bytes;
+      }
+      a0 += step0;
+      b0 += step1;
+      a1 += step0;
+      b1 += step1;
+    }
+    arena.skip(at - start);
+    back.current_tail = bt.current;
+    back.inbetween_tail = bt.inbetween;
+    front.current_tail = ft.current;
+    front.inbetween_tail = ft.inbetween;
+    return column;
+  };
+  auto draw_repeats = [&](u32 line, i32 column, u32 xy) -> i32 {
+    using yes = std::true_type;
+    using no = std::false_type;
+    if (repeat.pairs == 0) return repeats(std::integral_constant<u32, 0>{}, no{}, no{}, line, column, xy);
+    const std::integral_constant<u32, 1> one;
+    if (repeat.pairs == 1)
+      return repeat.front[0] ? repeats(one, yes{}, no{}, line, column, xy)
+                             : repeats(one, no{}, no{}, line, column, xy);
+    const std::integral_constant<u32, 2> two;
+    if (repeat.front[0])
+      return repeat.front[1] ? repeats(two, yes{}, yes{}, line, column, xy)
+                             : repeats(two, yes{}, no{}, line, column, xy);
+    return repeat.front[1] ? repeats(two, no{}, yes{}, line, column, xy)
+                           : repeats(two, no{}, no{}, line, column, xy);
+  };
   for (i32 row = 0; row < rows; ++row) {
     const i16 yi = static_cast<i16>(y0 + row * kCellPixels);
     const u32 line = cells + static_cast<u32>(r0 + row) * kBlockRowBytes + static_cast<u32>(c0) * 2;
     for (i32 column = 0; column < columns; ++column) {
       const u32 cell = rd16(line + static_cast<u32>(column) * 2);
       if (cell == 0) continue;
-      u16 first, second;
-      const u32 k = cell % kCells;
-      if (!in_step && cell_seen[k] == cell) {
-        if (!cell_at[k].found) continue;
-        first = cell_at[k].first;
-        second = cell_at[k].second;
-      } else {
-        stop();  // the record is read as it would be after the tiles before it
-        const cell_words w = read_cell(groups, cell);
-        if (in_step) arena.allocate_each();
-        if (!w.found) continue;
-        first = w.first;
-        second = w.second;
-      }
       const i16 xi = static_cast<i16>(x0 + column * kCellPixels);
       // The corner in lanes 4 and 5 for the first copy and 6 and 7 for the second, built from
       // one 32-bit word (lanes set one by one would go through the stack).
       const u32 xy = static_cast<u16>(xi) | static_cast<u32>(static_cast<u16>(yi)) << 16;
       const corners corner{reinterpret_cast<packet_lanes>(word_lanes{0, 0, xy, 0}),
                            reinterpret_cast<packet_lanes>(word_lanes{0, 0, 0, xy})};
-      draw(first, xi, yi, corner);
-      draw(second, xi, yi, corner);
-      if (in_step) stop();
+      if (cell == repeat.cell) {
+        const i32 end = draw_repeats(line, column, xy);
+        if (end > column) {
+          column = end - 1;
+          continue;
+        }
+      }
+      u16 first = 0, second = 0;
+      bool found;
+      const u32 k = cell % kCells;
+      if (!in_step && cell_seen[k] == cell) {
+        found = cell_at[k].found;
+        first = cell_at[k].first;
+        second = cell_at[k].second;
+      } else {
+        stop();  // the record is read as it would be after the tiles before it
+        const cell_words w = read_cell(groups, cell);
+        if (in_step) arena.allocate_each();
+        found = w.found;
+        first = w.first;
+        second = w.second;
+      }
+      if (found) {
+        draw(first, xi, yi, corner);
+        draw(second, xi, yi, corner);
+        if (in_step) stop();
+      }
+      plan_repeat(cell, found, first, second);
     }
   }
   stop();
