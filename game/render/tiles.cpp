@@ -131,7 +131,10 @@ struct block_pass {
   }
   // Level data about to be read where the drawing writes: the walk goes in step from here.
   void read_in_step(u32 addr, u32 len) { in_step = in_step || written_by_drawing(addr, len); }
-  [[gnu::noinline]] cell_words read_cell(u32 groups, u32 cell);
+  // Whether the record was found; its words into first and second (0 when not). Answered
+  // through out-words of the caller: a returned record would go through the stack in pieces
+  // that the caller reads back whole.
+  [[gnu::noinline]] bool read_cell(u32 groups, u32 cell, u16& first, u16& second);
   [[gnu::noinline]] void look_up_into(u32 table, u32 number, u32 k);
   void walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 rows, i16 x0, i16 y0);
 };
@@ -185,14 +188,17 @@ tile_look look_up(u32 table, u32 number, block_pass& pass) {
   if (!pass.spans.ok(entry, sizeof(tile_entry))) return t;
   const tile_entry e = guest_read<tile_entry>(entry);
   if (e.picture == 0 || !pass.spans.ok(e.picture, kPictureRects + sizeof(sprite_picture_rect))) return t;
-  const sprite_picture p = guest_read<sprite_picture>(e.picture);
+  // The picture's fields are read one by one: a record read whole goes through the stack.
+  const i32 origin_x = guest_read<i32>(e.picture + offsetof(sprite_picture, origin_x));
+  const u8 flags = rd8(e.picture + offsetof(sprite_picture, flags));
+  const i16 slot = guest_read<i16>(e.picture + offsetof(sprite_picture, slot));
   t.r = guest_read<sprite_picture_rect>(e.picture + kPictureRects);
-  if (t.r.data_offset == 0 || p.origin_x < 0) return t;
+  if (t.r.data_offset == 0 || origin_x < 0) return t;
   // An unplaced picture, or one of a table no longer loaded, has no texels to show.
   const u32 base = tile_placement_base;
-  if (base == 0 || p.slot < 0 || static_cast<u32>(p.slot) >= kTileEntries) return t;
-  t.at = guest_read<tile_placement>(base + 8 * static_cast<u32>(p.slot));
-  if ((p.flags & kPictureDepthMask) != kDepth15) {
+  if (base == 0 || slot < 0 || static_cast<u32>(slot) >= kTileEntries) return t;
+  t.at = guest_read<tile_placement>(base + 8 * static_cast<u32>(slot));
+  if ((flags & kPictureDepthMask) != kDepth15) {
     t.palette = pass.palette(e.palette);
     if (t.palette == 0) return t;
   }
@@ -214,22 +220,19 @@ tile_look look_up(u32 table, u32 number, block_pass& pass) {
 
 // The two tile words of a non-zero cell read through the group table, remembered while no
 // look-up runs; not found when its record is not there.
-block_pass::cell_words block_pass::read_cell(u32 groups, u32 cell) {
+bool block_pass::read_cell(u32 groups, u32 cell, u16& first, u16& second) {
   const u32 record = cell_record(groups, cell, [this](u32 a, u32 n) {
     if (!spans.ok(a, n)) return false;
     read_in_step(a, n);
     return true;
   });
-  cell_words w{0, 0, record != 0};
-  if (record != 0) {
-    w.first = rd16(record + offsetof(tile_cell_record, first));
-    w.second = rd16(record + offsetof(tile_cell_record, second));
-  }
+  first = record != 0 ? rd16(record + offsetof(tile_cell_record, first)) : 0;
+  second = record != 0 ? rd16(record + offsetof(tile_cell_record, second)) : 0;
   if (!in_step) {
     cell_seen[cell % kCells] = static_cast<u16>(cell);
-    cell_at[cell % kCells] = w;
+    cell_at[cell % kCells] = cell_words{first, second, record != 0};
   }
-  return w;
+  return record != 0;
 }
 
 // Cells read before a look-up are read again after it: its palette fetch may write them.
@@ -354,11 +357,30 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
     }
     repeat.cell = cell;
   };
-  // The repeats of the plan in a row from the column whose corner word is xy on, zeros
-  // skipped: the column of the first other cell, or of the first the open run has no room for.
-  // The layers are chosen before the loop, so that their tails and the pairs' lanes stay in
+  // A cell of the clipped block: its row and column among the clipped ones.
+  struct place {
+    i32 row, column;
+  };
+  auto line_of = [&](i32 row) {
+    return cells + static_cast<u32>(r0 + row) * kBlockRowBytes + static_cast<u32>(c0) * 2;
+  };
+  // The corner word of a cell: x in the low half, y in the high, as the 16-bit lanes take them.
+  auto corner_word = [&](place at) {
+    const i16 xi = static_cast<i16>(x0 + at.column * kCellPixels),
+              yi = static_cast<i16>(y0 + at.row * kCellPixels);
+    return static_cast<u32>(static_cast<u16>(xi)) | static_cast<u32>(static_cast<u16>(yi)) << 16;
+  };
+  // The corner in lanes 4 and 5 for the first copy and 6 and 7 for the second, built from one
+  // 32-bit word (lanes set one by one would go through the stack).
+  auto corners_of = [](u32 xy) {
+    return corners{reinterpret_cast<packet_lanes>(word_lanes{0, 0, xy, 0}),
+                   reinterpret_cast<packet_lanes>(word_lanes{0, 0, 0, xy})};
+  };
+  // The repeats of the plan from a cell on, row by row, zeros skipped: the first other cell,
+  // or the first the open run has no room for (rows past the last when the block ends). The
+  // layers are chosen before the loop, so that their tails and the pairs' lanes stay in
   // registers; each column moves the pairs' corners 32 pixels right in their lanes.
-  auto repeats = [&](auto pairs, auto front0, auto front1, u32 line, i32 column, u32 xy) {
+  auto repeats = [&](auto pairs, auto front0, auto front1, place from) {
     constexpr u32 n = decltype(pairs)::value;
     constexpr u32 pair_bytes = 2 * sizeof(sprite_packet), bytes = n * pair_bytes;
     // Copies of the layers' tails and the run's free span, written back at the end: locals
@@ -372,13 +394,9 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
     u32 at = start;
     u64 left = arena.free_bytes();
     const u32 cell = repeat.cell;
-    const corners corner{reinterpret_cast<packet_lanes>(word_lanes{0, 0, xy, 0}),
-                         reinterpret_cast<packet_lanes>(word_lanes{0, 0, 0, xy})};
     const packet_lanes step0{0, 0, 0, 0, kCellPixels, 0, 0, 0}, step1{0, 0, 0, 0, 0, 0, kCellPixels, 0};
-    packet_lanes a0 = repeat.image[0].rows[0] + corner.first;
-    packet_lanes b0 = repeat.image[0].rows[1] + corner.second + half_step;
-    packet_lanes a1 = repeat.image[1].rows[0] + corner.first;
-    packet_lanes b1 = repeat.image[1].rows[1] + corner.second + half_step;
+    const packet_lanes first0 = repeat.image[0].rows[0], second0 = repeat.image[0].rows[1] + half_step;
+    const packet_lanes first1 = repeat.image[1].rows[0], second1 = repeat.image[1].rows[1] + half_step;
     const u64 t0 = repeat.image[0].tail, t1 = repeat.image[1].tail;
     auto put = [mem](tails & l, u32 first, packet_lanes row0, packet_lanes row1, u64 tail)
         __attribute__((always_inline)) {
@@ -392,84 +410,94 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
       std::memcpy(mem + l.inbetween, &second, 4);
       l.inbetween = second;
     };
-    for (; column < columns; ++column) {
-      u16 c;
-      std::memcpy(&c, mem + line + static_cast<u32>(column) * 2, 2);
-      if (c != 0) {
-        if (c != cell || left < bytes) break;
-        if constexpr (n >= 1) put(l0, at, a0, b0, t0);
-        if constexpr (n >= 2) put(l1, at + pair_bytes, a1, b1, t1);
-        at += bytes;
-        left -= bytes;
+    place p = from;
+    // The corner word moves down a row by a 32-bit add to its high half (which wraps as the
+    // 16-bit y does) and back to the first column: kept whole, never in 16-bit pieces.
+    const u32 first_x = corner_word({0, 0}) & 0xFFFF;
+    u32 xy = corner_word(p);
+    for (;;) {
+      const corners corner = corners_of(xy);
+      packet_lanes a0 = first0 + corner.first, b0 = second0 + corner.second;
+      packet_lanes a1 = first1 + corner.first, b1 = second1 + corner.second;
+      const u32 line = line_of(p.row);
+      for (; p.column < columns; ++p.column) {
+        u16 c;
+        std::memcpy(&c, mem + line + static_cast<u32>(p.column) * 2, 2);
+        if (c != 0) {
+          if (c != cell || left < bytes) break;
+          if constexpr (n >= 1) put(l0, at, a0, b0, t0);
+          if constexpr (n >= 2) put(l1, at + pair_bytes, a1, b1, t1);
+          at += bytes;
+          left -= bytes;
+        }
+        a0 += step0;
+        b0 += step1;
+        a1 += step0;
+        b1 += step1;
       }
-      a0 += step0;
-      b0 += step1;
-      a1 += step0;
-      b1 += step1;
+      if (p.column < columns || ++p.row == rows) break;
+      p.column = 0;
+      xy = ((xy & 0xFFFF0000) + (static_cast<u32>(kCellPixels) << 16)) | first_x;
     }
     arena.skip(at - start);
     back.current_tail = bt.current;
     back.inbetween_tail = bt.inbetween;
     front.current_tail = ft.current;
     front.inbetween_tail = ft.inbetween;
-    return column;
+    return p;
   };
-  auto draw_repeats = [&](u32 line, i32 column, u32 xy) -> i32 {
+  auto draw_repeats = [&](place from) -> place {
     using yes = std::true_type;
     using no = std::false_type;
-    if (repeat.pairs == 0) return repeats(std::integral_constant<u32, 0>{}, no{}, no{}, line, column, xy);
+    if (repeat.pairs == 0) return repeats(std::integral_constant<u32, 0>{}, no{}, no{}, from);
     const std::integral_constant<u32, 1> one;
     if (repeat.pairs == 1)
-      return repeat.front[0] ? repeats(one, yes{}, no{}, line, column, xy)
-                             : repeats(one, no{}, no{}, line, column, xy);
+      return repeat.front[0] ? repeats(one, yes{}, no{}, from) : repeats(one, no{}, no{}, from);
     const std::integral_constant<u32, 2> two;
     if (repeat.front[0])
-      return repeat.front[1] ? repeats(two, yes{}, yes{}, line, column, xy)
-                             : repeats(two, yes{}, no{}, line, column, xy);
-    return repeat.front[1] ? repeats(two, no{}, yes{}, line, column, xy)
-                           : repeats(two, no{}, no{}, line, column, xy);
+      return repeat.front[1] ? repeats(two, yes{}, yes{}, from) : repeats(two, yes{}, no{}, from);
+    return repeat.front[1] ? repeats(two, no{}, yes{}, from) : repeats(two, no{}, no{}, from);
   };
-  for (i32 row = 0; row < rows; ++row) {
-    const i16 yi = static_cast<i16>(y0 + row * kCellPixels);
-    const u32 line = cells + static_cast<u32>(r0 + row) * kBlockRowBytes + static_cast<u32>(c0) * 2;
-    for (i32 column = 0; column < columns; ++column) {
-      const u32 cell = rd16(line + static_cast<u32>(column) * 2);
-      if (cell == 0) continue;
-      const i16 xi = static_cast<i16>(x0 + column * kCellPixels);
-      // The corner in lanes 4 and 5 for the first copy and 6 and 7 for the second, built from
-      // one 32-bit word (lanes set one by one would go through the stack).
-      const u32 xy = static_cast<u16>(xi) | static_cast<u32>(static_cast<u16>(yi)) << 16;
-      const corners corner{reinterpret_cast<packet_lanes>(word_lanes{0, 0, xy, 0}),
-                           reinterpret_cast<packet_lanes>(word_lanes{0, 0, 0, xy})};
-      if (cell == repeat.cell) {
-        const i32 end = draw_repeats(line, column, xy);
-        if (end > column) {
-          column = end - 1;
-          continue;
-        }
-      }
-      u16 first = 0, second = 0;
-      bool found;
-      const u32 k = cell % kCells;
-      if (!in_step && cell_seen[k] == cell) {
-        found = cell_at[k].found;
-        first = cell_at[k].first;
-        second = cell_at[k].second;
-      } else {
-        stop();  // the record is read as it would be after the tiles before it
-        const cell_words w = read_cell(groups, cell);
-        if (in_step) arena.allocate_each();
-        found = w.found;
-        first = w.first;
-        second = w.second;
-      }
-      if (found) {
-        draw(first, xi, yi, corner);
-        draw(second, xi, yi, corner);
-        if (in_step) stop();
-      }
-      plan_repeat(cell, found, first, second);
+  place at{0, 0};
+  while (at.row < rows) {
+    if (at.column == columns) {
+      at = {at.row + 1, 0};
+      continue;
     }
+    const u32 cell = rd16(line_of(at.row) + static_cast<u32>(at.column) * 2);
+    if (cell == 0) {
+      ++at.column;
+      continue;
+    }
+    if (cell == repeat.cell) {
+      const place end = draw_repeats(at);
+      if (end.row != at.row || end.column != at.column) {
+        at = end;
+        continue;
+      }
+    }
+    const u32 xy = corner_word(at);
+    const i16 xi = static_cast<i16>(xy), yi = static_cast<i16>(xy >> 16);
+    const corners corner = corners_of(xy);
+    u16 first = 0, second = 0;
+    bool found;
+    const u32 k = cell % kCells;
+    if (!in_step && cell_seen[k] == cell) {
+      found = cell_at[k].found;
+      first = cell_at[k].first;
+      second = cell_at[k].second;
+    } else {
+      stop();  // the record is read as it would be after the tiles before it
+      found = read_cell(groups, cell, first, second);
+      if (in_step) arena.allocate_each();
+    }
+    if (found) {
+      draw(first, xi, yi, corner);
+      draw(second, xi, yi, corner);
+      if (in_step) stop();
+    }
+    plan_repeat(cell, found, first, second);
+    ++at.column;
   }
   stop();
 }
