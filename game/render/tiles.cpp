@@ -181,41 +181,43 @@ void quad_tile_store(u32 first, const tile_look& t, u32 word, i16 xi, i16 yi, i1
   quad_copy_store(guest_host(first + sizeof(quad_packet)), q, dx, dy);
 }
 
-tile_look look_up(u32 table, u32 number, block_pass& pass) {
-  tile_look t{};
-  if (number >= kTileEntries) return t;
+// Fills the look in place: one built on the stack and copied would be read back in 16-byte
+// pieces over its narrower stores.
+void look_up(u32 table, u32 number, block_pass& pass, tile_look& t) {
+  t = tile_look{};
+  if (number >= kTileEntries) return;
   const u32 entry = table + number * sizeof(tile_entry);
-  if (!pass.spans.ok(entry, sizeof(tile_entry))) return t;
+  if (!pass.spans.ok(entry, sizeof(tile_entry))) return;
   const tile_entry e = guest_read<tile_entry>(entry);
-  if (e.picture == 0 || !pass.spans.ok(e.picture, kPictureRects + sizeof(sprite_picture_rect))) return t;
+  if (e.picture == 0 || !pass.spans.ok(e.picture, kPictureRects + sizeof(sprite_picture_rect))) return;
   // The picture's fields are read one by one: a record read whole goes through the stack.
   const i32 origin_x = guest_read<i32>(e.picture + offsetof(sprite_picture, origin_x));
   const u8 flags = rd8(e.picture + offsetof(sprite_picture, flags));
   const i16 slot = guest_read<i16>(e.picture + offsetof(sprite_picture, slot));
   t.r = guest_read<sprite_picture_rect>(e.picture + kPictureRects);
-  if (t.r.data_offset == 0 || origin_x < 0) return t;
+  if (t.r.data_offset == 0 || origin_x < 0) return;
   // An unplaced picture, or one of a table no longer loaded, has no texels to show.
   const u32 base = tile_placement_base;
-  if (base == 0 || slot < 0 || static_cast<u32>(slot) >= kTileEntries) return t;
+  if (base == 0 || slot < 0 || static_cast<u32>(slot) >= kTileEntries) return;
   t.at = guest_read<tile_placement>(base + 8 * static_cast<u32>(slot));
   if ((flags & kPictureDepthMask) != kDepth15) {
     t.palette = pass.palette(e.palette);
-    if (t.palette == 0) return t;
+    if (t.palette == 0) return;
   }
   const bool semi = (e.flags & kEffectSemi) != 0;
   const u32 tint = screen_tint & 0xFFFFFF;
   t.sprite_colour = tint | (semi ? 0x66u : 0x64u) << 24;
   t.quad_colour = tint | (semi ? 0x2Eu : 0x2Cu) << 24;
-  const u16 colour_lo = static_cast<u16>(t.sprite_colour),
-            colour_hi = static_cast<u16>(t.sprite_colour >> 16);
-  const u16 x = static_cast<u16>(t.r.x), y = static_cast<u16>(t.r.y);
-  const u16 uv = static_cast<u16>(t.at.u | t.at.v << 8);
-  t.sprite.rows[0] = packet_lanes{0, 0, colour_lo, colour_hi, x, y, uv, t.palette};
-  t.sprite.rows[1] = packet_lanes{t.r.width, t.r.height, 0, 0, colour_lo, colour_hi, x, y};
-  t.sprite.tail = uv | static_cast<u64>(t.palette) << 16 | static_cast<u64>(t.r.width) << 32 |
-                  static_cast<u64>(t.r.height) << 48;
+  // The rows are built from 32-bit words, each two lanes (lanes set one by one would go
+  // through the stack).
+  const u32 xy = static_cast<u32>(static_cast<u16>(t.r.x)) | static_cast<u32>(static_cast<u16>(t.r.y)) << 16;
+  const u32 uv = static_cast<u32>(t.at.u) | static_cast<u32>(t.at.v) << 8;
+  const u32 uv_palette = uv | static_cast<u32>(t.palette) << 16;
+  const u32 size = static_cast<u32>(t.r.width) | static_cast<u32>(t.r.height) << 16;
+  t.sprite.rows[0] = reinterpret_cast<packet_lanes>(word_lanes{0, t.sprite_colour, xy, uv_palette});
+  t.sprite.rows[1] = reinterpret_cast<packet_lanes>(word_lanes{size, 0, t.sprite_colour, xy});
+  t.sprite.tail = uv_palette | static_cast<u64>(size) << 32;
   t.drawable = true;
-  return t;
 }
 
 // The two tile words of a non-zero cell read through the group table, remembered while no
@@ -238,7 +240,7 @@ bool block_pass::read_cell(u32 groups, u32 cell, u16& first, u16& second) {
 // Cells read before a look-up are read again after it: its palette fetch may write them.
 void block_pass::look_up_into(u32 table, u32 number, u32 k) {
   look_number[k] = number;
-  looks[k] = look_up(table, number, *this);
+  look_up(table, number, *this, looks[k]);
   forget_cells();
 }
 
@@ -261,7 +263,10 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
   auto read_half_step = [&] {
     dx = view_half_step_x;
     dy = view_half_step_y;
-    half_step = packet_lanes{0, 0, 0, 0, 0, 0, static_cast<u16>(dx), static_cast<u16>(dy)};
+    // Built from one 32-bit word, as the corners are: lanes set one by one go through 16-bit
+    // stack slots read back whole.
+    const u32 d = static_cast<u32>(static_cast<u16>(dx)) | static_cast<u32>(static_cast<u16>(dy)) << 16;
+    half_step = reinterpret_cast<packet_lanes>(word_lanes{0, 0, 0, d});
   };
   read_half_step();
   // Where the walk leaves for a call that may read or write guest memory, the arena's next word
@@ -302,7 +307,8 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
       l.page = t.at.page;
       const u32 mode = arena.take(2 * sizeof(draw_mode_packet)), mode2 = mode + sizeof(draw_mode_packet);
       packet_set_draw_mode(mode, 0, 1, t.at.page);
-      guest_write(mode2, guest_read<draw_mode_packet>(mode));
+      // The copy goes word by word, as the packet's words were written.
+      for (u32 i = 0; i < sizeof(draw_mode_packet); i += 4) wr32(mode2 + i, rd32(mode + i));
       l.append(mem, mode, mode2);
     }
     l.append(mem, first, first + sizeof(sprite_packet));
