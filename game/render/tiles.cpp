@@ -382,59 +382,90 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
     return corners{reinterpret_cast<packet_lanes>(word_lanes{0, 0, xy, 0}),
                    reinterpret_cast<packet_lanes>(word_lanes{0, 0, 0, xy})};
   };
-  // The repeats of the plan from a cell on, row by row, zeros skipped: the first other cell,
-  // or the first the open run has no room for (rows past the last when the block ends). The
-  // layers are chosen before the loop, so that their tails and the pairs' lanes stay in
-  // registers; each column moves the pairs' corners 32 pixels right in their lanes.
+  // The repeats of the plan from a cell of it on, row by row, zeros skipped: the first other
+  // cell, or the first the open run has no room for (rows past the last when the block ends).
+  // The layers are chosen before the loop, so that the pairs' lanes stay in registers; each
+  // column moves the pairs' corners 32 pixels right in their lanes.
+  //
+  // The run's packets lie back to back, so the packet that follows one in its chain is known
+  // before it is drawn: the same pair of the next cell drawn, or the cell's other pair when
+  // both go to one layer. Each packet is stored with that link in its lanes, the tails are
+  // linked to the first cell and the last cell's links ended (0, as a pair is stored) when the
+  // run stops: the bytes one cell at a time would leave. A tail whose link word lies where the
+  // run may write would be linked over the packets in another order: the cell is left to the
+  // walk one cell at a time.
   auto repeats = [&](auto pairs, auto front0, auto front1, place from) {
     constexpr u32 n = decltype(pairs)::value;
     constexpr u32 pair_bytes = 2 * sizeof(sprite_packet), bytes = n * pair_bytes;
-    // Copies of the layers' tails and the run's free span, written back at the end: locals
-    // whose address no store can reach.
-    struct tails {
-      u32 current, inbetween;
-    } bt{back.current_tail, back.inbetween_tail}, ft{front.current_tail, front.inbetween_tail};
-    tails& l0 = front0 ? ft : bt;
-    tails& l1 = front1 ? ft : bt;
+    constexpr bool shared = n == 2 && front0 == front1;  // the first pair links to the second
+    open_layer& l0 = front0 ? front : back;
+    open_layer& l1 = front1 ? front : back;
     const u32 start = arena.free_at();
     u32 at = start;
     u64 left = arena.free_bytes();
+    auto link = [mem](u32 tail, u32 packet) { std::memcpy(mem + tail, &packet, 4); };
+    auto pair_link = [&](open_layer& l, u32 first) {
+      link(l.current_tail, first);
+      link(l.inbetween_tail, first + sizeof(sprite_packet));
+    };
+    if constexpr (n > 0) {
+      if (left < bytes) return from;
+      auto in_run = [&](u32 tail) { return tail + u64{4} > at && tail < at + left; };
+      if (in_run(l0.current_tail) || in_run(l0.inbetween_tail) || in_run(l1.current_tail) ||
+          in_run(l1.inbetween_tail))
+        return from;
+      pair_link(l0, at);
+      if constexpr (!shared && n == 2) pair_link(l1, at + pair_bytes);
+    }
     const u32 cell = repeat.cell;
+    auto add_words = [](packet_lanes v, word_lanes w) {
+      return reinterpret_cast<packet_lanes>(reinterpret_cast<word_lanes>(v) + w);
+    };
+    // The links of the first cell's pairs, and what a drawn cell adds to them.
+    const u32 next0 = at + (shared ? pair_bytes : bytes), next1 = at + (shared ? bytes : pair_bytes + bytes);
+    const word_lanes step_first{bytes, 0, 0, 0}, step_second{0, bytes, 0, 0};
     const packet_lanes step0{0, 0, 0, 0, kCellPixels, 0, 0, 0}, step1{0, 0, 0, 0, 0, 0, kCellPixels, 0};
-    const packet_lanes first0 = repeat.image[0].rows[0], second0 = repeat.image[0].rows[1] + half_step;
-    const packet_lanes first1 = repeat.image[1].rows[0], second1 = repeat.image[1].rows[1] + half_step;
+    const packet_lanes first0 = add_words(repeat.image[0].rows[0], word_lanes{next0, 0, 0, 0});
+    const packet_lanes second0 =
+        add_words(repeat.image[0].rows[1] + half_step, word_lanes{0, next0 + sizeof(sprite_packet), 0, 0});
+    const packet_lanes first1 = add_words(repeat.image[1].rows[0], word_lanes{next1, 0, 0, 0});
+    const packet_lanes second1 =
+        add_words(repeat.image[1].rows[1] + half_step, word_lanes{0, next1 + sizeof(sprite_packet), 0, 0});
     const u64 t0 = repeat.image[0].tail, t1 = repeat.image[1].tail;
-    auto put = [mem](tails & l, u32 first, packet_lanes row0, packet_lanes row1, u64 tail)
+    auto put = [mem](u32 first, packet_lanes row0, packet_lanes row1, u64 tail)
         __attribute__((always_inline)) {
       u8* const p = mem + first;
       std::memcpy(p, &row0, 16);
       std::memcpy(p + 16, &row1, 16);
       std::memcpy(p + 32, &tail, 8);
-      const u32 second = first + sizeof(sprite_packet);
-      std::memcpy(mem + l.current, &first, 4);
-      l.current = first;
-      std::memcpy(mem + l.inbetween, &second, 4);
-      l.inbetween = second;
     };
     place p = from;
     // The corner word moves down a row by a 32-bit add to its high half (which wraps as the
     // 16-bit y does) and back to the first column: kept whole, never in 16-bit pieces.
     const u32 first_x = corner_word({0, 0}) & 0xFFFF;
     u32 xy = corner_word(p);
+    // The links move with the cells drawn, the corners with the columns.
+    word_lanes links_first{}, links_second{};
     for (;;) {
       const corners corner = corners_of(xy);
-      packet_lanes a0 = first0 + corner.first, b0 = second0 + corner.second;
-      packet_lanes a1 = first1 + corner.first, b1 = second1 + corner.second;
+      packet_lanes a0 = add_words(first0 + corner.first, links_first);
+      packet_lanes b0 = add_words(second0 + corner.second, links_second);
+      packet_lanes a1 = add_words(first1 + corner.first, links_first);
+      packet_lanes b1 = add_words(second1 + corner.second, links_second);
       const u32 line = line_of(p.row);
       for (; p.column < columns; ++p.column) {
         u16 c;
         std::memcpy(&c, mem + line + static_cast<u32>(p.column) * 2, 2);
         if (c != 0) {
           if (c != cell || left < bytes) break;
-          if constexpr (n >= 1) put(l0, at, a0, b0, t0);
-          if constexpr (n >= 2) put(l1, at + pair_bytes, a1, b1, t1);
+          if constexpr (n >= 1) put(at, a0, b0, t0);
+          if constexpr (n >= 2) put(at + pair_bytes, a1, b1, t1);
           at += bytes;
           left -= bytes;
+          a0 = add_words(a0, step_first);
+          b0 = add_words(b0, step_second);
+          a1 = add_words(a1, step_first);
+          b1 = add_words(b1, step_second);
         }
         a0 += step0;
         b0 += step1;
@@ -444,12 +475,19 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
       if (p.column < columns || ++p.row == rows) break;
       p.column = 0;
       xy = ((xy & 0xFFFF0000) + (static_cast<u32>(kCellPixels) << 16)) | first_x;
+      links_first = word_lanes{at - start, 0, 0, 0};
+      links_second = word_lanes{0, at - start, 0, 0};
     }
+    // The last cell's pairs that link to the next cell end their chains.
+    auto end_pair = [&](open_layer& l, u32 first) {
+      link(first, 0);
+      link(first + sizeof(sprite_packet), 0);
+      l.current_tail = first;
+      l.inbetween_tail = first + sizeof(sprite_packet);
+    };
+    if constexpr (n >= 1 && !shared) end_pair(l0, at - bytes);
+    if constexpr (n == 2) end_pair(l1, at - bytes + pair_bytes);
     arena.skip(at - start);
-    back.current_tail = bt.current;
-    back.inbetween_tail = bt.inbetween;
-    front.current_tail = ft.current;
-    front.inbetween_tail = ft.inbetween;
     return p;
   };
   auto draw_repeats = [&](place from) -> place {
