@@ -336,7 +336,7 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
     u32 cell = ~0u;  // none
     u32 pairs = 0;
     bool front[2] = {};
-    sprite_pair_image image[2] = {};
+    sprite_pair_image image[2];  // the first `pairs` are set
   } repeat;
   // What the cell just drawn repeats as: none when a look-up since its words were read (its
   // record would be read again), a look-up it would make, a quad, or two pages in one layer
@@ -425,13 +425,21 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
     const u32 next0 = at + (shared ? pair_bytes : bytes), next1 = at + (shared ? bytes : pair_bytes + bytes);
     const word_lanes step_first{bytes, 0, 0, 0}, step_second{0, bytes, 0, 0};
     const packet_lanes step0{0, 0, 0, 0, kCellPixels, 0, 0, 0}, step1{0, 0, 0, 0, 0, 0, kCellPixels, 0};
-    const packet_lanes first0 = add_words(repeat.image[0].rows[0], word_lanes{next0, 0, 0, 0});
-    const packet_lanes second0 =
-        add_words(repeat.image[0].rows[1] + half_step, word_lanes{0, next0 + sizeof(sprite_packet), 0, 0});
-    const packet_lanes first1 = add_words(repeat.image[1].rows[0], word_lanes{next1, 0, 0, 0});
-    const packet_lanes second1 =
-        add_words(repeat.image[1].rows[1] + half_step, word_lanes{0, next1 + sizeof(sprite_packet), 0, 0});
-    const u64 t0 = repeat.image[0].tail, t1 = repeat.image[1].tail;
+    // Pair i's image at the run's first cell with its links, none past the plan's pairs.
+    auto image = [&](u32 i, u32 next) {
+      sprite_pair_image m{};
+      if (i < n) {
+        m.rows[0] = add_words(repeat.image[i].rows[0], word_lanes{next, 0, 0, 0});
+        m.rows[1] = add_words(repeat.image[i].rows[1] + half_step,
+                              word_lanes{0, next + static_cast<u32>(sizeof(sprite_packet)), 0, 0});
+        m.tail = repeat.image[i].tail;
+      }
+      return m;
+    };
+    const sprite_pair_image pair0 = image(0, next0), pair1 = image(1, next1);
+    const packet_lanes first0 = pair0.rows[0], second0 = pair0.rows[1], first1 = pair1.rows[0],
+                       second1 = pair1.rows[1];
+    const u64 t0 = pair0.tail, t1 = pair1.tail;
     auto put = [mem](u32 first, packet_lanes row0, packet_lanes row1, u64 tail)
         __attribute__((always_inline)) {
       u8* const p = mem + first;
