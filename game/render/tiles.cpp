@@ -115,6 +115,8 @@ struct block_pass {
     written_lo = std::min(start, next);
     written_hi = std::max<u64>(end, static_cast<u64>(std::max(start, next)) + 0x10000);
   }
+  // Whether palette(handle) answers without a fetch.
+  bool palette_known(u32 handle) const { return handle == palette_handle && palette_word != 0; }
   u16 palette(u32 handle) {
     if (handle != palette_handle || palette_word == 0) {
       palette_handle = handle;
@@ -134,8 +136,12 @@ struct block_pass {
   // Whether the record was found; its words into first and second (0 when not). Answered
   // through out-words of the caller: a returned record would go through the stack in pieces
   // that the caller reads back whole.
-  [[gnu::noinline]] bool read_cell(u32 groups, u32 cell, u16& first, u16& second);
-  [[gnu::noinline]] void look_up_into(u32 table, u32 number, u32 k);
+  // A read taken quietly, without the walk's stop before it, when nothing it reads lies where
+  // drawing writes and it writes nothing (a stop would change nothing it sees); else it is
+  // left to be taken after a stop.
+  enum class read { done, missing, needs_stop };
+  [[gnu::noinline]] read read_cell(u32 groups, u32 cell, u16& first, u16& second, bool quiet);
+  [[gnu::noinline]] read look_up_into(u32 table, u32 number, u32 k, bool quiet);
   void walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 rows, i16 x0, i16 y0);
 };
 
@@ -182,27 +188,36 @@ void quad_tile_store(u32 first, const tile_look& t, u32 word, i16 xi, i16 yi, i1
 }
 
 // Fills the look in place: one built on the stack and copied would be read back in 16-byte
-// pieces over its narrower stores.
-void look_up(u32 table, u32 number, block_pass& pass, tile_look& t) {
+// pieces over its narrower stores. Quiet: false when it would read where drawing writes or
+// fetch a palette (the look is then to be made again after a stop).
+bool look_up(u32 table, u32 number, block_pass& pass, tile_look& t, bool quiet) {
   t = tile_look{};
-  if (number >= kTileEntries) return;
+  auto clear = [&](u32 addr, u32 len) { return !quiet || !pass.written_by_drawing(addr, len); };
+  if (number >= kTileEntries) return true;
   const u32 entry = table + number * sizeof(tile_entry);
-  if (!pass.spans.ok(entry, sizeof(tile_entry))) return;
+  if (!pass.spans.ok(entry, sizeof(tile_entry))) return true;
+  if (!clear(entry, sizeof(tile_entry))) return false;
   const tile_entry e = guest_read<tile_entry>(entry);
-  if (e.picture == 0 || !pass.spans.ok(e.picture, kPictureRects + sizeof(sprite_picture_rect))) return;
+  if (e.picture == 0 || !pass.spans.ok(e.picture, kPictureRects + sizeof(sprite_picture_rect))) return true;
+  if (!clear(e.picture, kPictureRects + sizeof(sprite_picture_rect)) || !clear(tile_placement_base.addr, 4) ||
+      !clear(screen_tint.addr, 4))
+    return false;
   // The picture's fields are read one by one: a record read whole goes through the stack.
   const i32 origin_x = guest_read<i32>(e.picture + offsetof(sprite_picture, origin_x));
   const u8 flags = rd8(e.picture + offsetof(sprite_picture, flags));
   const i16 slot = guest_read<i16>(e.picture + offsetof(sprite_picture, slot));
   t.r = guest_read<sprite_picture_rect>(e.picture + kPictureRects);
-  if (t.r.data_offset == 0 || origin_x < 0) return;
+  if (t.r.data_offset == 0 || origin_x < 0) return true;
   // An unplaced picture, or one of a table no longer loaded, has no texels to show.
   const u32 base = tile_placement_base;
-  if (base == 0 || slot < 0 || static_cast<u32>(slot) >= kTileEntries) return;
-  t.at = guest_read<tile_placement>(base + 8 * static_cast<u32>(slot));
+  if (base == 0 || slot < 0 || static_cast<u32>(slot) >= kTileEntries) return true;
+  const u32 place = base + 8 * static_cast<u32>(slot);
+  if (!clear(place, sizeof(tile_placement))) return false;
+  t.at = guest_read<tile_placement>(place);
   if ((flags & kPictureDepthMask) != kDepth15) {
+    if (quiet && !pass.palette_known(e.palette)) return false;
     t.palette = pass.palette(e.palette);
-    if (t.palette == 0) return;
+    if (t.palette == 0) return true;
   }
   const bool semi = (e.flags & kEffectSemi) != 0;
   const u32 tint = screen_tint & 0xFFFFFF;
@@ -218,30 +233,43 @@ void look_up(u32 table, u32 number, block_pass& pass, tile_look& t) {
   t.sprite.rows[1] = reinterpret_cast<packet_lanes>(word_lanes{size, 0, t.sprite_colour, xy});
   t.sprite.tail = uv_palette | static_cast<u64>(size) << 32;
   t.drawable = true;
+  return true;
 }
 
 // The two tile words of a non-zero cell read through the group table, remembered while no
 // look-up runs; not found when its record is not there.
-bool block_pass::read_cell(u32 groups, u32 cell, u16& first, u16& second) {
-  const u32 record = cell_record(groups, cell, [this](u32 a, u32 n) {
+block_pass::read block_pass::read_cell(u32 groups, u32 cell, u16& first, u16& second, bool quiet) {
+  bool blocked = false;
+  const u32 record = cell_record(groups, cell, [&](u32 a, u32 n) {
     if (!spans.ok(a, n)) return false;
-    read_in_step(a, n);
+    if (!quiet) {
+      read_in_step(a, n);
+    } else if (written_by_drawing(a, n)) {
+      blocked = true;
+      return false;
+    }
     return true;
   });
+  if (blocked) return read::needs_stop;
   first = record != 0 ? rd16(record + offsetof(tile_cell_record, first)) : 0;
   second = record != 0 ? rd16(record + offsetof(tile_cell_record, second)) : 0;
   if (!in_step) {
     cell_seen[cell % kCells] = static_cast<u16>(cell);
     cell_at[cell % kCells] = cell_words{first, second, record != 0};
   }
-  return record != 0;
+  return record != 0 ? read::done : read::missing;
 }
 
-// Cells read before a look-up are read again after it: its palette fetch may write them.
-void block_pass::look_up_into(u32 table, u32 number, u32 k) {
+// Cells read before a look-up are read again after it: its palette fetch may write them. A
+// quiet look-up writes nothing.
+block_pass::read block_pass::look_up_into(u32 table, u32 number, u32 k, bool quiet) {
+  if (!look_up(table, number, *this, looks[k], quiet)) {
+    look_number[k] = ~0u;  // the look was overwritten in part
+    return read::needs_stop;
+  }
   look_number[k] = number;
-  look_up(table, number, *this, looks[k]);
-  forget_cells();
+  if (!quiet) forget_cells();
+  return read::done;
 }
 
 // Draws the tiles of the clipped cells, whose first is at (x0, y0) in whole pixels. The run and
@@ -315,9 +343,10 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
   };
   auto draw = [&](u32 word, i16 xi, i16 yi, const corners& corner) __attribute__((always_inline)) {
     const u32 number = word & kTileNumber, k = number % kLooks;
-    if (look_number[k] != number) {
+    if (look_number[k] != number &&
+        (in_step || look_up_into(table, number, k, true) == block_pass::read::needs_stop)) {
       stop();  // the look-up may fetch a palette, which allocates and writes guest memory
-      look_up_into(table, number, k);
+      look_up_into(table, number, k, false);
       back.load();
       front.load();
       read_half_step();
@@ -402,7 +431,7 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
     open_layer& l1 = front1 ? front : back;
     const u32 start = arena.free_at();
     u32 at = start;
-    u64 left = arena.free_bytes();
+    const u64 left = arena.free_bytes();
     auto link = [mem](u32 tail, u32 packet) { std::memcpy(mem + tail, &packet, 4); };
     auto pair_link = [&](open_layer& l, u32 first) {
       link(l.current_tail, first);
@@ -418,6 +447,7 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
       if constexpr (!shared && n == 2) pair_link(l1, at + pair_bytes);
     }
     const u32 cell = repeat.cell;
+    const u64 last = at + left - bytes;  // the last byte a cell's packets may start at
     auto add_words = [](packet_lanes v, word_lanes w) {
       return reinterpret_cast<packet_lanes>(reinterpret_cast<word_lanes>(v) + w);
     };
@@ -460,16 +490,15 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
       packet_lanes b0 = add_words(second0 + corner.second, links_second);
       packet_lanes a1 = add_words(first1 + corner.first, links_first);
       packet_lanes b1 = add_words(second1 + corner.second, links_second);
-      const u32 line = line_of(p.row);
+      const u8* const line = mem + line_of(p.row);
       for (; p.column < columns; ++p.column) {
         u16 c;
-        std::memcpy(&c, mem + line + static_cast<u32>(p.column) * 2, 2);
+        std::memcpy(&c, line + 2 * p.column, 2);
         if (c != 0) {
-          if (c != cell || left < bytes) break;
+          if (c != cell || at > last) break;
           if constexpr (n >= 1) put(at, a0, b0, t0);
           if constexpr (n >= 2) put(at + pair_bytes, a1, b1, t1);
           at += bytes;
-          left -= bytes;
           a0 = add_words(a0, step_first);
           b0 = add_words(b0, step_second);
           a1 = add_words(a1, step_first);
@@ -539,9 +568,13 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
       first = cell_at[k].first;
       second = cell_at[k].second;
     } else {
-      stop();  // the record is read as it would be after the tiles before it
-      found = read_cell(groups, cell, first, second);
-      if (in_step) arena.allocate_each();
+      read r = in_step ? read::needs_stop : read_cell(groups, cell, first, second, true);
+      if (r == read::needs_stop) {
+        stop();  // the record is read as it would be after the tiles before it
+        r = read_cell(groups, cell, first, second, false);
+        if (in_step) arena.allocate_each();
+      }
+      found = r == read::done;
     }
     if (found) {
       draw(first, xi, yi, corner);
