@@ -367,13 +367,22 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
     bool front[2] = {};
     sprite_pair_image image[2];  // the first `pairs` are set
   } repeat;
-  // What the cell just drawn repeats as: none when a look-up since its words were read (its
-  // record would be read again), a look-up it would make, a quad, or two pages in one layer
-  // (a draw-mode pair each time).
+  // What the cell just drawn repeats as: none when its record, to be read again after a
+  // look-up, now reads otherwise or only after a stop, when it would make a look-up, draw a
+  // quad, or two pages in one layer (a draw-mode pair each time).
   auto plan_repeat = [&](u32 cell, bool found, u32 first, u32 second) {
     repeat.cell = ~0u;
     repeat.pairs = 0;
-    if (in_step || cell_seen[cell % kCells] != cell) return;
+    if (in_step) return;
+    if (cell_seen[cell % kCells] != cell) {
+      // A look-up since its words were read makes its next visit read them again; read now
+      // (quietly, so from where nothing drawn lands), they are what that visit would find:
+      // nothing but packets is written before it.
+      u16 first_now, second_now;
+      const read r = read_cell(groups, cell, first_now, second_now, true);
+      if (r == read::needs_stop || (r == read::done) != found || first_now != first || second_now != second)
+        return;
+    }
     if (found) {
       u16 page = 0;
       for (const u32 word : {first, second}) {
