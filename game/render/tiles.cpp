@@ -141,7 +141,12 @@ struct block_pass {
   // left to be taken after a stop.
   enum class read { done, missing, needs_stop };
   [[gnu::noinline]] read read_cell(u32 groups, u32 cell, u16& first, u16& second, bool quiet);
-  [[gnu::noinline]] read look_up_into(u32 table, u32 number, u32 k, bool quiet);
+  // A quiet look-up stops the walk (before_fetch) only when it must fetch a palette: then, as
+  // after any look-up that is not quiet, the cells are read again and the walk reloads what
+  // the fetch may have written (fetched).
+  template <class Stop>
+  [[gnu::noinline]] read look_up_into(u32 table, u32 number, u32 k, bool quiet, Stop& before_fetch,
+                                      bool& fetched);
   void walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 rows, i16 x0, i16 y0);
 };
 
@@ -188,9 +193,10 @@ void quad_tile_store(u32 first, const tile_look& t, u32 word, i16 xi, i16 yi, i1
 }
 
 // Fills the look in place: one built on the stack and copied would be read back in 16-byte
-// pieces over its narrower stores. Quiet: false when it would read where drawing writes or
-// fetch a palette (the look is then to be made again after a stop).
-bool look_up(u32 table, u32 number, block_pass& pass, tile_look& t, bool quiet) {
+// pieces over its narrower stores. Quiet: false when it would read where drawing writes (the
+// look is then to be made again after a stop); before_fetch is called before a palette fetch.
+template <class Stop>
+bool look_up(u32 table, u32 number, block_pass& pass, tile_look& t, bool quiet, Stop& before_fetch) {
   t = tile_look{};
   auto clear = [&](u32 addr, u32 len) { return !quiet || !pass.written_by_drawing(addr, len); };
   if (number >= kTileEntries) return true;
@@ -206,31 +212,37 @@ bool look_up(u32 table, u32 number, block_pass& pass, tile_look& t, bool quiet) 
   const i32 origin_x = guest_read<i32>(e.picture + offsetof(sprite_picture, origin_x));
   const u8 flags = rd8(e.picture + offsetof(sprite_picture, flags));
   const i16 slot = guest_read<i16>(e.picture + offsetof(sprite_picture, slot));
-  t.r = guest_read<sprite_picture_rect>(e.picture + kPictureRects);
-  if (t.r.data_offset == 0 || origin_x < 0) return true;
+  // Built from locals, stored once: the look's own fields read back would wait on their stores.
+  const sprite_picture_rect r = guest_read<sprite_picture_rect>(e.picture + kPictureRects);
+  t.r = r;
+  if (r.data_offset == 0 || origin_x < 0) return true;
   // An unplaced picture, or one of a table no longer loaded, has no texels to show.
   const u32 base = tile_placement_base;
   if (base == 0 || slot < 0 || static_cast<u32>(slot) >= kTileEntries) return true;
   const u32 place = base + 8 * static_cast<u32>(slot);
   if (!clear(place, sizeof(tile_placement))) return false;
-  t.at = guest_read<tile_placement>(place);
+  const tile_placement at = guest_read<tile_placement>(place);
+  t.at = at;
+  u16 palette = 0;
   if ((flags & kPictureDepthMask) != kDepth15) {
-    if (quiet && !pass.palette_known(e.palette)) return false;
-    t.palette = pass.palette(e.palette);
-    if (t.palette == 0) return true;
+    if (quiet && !pass.palette_known(e.palette)) before_fetch();
+    palette = pass.palette(e.palette);
+    t.palette = palette;
+    if (palette == 0) return true;
   }
   const bool semi = (e.flags & kEffectSemi) != 0;
   const u32 tint = screen_tint & 0xFFFFFF;
-  t.sprite_colour = tint | (semi ? 0x66u : 0x64u) << 24;
+  const u32 colour = tint | (semi ? 0x66u : 0x64u) << 24;
+  t.sprite_colour = colour;
   t.quad_colour = tint | (semi ? 0x2Eu : 0x2Cu) << 24;
   // The rows are built from 32-bit words, each two lanes (lanes set one by one would go
   // through the stack).
-  const u32 xy = static_cast<u32>(static_cast<u16>(t.r.x)) | static_cast<u32>(static_cast<u16>(t.r.y)) << 16;
-  const u32 uv = static_cast<u32>(t.at.u) | static_cast<u32>(t.at.v) << 8;
-  const u32 uv_palette = uv | static_cast<u32>(t.palette) << 16;
-  const u32 size = static_cast<u32>(t.r.width) | static_cast<u32>(t.r.height) << 16;
-  t.sprite.rows[0] = reinterpret_cast<packet_lanes>(word_lanes{0, t.sprite_colour, xy, uv_palette});
-  t.sprite.rows[1] = reinterpret_cast<packet_lanes>(word_lanes{size, 0, t.sprite_colour, xy});
+  const u32 xy = static_cast<u32>(static_cast<u16>(r.x)) | static_cast<u32>(static_cast<u16>(r.y)) << 16;
+  const u32 uv = static_cast<u32>(at.u) | static_cast<u32>(at.v) << 8;
+  const u32 uv_palette = uv | static_cast<u32>(palette) << 16;
+  const u32 size = static_cast<u32>(r.width) | static_cast<u32>(r.height) << 16;
+  t.sprite.rows[0] = reinterpret_cast<packet_lanes>(word_lanes{0, colour, xy, uv_palette});
+  t.sprite.rows[1] = reinterpret_cast<packet_lanes>(word_lanes{size, 0, colour, xy});
   t.sprite.tail = uv_palette | static_cast<u64>(size) << 32;
   t.drawable = true;
   return true;
@@ -262,13 +274,20 @@ block_pass::read block_pass::read_cell(u32 groups, u32 cell, u16& first, u16& se
 
 // Cells read before a look-up are read again after it: its palette fetch may write them. A
 // quiet look-up writes nothing.
-block_pass::read block_pass::look_up_into(u32 table, u32 number, u32 k, bool quiet) {
-  if (!look_up(table, number, *this, looks[k], quiet)) {
+template <class Stop>
+block_pass::read block_pass::look_up_into(u32 table, u32 number, u32 k, bool quiet, Stop& before_fetch,
+                                          bool& fetched) {
+  fetched = !quiet;
+  auto stop = [&] {
+    before_fetch();
+    fetched = true;
+  };
+  if (!look_up(table, number, *this, looks[k], quiet, stop)) {
     look_number[k] = ~0u;  // the look was overwritten in part
     return read::needs_stop;
   }
   look_number[k] = number;
-  if (!quiet) forget_cells();
+  if (fetched) forget_cells();
   return read::done;
 }
 
@@ -343,13 +362,19 @@ void block_pass::walk(u32 table, u32 cells, i32 c0, i32 columns, i32 r0, i32 row
   };
   auto draw = [&](u32 word, i16 xi, i16 yi, const corners& corner) __attribute__((always_inline)) {
     const u32 number = word & kTileNumber, k = number % kLooks;
-    if (look_number[k] != number &&
-        (in_step || look_up_into(table, number, k, true) == block_pass::read::needs_stop)) {
-      stop();  // the look-up may fetch a palette, which allocates and writes guest memory
-      look_up_into(table, number, k, false);
-      back.load();
-      front.load();
-      read_half_step();
+    if (look_number[k] != number) {
+      // A palette fetch may allocate and write guest memory: the walk stops before it and
+      // reloads after it.
+      bool fetched = false;
+      if (in_step || look_up_into(table, number, k, true, stop, fetched) == block_pass::read::needs_stop) {
+        stop();
+        look_up_into(table, number, k, false, stop, fetched);
+      }
+      if (fetched) {
+        back.load();
+        front.load();
+        read_half_step();
+      }
     }
     const tile_look& t = looks[k];
     if (!t.drawable) return;
