@@ -119,6 +119,39 @@ TEST_F(Tiles, MirroredTilesAreQuads) {
   }
 }
 
+// Runs of one cell (zeros between) are drawn as one cell at a time would: every chain in
+// order, its last packet's link 0, with the layers' tiles interleaved and two tiles of one
+// layer in a cell linked to each other.
+TEST_F(Tiles, RunsOfOneCellKeepEveryChainInOrder) {
+  view_half_step_x = 1;
+  view_half_step_y = 2;
+  tile(5, tile_picture(0, 10, 12, 0, 0, 0x1F, 40, 60));
+  tile(6, tile_picture(1, 16, 16, 0, 0, 0x1F, 80, 0));
+  tile(7, tile_picture(2, 8, 8, 0, 0, 0x1F, 0, 0));
+  record(1, 5, 0x2000 | 6);  // one tile in each layer
+  record(2, 5, 7);           // two in the back layer, on one page
+  const u32 m = map(1, 1), b = block(m, 0, 0);
+  for (const u32 c : {0u, 1u, 3u}) cell(b, c, 0, 1);
+  for (const u32 c : {0u, 1u, 2u}) cell(b, c, 1, 2);
+  reset_sides();
+  tile_draw_block(b, table_, 0, 0);
+  auto xy = [&](tile_side_chain c) {
+    std::vector<std::pair<i16, i16>> out;
+    for (const sprite_packet& p : sprites(c)) out.push_back({p.x, p.y});
+    return out;
+  };
+  using corners = std::vector<std::pair<i16, i16>>;
+  EXPECT_EQ(xy(kBackCurrent),
+            (corners{{0, 0}, {32, 0}, {96, 0}, {0, 32}, {0, 32}, {32, 32}, {32, 32}, {64, 32}, {64, 32}}));
+  EXPECT_EQ(xy(kBackInbetween),
+            (corners{{1, 2}, {33, 2}, {97, 2}, {1, 34}, {1, 34}, {33, 34}, {33, 34}, {65, 34}, {65, 34}}));
+  EXPECT_EQ(xy(kFrontCurrent), (corners{{0, 0}, {32, 0}, {96, 0}}));
+  EXPECT_EQ(xy(kFrontInbetween), (corners{{1, 2}, {33, 2}, {97, 2}}));
+  EXPECT_EQ(sprites(kBackCurrent)[4].width, 8);  // tile 7 after tile 5 in one cell
+  for (tile_side_chain c : {kFrontCurrent, kFrontInbetween, kBackInbetween, kBackCurrent})
+    EXPECT_EQ(rd32(rd32(c.tail)), 0u);
+}
+
 TEST_F(Tiles, TilesWithoutPicturesDrawNothing) {
   const u32 empty = tile_picture(3, 8, 8, 0, 0, 0x1F, 0, 0);
   wr16(empty + 20, 0);  // first data offset 0
