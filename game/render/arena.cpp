@@ -14,21 +14,11 @@
 
 namespace {
 
-// A backdrop tail may be cut only while no allocation has covered its link word since
-// backdrop_draw recorded it; after that it may be a newer packet of another chain.
-bool g_backdrop_tail_live[2] = {false, false};
-
 // Fields of the actor record that the shift reads.
 constexpr u32 kActorX = 120, kActorY = 124, kActorFlags2 = 224;
 constexpr u32 kActorLastDrawFrame = 500, kActorDrawnX = 504, kActorDrawnY = 508;
 // Bit 24 of the second flags word: the actor's copies are not shifted.
 constexpr u32 kActor2NoInbetweenShift = 0x1000000;
-
-void forget_covered_tails(u32 block, u32 end) {
-  const u32 tails[2] = {backdrop_tail_current, backdrop_tail_inbetween};
-  for (int i = 0; i < 2; ++i)
-    if (g_backdrop_tail_live[i] && tails[i] < end && block < tails[i] + 4) g_backdrop_tail_live[i] = false;
-}
 
 void close_chain(u32 tail) { wr32(tail, rd32(tail) | kChainEnd); }
 
@@ -37,17 +27,14 @@ TOV_ON_RESET(arena_module_reset);
 
 }  // namespace
 
-u32 packet_alloc(u32 n) {
-  u32 block = packet_arena_next;
-  u32 end = block + n;
-  if (packet_arena_end < end) {
-    block = packet_arena_start;
-    end = block + n;
-  }
-  tov_graphics_packet_allocated(end);
-  packet_arena_next = end;
-  if (g_backdrop_tail_live[0] || g_backdrop_tail_live[1]) forget_covered_tails(block, end);
-  return block;
+// A backdrop tail may be cut only while no allocation has covered its link word since
+// backdrop_draw recorded it; after that it may be a newer packet of another chain.
+bool g_backdrop_tail_live[2] = {false, false};
+
+void backdrop_tails_forget_covered(u32 block, u32 end) {
+  const u32 tails[2] = {backdrop_tail_current, backdrop_tail_inbetween};
+  for (int i = 0; i < 2; ++i)
+    if (g_backdrop_tail_live[i] && tails[i] < end && block < tails[i] + 4) g_backdrop_tail_live[i] = false;
 }
 
 u32 packet_arena_bytes() { return packet_arena_end - packet_arena_start; }

@@ -8,6 +8,7 @@
 
 #include "graphics/display_packet.h"
 #include "graphics/game_words.h"
+#include "graphics/graphics_guest.h"  // tov_graphics_packet_allocated
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -34,10 +35,27 @@ inline constexpr guest_word<u32> backdrop_tail_inbetween{0x4A2B10};
 // Which display settings record is shown (0 or 1).
 inline constexpr guest_word<u32> display_buffer_index{0x4A2B08};
 
+// The two backdrop tails (current, in-between) while no allocation has covered their link
+// words since backdrop_tails_record; an allocation over one forgets it.
+extern bool g_backdrop_tail_live[2];
+void backdrop_tails_forget_covered(u32 block, u32 end);
+
 // Takes n bytes of the arena: at next, or at the start when the block would pass the end (a
 // block may end exactly at the end). The host hook sees the new next while the old one is still
-// stored. A ring without bookkeeping: a block lives until the arena comes round to it.
-u32 packet_alloc(u32 n);
+// stored. A ring without bookkeeping: a block lives until the arena comes round to it. Inline,
+// as every packet writer calls it.
+inline u32 packet_alloc(u32 n) {
+  u32 block = packet_arena_next;
+  u32 end = block + n;
+  if (packet_arena_end < end) {
+    block = packet_arena_start;
+    end = block + n;
+  }
+  tov_graphics_packet_allocated(end);
+  packet_arena_next = end;
+  if (g_backdrop_tail_live[0] || g_backdrop_tail_live[1]) backdrop_tails_forget_covered(block, end);
+  return block;
+}
 // Bytes the arena holds (a block larger than this cannot be taken).
 u32 packet_arena_bytes();
 
