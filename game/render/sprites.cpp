@@ -53,21 +53,26 @@ inline piece_box place(const sprite_picture& p, const sprite_piece_drawn& piece,
 }
 
 // The pieces of a frame record, in order, as far as its 0 word; each with a readable picture
-// record and a first rectangle (pieces whose picture is empty are left out).
+// record and a first rectangle (pieces whose picture is empty are left out), and whether the
+// longest rectangle list there can be is readable too (then its entries need no check).
 template <class F>
 void each_piece(u32 frame, F&& f) {
   span_cache spans;
   if (!spans.ok(frame + offsetof(sprite_frame, pieces), 4)) return;
   const u32 list = rd32(frame + offsetof(sprite_frame, pieces));
   if (list == 0) return;
-  for (u32 i = 0; i < kMaxPieces && spans.ok(list + 4 * i, 4); ++i) {
+  // Usually the longest list there can be is readable: one check then covers every entry.
+  const bool whole_list = spans.ok(list, 4 * kMaxPieces);
+  for (u32 i = 0; i < kMaxPieces && (whole_list || spans.ok(list + 4 * i, 4)); ++i) {
     const u32 at = rd32(list + 4 * i);
     if (at == 0) return;
     if (!spans.ok(at, sizeof(sprite_piece_drawn))) return;
     const sprite_piece_drawn piece = guest_read<sprite_piece_drawn>(at);
-    if (!spans.ok(piece.picture, kPictureRects + 2)) continue;
+    const bool whole =
+        spans.ok(piece.picture, kPictureRects + kMaxPictureRects * sizeof(sprite_picture_rect));
+    if (!whole && !spans.ok(piece.picture, kPictureRects + 2)) continue;
     if (rd16(piece.picture + kPictureRects) == 0) continue;
-    f(piece, guest_read<sprite_picture>(piece.picture));
+    f(piece, guest_read<sprite_picture>(piece.picture), whole);
   }
 }
 
@@ -105,17 +110,21 @@ struct texel_source {
   }
 };
 
-texel_source fetch_source(u32 picture, const sprite_picture& p, u32 rects) {
+// A cached picture's slot chain (the fetch may take slots and queue uploads).
+[[gnu::noinline]] texel_source fetch_cached_source(u32 picture) {
   texel_source s;
-  if (p.flags & kPictureFixed) {
-    const u32 base = sprite_fixed_slot_base;
-    if (base == 0 || p.slot < 0 || static_cast<u32>(p.slot) + rects > kFixedSlotEntries) return s;
-    s.entry = base + 8u * static_cast<u32>(p.slot);
-    if (!guest_span_ok(s.entry, 8 * rects)) s.entry = 0;
-    return s;
-  }
   const bool more = guest_span_ok(picture + kPictureRects + 8, 2) && rd16(picture + kPictureRects + 8) != 0;
   s.slot = more ? vram_cache_fetch_picture_alt(picture) : vram_cache_fetch_picture(picture);
+  return s;
+}
+
+inline texel_source fetch_source(u32 picture, const sprite_picture& p, u32 rects) {
+  if (!(p.flags & kPictureFixed)) return fetch_cached_source(picture);
+  texel_source s;
+  const u32 base = sprite_fixed_slot_base;
+  if (base == 0 || p.slot < 0 || static_cast<u32>(p.slot) + rects > kFixedSlotEntries) return s;
+  s.entry = base + 8u * static_cast<u32>(p.slot);
+  if (!guest_span_ok(s.entry, 8 * rects)) s.entry = 0;
   return s;
 }
 
@@ -141,9 +150,9 @@ inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
 
 // Every rectangle of the picture as a quad pair inside the corners; the second copy moved
 // back by the shift.
-void emit_rects(u32 picture, u32 rects, const sprite_picture& p, const corners& c, texel_source src,
-                u32 effect, u32 command, u16 palette, i16 sx, i16 sy) {
-  const i32 w = p.width >> 16, h = p.height >> 16;
+[[gnu::always_inline]] inline void emit_rects(u32 picture, u32 rects, i32 w, i32 h, const corners& c,
+                                              texel_source src, u32 effect, u32 command, u16 palette, i16 sx,
+                                              i16 sy) {
   for (u32 i = 0; i < rects; ++i) {
     const sprite_picture_rect r = guest_read<sprite_picture_rect>(picture + kPictureRects + 8 * i);
     quad_shape q;
@@ -172,12 +181,13 @@ void emit_rects(u32 picture, u32 rects, const sprite_picture& p, const corners& 
   }
 }
 
-// Steps 8 to 12 of a visible piece: colour, texels, palette, then the quads.
-void draw_quads(const sprite_piece_drawn& piece, const sprite_picture& p, const corners& c, const actor* a,
-                i16 sx, i16 sy) {
+// Steps 8 to 12 of a visible piece: colour, texels, palette, then the quads. `whole` as
+// each_piece gives it.
+[[gnu::always_inline]] inline void draw_quads(const sprite_piece_drawn& piece, const sprite_picture& p,
+                                              bool whole, const corners& c, const actor* a, i16 sx, i16 sy) {
   const u32 effect = a && a->effect_value ? static_cast<u32>(a->effect_value) : piece.effect;
   const u32 colour = tint_shade_colour(effect) & 0xFFFFFF;
-  const u32 rects = sprite_picture_rect_count(piece.picture);
+  const u32 rects = sprite_picture_rect_count_checked(piece.picture, whole);
   const texel_source src = fetch_source(piece.picture, p, rects);
   if (!src.ok()) return;
   u16 palette = 0;
@@ -187,7 +197,7 @@ void draw_quads(const sprite_piece_drawn& piece, const sprite_picture& p, const 
     if (palette == 0) return;
   }
   const u32 command = colour | ((effect & kEffectSemi) ? 0x2Eu : 0x2Cu) << 24;
-  emit_rects(piece.picture, rects, p, c, src, effect, command, palette, sx, sy);
+  emit_rects(piece.picture, rects, p.width >> 16, p.height >> 16, c, src, effect, command, palette, sx, sy);
 }
 
 const actor* readable_actor(u32 a) { return guest_span_ok(a, kActorBytes) ? actor_at(a) : nullptr; }
@@ -373,7 +383,7 @@ void sprite_draw_actor(u32 actor_address) {
   const inbetween_shift shift = actor_inbetween_shift(actor_address);
   const i32 sine = sprite_sine(a->angle), cosine = sprite_cosine(a->angle);
   const i32 scale_x = a->scale_x, scale_y = a->scale_y;
-  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p) {
+  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p, bool whole) {
     const piece_box b = place(p, piece, rx, ry, a->flags);
     const i32 x0 = wsub(b.left, rx), x1 = wsub(b.right, rx), y0 = wsub(b.top, ry), y1 = wsub(b.bottom, ry);
     // Each corner pairs one of two xs with one of two ys: eight products turn all four.
@@ -398,7 +408,7 @@ void sprite_draw_actor(u32 actor_address) {
     // The corner that holds texel (0, 0) is across from the mirrored edges.
     if (b.ex) std::swap(t.tl, t.tr), std::swap(t.bl, t.br);
     if (b.ey) std::swap(t.tl, t.bl), std::swap(t.tr, t.br);
-    draw_quads(piece, p, t, a, shift.x, shift.y);
+    draw_quads(piece, p, whole, t, a, shift.x, shift.y);
   });
 }
 
@@ -410,7 +420,7 @@ void sprite_draw_actor_simple(u32 actor_address) {
   const i32 rx = wsub(a->x, static_cast<i32>(view_origin_x.get()));
   const i32 ry = wsub(a->y, static_cast<i32>(view_origin_y.get()));
   const inbetween_shift shift = actor_inbetween_shift(actor_address);
-  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p) {
+  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p, bool) {
     const piece_box b = place(p, piece, rx, ry, a->flags);
     if (!box_visible(b, p)) return;
     sprite_emit_piece(piece.picture, static_cast<u32>(b.x >> 16), static_cast<u32>(b.y >> 16),
@@ -437,7 +447,7 @@ void sprite_draw_actor_scaled(u32 actor_address) {
   auto scaled = [](i32 e, i32 pivot, i32 scale) {
     return static_cast<i16>((scale == kOne ? e : wadd(pivot, sprite_fixed_mul(wsub(e, pivot), scale))) >> 16);
   };
-  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p) {
+  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p, bool whole) {
     const piece_box b = place(p, piece, rx, ry, a->flags);
     i16 x0 = scaled(b.left, rx, scale_x), x1 = scaled(b.right, rx, scale_x);
     i16 y0 = scaled(b.top, ry, scale_y), y1 = scaled(b.bottom, ry, scale_y);
@@ -445,7 +455,7 @@ void sprite_draw_actor_scaled(u32 actor_address) {
     if (!(y0 < tov_graphics_view_height() && y1 >= 0)) return;
     if (b.ex) std::swap(x0, x1);
     if (b.ey) std::swap(y0, y1);
-    draw_quads(piece, p, corners{{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, a, shift.x, shift.y);
+    draw_quads(piece, p, whole, corners{{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, a, shift.x, shift.y);
   });
 }
 
@@ -463,12 +473,15 @@ void sprite_draw_actor_warped(u32 actor_address, u32 index, u32 ax, u32 ay, u32 
   const u32 at = rd32(list + 4 * index);
   if (!guest_span_ok(at, sizeof(sprite_piece_drawn))) return;
   const sprite_piece_drawn piece = guest_read<sprite_piece_drawn>(at);
-  if (!guest_span_ok(piece.picture, kPictureRects + 2) || rd16(piece.picture + kPictureRects) == 0) return;
+  const bool whole =
+      guest_span_ok(piece.picture, kPictureRects + kMaxPictureRects * sizeof(sprite_picture_rect));
+  if (!whole && !guest_span_ok(piece.picture, kPictureRects + 2)) return;
+  if (rd16(piece.picture + kPictureRects) == 0) return;
   const sprite_picture p = guest_read<sprite_picture>(piece.picture);
   auto v = [](u32 x, u32 y) {
     return vertex{static_cast<i16>(static_cast<i32>(x) >> 16), static_cast<i16>(static_cast<i32>(y) >> 16)};
   };
-  draw_quads(piece, p, corners{v(ax, ay), v(bx, by), v(dx, dy), v(cx, cy)}, a, 0, 0);
+  draw_quads(piece, p, whole, corners{v(ax, ay), v(bx, by), v(dx, dy), v(cx, cy)}, a, 0, 0);
 }
 
 void sprite_draw_frame(u32 ref, u32 x, u32 y) {
@@ -496,7 +509,7 @@ void sprite_draw_frame(u32 ref, u32 x, u32 y) {
   const i32 fx = static_cast<i32>(x & 0xFFFF0000u), fy = static_cast<i32>(y & 0xFFFF0000u);
   const u32 sx = static_cast<u32>(static_cast<i32>(parallax_shift_x.get()));
   const u32 sy = static_cast<u32>(static_cast<i32>(parallax_shift_y.get()));
-  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p) {
+  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p, bool) {
     const piece_box b = place(p, piece, fx, fy, r.flags);
     if (!box_visible(b, p)) return;
     sprite_emit_piece(piece.picture, static_cast<u32>(b.x >> 16), static_cast<u32>(b.y >> 16), piece.palette,
