@@ -67,12 +67,18 @@ void each_piece(u32 frame, F&& f) {
     const u32 at = rd32(list + 4 * i);
     if (at == 0) return;
     if (!spans.ok(at, sizeof(sprite_piece_drawn))) return;
-    const sprite_piece_drawn piece = guest_read<sprite_piece_drawn>(at);
+    // Field by field: records copied whole were read back through the stack.
+    const sprite_piece_drawn* rec = guest_rec<sprite_piece_drawn>(at);
+    const sprite_piece_drawn piece{rec->offset, rec->flags, rec->picture, rec->palette, rec->effect};
     const bool whole =
         spans.ok(piece.picture, kPictureRects + kMaxPictureRects * sizeof(sprite_picture_rect));
     if (!whole && !spans.ok(piece.picture, kPictureRects + 2)) continue;
     if (rd16(piece.picture + kPictureRects) == 0) continue;
-    f(piece, guest_read<sprite_picture>(piece.picture), whole);
+    const sprite_picture* pic = guest_rec<sprite_picture>(piece.picture);
+    f(piece,
+      sprite_picture{pic->width, pic->height, pic->origin_x, pic->origin_y, pic->flags, pic->unused,
+                     pic->slot},
+      whole);
   }
 }
 
@@ -131,10 +137,20 @@ inline texel_source fetch_source(u32 picture, const sprite_picture& p, u32 rects
 struct vertex {
   i16 x, y;
 };
-// The four texture-corner vertices of a picture.
+// The four texture-corner vertices of a picture (tl, tr, bl, br), as a quad's lanes.
 struct corners {
-  vertex tl, tr, bl, br;
+  quad_lanes xy;
+  static corners of(vertex tl, vertex tr, vertex bl, vertex br) {
+    auto lane = [](vertex v) {
+      return static_cast<u32>(static_cast<u16>(v.x)) | static_cast<u32>(static_cast<u16>(v.y)) << 16;
+    };
+    return {quad_lanes{lane(tl), lane(tr), lane(bl), lane(br)}};
+  }
+  vertex at(int k) const { return {static_cast<i16>(xy[k]), static_cast<i16>(xy[k] >> 16)}; }
 };
+
+// True when a lane of a comparison's result is set.
+inline bool any_lane(sprite_signed_lanes m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 
 // The ends are the corners themselves: only rectangles strictly inside divide.
 inline i16 lerp(i16 a, i16 b, i32 t, i32 n) {
@@ -145,7 +161,7 @@ inline i16 lerp(i16 a, i16 b, i32 t, i32 n) {
 }
 inline vertex lerp(vertex a, vertex b, i32 t, i32 n) { return {lerp(a.x, b.x, t, n), lerp(a.y, b.y, t, n)}; }
 inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
-  return lerp(lerp(c.tl, c.tr, u, w), lerp(c.bl, c.br, u, w), v, h);
+  return lerp(lerp(c.at(0), c.at(1), u, w), lerp(c.at(2), c.at(3), u, w), v, h);
 }
 
 // Every rectangle of the picture as a quad pair inside the corners; the second copy moved
@@ -155,28 +171,21 @@ inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
                                               i16 sy) {
   for (u32 i = 0; i < rects; ++i) {
     const sprite_picture_rect r = guest_read<sprite_picture_rect>(picture + kPictureRects + 8 * i);
-    quad_shape q;
-    q.colour = command;
-    q.palette = palette;
     // A rectangle that covers the whole picture lies on the corners themselves.
-    const bool whole = r.x == 0 && r.y == 0 && r.width == w && r.height == h && w != 0 && h != 0;
-    const vertex v0 = whole ? c.tl : point(c, r.x, r.y, w, h);
-    const vertex v1 = whole ? c.tr : point(c, r.x + r.width, r.y, w, h);
-    const vertex v2 = whole ? c.bl : point(c, r.x, r.y + r.height, w, h);
-    const vertex v3 = whole ? c.br : point(c, r.x + r.width, r.y + r.height, w, h);
-    q.x[0] = v0.x, q.y[0] = v0.y, q.x[1] = v1.x, q.y[1] = v1.y;
-    q.x[2] = v2.x, q.y[2] = v2.y, q.x[3] = v3.x, q.y[3] = v3.y;
+    quad_lanes xy = c.xy;
+    if (!(r.x == 0 && r.y == 0 && r.width == w && r.height == h && w != 0 && h != 0))
+      xy = corners::of(point(c, r.x, r.y, w, h), point(c, r.x + r.width, r.y, w, h),
+                       point(c, r.x, r.y + r.height, w, h), point(c, r.x + r.width, r.y + r.height, w, h))
+               .xy;
     u16 page;
     u8 tu, tv;
     src.at(page, tu, tv);
     if (!(effect & kEffectNoSemiMode)) page |= 0x20;
-    q.page = page;
     draw_mode_cache = page;
-    q.u_left = tu;
-    q.u_right = static_cast<u8>(tu + r.width - 1);
-    q.v_top = tv;
-    q.v_bottom = static_cast<u8>(tv + r.height - 1);
-    quad_pair_append(q, sx, sy);
+    quad_pair_append(command, xy,
+                     quad_texel_lanes(tu, static_cast<u8>(tu + r.width - 1), tv,
+                                      static_cast<u8>(tv + r.height - 1), palette, page),
+                     sx, sy);
     if (i + 1 < rects && !src.advance()) return;
   }
 }
@@ -381,33 +390,34 @@ void sprite_draw_actor(u32 actor_address) {
       static_cast<u32>(ry) + 0xFFFFFF > down + 0xFFFFFE)
     return;
   const inbetween_shift shift = actor_inbetween_shift(actor_address);
-  const i32 sine = sprite_sine(a->angle), cosine = sprite_cosine(a->angle);
+  const sprite_fixed_factor sine = sprite_fixed_split(sprite_sine(a->angle));
+  const sprite_fixed_factor cosine = sprite_fixed_split(sprite_cosine(a->angle));
   const i32 scale_x = a->scale_x, scale_y = a->scale_y;
+  const sprite_fixed_factor scale_x_factor = sprite_fixed_split(scale_x),
+                            scale_y_factor = sprite_fixed_split(scale_y);
   each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p, bool whole) {
     const piece_box b = place(p, piece, rx, ry, a->flags);
-    const i32 x0 = wsub(b.left, rx), x1 = wsub(b.right, rx), y0 = wsub(b.top, ry), y1 = wsub(b.bottom, ry);
-    // Each corner pairs one of two xs with one of two ys: eight products turn all four.
-    const i32 x0c = sprite_fixed_mul(x0, cosine), x0s = sprite_fixed_mul(x0, sine);
-    const i32 x1c = sprite_fixed_mul(x1, cosine), x1s = sprite_fixed_mul(x1, sine);
-    const i32 y0c = sprite_fixed_mul(y0, cosine), y0s = sprite_fixed_mul(y0, sine);
-    const i32 y1c = sprite_fixed_mul(y1, cosine), y1s = sprite_fixed_mul(y1, sine);
-    auto corner = [&](i32 xc, i32 xs, i32 yc, i32 ys) {
-      i32 tx = wsub(xc, ys), ty = wadd(xs, yc);
-      if (scale_x != kOne) tx = sprite_fixed_mul(tx, scale_x);
-      if (scale_y != kOne) ty = sprite_fixed_mul(ty, scale_y);
-      return vertex{static_cast<i16>(wadd(rx, tx) >> 16), static_cast<i16>(wadd(ry, ty) >> 16)};
-    };
-    corners t = {corner(x0c, x0s, y0c, y0s), corner(x1c, x1s, y0c, y0s), corner(x0c, x0s, y1c, y1s),
-                 corner(x1c, x1s, y1c, y1s)};
-    const i16 min_x = std::min(std::min(t.tl.x, t.tr.x), std::min(t.bl.x, t.br.x));
-    const i16 max_x = std::max(std::max(t.tl.x, t.tr.x), std::max(t.bl.x, t.br.x));
-    const i16 min_y = std::min(std::min(t.tl.y, t.tr.y), std::min(t.bl.y, t.br.y));
-    const i16 max_y = std::max(std::max(t.tl.y, t.tr.y), std::max(t.bl.y, t.br.y));
-    if (!(min_x < view_width && max_x >= 0)) return;
-    if (!(min_y < view_height && max_y >= 0)) return;
+    // The edges about the actor's point: x0, x1, y0, y1. Corner k pairs x edge k & 1 with y edge
+    // k >> 1, so eight products turn all four corners, four at a time.
+    const sprite_lanes edges =
+        sprite_lanes{static_cast<u32>(b.left), static_cast<u32>(b.right), static_cast<u32>(b.top),
+                     static_cast<u32>(b.bottom)} -
+        sprite_lanes{static_cast<u32>(rx), static_cast<u32>(rx), static_cast<u32>(ry), static_cast<u32>(ry)};
+    const sprite_lanes c = sprite_fixed_mul(edges, cosine), s = sprite_fixed_mul(edges, sine);
+    sprite_lanes tx = __builtin_shufflevector(c, c, 0, 1, 0, 1) - __builtin_shufflevector(s, s, 2, 2, 3, 3);
+    sprite_lanes ty = __builtin_shufflevector(s, s, 0, 1, 0, 1) + __builtin_shufflevector(c, c, 2, 2, 3, 3);
+    if (scale_x != kOne) tx = sprite_fixed_mul(tx, scale_x_factor);
+    if (scale_y != kOne) ty = sprite_fixed_mul(ty, scale_y_factor);
+    // Whole pixels, each inside 16 bits already.
+    const sprite_signed_lanes vx = reinterpret_cast<sprite_signed_lanes>(tx + static_cast<u32>(rx)) >> 16;
+    const sprite_signed_lanes vy = reinterpret_cast<sprite_signed_lanes>(ty + static_cast<u32>(ry)) >> 16;
+    // Some corner left of the view's far edge and some at or past its near one, both ways.
+    if (!any_lane(vx < view_width) || !any_lane(vx >= 0)) return;
+    if (!any_lane(vy < view_height) || !any_lane(vy >= 0)) return;
+    corners t{(reinterpret_cast<quad_lanes>(vx) & 0xFFFF) | reinterpret_cast<quad_lanes>(vy) << 16};
     // The corner that holds texel (0, 0) is across from the mirrored edges.
-    if (b.ex) std::swap(t.tl, t.tr), std::swap(t.bl, t.br);
-    if (b.ey) std::swap(t.tl, t.bl), std::swap(t.tr, t.br);
+    if (b.ex) t.xy = __builtin_shufflevector(t.xy, t.xy, 1, 0, 3, 2);
+    if (b.ey) t.xy = __builtin_shufflevector(t.xy, t.xy, 2, 3, 0, 1);
     draw_quads(piece, p, whole, t, a, shift.x, shift.y);
   });
 }
@@ -455,7 +465,7 @@ void sprite_draw_actor_scaled(u32 actor_address) {
     if (!(y0 < tov_graphics_view_height() && y1 >= 0)) return;
     if (b.ex) std::swap(x0, x1);
     if (b.ey) std::swap(y0, y1);
-    draw_quads(piece, p, whole, corners{{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, a, shift.x, shift.y);
+    draw_quads(piece, p, whole, corners::of({x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}), a, shift.x, shift.y);
   });
 }
 
@@ -481,7 +491,7 @@ void sprite_draw_actor_warped(u32 actor_address, u32 index, u32 ax, u32 ay, u32 
   auto v = [](u32 x, u32 y) {
     return vertex{static_cast<i16>(static_cast<i32>(x) >> 16), static_cast<i16>(static_cast<i32>(y) >> 16)};
   };
-  draw_quads(piece, p, whole, corners{v(ax, ay), v(bx, by), v(dx, dy), v(cx, cy)}, a, 0, 0);
+  draw_quads(piece, p, whole, corners::of(v(ax, ay), v(bx, by), v(dx, dy), v(cx, cy)), a, 0, 0);
 }
 
 void sprite_draw_frame(u32 ref, u32 x, u32 y) {
