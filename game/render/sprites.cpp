@@ -150,7 +150,13 @@ struct corners {
 };
 
 // True when a lane of a comparison's result is set.
-inline bool any_lane(sprite_signed_lanes m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+inline bool any_lane(sprite_signed_lanes m) {
+#if defined(__SSE2__)
+  return _mm_movemask_epi8(reinterpret_cast<__m128i>(m)) != 0;
+#else
+  return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
 
 // The ends are the corners themselves: only rectangles strictly inside divide.
 inline i16 lerp(i16 a, i16 b, i32 t, i32 n) {
@@ -163,6 +169,13 @@ inline vertex lerp(vertex a, vertex b, i32 t, i32 n) { return {lerp(a.x, b.x, t,
 inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
   return lerp(lerp(c.at(0), c.at(1), u, w), lerp(c.at(2), c.at(3), u, w), v, h);
 }
+// The corners of a rectangle inside the picture. Out of line, so that the usual rectangle over
+// the whole picture does not take the corners apart.
+[[gnu::noinline]] quad_lanes inner_corners(const corners& c, const sprite_picture_rect& r, i32 w, i32 h) {
+  return corners::of(point(c, r.x, r.y, w, h), point(c, r.x + r.width, r.y, w, h),
+                     point(c, r.x, r.y + r.height, w, h), point(c, r.x + r.width, r.y + r.height, w, h))
+      .xy;
+}
 
 // Every rectangle of the picture as a quad pair inside the corners; the second copy moved
 // back by the shift.
@@ -174,9 +187,7 @@ inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
     // A rectangle that covers the whole picture lies on the corners themselves.
     quad_lanes xy = c.xy;
     if (!(r.x == 0 && r.y == 0 && r.width == w && r.height == h && w != 0 && h != 0))
-      xy = corners::of(point(c, r.x, r.y, w, h), point(c, r.x + r.width, r.y, w, h),
-                       point(c, r.x, r.y + r.height, w, h), point(c, r.x + r.width, r.y + r.height, w, h))
-               .xy;
+      xy = inner_corners(c, r, w, h);
     u16 page;
     u8 tu, tv;
     src.at(page, tu, tv);
