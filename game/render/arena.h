@@ -141,23 +141,28 @@ inline void quad_copy_store(u8* at, const quad_shape& q, i16 dx, i16 dy) {
                    quad_texel_lanes(q.u_left, q.u_right, q.v_top, q.v_bottom, q.palette, q.page));
 }
 
+// The shift of a pair's second copy as lanes: (u16) x | (u16) y << 16 in each.
+inline quad_lanes quad_shift_lanes(i16 shift_x, i16 shift_y) {
+  const u32 lane = static_cast<u32>(static_cast<u16>(shift_x)) | static_cast<u32>(static_cast<u16>(shift_y))
+                                                                     << 16;
+  return quad_lanes{lane, lane, lane, lane};
+}
 // Appends a quad's pair: the first copy to the current chain, the second moved back by the shift
 // (each 16-bit coordinate wrapping on its own) to the in-between one. Each copy is stored before
 // its chain's link points to it.
-inline void quad_pair_append(u32 colour, quad_lanes xy, quad_lanes texels, i16 shift_x, i16 shift_y) {
+inline void quad_pair_append(u32 colour, quad_lanes xy, quad_lanes texels, quad_lanes shift) {
   const u32 block = packet_alloc(2 * sizeof(quad_packet));
   quad_lanes_store(guest_host(block), colour, xy, texels);
   chain_append(current_tail, block);
-  const u16 sx = static_cast<u16>(shift_x), sy = static_cast<u16>(shift_y);
   const quad_lanes moved = reinterpret_cast<quad_lanes>(reinterpret_cast<quad_half_lanes>(xy) -
-                                                        quad_half_lanes{sx, sy, sx, sy, sx, sy, sx, sy});
+                                                        reinterpret_cast<quad_half_lanes>(shift));
   quad_lanes_store(guest_host(block + sizeof(quad_packet)), colour, moved, texels);
   chain_append(inbetween_tail, block + sizeof(quad_packet));
 }
 inline void quad_pair_append(const quad_shape& q, i16 shift_x, i16 shift_y) {
   quad_pair_append(q.colour, quad_corner_lanes(q, 0, 0),
-                   quad_texel_lanes(q.u_left, q.u_right, q.v_top, q.v_bottom, q.palette, q.page), shift_x,
-                   shift_y);
+                   quad_texel_lanes(q.u_left, q.u_right, q.v_top, q.v_bottom, q.palette, q.page),
+                   quad_shift_lanes(shift_x, shift_y));
 }
 
 // The in-between shift of an actor's second copies, in pixels: about half-way between where the

@@ -180,8 +180,8 @@ inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
 // Every rectangle of the picture as a quad pair inside the corners; the second copy moved
 // back by the shift.
 [[gnu::always_inline]] inline void emit_rects(u32 picture, u32 rects, i32 w, i32 h, const corners& c,
-                                              texel_source src, u32 effect, u32 command, u16 palette, i16 sx,
-                                              i16 sy) {
+                                              texel_source src, u32 effect, u32 command, u16 palette,
+                                              quad_lanes shift) {
   for (u32 i = 0; i < rects; ++i) {
     const sprite_picture_rect r = guest_read<sprite_picture_rect>(picture + kPictureRects + 8 * i);
     // A rectangle that covers the whole picture lies on the corners themselves.
@@ -196,7 +196,7 @@ inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
     quad_pair_append(command, xy,
                      quad_texel_lanes(tu, static_cast<u8>(tu + r.width - 1), tv,
                                       static_cast<u8>(tv + r.height - 1), palette, page),
-                     sx, sy);
+                     shift);
     if (i + 1 < rects && !src.advance()) return;
   }
 }
@@ -204,7 +204,8 @@ inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
 // Steps 8 to 12 of a visible piece: colour, texels, palette, then the quads. `whole` as
 // each_piece gives it.
 [[gnu::always_inline]] inline void draw_quads(const sprite_piece_drawn& piece, const sprite_picture& p,
-                                              bool whole, const corners& c, const actor* a, i16 sx, i16 sy) {
+                                              bool whole, const corners& c, const actor* a,
+                                              quad_lanes shift) {
   const u32 effect = a && a->effect_value ? static_cast<u32>(a->effect_value) : piece.effect;
   const u32 colour = tint_shade_colour(effect) & 0xFFFFFF;
   const u32 rects = sprite_picture_rect_count_checked(piece.picture, whole);
@@ -217,7 +218,7 @@ inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
     if (palette == 0) return;
   }
   const u32 command = colour | ((effect & kEffectSemi) ? 0x2Eu : 0x2Cu) << 24;
-  emit_rects(piece.picture, rects, p.width >> 16, p.height >> 16, c, src, effect, command, palette, sx, sy);
+  emit_rects(piece.picture, rects, p.width >> 16, p.height >> 16, c, src, effect, command, palette, shift);
 }
 
 const actor* readable_actor(u32 a) { return guest_span_ok(a, kActorBytes) ? actor_at(a) : nullptr; }
@@ -401,6 +402,7 @@ void sprite_draw_actor(u32 actor_address) {
       static_cast<u32>(ry) + 0xFFFFFF > down + 0xFFFFFE)
     return;
   const inbetween_shift shift = actor_inbetween_shift(actor_address);
+  const quad_lanes shift_lanes = quad_shift_lanes(shift.x, shift.y);
   const sprite_fixed_factor sine = sprite_fixed_split(sprite_sine(a->angle));
   const sprite_fixed_factor cosine = sprite_fixed_split(sprite_cosine(a->angle));
   const i32 scale_x = a->scale_x, scale_y = a->scale_y;
@@ -429,7 +431,7 @@ void sprite_draw_actor(u32 actor_address) {
     // The corner that holds texel (0, 0) is across from the mirrored edges.
     if (b.ex) t.xy = __builtin_shufflevector(t.xy, t.xy, 1, 0, 3, 2);
     if (b.ey) t.xy = __builtin_shufflevector(t.xy, t.xy, 2, 3, 0, 1);
-    draw_quads(piece, p, whole, t, a, shift.x, shift.y);
+    draw_quads(piece, p, whole, t, a, shift_lanes);
   });
 }
 
@@ -465,6 +467,7 @@ void sprite_draw_actor_scaled(u32 actor_address) {
   const i32 rx = wsub(a->x, static_cast<i32>(view_origin_x.get()));
   const i32 ry = wsub(a->y, static_cast<i32>(view_origin_y.get()));
   const inbetween_shift shift = actor_inbetween_shift(actor_address);
+  const quad_lanes shift_lanes = quad_shift_lanes(shift.x, shift.y);
   auto scaled = [](i32 e, i32 pivot, i32 scale) {
     return static_cast<i16>((scale == kOne ? e : wadd(pivot, sprite_fixed_mul(wsub(e, pivot), scale))) >> 16);
   };
@@ -476,7 +479,7 @@ void sprite_draw_actor_scaled(u32 actor_address) {
     if (!(y0 < tov_graphics_view_height() && y1 >= 0)) return;
     if (b.ex) std::swap(x0, x1);
     if (b.ey) std::swap(y0, y1);
-    draw_quads(piece, p, whole, corners::of({x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}), a, shift.x, shift.y);
+    draw_quads(piece, p, whole, corners::of({x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}), a, shift_lanes);
   });
 }
 
@@ -502,7 +505,7 @@ void sprite_draw_actor_warped(u32 actor_address, u32 index, u32 ax, u32 ay, u32 
   auto v = [](u32 x, u32 y) {
     return vertex{static_cast<i16>(static_cast<i32>(x) >> 16), static_cast<i16>(static_cast<i32>(y) >> 16)};
   };
-  draw_quads(piece, p, whole, corners::of(v(ax, ay), v(bx, by), v(dx, dy), v(cx, cy)), a, 0, 0);
+  draw_quads(piece, p, whole, corners::of(v(ax, ay), v(bx, by), v(dx, dy), v(cx, cy)), a, quad_lanes{});
 }
 
 void sprite_draw_frame(u32 ref, u32 x, u32 y) {

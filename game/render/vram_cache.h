@@ -102,19 +102,23 @@ u32 vram_cache_fetch_palette_full(u32 handle);
 // The lists' sentinels ({next, previous}: pictures, 16-colour, 256-colour palettes) in a guest
 // block of their own, made when first needed (0 before).
 extern u32 g_vram_sentinels;
-// The same fetch. A resident palette that is already its pool's most recently used, as a
-// palette drawn again usually is, is answered here: the full fetch would move and store nothing.
+// For a caller that has found [handle - 4, handle) readable: the fetch's answer for a resident
+// palette that is already its pool's most recently used, as a palette drawn again usually is
+// (the fetch would move and store nothing); 0 otherwise, when the full fetch gives the answer.
+inline u32 vram_cache_palette_if_first(u32 handle) {
+  if (g_vram_sentinels == 0) return 0;
+  const bool small = rd8(handle - kPalettePoolByte) == 0;
+  const i16 field = static_cast<i16>(rd16(handle - kPaletteSlotField));
+  if (field < 0 || static_cast<u32>(field) >= (small ? kPalette16Slots : kPalette256Slots)) return 0;
+  const u32 s =
+      (small ? palette16_slot_table : palette256_slot_table) + static_cast<u32>(field) * sizeof(vram_slot);
+  if (rd32(g_vram_sentinels + 8 * (small ? 1u : 2u) + offsetof(vram_slot, next)) != s) return 0;
+  return guest_rec<vram_slot>(s)->page;
+}
+// The same fetch, answered inline for such a palette.
 inline u32 vram_cache_fetch_palette(u32 handle) {
-  if (g_vram_sentinels != 0 && guest_span_ok(handle - kPalettePoolByte, kPalettePoolByte)) {
-    const bool small = rd8(handle - kPalettePoolByte) == 0;
-    const i16 field = static_cast<i16>(rd16(handle - kPaletteSlotField));
-    if (field >= 0 && static_cast<u32>(field) < (small ? kPalette16Slots : kPalette256Slots)) {
-      const u32 s = (small ? palette16_slot_table : palette256_slot_table) +
-                    static_cast<u32>(field) * sizeof(vram_slot);
-      if (rd32(g_vram_sentinels + 8 * (small ? 1u : 2u) + offsetof(vram_slot, next)) == s)
-        return guest_rec<vram_slot>(s)->page;
-    }
-  }
+  if (guest_span_ok(handle - kPalettePoolByte, kPalettePoolByte))
+    if (const u32 word = vram_cache_palette_if_first(handle)) return word;
   return vram_cache_fetch_palette_full(handle);
 }
 void vram_cache_release_picture(u32 picture);
