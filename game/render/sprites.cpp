@@ -171,7 +171,7 @@ inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
 }
 // The corners of a rectangle inside the picture. Out of line, so that the usual rectangle over
 // the whole picture does not take the corners apart.
-[[gnu::noinline]] quad_lanes inner_corners(const corners& c, const sprite_picture_rect& r, i32 w, i32 h) {
+[[gnu::noinline]] quad_lanes inner_corners(corners c, sprite_picture_rect r, i32 w, i32 h) {
   return corners::of(point(c, r.x, r.y, w, h), point(c, r.x + r.width, r.y, w, h),
                      point(c, r.x, r.y + r.height, w, h), point(c, r.x + r.width, r.y + r.height, w, h))
       .xy;
