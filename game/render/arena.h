@@ -132,35 +132,60 @@ struct quad_shape {
   i16 x[4], y[4];
   u8 u_left, u_right, v_top, v_bottom;
 };
-// One 8-byte word of a quad packet: a corner, its texel and the half-word after them.
-inline u64 quad_corner_word(i16 x, i16 y, u8 u, u8 v, u16 after) {
-  return static_cast<u64>(static_cast<u16>(x)) | static_cast<u64>(static_cast<u16>(y)) << 16 |
-         static_cast<u64>(u) << 32 | static_cast<u64>(v) << 40 | static_cast<u64>(after) << 48;
+// A quad's four corners as lanes, in packet order: each lane a corner's x | y << 16, or its
+// texel u | v << 8 and the half-word after them << 16.
+using quad_lanes = u32 __attribute__((vector_size(16)));
+using quad_half_lanes = u16 __attribute__((vector_size(16)));
+inline quad_lanes quad_corner_lanes(const quad_shape& q, i16 dx, i16 dy) {
+  auto xy = [&](int i) {
+    return static_cast<u32>(static_cast<u16>(q.x[i] + dx)) | static_cast<u32>(static_cast<u16>(q.y[i] + dy))
+                                                                 << 16;
+  };
+  return quad_lanes{xy(0), xy(1), xy(2), xy(3)};
 }
+inline quad_lanes quad_texel_lanes(u8 u_left, u8 u_right, u8 v_top, u8 v_bottom, u16 palette, u16 page) {
+  const u32 top = static_cast<u32>(v_top) << 8, bottom = static_cast<u32>(v_bottom) << 8;
+  return quad_lanes{u_left | top | static_cast<u32>(palette) << 16,
+                    u_right | top | static_cast<u32>(page) << 16, u_left | bottom, u_right | bottom};
+}
+// One copy: the colour word (the link 0 until the chain's next packet), then the corners, each
+// its position beside its texel: 8 bytes and two 16-byte words built in registers.
+inline void quad_lanes_store(u8* at, u32 colour, quad_lanes xy, quad_lanes texels) {
+  const u64 head = static_cast<u64>(colour) << 32;
+  const quad_lanes first = __builtin_shufflevector(xy, texels, 0, 4, 1, 5);
+  const quad_lanes second = __builtin_shufflevector(xy, texels, 2, 6, 3, 7);
+  std::memcpy(at, &head, 8);
+  std::memcpy(at + 8, &first, 16);
+  std::memcpy(at + 24, &second, 16);
+}
+static_assert(sizeof(quad_packet) == 40);
 inline void quad_copy_store(u8* at, const quad_shape& q, i16 dx, i16 dy) {
-  auto x = [&](int i) { return static_cast<i16>(q.x[i] + dx); };
-  auto y = [&](int i) { return static_cast<i16>(q.y[i] + dy); };
-  // Each word goes straight to its place: gathered in an array first, the compiler would copy
-  // it out in 16-byte loads of its own 8-byte stores.
-  auto put = [at](u32 offset, u64 word) { std::memcpy(at + offset, &word, 8); };
-  put(0, static_cast<u64>(q.colour) << 32);  // link 0 until the chain's next packet
-  put(8, quad_corner_word(x(0), y(0), q.u_left, q.v_top, q.palette));
-  put(16, quad_corner_word(x(1), y(1), q.u_right, q.v_top, q.page));
-  put(24, quad_corner_word(x(2), y(2), q.u_left, q.v_bottom, 0));
-  put(32, quad_corner_word(x(3), y(3), q.u_right, q.v_bottom, 0));
+  quad_lanes_store(at, q.colour, quad_corner_lanes(q, dx, dy),
+                   quad_texel_lanes(q.u_left, q.u_right, q.v_top, q.v_bottom, q.palette, q.page));
 }
-static_assert(sizeof(quad_packet) == 5 * sizeof(u64));
 
+// The shift of a pair's second copy as lanes: (u16) x | (u16) y << 16 in each.
+inline quad_lanes quad_shift_lanes(i16 shift_x, i16 shift_y) {
+  const u32 lane = static_cast<u32>(static_cast<u16>(shift_x)) | static_cast<u32>(static_cast<u16>(shift_y))
+                                                                     << 16;
+  return quad_lanes{lane, lane, lane, lane};
+}
 // Appends a quad's pair: the first copy to the current chain, the second moved back by the shift
-// to the in-between one. Each copy is stored as five 8-byte words built in registers, so nothing
-// is read back through narrower stores; each is stored before its chain's link points to it.
-inline void quad_pair_append(const quad_shape& q, i16 shift_x, i16 shift_y) {
+// (each 16-bit coordinate wrapping on its own) to the in-between one. Each copy is stored before
+// its chain's link points to it.
+inline void quad_pair_append(u32 colour, quad_lanes xy, quad_lanes texels, quad_lanes shift) {
   const u32 block = packet_alloc(2 * sizeof(quad_packet));
-  quad_copy_store(guest_host(block), q, 0, 0);
+  quad_lanes_store(guest_host(block), colour, xy, texels);
   chain_append(current_tail, block);
-  quad_copy_store(guest_host(block + sizeof(quad_packet)), q, static_cast<i16>(-shift_x),
-                  static_cast<i16>(-shift_y));
+  const quad_lanes moved = reinterpret_cast<quad_lanes>(reinterpret_cast<quad_half_lanes>(xy) -
+                                                        reinterpret_cast<quad_half_lanes>(shift));
+  quad_lanes_store(guest_host(block + sizeof(quad_packet)), colour, moved, texels);
   chain_append(inbetween_tail, block + sizeof(quad_packet));
+}
+inline void quad_pair_append(const quad_shape& q, i16 shift_x, i16 shift_y) {
+  quad_pair_append(q.colour, quad_corner_lanes(q, 0, 0),
+                   quad_texel_lanes(q.u_left, q.u_right, q.v_top, q.v_bottom, q.palette, q.page),
+                   quad_shift_lanes(shift_x, shift_y));
 }
 
 // The in-between shift of an actor's second copies, in pixels: about half-way between where the

@@ -2,7 +2,6 @@
 
 #include "game/gpu/vram_lib.h"
 #include "game/render/arena.h"
-#include "game/render/fade.h"
 #include "game/render/vram_cache.h"
 #include "graphics/display_packet.h"
 #include "graphics/video_memory.h"
@@ -165,19 +164,6 @@ void sprite_emit_piece(u32 picture, u32 x, u32 y, u32 palette, u32 effect, u32 f
       if (!vram_is_picture_slot(slot)) return;
     }
   }
-}
-
-u32 tint_shade_colour(u32 effect) {
-  const u32 tint = screen_tint;
-  if (effect & kEffectTinted)
-    return (effect & kEffectFullTint) == kEffectFullTint ? tint : (tint >> 1) & 0x7F7F7F;
-  const u32 e = rd32(brightness_table + 4 * ((effect >> 8) & 31));
-  if (tint == kTintNeutral) return e;
-  const u32 b = e & 0xFF;
-  const u32 red = ((tint & 0xFF) * b >> 7) & 0xFF;
-  const u32 green = (((tint >> 8) & 0xFF) * b >> 7) & 0xFF;
-  const u32 blue = (((tint >> 16) & 0xFF) * b >> 7) & 0xFF;
-  return red | green << 8 | blue << 16;
 }
 
 void packet_fill_rect(u32, u32 x, u32 y, u32 width, u32 height, u32 colour, u32 effect) {

@@ -53,21 +53,32 @@ inline piece_box place(const sprite_picture& p, const sprite_piece_drawn& piece,
 }
 
 // The pieces of a frame record, in order, as far as its 0 word; each with a readable picture
-// record and a first rectangle (pieces whose picture is empty are left out).
+// record and a first rectangle (pieces whose picture is empty are left out), and whether the
+// longest rectangle list there can be is readable too (then its entries need no check).
 template <class F>
 void each_piece(u32 frame, F&& f) {
   span_cache spans;
   if (!spans.ok(frame + offsetof(sprite_frame, pieces), 4)) return;
   const u32 list = rd32(frame + offsetof(sprite_frame, pieces));
   if (list == 0) return;
-  for (u32 i = 0; i < kMaxPieces && spans.ok(list + 4 * i, 4); ++i) {
+  // Usually the longest list there can be is readable: one check then covers every entry.
+  const bool whole_list = spans.ok(list, 4 * kMaxPieces);
+  for (u32 i = 0; i < kMaxPieces && (whole_list || spans.ok(list + 4 * i, 4)); ++i) {
     const u32 at = rd32(list + 4 * i);
     if (at == 0) return;
     if (!spans.ok(at, sizeof(sprite_piece_drawn))) return;
-    const sprite_piece_drawn piece = guest_read<sprite_piece_drawn>(at);
-    if (!spans.ok(piece.picture, kPictureRects + 2)) continue;
+    // Field by field: records copied whole were read back through the stack.
+    const sprite_piece_drawn* rec = guest_rec<sprite_piece_drawn>(at);
+    const sprite_piece_drawn piece{rec->offset, rec->flags, rec->picture, rec->palette, rec->effect};
+    const bool whole =
+        spans.ok(piece.picture, kPictureRects + kMaxPictureRects * sizeof(sprite_picture_rect));
+    if (!whole && !spans.ok(piece.picture, kPictureRects + 2)) continue;
     if (rd16(piece.picture + kPictureRects) == 0) continue;
-    f(piece, guest_read<sprite_picture>(piece.picture));
+    const sprite_picture* pic = guest_rec<sprite_picture>(piece.picture);
+    f(piece,
+      sprite_picture{pic->width, pic->height, pic->origin_x, pic->origin_y, pic->flags, pic->unused,
+                     pic->slot},
+      whole);
   }
 }
 
@@ -105,27 +116,47 @@ struct texel_source {
   }
 };
 
-texel_source fetch_source(u32 picture, const sprite_picture& p, u32 rects) {
+// A cached picture's slot chain (the fetch may take slots and queue uploads).
+[[gnu::noinline]] texel_source fetch_cached_source(u32 picture) {
   texel_source s;
-  if (p.flags & kPictureFixed) {
-    const u32 base = sprite_fixed_slot_base;
-    if (base == 0 || p.slot < 0 || static_cast<u32>(p.slot) + rects > kFixedSlotEntries) return s;
-    s.entry = base + 8u * static_cast<u32>(p.slot);
-    if (!guest_span_ok(s.entry, 8 * rects)) s.entry = 0;
-    return s;
-  }
   const bool more = guest_span_ok(picture + kPictureRects + 8, 2) && rd16(picture + kPictureRects + 8) != 0;
   s.slot = more ? vram_cache_fetch_picture_alt(picture) : vram_cache_fetch_picture(picture);
+  return s;
+}
+
+inline texel_source fetch_source(u32 picture, const sprite_picture& p, u32 rects) {
+  if (!(p.flags & kPictureFixed)) return fetch_cached_source(picture);
+  texel_source s;
+  const u32 base = sprite_fixed_slot_base;
+  if (base == 0 || p.slot < 0 || static_cast<u32>(p.slot) + rects > kFixedSlotEntries) return s;
+  s.entry = base + 8u * static_cast<u32>(p.slot);
+  if (!guest_span_ok(s.entry, 8 * rects)) s.entry = 0;
   return s;
 }
 
 struct vertex {
   i16 x, y;
 };
-// The four texture-corner vertices of a picture.
+// The four texture-corner vertices of a picture (tl, tr, bl, br), as a quad's lanes.
 struct corners {
-  vertex tl, tr, bl, br;
+  quad_lanes xy;
+  static corners of(vertex tl, vertex tr, vertex bl, vertex br) {
+    auto lane = [](vertex v) {
+      return static_cast<u32>(static_cast<u16>(v.x)) | static_cast<u32>(static_cast<u16>(v.y)) << 16;
+    };
+    return {quad_lanes{lane(tl), lane(tr), lane(bl), lane(br)}};
+  }
+  vertex at(int k) const { return {static_cast<i16>(xy[k]), static_cast<i16>(xy[k] >> 16)}; }
 };
+
+// True when a lane of a comparison's result is set.
+inline bool any_lane(sprite_signed_lanes m) {
+#if defined(__SSE2__)
+  return _mm_movemask_epi8(reinterpret_cast<__m128i>(m)) != 0;
+#else
+  return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
 
 // The ends are the corners themselves: only rectangles strictly inside divide.
 inline i16 lerp(i16 a, i16 b, i32 t, i32 n) {
@@ -136,48 +167,48 @@ inline i16 lerp(i16 a, i16 b, i32 t, i32 n) {
 }
 inline vertex lerp(vertex a, vertex b, i32 t, i32 n) { return {lerp(a.x, b.x, t, n), lerp(a.y, b.y, t, n)}; }
 inline vertex point(const corners& c, i32 u, i32 v, i32 w, i32 h) {
-  return lerp(lerp(c.tl, c.tr, u, w), lerp(c.bl, c.br, u, w), v, h);
+  return lerp(lerp(c.at(0), c.at(1), u, w), lerp(c.at(2), c.at(3), u, w), v, h);
+}
+// The corners of a rectangle inside the picture. Out of line, so that the usual rectangle over
+// the whole picture does not take the corners apart.
+[[gnu::noinline]] quad_lanes inner_corners(corners c, sprite_picture_rect r, i32 w, i32 h) {
+  return corners::of(point(c, r.x, r.y, w, h), point(c, r.x + r.width, r.y, w, h),
+                     point(c, r.x, r.y + r.height, w, h), point(c, r.x + r.width, r.y + r.height, w, h))
+      .xy;
 }
 
 // Every rectangle of the picture as a quad pair inside the corners; the second copy moved
 // back by the shift.
-void emit_rects(u32 picture, u32 rects, const sprite_picture& p, const corners& c, texel_source src,
-                u32 effect, u32 command, u16 palette, i16 sx, i16 sy) {
-  const i32 w = p.width >> 16, h = p.height >> 16;
+[[gnu::always_inline]] inline void emit_rects(u32 picture, u32 rects, i32 w, i32 h, const corners& c,
+                                              texel_source src, u32 effect, u32 command, u16 palette,
+                                              quad_lanes shift) {
   for (u32 i = 0; i < rects; ++i) {
     const sprite_picture_rect r = guest_read<sprite_picture_rect>(picture + kPictureRects + 8 * i);
-    quad_shape q;
-    q.colour = command;
-    q.palette = palette;
     // A rectangle that covers the whole picture lies on the corners themselves.
-    const bool whole = r.x == 0 && r.y == 0 && r.width == w && r.height == h && w != 0 && h != 0;
-    const vertex v0 = whole ? c.tl : point(c, r.x, r.y, w, h);
-    const vertex v1 = whole ? c.tr : point(c, r.x + r.width, r.y, w, h);
-    const vertex v2 = whole ? c.bl : point(c, r.x, r.y + r.height, w, h);
-    const vertex v3 = whole ? c.br : point(c, r.x + r.width, r.y + r.height, w, h);
-    q.x[0] = v0.x, q.y[0] = v0.y, q.x[1] = v1.x, q.y[1] = v1.y;
-    q.x[2] = v2.x, q.y[2] = v2.y, q.x[3] = v3.x, q.y[3] = v3.y;
+    quad_lanes xy = c.xy;
+    if (!(r.x == 0 && r.y == 0 && r.width == w && r.height == h && w != 0 && h != 0))
+      xy = inner_corners(c, r, w, h);
     u16 page;
     u8 tu, tv;
     src.at(page, tu, tv);
     if (!(effect & kEffectNoSemiMode)) page |= 0x20;
-    q.page = page;
     draw_mode_cache = page;
-    q.u_left = tu;
-    q.u_right = static_cast<u8>(tu + r.width - 1);
-    q.v_top = tv;
-    q.v_bottom = static_cast<u8>(tv + r.height - 1);
-    quad_pair_append(q, sx, sy);
+    quad_pair_append(command, xy,
+                     quad_texel_lanes(tu, static_cast<u8>(tu + r.width - 1), tv,
+                                      static_cast<u8>(tv + r.height - 1), palette, page),
+                     shift);
     if (i + 1 < rects && !src.advance()) return;
   }
 }
 
-// Steps 8 to 12 of a visible piece: colour, texels, palette, then the quads.
-void draw_quads(const sprite_piece_drawn& piece, const sprite_picture& p, const corners& c, const actor* a,
-                i16 sx, i16 sy) {
+// Steps 8 to 12 of a visible piece: colour, texels, palette, then the quads. `whole` as
+// each_piece gives it.
+[[gnu::always_inline]] inline void draw_quads(const sprite_piece_drawn& piece, const sprite_picture& p,
+                                              bool whole, const corners& c, const actor* a,
+                                              quad_lanes shift) {
   const u32 effect = a && a->effect_value ? static_cast<u32>(a->effect_value) : piece.effect;
   const u32 colour = tint_shade_colour(effect) & 0xFFFFFF;
-  const u32 rects = sprite_picture_rect_count(piece.picture);
+  const u32 rects = sprite_picture_rect_count_checked(piece.picture, whole);
   const texel_source src = fetch_source(piece.picture, p, rects);
   if (!src.ok()) return;
   u16 palette = 0;
@@ -187,7 +218,7 @@ void draw_quads(const sprite_piece_drawn& piece, const sprite_picture& p, const 
     if (palette == 0) return;
   }
   const u32 command = colour | ((effect & kEffectSemi) ? 0x2Eu : 0x2Cu) << 24;
-  emit_rects(piece.picture, rects, p, c, src, effect, command, palette, sx, sy);
+  emit_rects(piece.picture, rects, p.width >> 16, p.height >> 16, c, src, effect, command, palette, shift);
 }
 
 const actor* readable_actor(u32 a) { return guest_span_ok(a, kActorBytes) ? actor_at(a) : nullptr; }
@@ -371,34 +402,36 @@ void sprite_draw_actor(u32 actor_address) {
       static_cast<u32>(ry) + 0xFFFFFF > down + 0xFFFFFE)
     return;
   const inbetween_shift shift = actor_inbetween_shift(actor_address);
-  const i32 sine = sprite_sine(a->angle), cosine = sprite_cosine(a->angle);
+  const quad_lanes shift_lanes = quad_shift_lanes(shift.x, shift.y);
+  const sprite_fixed_factor sine = sprite_fixed_split(sprite_sine(a->angle));
+  const sprite_fixed_factor cosine = sprite_fixed_split(sprite_cosine(a->angle));
   const i32 scale_x = a->scale_x, scale_y = a->scale_y;
-  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p) {
+  const sprite_fixed_factor scale_x_factor = sprite_fixed_split(scale_x),
+                            scale_y_factor = sprite_fixed_split(scale_y);
+  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p, bool whole) {
     const piece_box b = place(p, piece, rx, ry, a->flags);
-    const i32 x0 = wsub(b.left, rx), x1 = wsub(b.right, rx), y0 = wsub(b.top, ry), y1 = wsub(b.bottom, ry);
-    // Each corner pairs one of two xs with one of two ys: eight products turn all four.
-    const i32 x0c = sprite_fixed_mul(x0, cosine), x0s = sprite_fixed_mul(x0, sine);
-    const i32 x1c = sprite_fixed_mul(x1, cosine), x1s = sprite_fixed_mul(x1, sine);
-    const i32 y0c = sprite_fixed_mul(y0, cosine), y0s = sprite_fixed_mul(y0, sine);
-    const i32 y1c = sprite_fixed_mul(y1, cosine), y1s = sprite_fixed_mul(y1, sine);
-    auto corner = [&](i32 xc, i32 xs, i32 yc, i32 ys) {
-      i32 tx = wsub(xc, ys), ty = wadd(xs, yc);
-      if (scale_x != kOne) tx = sprite_fixed_mul(tx, scale_x);
-      if (scale_y != kOne) ty = sprite_fixed_mul(ty, scale_y);
-      return vertex{static_cast<i16>(wadd(rx, tx) >> 16), static_cast<i16>(wadd(ry, ty) >> 16)};
-    };
-    corners t = {corner(x0c, x0s, y0c, y0s), corner(x1c, x1s, y0c, y0s), corner(x0c, x0s, y1c, y1s),
-                 corner(x1c, x1s, y1c, y1s)};
-    const i16 min_x = std::min(std::min(t.tl.x, t.tr.x), std::min(t.bl.x, t.br.x));
-    const i16 max_x = std::max(std::max(t.tl.x, t.tr.x), std::max(t.bl.x, t.br.x));
-    const i16 min_y = std::min(std::min(t.tl.y, t.tr.y), std::min(t.bl.y, t.br.y));
-    const i16 max_y = std::max(std::max(t.tl.y, t.tr.y), std::max(t.bl.y, t.br.y));
-    if (!(min_x < view_width && max_x >= 0)) return;
-    if (!(min_y < view_height && max_y >= 0)) return;
+    // The edges about the actor's point: x0, x1, y0, y1. Corner k pairs x edge k & 1 with y edge
+    // k >> 1, so eight products turn all four corners, four at a time.
+    const sprite_lanes edges =
+        sprite_lanes{static_cast<u32>(b.left), static_cast<u32>(b.right), static_cast<u32>(b.top),
+                     static_cast<u32>(b.bottom)} -
+        sprite_lanes{static_cast<u32>(rx), static_cast<u32>(rx), static_cast<u32>(ry), static_cast<u32>(ry)};
+    const sprite_lanes c = sprite_fixed_mul(edges, cosine), s = sprite_fixed_mul(edges, sine);
+    sprite_lanes tx = __builtin_shufflevector(c, c, 0, 1, 0, 1) - __builtin_shufflevector(s, s, 2, 2, 3, 3);
+    sprite_lanes ty = __builtin_shufflevector(s, s, 0, 1, 0, 1) + __builtin_shufflevector(c, c, 2, 2, 3, 3);
+    if (scale_x != kOne) tx = sprite_fixed_mul(tx, scale_x_factor);
+    if (scale_y != kOne) ty = sprite_fixed_mul(ty, scale_y_factor);
+    // Whole pixels, each inside 16 bits already.
+    const sprite_signed_lanes vx = reinterpret_cast<sprite_signed_lanes>(tx + static_cast<u32>(rx)) >> 16;
+    const sprite_signed_lanes vy = reinterpret_cast<sprite_signed_lanes>(ty + static_cast<u32>(ry)) >> 16;
+    // Some corner left of the view's far edge and some at or past its near one, both ways.
+    if (!any_lane(vx < view_width) || !any_lane(vx >= 0)) return;
+    if (!any_lane(vy < view_height) || !any_lane(vy >= 0)) return;
+    corners t{(reinterpret_cast<quad_lanes>(vx) & 0xFFFF) | reinterpret_cast<quad_lanes>(vy) << 16};
     // The corner that holds texel (0, 0) is across from the mirrored edges.
-    if (b.ex) std::swap(t.tl, t.tr), std::swap(t.bl, t.br);
-    if (b.ey) std::swap(t.tl, t.bl), std::swap(t.tr, t.br);
-    draw_quads(piece, p, t, a, shift.x, shift.y);
+    if (b.ex) t.xy = __builtin_shufflevector(t.xy, t.xy, 1, 0, 3, 2);
+    if (b.ey) t.xy = __builtin_shufflevector(t.xy, t.xy, 2, 3, 0, 1);
+    draw_quads(piece, p, whole, t, a, shift_lanes);
   });
 }
 
@@ -410,7 +443,7 @@ void sprite_draw_actor_simple(u32 actor_address) {
   const i32 rx = wsub(a->x, static_cast<i32>(view_origin_x.get()));
   const i32 ry = wsub(a->y, static_cast<i32>(view_origin_y.get()));
   const inbetween_shift shift = actor_inbetween_shift(actor_address);
-  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p) {
+  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p, bool) {
     const piece_box b = place(p, piece, rx, ry, a->flags);
     if (!box_visible(b, p)) return;
     sprite_emit_piece(piece.picture, static_cast<u32>(b.x >> 16), static_cast<u32>(b.y >> 16),
@@ -434,10 +467,11 @@ void sprite_draw_actor_scaled(u32 actor_address) {
   const i32 rx = wsub(a->x, static_cast<i32>(view_origin_x.get()));
   const i32 ry = wsub(a->y, static_cast<i32>(view_origin_y.get()));
   const inbetween_shift shift = actor_inbetween_shift(actor_address);
+  const quad_lanes shift_lanes = quad_shift_lanes(shift.x, shift.y);
   auto scaled = [](i32 e, i32 pivot, i32 scale) {
     return static_cast<i16>((scale == kOne ? e : wadd(pivot, sprite_fixed_mul(wsub(e, pivot), scale))) >> 16);
   };
-  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p) {
+  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p, bool whole) {
     const piece_box b = place(p, piece, rx, ry, a->flags);
     i16 x0 = scaled(b.left, rx, scale_x), x1 = scaled(b.right, rx, scale_x);
     i16 y0 = scaled(b.top, ry, scale_y), y1 = scaled(b.bottom, ry, scale_y);
@@ -445,7 +479,7 @@ void sprite_draw_actor_scaled(u32 actor_address) {
     if (!(y0 < tov_graphics_view_height() && y1 >= 0)) return;
     if (b.ex) std::swap(x0, x1);
     if (b.ey) std::swap(y0, y1);
-    draw_quads(piece, p, corners{{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, a, shift.x, shift.y);
+    draw_quads(piece, p, whole, corners::of({x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}), a, shift_lanes);
   });
 }
 
@@ -463,12 +497,15 @@ void sprite_draw_actor_warped(u32 actor_address, u32 index, u32 ax, u32 ay, u32 
   const u32 at = rd32(list + 4 * index);
   if (!guest_span_ok(at, sizeof(sprite_piece_drawn))) return;
   const sprite_piece_drawn piece = guest_read<sprite_piece_drawn>(at);
-  if (!guest_span_ok(piece.picture, kPictureRects + 2) || rd16(piece.picture + kPictureRects) == 0) return;
+  const bool whole =
+      guest_span_ok(piece.picture, kPictureRects + kMaxPictureRects * sizeof(sprite_picture_rect));
+  if (!whole && !guest_span_ok(piece.picture, kPictureRects + 2)) return;
+  if (rd16(piece.picture + kPictureRects) == 0) return;
   const sprite_picture p = guest_read<sprite_picture>(piece.picture);
   auto v = [](u32 x, u32 y) {
     return vertex{static_cast<i16>(static_cast<i32>(x) >> 16), static_cast<i16>(static_cast<i32>(y) >> 16)};
   };
-  draw_quads(piece, p, corners{v(ax, ay), v(bx, by), v(dx, dy), v(cx, cy)}, a, 0, 0);
+  draw_quads(piece, p, whole, corners::of(v(ax, ay), v(bx, by), v(dx, dy), v(cx, cy)), a, quad_lanes{});
 }
 
 void sprite_draw_frame(u32 ref, u32 x, u32 y) {
@@ -496,7 +533,7 @@ void sprite_draw_frame(u32 ref, u32 x, u32 y) {
   const i32 fx = static_cast<i32>(x & 0xFFFF0000u), fy = static_cast<i32>(y & 0xFFFF0000u);
   const u32 sx = static_cast<u32>(static_cast<i32>(parallax_shift_x.get()));
   const u32 sy = static_cast<u32>(static_cast<i32>(parallax_shift_y.get()));
-  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p) {
+  each_piece(frame, [&](const sprite_piece_drawn& piece, const sprite_picture& p, bool) {
     const piece_box b = place(p, piece, fx, fy, r.flags);
     if (!box_visible(b, p)) return;
     sprite_emit_piece(piece.picture, static_cast<u32>(b.x >> 16), static_cast<u32>(b.y >> 16), piece.palette,

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
@@ -40,14 +43,51 @@ inline constexpr guest_word<u32> colour_cycle_frame{0x47EDB0};
 // The 16.16 product as the game forms it from the magnitudes' 16-bit halves, negated when the
 // signs differ. Its low halves' product is taken as signed before the shift, so from 2^31 on
 // the result is one unit of 1.0 short of the floored product: the same sum in one 64-bit
-// multiply.
-inline i32 sprite_fixed_mul(i32 a, i32 b) {
-  const u32 sa = static_cast<u32>(a >> 31), sb = static_cast<u32>(b >> 31);
-  const u32 ma = (static_cast<u32>(a) ^ sa) - sa, mb = (static_cast<u32>(b) ^ sb) - sb;
-  const u32 short_by = (((ma & 0xFFFF) * (mb & 0xFFFF)) >> 31) << 16;
-  const u32 m = static_cast<u32>((static_cast<u64>(ma) * mb) >> 16) - short_by;
-  const u32 negate = 0u - static_cast<u32>((a > 0) != (b > 0));
+// multiply. A factor split once into magnitude and sign serves every product it is in.
+struct sprite_fixed_factor {
+  u32 magnitude, sign;  // sign: 0, or all ones when negative
+};
+inline sprite_fixed_factor sprite_fixed_split(i32 a) {
+  const u32 sign = static_cast<u32>(a >> 31);
+  return {(static_cast<u32>(a) ^ sign) - sign, sign};
+}
+inline i32 sprite_fixed_mul(sprite_fixed_factor a, sprite_fixed_factor b) {
+  const u32 short_by = (((a.magnitude & 0xFFFF) * (b.magnitude & 0xFFFF)) >> 31) << 16;
+  const u32 m = static_cast<u32>((static_cast<u64>(a.magnitude) * b.magnitude) >> 16) - short_by;
+  // A zero factor makes m 0, which negating leaves 0: the signs alone decide.
+  const u32 negate = a.sign ^ b.sign;
   return static_cast<i32>((m ^ negate) - negate);
+}
+inline i32 sprite_fixed_mul(i32 a, i32 b) {
+  return sprite_fixed_mul(sprite_fixed_split(a), sprite_fixed_split(b));
+}
+
+// Four products at once: lane i is sprite_fixed_mul(a[i], b). The corners of a turned picture
+// take eight, and the scale eight more.
+using sprite_lanes = u32 __attribute__((vector_size(16)));
+using sprite_signed_lanes = i32 __attribute__((vector_size(16)));
+inline sprite_lanes sprite_fixed_mul(sprite_lanes a, sprite_fixed_factor b) {
+  const sprite_lanes sign = reinterpret_cast<sprite_lanes>(reinterpret_cast<sprite_signed_lanes>(a) >> 31);
+  const sprite_lanes magnitude = (a ^ sign) - sign;
+#if defined(__SSE2__)
+  // The 64-bit products of lanes 0 and 2, then 1 and 3, each shifted down 16 and gathered.
+  const __m128i m = reinterpret_cast<__m128i>(magnitude),
+                factor = _mm_set1_epi32(static_cast<int>(b.magnitude));
+  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(m, factor), 16);
+  const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(m, 32), factor), 16);
+  const __m128i shifted = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+  // The low halves' product's upper 16 bits (the factor's high word is 0 in the high halves).
+  const __m128i low = _mm_mulhi_epu16(m, _mm_set1_epi32(static_cast<int>(b.magnitude & 0xFFFF)));
+  const sprite_lanes m16 =
+      reinterpret_cast<sprite_lanes>(shifted) - ((reinterpret_cast<sprite_lanes>(low) >> 15) << 16);
+#else
+  sprite_lanes m16;
+  for (int i = 0; i < 4; ++i)
+    m16[i] = static_cast<u32>((static_cast<u64>(magnitude[i]) * b.magnitude) >> 16) -
+             ((((magnitude[i] & 0xFFFF) * (b.magnitude & 0xFFFF)) >> 31) << 16);
+#endif
+  const sprite_lanes negate = sign ^ b.sign;
+  return (m16 ^ negate) - negate;
 }
 // Sine of whole 256ths of a turn (the angle word's fraction ignored) from the game's quarter
 // wave; the cosine is the sine a quarter turn on.

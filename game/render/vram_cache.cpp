@@ -13,6 +13,8 @@
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
 
+u32 g_vram_sentinels = 0;
+
 namespace {
 
 struct pool {
@@ -25,9 +27,6 @@ constexpr pool kPools[3] = {
     {palette256_slot_table, kPalette256Slots},
 };
 
-// The three lists' sentinels ({next, previous}) live in a guest block of their own.
-u32 g_sentinels = 0;
-
 struct reserve_cursor {
   i16 x, y, column_width;
 };
@@ -39,18 +38,18 @@ u32 next_of(u32 s) { return rd32(s + kNext); }
 u32 previous_of(u32 s) { return rd32(s + kPrevious); }
 
 [[gnu::cold, gnu::noinline]] void make_sentinels() {
-  g_sentinels = hle_alloc_guest(8 * 3);
-  if (!g_sentinels) hle_fatal("vram_cache: cannot allocate the slot lists");
+  g_vram_sentinels = hle_alloc_guest(8 * 3);
+  if (!g_vram_sentinels) hle_fatal("vram_cache: cannot allocate the slot lists");
   for (u32 i = 0; i < 3; ++i) {
-    wr32(g_sentinels + 8 * i + kNext, g_sentinels + 8 * i);
-    wr32(g_sentinels + 8 * i + kPrevious, g_sentinels + 8 * i);
+    wr32(g_vram_sentinels + 8 * i + kNext, g_vram_sentinels + 8 * i);
+    wr32(g_vram_sentinels + 8 * i + kPrevious, g_vram_sentinels + 8 * i);
   }
 }
 
 u32 sentinel(u32 which) {
-  if (!g_sentinels) [[unlikely]]
+  if (!g_vram_sentinels) [[unlikely]]
     make_sentinels();
-  return g_sentinels + 8 * which;
+  return g_vram_sentinels + 8 * which;
 }
 
 vram_slot* slot_rec(u32 s) { return guest_rec<vram_slot>(s); }
@@ -154,7 +153,7 @@ u32 unpack_to_arena(u32 picture, u32 stream, u32 size) {
 }
 
 void cache_module_reset() {
-  g_sentinels = 0;  // the guest heap is emptied after the modules
+  g_vram_sentinels = 0;  // the guest heap is emptied after the modules
   g_cursor = {320, 0, 0};
 }
 TOV_ON_RESET(cache_module_reset);
@@ -171,20 +170,6 @@ RECOMP_ENTRY(0x43EB1F, fetch_interior);
 RECOMP_ENTRY(0x43EE3E, fetch_interior);
 
 }  // namespace
-
-u32 sprite_picture_rect_count(u32 picture) {
-  // Usually the longest list there can be is readable: one check then covers every entry.
-  const bool whole = guest_span_ok(picture, kPictureRects + kMaxPictureRects * sizeof(sprite_picture_rect));
-  if (!whole && !guest_span_ok(picture, kPictureRects)) return 0;
-  u32 n = 0;
-  while (n < kMaxPictureRects) {
-    const u32 rect = rect_at(picture, n);
-    if (!whole && !guest_span_ok(rect, sizeof(sprite_picture_rect))) break;
-    if (rect_offset(rect) == 0) break;
-    ++n;
-  }
-  return n;
-}
 
 void vram_cache_init() {
   for (u32 i = 0; i < kPictureSlots; ++i) {
@@ -329,7 +314,7 @@ u32 vram_cache_fetch_picture_counted(u32 picture, u32 rects) {
   return run[0];
 }
 
-u32 vram_cache_fetch_palette(u32 handle) {
+u32 vram_cache_fetch_palette_full(u32 handle) {
   if (!guest_span_ok(handle - kPalettePoolByte, kPalettePoolByte)) {
     render_report("vram_cache: palette %08x is not readable\n", {handle});
     return 0;

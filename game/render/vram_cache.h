@@ -70,8 +70,23 @@ inline bool vram_is_picture_slot(u32 slot) {
   return d < kPictureSlots * sizeof(vram_slot) && d % sizeof(vram_slot) == 0;
 }
 // Rectangles of a picture's list that are readable (the list ends at its 0 entry, its 660th
-// rectangle, or memory that is not there); 0 when the picture record itself is not readable.
-u32 sprite_picture_rect_count(u32 picture);
+// rectangle, or memory that is not there), for a caller that has found the picture record
+// readable and knows whether the longest list there can be is (`whole`): then one check has
+// covered every entry.
+inline u32 sprite_picture_rect_count_checked(u32 picture, bool whole) {
+  u32 n = 0;
+  for (u32 rect = picture + kPictureRects; n < kMaxPictureRects; ++n, rect += sizeof(sprite_picture_rect)) {
+    if (!whole && !guest_span_ok(rect, sizeof(sprite_picture_rect))) break;
+    if (rd16(rect) == 0) break;
+  }
+  return n;
+}
+// The same count; 0 when the picture record itself is not readable.
+inline u32 sprite_picture_rect_count(u32 picture) {
+  const bool whole = guest_span_ok(picture, kPictureRects + kMaxPictureRects * sizeof(sprite_picture_rect));
+  if (!whole && !guest_span_ok(picture, kPictureRects)) return 0;
+  return sprite_picture_rect_count_checked(picture, whole);
+}
 
 void vram_cache_init();
 void vram_cache_reset(u32 full);
@@ -83,7 +98,29 @@ u32 vram_cache_fetch_picture_alt(u32 picture);
 // sprite_picture_rect_count(picture)), so that the list is not walked twice.
 u32 vram_cache_fetch_picture_counted(u32 picture, u32 rects);
 // The palette word in the low 16 bits; 0 when the handle is damaged or no slot is free.
-u32 vram_cache_fetch_palette(u32 handle);
+u32 vram_cache_fetch_palette_full(u32 handle);
+// The lists' sentinels ({next, previous}: pictures, 16-colour, 256-colour palettes) in a guest
+// block of their own, made when first needed (0 before).
+extern u32 g_vram_sentinels;
+// For a caller that has found [handle - 4, handle) readable: the fetch's answer for a resident
+// palette that is already its pool's most recently used, as a palette drawn again usually is
+// (the fetch would move and store nothing); 0 otherwise, when the full fetch gives the answer.
+inline u32 vram_cache_palette_if_first(u32 handle) {
+  if (g_vram_sentinels == 0) return 0;
+  const bool small = rd8(handle - kPalettePoolByte) == 0;
+  const i16 field = static_cast<i16>(rd16(handle - kPaletteSlotField));
+  if (field < 0 || static_cast<u32>(field) >= (small ? kPalette16Slots : kPalette256Slots)) return 0;
+  const u32 s =
+      (small ? palette16_slot_table : palette256_slot_table) + static_cast<u32>(field) * sizeof(vram_slot);
+  if (rd32(g_vram_sentinels + 8 * (small ? 1u : 2u) + offsetof(vram_slot, next)) != s) return 0;
+  return guest_rec<vram_slot>(s)->page;
+}
+// The same fetch, answered inline for such a palette.
+inline u32 vram_cache_fetch_palette(u32 handle) {
+  if (guest_span_ok(handle - kPalettePoolByte, kPalettePoolByte))
+    if (const u32 word = vram_cache_palette_if_first(handle)) return word;
+  return vram_cache_fetch_palette_full(handle);
+}
 void vram_cache_release_picture(u32 picture);
 void vram_cache_release_palette(u32 handle);
 inline constexpr u32 vram_cache_release_picture_address = 0x43EE60;

@@ -53,6 +53,36 @@ TEST_F(Sprites, ProductAndTurnMatchExactArithmetic) {
   EXPECT_GT(turns, 100);
 }
 
+// The four-lane product that turns corners, against the same table: each row's product in one
+// lane, beside the negated operand's and the factor's own square from the scalar product.
+TEST_F(Sprites, LaneProductMatchesExactArithmetic) {
+  const std::string cmd = "python3 " + std::string(TOV_SOURCE_DIR) + "/tests/levelgfx/sprite_maths.py";
+  FILE* in = popen(cmd.c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  char kind[2];
+  long long a, b, c, d, e;
+  int products = 0;
+  while (std::fscanf(in, "%1s", kind) == 1) {
+    if (kind[0] == 'T') {
+      ASSERT_EQ(std::fscanf(in, "%lld %lld", &a, &b), 2);
+    } else if (kind[0] == 'P') {
+      ASSERT_EQ(std::fscanf(in, "%lld %lld %lld", &a, &b, &c), 3);
+      const u32 ua = static_cast<u32>(a), ub = static_cast<u32>(b);
+      const sprite_lanes got =
+          sprite_fixed_mul(sprite_lanes{ua, 0u - ua, ub, 0}, sprite_fixed_split(static_cast<i32>(b)));
+      EXPECT_EQ(static_cast<i32>(got[0]), c) << a << " x " << b;
+      EXPECT_EQ(static_cast<i32>(got[1]), sprite_fixed_mul(static_cast<i32>(0u - ua), static_cast<i32>(b)));
+      EXPECT_EQ(static_cast<i32>(got[2]), sprite_fixed_mul(static_cast<i32>(b), static_cast<i32>(b)));
+      EXPECT_EQ(got[3], 0u);
+      ++products;
+    } else {
+      ASSERT_EQ(std::fscanf(in, "%lld %lld %lld %lld %lld", &a, &b, &c, &d, &e), 5);
+    }
+  }
+  pclose(in);
+  EXPECT_GT(products, 400);
+}
+
 TEST_F(Sprites, TheMarginFollowsTheView) {
   struct row {
     i32 rx, ry;  // 16.16
