@@ -133,12 +133,11 @@ struct block_pass {
   }
   // Level data about to be read where the drawing writes: the walk goes in step from here.
   void read_in_step(u32 addr, u32 len) { in_step = in_step || written_by_drawing(addr, len); }
-  // Whether the record was found; its words into first and second (0 when not). Answered
-  // through out-words of the caller: a returned record would go through the stack in pieces
-  // that the caller reads back whole.
   // A read taken quietly, without the walk's stop before it, when nothing it reads lies where
   // drawing writes and it writes nothing (a stop would change nothing it sees); else it is
-  // left to be taken after a stop.
+  // left to be taken after a stop. The record's words go into first and second (0 when it is
+  // missing), out-words of the caller: a returned record would go through the stack in pieces
+  // read back whole.
   enum class read { done, missing, needs_stop };
   [[gnu::noinline]] read read_cell(u32 groups, u32 cell, u16& first, u16& second, bool quiet);
   // A quiet look-up stops the walk (before_fetch) only when it must fetch a palette: then, as
