@@ -22,23 +22,42 @@ class Sprites : public SpriteTest {};
 
 constexpr i32 px(i32 p) { return static_cast<i32>(static_cast<u32>(p) << 16); }
 
-TEST_F(Sprites, ProductAndTurnMatchExactArithmetic) {
+// The rows of the exact-arithmetic table: 'T' quarter-wave entries (index, value), 'P' products
+// (a, b, a x b) and 'R' turns (x, y, angle, turned x, turned y), in the script's order.
+struct maths_row {
+  char kind;
+  long long v[5];
+};
+template <class F>
+void each_maths_row(F&& f) {
   const std::string cmd = "python3 " + std::string(TOV_SOURCE_DIR) + "/tests/levelgfx/sprite_maths.py";
   FILE* in = popen(cmd.c_str(), "r");
   ASSERT_NE(in, nullptr);
   char kind[2];
-  long long a, b, c, d, e;
-  int products = 0, turns = 0;
+  maths_row r{};
   while (std::fscanf(in, "%1s", kind) == 1) {
-    if (kind[0] == 'T') {
-      ASSERT_EQ(std::fscanf(in, "%lld %lld", &a, &b), 2);
+    r.kind = kind[0];
+    const int n = r.kind == 'T' ? 2 : r.kind == 'P' ? 3 : 5;
+    long long* v = r.v;
+    const int got = n == 2   ? std::fscanf(in, "%lld %lld", v, v + 1)
+                    : n == 3 ? std::fscanf(in, "%lld %lld %lld", v, v + 1, v + 2)
+                             : std::fscanf(in, "%lld %lld %lld %lld %lld", v, v + 1, v + 2, v + 3, v + 4);
+    ASSERT_EQ(got, n);
+    f(r);
+  }
+  pclose(in);
+}
+
+TEST_F(Sprites, ProductAndTurnMatchExactArithmetic) {
+  int products = 0, turns = 0;
+  each_maths_row([&](const maths_row& r) {
+    const long long a = r.v[0], b = r.v[1], c = r.v[2], d = r.v[3], e = r.v[4];
+    if (r.kind == 'T') {
       wr32(sine_quarter_wave + 4 * static_cast<u32>(a), static_cast<u32>(b));
-    } else if (kind[0] == 'P') {
-      ASSERT_EQ(std::fscanf(in, "%lld %lld %lld", &a, &b, &c), 3);
+    } else if (r.kind == 'P') {
       EXPECT_EQ(sprite_fixed_mul(static_cast<i32>(a), static_cast<i32>(b)), c) << a << " x " << b;
       ++products;
     } else {
-      ASSERT_EQ(std::fscanf(in, "%lld %lld %lld %lld %lld", &a, &b, &c, &d, &e), 5);
       const u32 xy = scratch(8);
       wr32(xy, static_cast<u32>(a));
       wr32(xy + 4, static_cast<u32>(b));
@@ -47,8 +66,7 @@ TEST_F(Sprites, ProductAndTurnMatchExactArithmetic) {
       EXPECT_EQ(static_cast<i32>(rd32(xy + 4)), e) << a << "," << b << " by " << c;
       ++turns;
     }
-  }
-  pclose(in);
+  });
   EXPECT_GT(products, 400);
   EXPECT_GT(turns, 100);
 }
@@ -56,30 +74,19 @@ TEST_F(Sprites, ProductAndTurnMatchExactArithmetic) {
 // The four-lane product that turns corners, against the same table: each row's product in one
 // lane, beside the negated operand's and the factor's own square from the scalar product.
 TEST_F(Sprites, LaneProductMatchesExactArithmetic) {
-  const std::string cmd = "python3 " + std::string(TOV_SOURCE_DIR) + "/tests/levelgfx/sprite_maths.py";
-  FILE* in = popen(cmd.c_str(), "r");
-  ASSERT_NE(in, nullptr);
-  char kind[2];
-  long long a, b, c, d, e;
   int products = 0;
-  while (std::fscanf(in, "%1s", kind) == 1) {
-    if (kind[0] == 'T') {
-      ASSERT_EQ(std::fscanf(in, "%lld %lld", &a, &b), 2);
-    } else if (kind[0] == 'P') {
-      ASSERT_EQ(std::fscanf(in, "%lld %lld %lld", &a, &b, &c), 3);
-      const u32 ua = static_cast<u32>(a), ub = static_cast<u32>(b);
-      const sprite_lanes got =
-          sprite_fixed_mul(sprite_lanes{ua, 0u - ua, ub, 0}, sprite_fixed_split(static_cast<i32>(b)));
-      EXPECT_EQ(static_cast<i32>(got[0]), c) << a << " x " << b;
-      EXPECT_EQ(static_cast<i32>(got[1]), sprite_fixed_mul(static_cast<i32>(0u - ua), static_cast<i32>(b)));
-      EXPECT_EQ(static_cast<i32>(got[2]), sprite_fixed_mul(static_cast<i32>(b), static_cast<i32>(b)));
-      EXPECT_EQ(got[3], 0u);
-      ++products;
-    } else {
-      ASSERT_EQ(std::fscanf(in, "%lld %lld %lld %lld %lld", &a, &b, &c, &d, &e), 5);
-    }
-  }
-  pclose(in);
+  each_maths_row([&](const maths_row& r) {
+    if (r.kind != 'P') return;
+    const long long a = r.v[0], b = r.v[1], c = r.v[2];
+    const u32 ua = static_cast<u32>(a), ub = static_cast<u32>(b);
+    const sprite_lanes got =
+        sprite_fixed_mul(sprite_lanes{ua, 0u - ua, ub, 0}, sprite_fixed_split(static_cast<i32>(b)));
+    EXPECT_EQ(static_cast<i32>(got[0]), c) << a << " x " << b;
+    EXPECT_EQ(static_cast<i32>(got[1]), sprite_fixed_mul(static_cast<i32>(0u - ua), static_cast<i32>(b)));
+    EXPECT_EQ(static_cast<i32>(got[2]), sprite_fixed_mul(static_cast<i32>(b), static_cast<i32>(b)));
+    EXPECT_EQ(got[3], 0u);
+    ++products;
+  });
   EXPECT_GT(products, 400);
 }
 
