@@ -18,6 +18,7 @@
 #include "graphics/video_memory.h"
 #include "runtime/memory.h"
 #include "runtime/reset.h"
+#include "tests/support/packet_routing.h"
 
 namespace {
 
@@ -48,17 +49,7 @@ struct world {
     guest_write(kRasterClipRectAddr, clip);
     std::mt19937 rng(1);
     for (u32 i = 0; i < kVramBytes; i += 4) wr32(vram + i, (rng() & 15) ? rng() : 0);
-    const u32 handlers[] = {kHandlerNone,    kHandlerQuad,    kHandlerRect,     kHandlerSprite,
-                            kHandlerSquare1, kHandlerSquare8, kHandlerSquare16, kHandlerDrawMode};
-    for (u32 i = 0; i < 8; ++i) wr32(packet_handler_addresses + 4 * i, handlers[i]);
-    const u8 kinds[][2] = {{kPacketQuad, 1}, {kPacketRect, 2}, {kPacketSprite, 3}};
-    for (const auto& k : kinds) {
-      wr8(packet_handler_table + k[0], k[1]);
-      wr8(packet_handler_table + (k[0] | kPacketSemi), k[1]);
-    }
-    wr8(packet_handler_table + kPacketDrawMode, 7);
-    const u32 depth[] = {kHandlerQuad4, kHandlerQuad8, kHandlerQuad15, kHandlerQuadNone};
-    for (u32 i = 0; i < 4; ++i) wr32(quad_depth_table + 4 * i, depth[i]);
+    tov_test::route_packets_as_the_game();
     if (width) tov_graphics_set_render_size(width, height);
     tov_graphics_packet_arena();
   }

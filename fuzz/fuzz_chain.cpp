@@ -16,6 +16,7 @@
 #include "graphics/video_memory.h"
 #include "runtime/memory.h"
 #include "runtime/reset.h"
+#include "tests/support/packet_routing.h"
 
 namespace {
 
@@ -56,21 +57,6 @@ constexpr tov_packet_gpu_native_ops kNative = {n_clear,   n_copy,  n_blit,  n_pr
 constexpr tov_packet_gpu_ops kNativeOps = {n_create, n_destroy, n_upload, n_download,
                                            n_draw,   nullptr,   0,        &kNative};
 
-void route_as_the_game() {
-  const u32 handlers[] = {kHandlerNone,    kHandlerQuad,    kHandlerRect,     kHandlerSprite,
-                          kHandlerSquare1, kHandlerSquare8, kHandlerSquare16, kHandlerDrawMode};
-  for (u32 i = 0; i < 8; ++i) wr32(packet_handler_addresses + 4 * i, handlers[i]);
-  const u8 kinds[][2] = {{kPacketQuad, 1},    {kPacketRect, 2},    {kPacketSprite, 3},
-                         {kPacketSquare1, 4}, {kPacketSquare8, 5}, {kPacketSquare16, 6}};
-  for (const auto& k : kinds) {
-    wr8(packet_handler_table + k[0], k[1]);
-    wr8(packet_handler_table + (k[0] | kPacketSemi), k[1]);
-  }
-  wr8(packet_handler_table + kPacketDrawMode, 7);
-  const u32 depth[] = {kHandlerQuad4, kHandlerQuad8, kHandlerQuad15, kHandlerQuadNone};
-  for (u32 i = 0; i < 4; ++i) wr32(quad_depth_table + 4 * i, depth[i]);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
@@ -83,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   video_memory_pointer = vram;
   video_memory_base = vram;
   colour_modulation_table_build(guest_host(colour_modulation_table.addr));
-  route_as_the_game();
+  tov_test::route_packets_as_the_game();
   const u8 mode = data[0] % 4;
   // The clip reaches past video memory on every side, but spans at most 48 lines: a cycle is
   // walked until the bound ends it, and a tall clip would make one input take minutes.

@@ -23,6 +23,7 @@
 #include "graphics/video_memory.h"
 #include "runtime/memory.h"
 #include "support/game_kit.h"
+#include "support/packet_routing.h"
 
 namespace frame_test {
 
@@ -153,19 +154,7 @@ class FrameTest : public tov_test::GameTest {
   }
   // The executable's tables as the game routes its codes.
   static void route_as_the_game() {
-    const u32 handlers[] = {kHandlerNone,    kHandlerQuad,    kHandlerRect,     kHandlerSprite,
-                            kHandlerSquare1, kHandlerSquare8, kHandlerSquare16, kHandlerDrawMode};
-    for (u32 i = 0; i < 8; ++i) wr32(packet_handler_addresses + 4 * i, handlers[i]);
-    for (u32 code = kFirstPacketCode; code <= kLastPacketCode; ++code) wr8(packet_handler_table + code, 0);
-    const u8 kinds[][2] = {{kPacketQuad, 1},    {kPacketRect, 2},    {kPacketSprite, 3},
-                           {kPacketSquare1, 4}, {kPacketSquare8, 5}, {kPacketSquare16, 6}};
-    for (const auto& k : kinds) {
-      wr8(packet_handler_table + k[0], k[1]);
-      wr8(packet_handler_table + (k[0] | kPacketSemi), k[1]);
-    }
-    wr8(packet_handler_table + kPacketDrawMode, 7);
-    const u32 depth[] = {kHandlerQuad4, kHandlerQuad8, kHandlerQuad15, kHandlerQuadNone};
-    for (u32 i = 0; i < 4; ++i) wr32(quad_depth_table + 4 * i, depth[i]);
+    tov_test::route_packets_as_the_game();
     // The texture row steps of the quads' rectangle path: a carry out of v's fraction moves one
     // line on (in bytes, and in 4-bit texels), none stays.
     texture_row_step_table.set(kRowStepCarry, static_cast<i32>(kVramLineBytes));

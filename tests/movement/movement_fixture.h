@@ -20,13 +20,8 @@ namespace movement_test {
 using tov_test::box_px;
 using tov_test::fx;
 
-using tov_test::recording::answer;
-using tov_test::recording::answer_fn;
-using tov_test::recording::answers;
-using tov_test::recording::call;
-using tov_test::recording::calls;
-using tov_test::recording::calls_of;
-using tov_test::recording::count_of;
+// The recording doubles: call, calls, calls_of, count_of and the scripted answers.
+using namespace tov_test::recording;
 
 // Attribute numbers of the fixture's table.
 inline constexpr u16 kEmpty = 0, kSolid = 1, kWater = 80, kDeepWater = 82;

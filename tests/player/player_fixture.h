@@ -18,14 +18,8 @@
 
 namespace player_test {
 
-using tov_test::recording::call;
-using tov_test::recording::calls;
-using tov_test::recording::calls_of;
-using tov_test::recording::count_of;
-// Scripted answers by routine name; unset: the default answer.
-using tov_test::recording::answer;
-using tov_test::recording::answer_fn;
-using tov_test::recording::answers;
+// The recording doubles: call, calls, calls_of, count_of and the scripted answers.
+using namespace tov_test::recording;
 // Off (the default): entering state 46, 61 or 80 only records and takes the state number.
 bool& real_family_states();
 // A test's own placed frames (unset: the fake's default box, see player_fixture.cpp).

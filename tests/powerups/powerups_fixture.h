@@ -17,10 +17,8 @@
 
 namespace powerups_test {
 
-using tov_test::recording::call;
-using tov_test::recording::calls;
-using tov_test::recording::calls_of;
-using tov_test::recording::count_of;
+// The recording doubles: call, calls, calls_of, count_of and the scripted answers.
+using namespace tov_test::recording;
 
 // A sprite handed to the host's drawing, as it stood.
 struct sprite {

@@ -13,6 +13,7 @@
 #include "game/render/sprite_piece.h"
 #include "graphics/video_memory.h"
 #include "render_fixture.h"
+#include "support/packet_routing.h"
 #include "support/process.h"
 
 namespace render_test {
@@ -42,23 +43,9 @@ class RoadPictureTest : public RenderTest {
     const raster_clip_record clip = {
         0, static_cast<i32>(kRoadWidth), 0, static_cast<i32>(kRoadHeight), kRoadWidth, kRoadHeight};
     guest_write(kRasterClipRectAddr, clip);
-    route_as_the_game();
+    tov_test::route_packets_as_the_game();
     fade_reset();
     for (u32 i = 0; i < 32; ++i) wr32(brightness_table + 4 * i, 0x808080);
-  }
-  static void route_as_the_game() {
-    const u32 handlers[] = {kHandlerNone,    kHandlerQuad,    kHandlerRect,     kHandlerSprite,
-                            kHandlerSquare1, kHandlerSquare8, kHandlerSquare16, kHandlerDrawMode};
-    for (u32 i = 0; i < 8; ++i) wr32(packet_handler_addresses + 4 * i, handlers[i]);
-    for (u32 code = kFirstPacketCode; code <= kLastPacketCode; ++code) wr8(packet_handler_table + code, 0);
-    const u8 kinds[][2] = {{kPacketQuad, 1}, {kPacketRect, 2}, {kPacketSprite, 3}};
-    for (const auto& k : kinds) {
-      wr8(packet_handler_table + k[0], k[1]);
-      wr8(packet_handler_table + (k[0] | kPacketSemi), k[1]);
-    }
-    wr8(packet_handler_table + kPacketDrawMode, 7);
-    const u32 depth[] = {kHandlerQuad4, kHandlerQuad8, kHandlerQuad15, kHandlerQuadNone};
-    for (u32 i = 0; i < 4; ++i) wr32(quad_depth_table + 4 * i, depth[i]);
   }
   static void run(const std::vector<std::string>& args) {
     std::vector<std::string> argv = args;
