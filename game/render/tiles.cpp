@@ -118,7 +118,7 @@ struct block_pass {
   // Whether palette(handle) answers without a fetch.
   bool palette_known(u32 handle) const { return handle == palette_handle && palette_word != 0; }
   u16 palette(u32 handle) {
-    if (handle != palette_handle || palette_word == 0) {
+    if (!palette_known(handle)) {
       palette_handle = handle;
       palette_word = static_cast<u16>(vram_cache_fetch_palette(handle));
     }
