@@ -196,3 +196,12 @@ void hud_floating_number(u32 a) {
   if ((calls & 1) == 0) wr32(a + kStep, step + 1);
 }
 RECOMP_CDECL(routine_address::hud_floating_number, hud_floating_number);
+// The rising number's type names its true address as its update word.
+namespace {
+u32 floating_number_type_update_word() {
+  const actor_type_entry* t = actor_type_in_image(kFloatingNumberType);
+  return t ? t->update : 0;
+}
+}  // namespace
+RECOMP_ALIAS_AT_BOOT(floating_number_type_update_word, routine_address::hud_floating_number,
+                     "the update word of actor type 215", hud_floating_number);
