@@ -11,7 +11,8 @@ int main() {
   u32 given = 0;
   for (const routine_address::stand_in_routine& r : routine_address::kStandInRoutines)
     if (recomp_true_address(r.address) != 0) ++given;
-  std::printf("[tov] routine addresses: %u of %zu stand-in routines given their true address, %u in the table\n",
-              given, std::size(routine_address::kStandInRoutines), count);
+  std::printf(
+      "[tov] routine addresses: %u of %zu stand-in routines given their true address, %u in the table\n",
+      given, std::size(routine_address::kStandInRoutines), count);
   return 0;
 }

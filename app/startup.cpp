@@ -297,7 +297,7 @@ int step_guest_command_line(startup_run& r) {
 // With --check: the routines that the executable's data reaches by their true address but that
 // still have only a stand-in, by group, each group's names on the line after its count.
 void report_stand_ins() {
-  constexpr const char* kGroups[] = {"title", "HUD", "tiles", "parallax", "barriers",
+  constexpr const char* kGroups[] = {"title",  "HUD", "tiles", "parallax", "barriers",
                                      "camera", "hub", "paths", "player"};
   u32 total = 0;
   for (const routine_address::stand_in_routine& r : routine_address::kStandInRoutines)

@@ -119,7 +119,7 @@ TOV_ROUTINE_STAND_INS(TOV_ROUTINE_DECLARE)
 #undef TOV_ROUTINE_DECLARE
 
 // The eight pad readers that answer 0, and the four identical pass-through tile handlers.
-constexpr u32 pad_reader_idle(u32 n) { return stand_in(7 + n); }     // stand-ins
+constexpr u32 pad_reader_idle(u32 n) { return stand_in(7 + n); }       // stand-ins
 constexpr u32 tile_pass_through(u32 n) { return stand_in(1022 + n); }  // stand-ins
 
 struct stand_in_routine {

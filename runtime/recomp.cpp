@@ -66,7 +66,7 @@ std::vector<alias>& aliases() {
   return *r;
 }
 struct boot_alias {
-  u32 (*locate)();
+  recomp_slot (*locate)();
   u32 stand_in;
   const char* slot;
   const char* name;
@@ -100,7 +100,8 @@ void build_table() {
   for (const std::vector<alias>* list : {&aliases(), &g_boot_aliased})
     for (const alias& a : *list) {
       const registration* r = registered_at(a.stand_in);
-      if (r == nullptr) hle_fatal("routine %s: nothing is registered at its stand-in 0x%08X", a.name, a.stand_in);
+      if (r == nullptr)
+        hle_fatal("routine %s: nothing is registered at its stand-in 0x%08X", a.name, a.stand_in);
       regs.push_back(registration{tov_dispatch_entry{a.va, r->entry.fn}, a.name});
     }
   std::stable_sort(regs.begin(), regs.end(),
@@ -191,8 +192,8 @@ recomp_alias_registrar::recomp_alias_registrar(u32 stand_in, u32 va, const char*
   g_table_stale = true;
 }
 
-recomp_boot_alias_registrar::recomp_boot_alias_registrar(u32 (*locate)(), u32 stand_in, const char* slot,
-                                                         const char* name) {
+recomp_boot_alias_registrar::recomp_boot_alias_registrar(recomp_slot (*locate)(), u32 stand_in,
+                                                         const char* slot, const char* name) {
   boot_aliases().push_back(boot_alias{locate, stand_in, slot, name});
 }
 
@@ -204,7 +205,9 @@ void recomp_place_boot_routines() {
       g_boot_placed.push_back(registration{tov_dispatch_entry{va, r.fn}, r.name});
   g_table_stale = true;
   for (const boot_alias& b : boot_aliases()) {
-    const u32 va = b.locate();
+    const recomp_slot slot = b.locate();
+    const u32 va = slot.value;
+    if (!slot.held || va == b.stand_in) continue;  // nothing to add
     const char* taken = nullptr;
     if (va != 0 && pe_image_code_holds(va)) {
       // Built before this alias joins, so the lookup sees every other routine.

@@ -64,9 +64,14 @@ struct recomp_alias_registrar {
 };
 // The same for a true address that only a slot of the booted image's data holds: every boot reads
 // it with `locate`. A slot holding 0, an address outside the image's code or one where another
-// routine lives gives one line naming `slot`, and the routine stays at its stand-in alone.
+// routine lives gives one line naming `slot`, and the routine stays at its stand-in alone; so
+// does an image too small to hold the slot, silently.
+struct recomp_slot {
+  bool held;  // the booted image holds the slot
+  u32 value;
+};
 struct recomp_boot_alias_registrar {
-  recomp_boot_alias_registrar(u32 (*locate)(), u32 stand_in, const char* slot, const char* name);
+  recomp_boot_alias_registrar(recomp_slot (*locate)(), u32 stand_in, const char* slot, const char* name);
 };
 // The true address the build or the booted image gave the routine at stand_in (0: none).
 u32 recomp_true_address(u32 stand_in);
@@ -215,10 +220,10 @@ void recomp_entry_of() {
     locate, (&recomp_cdecl<fn, 0>), #fn                                    \
   }
 // RECOMP_ALIAS_AT_BOOT(locate, stand_in, slot, fn): the routine at stand_in is registered at the
-// address u32 locate() reads from the booted image's `slot` as well.
-#define RECOMP_ALIAS_AT_BOOT(locate, stand_in, slot, fn)                             \
+// address recomp_slot locate() reads from the booted image's `slot` as well.
+#define RECOMP_ALIAS_AT_BOOT(locate, stand_in, slot, fn)                          \
   static const recomp_boot_alias_registrar TOV_CAT(tov_recomp_alias_, __LINE__) { \
-    locate, stand_in, slot, #fn                                                  \
+    locate, stand_in, slot, #fn                                                   \
   }
 // RECOMP_ENTRY(va, body): one entry point of a shared body void body(u32 entry).
 #define RECOMP_ENTRY(va, body) RECOMP_REGISTER(va, (&recomp_entry_of<body, va>), #body)

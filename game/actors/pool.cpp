@@ -386,8 +386,8 @@ void actor_list_update(u32 first) {
     const actor* r = actor_at(node);
     const u32 handler = r->update;
     if (handler != 0)
-      recomp_icall_from({"the update word of actor 0x%08X (type %d)", node, static_cast<u32>(r->type)}, handler,
-                        {node});
+      recomp_icall_from({"the update word of actor 0x%08X (type %d)", node, static_cast<u32>(r->type)},
+                        handler, {node});
     node = rd32(node);  // after the handler: it may have moved the actor
   }
 }

@@ -198,9 +198,8 @@ void hud_floating_number(u32 a) {
 RECOMP_CDECL(routine_address::hud_floating_number, hud_floating_number);
 // The rising number's type names its true address as its update word.
 namespace {
-u32 floating_number_type_update_word() {
-  const actor_type_entry* t = actor_type_in_image(kFloatingNumberType);
-  return t ? t->update : 0;
+recomp_slot floating_number_type_update_word() {
+  return actor_type_word_in_image(kFloatingNumberType, offsetof(actor_type_entry, update));
 }
 }  // namespace
 RECOMP_ALIAS_AT_BOOT(floating_number_type_update_word, routine_address::hud_floating_number,

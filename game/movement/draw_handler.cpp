@@ -106,9 +106,8 @@ RECOMP_CDECL(ra::player_draw_handler, player_draw_handler);
 // The player's type names its true address: spawning copies the type's draw word to the actor.
 namespace {
 constexpr u32 kPlayerActorType = 1;
-u32 player_type_draw_word() {
-  const actor_type_entry* t = actor_type_in_image(kPlayerActorType);
-  return t ? t->draw : 0;
+recomp_slot player_type_draw_word() {
+  return actor_type_word_in_image(kPlayerActorType, offsetof(actor_type_entry, draw));
 }
 }  // namespace
 RECOMP_ALIAS_AT_BOOT(player_type_draw_word, ra::player_draw_handler, "the draw word of actor type 1",

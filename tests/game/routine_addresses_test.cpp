@@ -1,11 +1,12 @@
 // Routines whose true address only the executable's data holds are bound from it at boot; a slot
 // that holds nothing usable leaves the routine at its stand-in with one line.
+#include "game/routine_addresses.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/actors/actor.h"
-#include "game/routine_addresses.h"
 #include "runtime/recomp.h"
 #include "support/game_kit.h"
 
@@ -21,7 +22,9 @@ class RoutineAddresses : public tov_test::GameTest {
     img_->install();
   }
   // The type table's handler word at `offset` of `type`.
-  u32 type_word(u32 type, u32 offset) const { return actor_type_table + kActorTypeEntryBytes * type + offset; }
+  u32 type_word(u32 type, u32 offset) const {
+    return actor_type_table + kActorTypeEntryBytes * type + offset;
+  }
   std::unique_ptr<tov_test::game_image> img_;
 };
 
@@ -47,10 +50,12 @@ TEST_F(RoutineAddresses, AnUnusableSlotLeavesTheStandInWithALine) {
   } cases[] = {
       {0, "[tov] the draw word of actor type 1 holds 0: player_draw_handler stays at its stand-in"},
       {0x460000,
-       "[tov] the draw word of actor type 1 holds 0x00460000, outside the executable's code: player_draw_handler "
+       "[tov] the draw word of actor type 1 holds 0x00460000, outside the executable's code: "
+       "player_draw_handler "
        "stays at its stand-in"},
       {kSpawnPlaced,
-       "[tov] the draw word of actor type 1 holds 0x00419870, where actor_spawn_placed lives: player_draw_handler "
+       "[tov] the draw word of actor type 1 holds 0x00419870, where actor_spawn_placed lives: "
+       "player_draw_handler "
        "stays at its stand-in"},
   };
   img_->u32_at(type_word(215, kUpdateWord), 0x40AC10);
@@ -64,7 +69,8 @@ TEST_F(RoutineAddresses, AnUnusableSlotLeavesTheStandInWithALine) {
     EXPECT_EQ(recomp_true_address(ra::player_draw_handler), 0u);
     EXPECT_EQ(recomp_true_address(ra::hud_floating_number), 0x40AC10u) << "the other slot is bound still";
   }
-  EXPECT_NE(recomp_lookup(kSpawnPlaced), recomp_lookup(ra::player_draw_handler)) << "the owner keeps its address";
+  EXPECT_NE(recomp_lookup(kSpawnPlaced), recomp_lookup(ra::player_draw_handler))
+      << "the owner keeps its address";
 }
 
 TEST_F(RoutineAddresses, EveryStandInRoutineIsRegisteredAtItsStandIn) {
@@ -76,9 +82,10 @@ TEST_F(RoutineAddresses, EveryStandInRoutineIsRegisteredAtItsStandIn) {
 }
 
 TEST_F(RoutineAddresses, ATransferThroughATableSlotWithNoRoutineNamesTheSlot) {
-  EXPECT_DEATH(recomp_icall_from({"the update word of actor 0x%08X (type %d)", 0x10002000, 215}, 0x40AC10, {}),
-               "\\[tov\\] unresolved guest transfer 0x[0-9A-F]{8} -> 0x0040AC10, read from the update word of actor "
-               "0x10002000 \\(type 215\\)");
+  EXPECT_DEATH(
+      recomp_icall_from({"the update word of actor 0x%08X (type %d)", 0x10002000, 215}, 0x40AC10, {}),
+      "\\[tov\\] unresolved guest transfer 0x[0-9A-F]{8} -> 0x0040AC10, read from the update word of actor "
+      "0x10002000 \\(type 215\\)");
 }
 
 }  // namespace
