@@ -218,6 +218,23 @@ TEST_F(Cycle, ABonusLevelReturnsToItsPointUnlessAnAbortCancelsIt) {
   }
 }
 
+TEST_F(Cycle, TheIntroShowsTheRecordItsWordHoldsThenTheLevelShowsItsOwn) {
+  attr(kLevel, {kAttrHasIntro, 0, kResidentBundle, 0, 0, 0, 0, 0});
+  const u32 intro = intro_level_record, main = level_record;
+  std::vector<u32> shown;  // the level record word in each frame
+  script_ = [&](u32, u32 frame) {
+    shown.push_back(level_record);
+    if (frame != 1) return;
+    if (level_record == intro)
+      wr8(button_bytes + kButtonPressed + 5, 1);  // confirm skips the intro
+    else
+      play_substate = kSubstateLeave;
+  };
+  run_substates(kSubstateIntro, kLevel);
+  EXPECT_EQ(shown, (std::vector<u32>{intro, intro, main, main}));
+  EXPECT_EQ(rd32(intro_level_record.addr), intro);  // the word itself is left alone
+}
+
 TEST_F(Cycle, TheEndingPlaysTheListThatTheEightProgressFlagsChoose) {
   for (const bool all : {true, false}) {
     SCOPED_TRACE(all ? "all eight complete" : "one missing");
