@@ -272,7 +272,7 @@ int gg_fixed_screen() {
   }
   if (g_gg.fixed_map != 0 && scene == g_gg.fixed_scene && map == g_gg.fixed_map) return 1;
   g_gg.fixed_level = g_gg.fixed_map = g_gg.fixed_scene = 0;
-  return scene != 0 && scene == intro_level_record ? 1 : 0;
+  return scene != 0 && scene == intro_level_record.get() ? 1 : 0;
 }
 
 int gg_gpu_owned() { return tov_raster_gpu_owned(g_gg.targets[0]); }
@@ -335,7 +335,7 @@ void tov_graphics_begin_frame() {
   }
   gg_synchronize(0);
   u8* vram = vram_host();
-  if (title_return_lock != 0 && scene == intro_level_record && !switching && !parked && vram) {
+  if (title_return_lock != 0 && scene == intro_level_record.get() && !switching && !parked && vram) {
     if (!gg_gpu_owned()) {
       for (u32 r = 0; r < kAreaRows; ++r) std::memset(vram + kArea0Offset + r * kLineBytes, 0, kAreaRowBytes);
       if (g_gg.targets[0]) tov_raster_remember(g_gg.targets[0], area(vram, kArea0Offset), kLineBytes);

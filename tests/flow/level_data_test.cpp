@@ -208,10 +208,12 @@ class LevelStart : public LevelData {
 
 TEST_F(LevelStart, SmallMembersAreSkippedAndTheSequenceEndsAfterTenCalls) {
   const i32 first = random_state_first, second = random_state_second;
+  level_idle_set = 77;
   const int calls = start(5, "small_1x1.bundle");
   EXPECT_EQ(calls, 10);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"idle_set_request", "idle_set_poll"}));
   EXPECT_EQ(g_call_args[0], 9u);
+  EXPECT_EQ(level_idle_set.get(), 9u);  // byte 7, for the player's idle timer
   // One step of each generator per call.
   i32 a = first, b = second;
   for (int i = 0; i < calls; ++i) {
@@ -258,6 +260,11 @@ TEST_F(LevelStart, TheTitleForcesTheRunFlagsAndLevel68LosesItsRandomBit) {
   EXPECT_EQ(voice_enabled.get(), 1u);
   EXPECT_EQ(music_enabled.get(), 1u);
   EXPECT_EQ(rd8(level_attr + 8 * 68 + 1), 0x01);
+  // A demo started from the title takes back what the title found.
+  level_start_restore_run_flags();
+  EXPECT_EQ(effects_enabled.get(), 0u);
+  EXPECT_EQ(voice_enabled.get(), 1u);
+  EXPECT_EQ(music_enabled.get(), 0u);
   level_free_map(kLevel);
   level_release_player_set();
   loader_init_pool();
@@ -295,6 +302,7 @@ TEST_F(LevelStart, Level68PicksOneRandomVariantForItsVoicesAndItsIdleSet) {
   ASSERT_FALSE(g_calls.empty());
   ASSERT_EQ(g_calls.front(), "idle_set_request");
   EXPECT_EQ(g_call_args.front(), group + 100);  // the same pick
+  EXPECT_EQ(level_idle_set.get(), group + 100);
   EXPECT_EQ(rd8(level_attr + 8 * 68 + 1) & kAttrRandomVariant, 0);
 }
 

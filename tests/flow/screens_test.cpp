@@ -16,6 +16,7 @@
 #include "game/platform/pad.h"
 #include "game/platform/settings.h"
 #include "game/platform/sound.h"
+#include "game/player/player.h"
 #include "graphics/game_words.h"
 
 namespace {
@@ -110,7 +111,9 @@ TEST_F(PauseScreen, CommandsTwoToEightApplyTheActionsOfTheCaseTable) {
   const u32 powerups[5] = {5, 4, 6, 2, 8};
   for (u8 command = 2; command <= 8; ++command) {
     SCOPED_TRACE(int(command));
-    g_lives_cheat = g_pending_powerup = g_invulnerable = 0;
+    player_keep_lives_switch = 0;
+    player_no_hurt_switch = 0;
+    player_item_resume = -1;
     player_lives = 3;
     pause_screen_active = 1;
     game_frozen = 1;
@@ -120,9 +123,11 @@ TEST_F(PauseScreen, CommandsTwoToEightApplyTheActionsOfTheCaseTable) {
     EXPECT_EQ(g_pause_command, kPauseCommandDone);
     const i32 action = pause_command_action(command);
     EXPECT_EQ(player_lives.get(), action == 0 ? 99u : 3u);
-    EXPECT_EQ(g_lives_cheat, action == 0 ? 1u : 0u);
-    EXPECT_EQ(g_pending_powerup, action >= 1 && action <= 5 ? powerups[action - 1] : 0u);
-    EXPECT_EQ(g_invulnerable, action == 6 ? 1u : 0u);
+    // The words player_die, player_hurt and player_update read.
+    EXPECT_EQ(player_keep_lives_switch.get(), action == 0 ? 1u : 0u);
+    EXPECT_EQ(player_item_resume.get(),
+              action >= 1 && action <= 5 ? static_cast<i32>(powerups[action - 1]) : -1);
+    EXPECT_EQ(player_no_hurt_switch.get(), action == 6 ? 1u : 0u);
     pause_screen_step(player_);  // the command asked to leave
     EXPECT_EQ(pause_screen_active.get(), 0u);
   }

@@ -72,6 +72,7 @@ u32 __wrap__Z17app_request_closev() {
   return 1;
 }
 void __wrap__Z18level_update_musicj(u32 stop) { note("update_music", {s(stop)}); }
+void __wrap__Z10music_stopv() { note("music_stop"); }
 void __wrap__Z17progress_new_gamev() { note("new_game"); }
 u32 __wrap__Z17password_validatej(u32 code) {
   note("validate", {s(code)});

@@ -543,9 +543,17 @@ TEST_F(Title, IdleFramesStartTheDemosInTurn) {
     frame();
     EXPECT_EQ(level_id.get(), want);
     EXPECT_EQ(g_demo_requested, 1u);
+    EXPECT_EQ(demo_mode.get(), 1u);  // a death in the demo costs no life
     EXPECT_EQ(rd8(button_map + 5), 6);
     EXPECT_EQ(rd8(button_map + 6), 5);
+    // The switches the title's start saved come back; no title level started here, so the
+    // music switch comes back off and the music stops.
+    EXPECT_EQ(music_enabled.get(), 0u);
+    EXPECT_EQ(of("music_stop").size(), 1u);
+    F::reset();
   }
+  menu_title_init(controller_);
+  EXPECT_EQ(demo_mode.get(), 0u);  // back at the title, a game is played again
   // A held direction keeps the title waiting.
   menu_title_init(controller_);
   level_id = kTitleLevel;
