@@ -475,10 +475,14 @@ TEST_F(GroundActions, CrouchedWhipAndItemRunTheirFramesAndFallWithThePowerUp) {
 
 TEST_F(GroundActions, CrouchedTongueRepeatsOnlyAfterARelease) {
   hold({21, 6});
+  calls().clear();
   player_enter_state33(a);
+  EXPECT_EQ(count_of("player_touch_map_items"), 0u) << "no half-rate step in the ENTER's update";
   EXPECT_EQ(frame({6}), 33);
   EXPECT_EQ(at(a)->frame, 1);
+  EXPECT_EQ(count_of("player_touch_map_items"), 1u);
   EXPECT_EQ(frame({6}), 33);
+  EXPECT_EQ(count_of("player_touch_map_items"), 1u) << "only on the half-rate step";
   EXPECT_EQ(frame({6}), 34) << "half rate: frame 2 in the fourth update";
   EXPECT_EQ(at(a)->angle, 0x400000);
   EXPECT_EQ(at(a)->anim, 85);
