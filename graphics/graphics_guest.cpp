@@ -151,8 +151,9 @@ atlas_rect read_atlas_rect(u32 routine, u32 rect) {
   if (!guest_span_ok(rect, 8)) hle_fatal("invalid GPU atlas rectangle record at 0x%08X", rect);
   const atlas_rect r = {static_cast<i16>(rd16(rect)), static_cast<i16>(rd16(rect + 2)),
                         static_cast<i16>(rd16(rect + 4)), static_cast<i16>(rd16(rect + 6))};
+  // The bound holds for an empty rectangle too: only one inside video memory is done at once.
   if (r.x < 0 || r.y < 0 || r.w < 0 || r.h < 0 ||
-      (r.w > 0 && r.h > 0 && static_cast<i64>(r.y + r.h - 1) * 1024 + r.x + r.w > 0x80000))
+      static_cast<i64>(r.y + r.h - 1) * 1024 + r.x + r.w > 0x80000)
     hle_fatal("invalid GPU atlas rectangle at 0x%08X: %d,%d %dx%d", routine, r.x, r.y, r.w, r.h);
   return r;
 }

@@ -154,10 +154,11 @@ void text_draw_glyphs(u32 string, u32) {
   const u32 font = usable_font();
   if (font == 0) return;
   const font_record f = guest_read<font_record>(font);
+  // The draw-mode pair is taken before the palette fetch, whose upload may take arena space too.
+  const u32 mode = packet_alloc(2 * sizeof(draw_mode_packet));
   const u32 palette = vram_cache_fetch_palette(f.palette) & 0xFFFF;
   if (palette == 0) return;  // reported by the fetch
   const u32 page = font_page;
-  const u32 mode = packet_alloc(2 * sizeof(draw_mode_packet));
   packet_set_draw_mode(mode, 0, 1, page);
   draw_mode_cache = static_cast<u16>(page);
   guest_write(mode + sizeof(draw_mode_packet), guest_read<draw_mode_packet>(mode));
