@@ -334,6 +334,25 @@ TEST_F(MainLoop, AHeldKeySendsOneStopPerPollUntilTheMovieEnds) {
   EXPECT_EQ(stops_, 4);  // one per poll; the next poll sees the quit and stops waiting
 }
 
+// A quit that ends a movie wait still moves the mode on, as the movie's end would.
+TEST_F(MainLoop, AQuitDuringAMovieAdvancesTheMode) {
+  struct row {
+    u32 mode, next;
+    const char* movie;
+  } rows[] = {{0, 1, "OPEN.AVI"}, {1, 2, "SECOND.AVI"}, {4, 6, "CLOSE.AVI"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    movies_.clear();
+    game_mode = r.mode;
+    game_quit_request = 0;
+    on_movie_ = [](u32) { game_quit_request = 2; };  // the movie never ends: the window closes
+    EXPECT_EQ(game_main(0), 0u);
+    EXPECT_EQ(movies_, strings{r.movie});
+    EXPECT_EQ(game_mode.get(), r.next);
+    EXPECT_EQ(game_thread_alive.get(), 0u);
+  }
+}
+
 TEST_F(MainLoop, ARestartRequestInTheIdleModeGoesBackToTheTitle) {
   game_mode = 6;
   int sleeps = 0;
