@@ -146,6 +146,23 @@ TEST_F(Cycle, ACheckpointRetryKeepsTheLevelAndSkipsTheVoiceWait) {
   EXPECT_EQ(g_resident_level, static_cast<i32>(kLevel));
 }
 
+// A level's end records it as the level just left, which the hub's set-up reads.
+TEST_F(Cycle, ALevelsEndRecordsItAsTheLevelLeft) {
+  u32 left = 0;
+  script_ = [&](u32 level, u32 frame) {
+    if (frame != 1) return;
+    if (level == kLevel) {
+      level_id = kExit;
+    } else {
+      left = g_last_ordinary_level;
+      play_substate = kSubstateLeave;
+    }
+  };
+  run_substates(kSubstateLevel, kLevel);
+  EXPECT_EQ(left, kLevel);
+  EXPECT_EQ(g_last_ordinary_level, kExit);
+}
+
 TEST_F(Cycle, GameOverReloadsTheLevelAfterTheTextScreen) {
   int runs = 0;
   script_ = [&](u32, u32 frame) {
