@@ -149,6 +149,23 @@ TEST_F(Cycle, ACheckpointRetryKeepsTheLevelAndSkipsTheVoiceWait) {
   EXPECT_EQ(g_resident_level, -1);
 }
 
+// A level's end records it as the level just left, which the hub's set-up reads.
+TEST_F(Cycle, ALevelsEndRecordsItAsTheLevelLeft) {
+  u32 left = 0;
+  script_ = [&](u32 level, u32 frame) {
+    if (frame != 1) return;
+    if (level == kLevel) {
+      level_id = kExit;
+    } else {
+      left = g_last_ordinary_level;
+      play_substate = kSubstateLeave;
+    }
+  };
+  run_substates(kSubstateLevel, kLevel);
+  EXPECT_EQ(left, kLevel);
+  EXPECT_EQ(g_last_ordinary_level, kExit);
+}
+
 TEST_F(Cycle, GameOverReloadsTheLevelAfterTheTextScreen) {
   int runs = 0;
   script_ = [&](u32, u32 frame) {
@@ -354,6 +371,25 @@ TEST_F(MainLoop, AHeldKeySendsOneStopPerPollUntilTheMovieEnds) {
   game_main(0);
   EXPECT_EQ(movies_, strings{"OPEN.AVI"});
   EXPECT_EQ(stops_, 4);  // one per poll; the next poll sees the quit and stops waiting
+}
+
+// A quit that ends a movie wait still moves the mode on, as the movie's end would.
+TEST_F(MainLoop, AQuitDuringAMovieAdvancesTheMode) {
+  struct row {
+    u32 mode, next;
+    const char* movie;
+  } rows[] = {{0, 1, "OPEN.AVI"}, {1, 2, "SECOND.AVI"}, {4, 6, "CLOSE.AVI"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    movies_.clear();
+    game_mode = r.mode;
+    game_quit_request = 0;
+    on_movie_ = [](u32) { game_quit_request = 2; };  // the movie never ends: the window closes
+    EXPECT_EQ(game_main(0), 0u);
+    EXPECT_EQ(movies_, strings{r.movie});
+    EXPECT_EQ(game_mode.get(), r.next);
+    EXPECT_EQ(game_thread_alive.get(), 0u);
+  }
 }
 
 TEST_F(MainLoop, ARestartRequestInTheIdleModeGoesBackToTheTitle) {
