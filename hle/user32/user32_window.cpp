@@ -627,12 +627,13 @@ u32 u_EnumChildWindows(u32 parent, u32 proc, u32 lParam) {
   return 1;
 }
 
+// Every window in slot order, children too.
 u32 u_FindWindowA(u32 cls, u32 title) {
   int ci = -1;
   if (cls != 0 && (ci = find_class(cls)) < 0) return 0;
   for (u32 s = 1; s < kUserWindows; ++s) {
     const tov_user_window& o = g_win[s];
-    if (!o.used || o.parent != 0) continue;
+    if (!o.used) continue;
     if (ci >= 0 && o.cls != static_cast<u32>(ci)) continue;
     if (title != 0 && std::strcmp(o.text, guest_str(title)) != 0) continue;
     return o.hwnd;
