@@ -99,7 +99,8 @@ const char* predefined_atom_name(u32 atom) {
 void copy_name(char* dst, u32 cap, const char* src) { std::snprintf(dst, cap, "%s", src ? src : ""); }
 
 // Stores a class in place of one with the same name, else in a new entry; its atom or 0.
-u32 store_class(const char* name, u32 proc, u32 style, u32 wnd_extra, u32 instance, u32 kind, u32 menu_name = 0) {
+u32 store_class(const char* name, u32 proc, u32 style, u32 wnd_extra, u32 instance, u32 kind,
+                u32 menu_name = 0) {
   u32 i = 0;
   while (i < g_ncls && tov_string_compare_case(g_cls[i].name, name) != 0) ++i;
   if (i == g_ncls) {

@@ -312,7 +312,8 @@ u32 m_mciSendCommandA(u32 /*device*/, u32 command, u32 flags, u32 params) {
     case MCI_REALIZE:
       return 0;
     case MCI_PUT: {  // the movie window, placed for the display mode; right and bottom are the size
-      if ((flags & kMciPutWindowRect) != kMciPutWindowRect) hle_fatal("unsupported MCI_PUT flags 0x%X", flags);
+      if ((flags & kMciPutWindowRect) != kMciPutWindowRect)
+        hle_fatal("unsupported MCI_PUT flags 0x%X", flags);
       if (!params || !g_movie.decoder) return kErrInvalidDevice;
       const RECT rc = guest_rec<MCI_DGV_RECT_PARMS>(params)->rc;
       call_user32("MoveWindow", {g_movie.window, static_cast<u32>(rc.left), static_cast<u32>(rc.top),

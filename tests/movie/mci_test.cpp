@@ -167,9 +167,9 @@ TEST_F(Mci, OpenReportsLengthWindowAndPlace) {
   guest_rec<MCI_SET_PARMS>(set)->dwTimeFormat = 3;
   EXPECT_EQ(mci(0x80D, 0x400, set), 274u);
   EXPECT_EQ(mci(0x80D, 0, 0), 274u);
-  EXPECT_EQ(mci(0x807, 0, 0), 274u);                 // a seek that is not to the start
-  EXPECT_EQ(mci(0x807, 0x100, 0), 0u);               // to the start
-  EXPECT_EQ(mci(0x840, 0x10000, 0), 0u);             // realise
+  EXPECT_EQ(mci(0x807, 0, 0), 274u);      // a seek that is not to the start
+  EXPECT_EQ(mci(0x807, 0x100, 0), 0u);    // to the start
+  EXPECT_EQ(mci(0x840, 0x10000, 0), 0u);  // realise
   // Place: the movie window moves to the record's rectangle, whose right and bottom are the size.
   const u32 put = scratch(sizeof(MCI_DGV_RECT_PARMS));
   guest_rec<MCI_DGV_RECT_PARMS>(put)->rc = RECT{40, 30, 240, 180};

@@ -112,7 +112,8 @@ TEST_F(StartupWindow, FirstRunPlaysTheDefaultRenderSize) {
   ASSERT_TRUE(g_seen.called) << err;
   EXPECT_EQ(g_seen.render_width, 427);
   EXPECT_EQ(g_seen.render_height, 240);
-  EXPECT_NE(err.find("[renderer] level viewport 427x240 (one logical pixel per render pixel)\n"), std::string::npos)
+  EXPECT_NE(err.find("[renderer] level viewport 427x240 (one logical pixel per render pixel)\n"),
+            std::string::npos)
       << err;
 }
 

@@ -208,10 +208,11 @@ TEST_F(Resources, WindowTakesTheClassMenu) {
     u32 first_id;  // id of the window's menu's first item (a popup is 0), 0xFFFF for no menu
   };
   const row rows[] = {
-      {"ById", 101, 0, 0, 0},         {"ByName", 1, 0, 0, 40200},      {"OwnMenu", 101, 0, 1, 77},
-      {"Missing", 999, 0, 0, 0xFFFF}, {"NoMenu", 0, 0, 0, 0xFFFF},      {"Child", 101, WS_CHILD, 0, 0xFFFF},
+      {"ById", 101, 0, 0, 0},         {"ByName", 1, 0, 0, 40200},  {"OwnMenu", 101, 0, 1, 77},
+      {"Missing", 999, 0, 0, 0xFFFF}, {"NoMenu", 0, 0, 0, 0xFFFF}, {"Child", 101, WS_CHILD, 0, 0xFFFF},
   };
-  const u32 parent = (test_class(), make());
+  test_class();
+  const u32 parent = make();
   for (const row& r : rows) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = kRecordProc;
