@@ -235,7 +235,7 @@ u32 d_CreateSoundBuffer(u32 /*self*/, u32 desc_va, u32 out, u32 /*outer*/) {
   }
   if (r.primary) r.length = kPrimaryLength;
   if (r.channels * r.bits / 8 != r.block || r.length == 0 || r.length % r.block != 0) return kE_INVALIDARG;
-  // Out of memory reads as out of sound: the game knows only the device's failure.
+  // A memory failure reports as the voice's does: as the missing device.
   if (!build_tables()) return kDSERR_NODRIVER;
 
   r.samples = hle_alloc_guest(r.length);
