@@ -414,11 +414,14 @@ int step_renderer(startup_run& r) {
   return kStartupContinue;
 }
 
-// The video choices of the Options menu and the display mode, once the window exists.
+// The video choices of the Options menu and the display mode, once the window exists. The
+// render size comes back from the preferences: without one chosen or stored, the desktop's default.
 int step_video_options(startup_run& r) {
-  return tov_options_video_init(r.s->renderer_kind, r.s->render_width, r.s->render_height) == 0
-             ? kStartupContinue
-             : kStatusFailure;
+  if (tov_options_video_init(r.s->renderer_kind, r.s->render_width, r.s->render_height) != 0)
+    return kStatusFailure;
+  r.s->render_width = static_cast<int>(g_prefs.width);
+  r.s->render_height = static_cast<int>(g_prefs.height);
+  return kStartupContinue;
 }
 
 // Graphics and renderer down, as a failed video step leaves them.
