@@ -577,7 +577,7 @@ enum class flow { go, yield, stop };
 
 }  // namespace
 
-bool script_actor_ok(u32 a) { return a != 0 && guest_span_cached(a, kActorBytes); }
+bool script_actor_ok(u32 a) { return actor_in_pool(a); }
 
 i32 script_field(u32 a, u32 n) {
   if (n > kTypeFieldLast) {

@@ -46,5 +46,5 @@ u32 anim_script_execute(u32 actor, u32 thread, u32 pc);
 // The actor's field n (+104 + 4n): 0 with a line when n lies past the record.
 i32 script_field(u32 actor, u32 n);
 void script_set_field(u32 actor, u32 n, i32 value);
-// True when a is 0-free and a whole actor record of committed memory.
+// True when a names a record of the actor pool.
 bool script_actor_ok(u32 a);

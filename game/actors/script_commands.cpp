@@ -53,10 +53,7 @@ bool operands(u32 pc, u32 n, const char* command) {
   return false;
 }
 
-bool is_pool_actor(u32 a) {
-  const u32 pool = actor_pool;
-  return pool != 0 && a >= pool && a - pool < kActorPoolBytes && (a - pool) % kActorBytes == 0;
-}
+bool is_pool_actor(u32 a) { return actor_in_pool(a); }
 
 // An actor other code hands over (spawner, parent, partner, player): 0 when none.
 u32 known(u32 a) { return script_actor_ok(a) ? a : 0; }
