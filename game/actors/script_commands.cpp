@@ -609,7 +609,7 @@ u32 script_cmd_toggle_tile_switch(u32 pc, u32) {
   const u32 map = rd32(level + kLevelMap), groups = rd32(level + kLevelGroups);
   if (!guest_span_ok(map, 44)) return pc;
   const u64 blocks = static_cast<u64>(rd32(map + 12)) * rd32(map + 16);
-  if (blocks > 0x100000 || !guest_span_ok(map + 44, static_cast<u32>(blocks * 4))) {
+  if (blocks > 0x100000 || !guest_items_ok(map + 44, blocks, 4)) {
     actor_line("toggle_tile_switch: the map's block words lie outside guest memory");
     return pc;
   }
