@@ -10,6 +10,7 @@
 #include "game/platform/ui_strings.h"
 #include "runtime/hle.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 
 // The opcode bodies by their guest entry addresses: the opcode table of the game data names
 // them, and the step runs the body whose address the entry holds.
@@ -619,16 +620,23 @@ struct edge_checked {
   return {nullptr, in};
 }
 
-[[gnu::always_inline]] inline u32 run_step(step& s) {
+// `used` gets the opcodes run, on each way out (the count stays in a register meanwhile).
+[[gnu::always_inline]] inline u32 run_step(step& s, u32 limit, u32& used) {
   for (u32 count = 0;; ++count) {
     s.p = s.pc;
-    if (count == kScriptStepLimit) return s.end("more than 2^20 opcodes without a yield");
+    if (count == limit) {
+      used = count;
+      return s.end("more than 2^20 opcodes in the actor's frame without a yield");
+    }
     // Inside the reader's window with room for the longest fixed operands no check of the
     // opcode can fail: one comparison pair serves them all.
     if (!s.in.holds(s.p, 1 + kLongestOperands)) [[unlikely]] {
       const edge_checked checked = edge_check(s.in, s.p);
       s.in = checked.in;
-      if (checked.why != nullptr) return s.end(checked.why);
+      if (checked.why != nullptr) {
+        used = count;
+        return s.end(checked.why);
+      }
     }
     const u8 b = rd8(s.p);
     // The opcode table's index of 0x81-0xBD, found with one comparison; a byte outside is
@@ -644,7 +652,10 @@ struct edge_checked {
       r->x = static_cast<i32>(static_cast<u32>(r->x) + motion(b));
       r->y = static_cast<i32>(static_cast<u32>(r->y) + motion(c));
       s.pc = s.p + 2;
-      if ((c & 0x80) == 0) return s.pc;
+      if ((c & 0x80) == 0) {
+        used = count + 1;
+        return s.pc;
+      }
       continue;
     }
     s.pc = s.p + 1;
@@ -653,13 +664,29 @@ struct edge_checked {
       case flow::go:
         break;
       case flow::yield:
+        used = count + 1;
         return s.pc;
       case flow::stop:
+        used = count + 1;
         return 0;
     }
   }
 }
 }  // namespace
+
+namespace {
+// The open budget: how deep the opened ones nest, and the opcodes left to the outermost.
+u32 g_budget_depth = 0;
+u32 g_budget_left = 0;
+void budget_reset() { g_budget_depth = 0, g_budget_left = 0; }
+TOV_ON_RESET(budget_reset);
+}  // namespace
+
+anim_script_budget::anim_script_budget() {
+  if (g_budget_depth++ == 0) g_budget_left = kScriptStepLimit;
+}
+anim_script_budget::~anim_script_budget() { --g_budget_depth; }
+bool anim_script_budget::spent() { return g_budget_depth != 0 && g_budget_left == 0; }
 
 u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
   anim_script_thread* t = guest_rec<anim_script_thread>(thread);
@@ -668,7 +695,10 @@ u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
     return pc;
   }
   step s(self, thread, pc);
-  const u32 next = run_step(s);
+  const bool shared = g_budget_depth != 0;
+  u32 used = 0;
+  const u32 next = run_step(s, shared ? g_budget_left : kScriptStepLimit, used);
+  if (shared) g_budget_left -= used;
   s.store_registers();
   return next;
 }
