@@ -237,7 +237,7 @@ void cutscene_controller_contact(u32 a, u32 record) {
   const actor* r = rec(a);
   if (r->local2 != 0) return;
   const u32 partner = r->partner;
-  const bool partner_ok = partner != 0 && guest_span_ok(partner, kActorBytes);
+  const bool partner_ok = actor_in_pool(partner);
   if (r->local0 != kControllerRole) {
     if (class_of(r->flags) == kHurtingClass && partner_ok && partner == player_actor) player_hurt();
     return;
