@@ -307,7 +307,8 @@ u32 beam_crosses_list(u32 frame, u32 list, i32 ax, i32 ay, i32 x1, i32 y1, i32 x
       const bool end = at + 4 <= kEnd && guest_span_ok(static_cast<u32>(at), 4) &&
                        rd32(static_cast<u32>(at)) == kHitboxListEnd;
       if (!end)
-        actor_line("frame 0x%08X: its hitbox list at 0x%08X holds more than %u boxes", frame, list, kMaxHitboxes);
+        actor_line("frame 0x%08X: its hitbox list at 0x%08X holds more than %u boxes", frame, list,
+                   kMaxHitboxes);
       return 0;
     }
     u32 records;

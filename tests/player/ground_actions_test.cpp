@@ -199,8 +199,7 @@ TEST_F(GroundActions, WalkTurnCountdownPastTheTurnFramesIsRefused) {
   frame();
   frame();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("has 7 entries: index 268435456 read as 0"), std::string::npos)
-      << err;
+  EXPECT_NE(err.find("has 7 entries: index 268435456 read as 0"), std::string::npos) << err;
   EXPECT_EQ(at(a)->frame, 0);
 }
 
