@@ -620,12 +620,13 @@ struct edge_checked {
   return {nullptr, in};
 }
 
-// `used` gets the opcodes run, on each way out (the count stays in a register meanwhile).
-[[gnu::always_inline]] inline u32 run_step(step& s, u32 limit, u32& used) {
-  for (u32 count = 0;; ++count) {
+// Runs at most `limit` opcodes; `left` gets what is left of them on each way out (the count
+// stays in a register meanwhile).
+[[gnu::always_inline]] inline u32 run_step(step& s, u32 limit, u32& left_out) {
+  for (u32 left = limit;; --left) {
     s.p = s.pc;
-    if (count == limit) {
-      used = count;
+    if (left == 0) {
+      left_out = 0;
       return s.end("more than 2^20 opcodes in the actor's frame without a yield");
     }
     // Inside the reader's window with room for the longest fixed operands no check of the
@@ -634,7 +635,7 @@ struct edge_checked {
       const edge_checked checked = edge_check(s.in, s.p);
       s.in = checked.in;
       if (checked.why != nullptr) {
-        used = count;
+        left_out = left;
         return s.end(checked.why);
       }
     }
@@ -653,7 +654,7 @@ struct edge_checked {
       r->y = static_cast<i32>(static_cast<u32>(r->y) + motion(c));
       s.pc = s.p + 2;
       if ((c & 0x80) == 0) {
-        used = count + 1;
+        left_out = left - 1;
         return s.pc;
       }
       continue;
@@ -664,10 +665,10 @@ struct edge_checked {
       case flow::go:
         break;
       case flow::yield:
-        used = count + 1;
+        left_out = left - 1;
         return s.pc;
       case flow::stop:
-        used = count + 1;
+        left_out = left - 1;
         return 0;
     }
   }
@@ -675,18 +676,9 @@ struct edge_checked {
 }  // namespace
 
 namespace {
-// The open budget: how deep the opened ones nest, and the opcodes left to the outermost.
-u32 g_budget_depth = 0;
-u32 g_budget_left = 0;
-void budget_reset() { g_budget_depth = 0, g_budget_left = 0; }
+void budget_reset() { g_script_budget_depth = 0, g_script_budget_left = 0; }
 TOV_ON_RESET(budget_reset);
 }  // namespace
-
-anim_script_budget::anim_script_budget() {
-  if (g_budget_depth++ == 0) g_budget_left = kScriptStepLimit;
-}
-anim_script_budget::~anim_script_budget() { --g_budget_depth; }
-bool anim_script_budget::spent() { return g_budget_depth != 0 && g_budget_left == 0; }
 
 u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
   anim_script_thread* t = guest_rec<anim_script_thread>(thread);
@@ -695,10 +687,11 @@ u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
     return pc;
   }
   step s(self, thread, pc);
-  const bool shared = g_budget_depth != 0;
-  u32 used = 0;
-  const u32 next = run_step(s, shared ? g_budget_left : kScriptStepLimit, used);
-  if (shared) g_budget_left -= used;
+  // Inside an open budget the step draws on it; outside, it has the whole limit.
+  const bool shared = g_script_budget_depth != 0;
+  u32 left = 0;
+  const u32 next = run_step(s, shared ? g_script_budget_left : kScriptStepLimit, left);
+  if (shared) g_script_budget_left = left;
   s.store_registers();
   return next;
 }

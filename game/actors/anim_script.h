@@ -46,14 +46,19 @@ u32 anim_script_execute(u32 actor, u32 thread, u32 pc);
 // actor's frame: its threads, links and the steps they start), so that no bytes make a frame
 // run long; opened inside another, it shares the outer count. Outside any, each step has the
 // whole limit.
+// How deep the open budgets nest, and the opcodes left to the outermost (game thread only).
+inline u32 g_script_budget_depth = 0;
+inline u32 g_script_budget_left = 0;
 class anim_script_budget {
  public:
-  anim_script_budget();
-  ~anim_script_budget();
+  anim_script_budget() {
+    if (g_script_budget_depth++ == 0) g_script_budget_left = kScriptStepLimit;
+  }
+  ~anim_script_budget() { --g_script_budget_depth; }
   anim_script_budget(const anim_script_budget&) = delete;
   anim_script_budget& operator=(const anim_script_budget&) = delete;
   // True when the open count is used up: further steps of this frame are not run.
-  static bool spent();
+  static bool spent() { return g_script_budget_depth != 0 && g_script_budget_left == 0; }
 };
 [[noreturn]] void anim_script_fatal(u32 message);
 
