@@ -151,8 +151,8 @@ void remove_chain(u32 first, u32& budget) {
       return;
     }
     --budget;
-    if (!guest_span_ok(a, kActorBytes)) {
-      actor_line("actor 0x%08X linked below 0x%08X lies outside guest memory; removal stopped", a, first);
+    if (!actor_in_pool(a)) {
+      actor_line("actor 0x%08X linked below 0x%08X is no actor of the pool; removal stopped", a, first);
       return;
     }
     if ((actor_at(a)->flags & kActorNotifyOnRemoval) != 0) actor_notify(a, 1);

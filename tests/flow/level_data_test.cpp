@@ -183,6 +183,26 @@ TEST_F(LevelData, AnEmptyBoxListAndAPieceWithoutPaletteAreLeftAlone) {
   EXPECT_TRUE(g_calls.empty());
 }
 
+TEST_F(LevelData, ReleaseOfADamagedSetStopsWhereItsWordsNameNoMemory) {
+  // Each level of the set in turn names memory that is not there; the release stops there.
+  constexpr u32 kNowhere = 0x70000000;
+  ASSERT_FALSE(guest_span_ok(kNowhere, 4));
+  const u32 set = scratch(sizeof(sprite_set)), list = scratch(8), frames = scratch(8), frame = scratch(36);
+  const u32 pieces = scratch(12), piece = scratch(16);
+  wr32(set, list), wr32(list, frames), wr32(list + 4, 0);
+  wr32(frames, frame), wr32(frames + 4, 0);
+  wr32(frame + offsetof(sprite_frame, pieces), pieces);
+  wr32(pieces, kNowhere), wr32(pieces + 4, piece), wr32(pieces + 8, 0);
+  wr32(piece + offsetof(sprite_piece, picture), 0), wr32(piece + offsetof(sprite_piece, palette), 0);
+  for (const u32 at : {pieces, frame + u32{offsetof(sprite_frame, pieces)}, frames, list, set}) {
+    wr32(at, kNowhere);
+    g_calls.clear();
+    sprite_set_release(set);
+    EXPECT_TRUE(g_calls.empty());
+  }
+  sprite_set_release(kNowhere);
+}
+
 // --- the level start and the map --------------------------------------------------------------
 
 class LevelStart : public LevelData {
@@ -205,6 +225,14 @@ class LevelStart : public LevelData {
     return calls + 1;
   }
 };
+
+TEST_F(LevelStart, ALevelRecordWordNamingNoMemoryIsRefused) {
+  serve("small_1x1.bundle");
+  EXPECT_EXIT(level_queue_chunks(kRecord, 0, kMemberMap), testing::ExitedWithCode(10),
+              "\\[data\\] the level record at 0x00000000 is not in guest memory");
+  EXPECT_EXIT(level_queue_chunks(kRecord, 0x70000000, kMemberMap), testing::ExitedWithCode(10),
+              "the level record at 0x70000000");
+}
 
 TEST_F(LevelStart, SmallMembersAreSkippedAndTheSequenceEndsAfterTenCalls) {
   const i32 first = random_state_first, second = random_state_second;

@@ -187,6 +187,22 @@ TEST_F(GroundActions, WalkTurnTakesSevenUpdatesThroughTheTurnFrames) {
   EXPECT_FALSE(right());
 }
 
+TEST_F(GroundActions, WalkTurnCountdownPastTheTurnFramesIsRefused) {
+  for (u32 i = 0; i < 7; ++i) player_turn_frames.set(i, static_cast<i32>(100 + i));
+  hold({});
+  player_enter_state27(a);
+  // A countdown word damaged to a value whose entry lies far outside guest memory.
+  at(a)->local1 = 0x10000001;
+  EXPECT_FALSE(guest_span_ok(player_turn_frames.addr + 4 * 0x10000000u, 4));
+  at(a)->frame = 55;
+  testing::internal::CaptureStderr();
+  frame();
+  frame();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("has 7 entries: index 268435456 read as 0"), std::string::npos) << err;
+  EXPECT_EQ(at(a)->frame, 0);
+}
+
 TEST_F(GroundActions, WalkTurnInterruptedKeepsOrTurnsTheFacing) {
   struct row {
     i32 countdown;
