@@ -56,10 +56,11 @@ std::vector<boot_routine>& boot_routines() {
 std::vector<registration> g_boot_placed;
 
 // The entry routine's place belongs to the boot; a reset forgets it as it forgets the boot.
+// The table is built again only when a boot had added to it.
 void entry_place_reset() {
+  if (g_entry_placed || !g_boot_placed.empty()) g_table_stale = true;
   g_entry_placed = false;
   g_boot_placed.clear();
-  g_table_stale = true;
 }
 TOV_ON_RESET(entry_place_reset);
 
