@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (player == 0) std::abort();
   player_actor = player;
   actor_at(player)->flags |= 0x200;
-  const u32 c = actor_spawn(kBossAType, static_cast<i32>(in.word()), static_cast<i32>(in.word()), 0);
+  const i32 x = static_cast<i32>(in.word());
+  const i32 y = static_cast<i32>(in.word());
+  const u32 c = actor_spawn(kBossAType, x, y, 0);
   if (c == 0) std::abort();
   actor_at(c)->local5 = in.byte() % 8 == 0 ? 0 : kBossABuildKind;
   for (u32 n = in.byte() % 100; n > 0; --n) actor_spawn(kPlayerType, 0, 0, 0);  // a fuller pool

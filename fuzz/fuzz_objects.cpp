@@ -68,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   u32 actors[kActors] = {};
   for (u32 i = 0; i < kActors; ++i) {
     const bool effect = (in.byte() & 1) != 0;
-    const u32 a =
-        actor_spawn(effect ? kEffectType : 40, static_cast<i32>(in.word()), static_cast<i32>(in.word()), set);
+    const i32 x = static_cast<i32>(in.word());
+    const i32 y = static_cast<i32>(in.word());
+    const u32 a = actor_spawn(effect ? kEffectType : 40, x, y, set);
     if (a == 0) std::abort();
     actors[i] = a;
     actor* r = actor_at(a);
@@ -131,15 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2:
         if (actor_at(a)->type != kEffectType) actor_tree_static_vanish(a);
         break;
-      case 3:
-        effect_spawn_puff(actor_at(a)->x, actor_at(a)->y, in.word() & 0x80000000u,
-                          static_cast<i32>(in.word()), 8);
+      case 3: {
+        const u32 flip = in.word() & 0x80000000u;
+        effect_spawn_puff(actor_at(a)->x, actor_at(a)->y, flip, static_cast<i32>(in.word()), 8);
         break;
+      }
       case 4:
         wr32(words, in.word()), wr32(words + 4, in.word());
         vector_scale_to_step(words, words + 4);
         vector_direction_lookup(static_cast<i32>(rd32(words)), static_cast<i32>(rd32(words + 4)));
-        vector_table_lookup(static_cast<i32>(in.word()), static_cast<i32>(in.word()));
+        {
+          const i32 dx = static_cast<i32>(in.word());
+          vector_table_lookup(dx, static_cast<i32>(in.word()));
+        }
         break;
       default:
         break;

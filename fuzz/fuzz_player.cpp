@@ -392,8 +392,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wall_tables();
   tube_tables();
 
-  const u32 a = actor_spawn(10, static_cast<i32>(g_in.word() & 0x1FFFFFF),
-                            static_cast<i32>(g_in.word() & 0x1FFFFFF), player_common_set);
+  const i32 x = static_cast<i32>(g_in.word() & 0x1FFFFFF);
+  const i32 y = static_cast<i32>(g_in.word() & 0x1FFFFFF);
+  const u32 a = actor_spawn(10, x, y, player_common_set);
   if (a != 0) {
     player_create(a);
     actor* p = actor_at(a);

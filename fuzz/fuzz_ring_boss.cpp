@@ -73,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<u32> controllers;
   for (u32 n = 0; n < 3; ++n) {
-    const u32 c = actor_spawn(kControllerType, static_cast<i32>(in.word() & 0x3FFFFFF),
-                              static_cast<i32>(in.word() & 0x3FFFFFF), set);
+    const i32 x = static_cast<i32>(in.word() & 0x3FFFFFF);
+    const i32 y = static_cast<i32>(in.word() & 0x3FFFFFF);
+    const u32 c = actor_spawn(kControllerType, x, y, set);
     if (c == 0) continue;
     wr32(c + boss_b_fields::role, static_cast<u32>(kRoles[in.byte() % 4]));
     wr32(c + boss_b_fields::reward_definition, in.byte());

@@ -110,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (u32 i = 0; i < kActors; ++i) {
     kinds[i] = static_cast<int>(in.byte() % 6) - 2;  // below 0: a victim
     const u32 type = kinds[i] >= 0 ? kShotType : (in.byte() & 1) != 0 ? 37 : kVictimType;
-    const u32 a = actor_spawn(type, static_cast<i32>(in.word() & 0x1FFFFFF),
-                              static_cast<i32>(in.word() & 0x1FFFFFF), set);
+    const i32 x = static_cast<i32>(in.word() & 0x1FFFFFF);
+    const i32 y = static_cast<i32>(in.word() & 0x1FFFFFF);
+    const u32 a = actor_spawn(type, x, y, set);
     if (a == 0) std::abort();
     actors[i] = a;
     actor* r = actor_at(a);
