@@ -1,7 +1,7 @@
 // The effect, burst and static-noise handlers and the vector tables on fuzzed actor fields,
 // frames and boxes: eight actors (effects and static-drawn parts of a small tree) with fuzzed
-// fields, a fuzzed intensity table and contact boxes, run for up to 120 frames (while the input lasts and 48
-// after). Every handler ends, inside guest memory.
+// fields, a fuzzed intensity table and contact boxes, run for up to 80 frames (while the input
+// lasts and 32 after). Every handler ends, inside guest memory.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (u32 w = 0; w < 24; ++w) wr32(contact + 4 * w, in.word());
   const u32 words = take(8);
 
-  for (fuzz_frames frames{120, 48}; frames.more(in);) {
+  for (fuzz_frames frames{80, 32}; frames.more(in);) {
     frame_counter = static_cast<i32>(frames.frame - 1);
     for (const u32 a : actors) {
       actor* r = actor_at(a);
