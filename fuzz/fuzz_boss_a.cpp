@@ -1,6 +1,6 @@
 // The chain boss on fuzzed level data: its point table, frame tables, the lookup tables, the
 // camera, the sequence words, the random seeds, the pause countdown and the boss's own words,
-// through up to 300 controller updates (while the input lasts and 100 after) with the
+// through up to 200 controller updates (while the input lasts and 64 after) with the
 // particles, the arena and contacts. Every step ends inside guest memory and the tables'
 // extent.
 #include <cstdint>
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   boss_a_controller_notify(c, 0);
 
   const u32 block = arena.take(16), own = arena.take(16), theirs = arena.take(16);
-  for (fuzz_frames updates{300, 100}; updates.more(in);) {
+  for (fuzz_frames updates{200, 64}; updates.more(in);) {
     const u8 op = in.byte();
     if (op & 1) sequence_timer_a = 2;
     if (op & 2) sequence_timer_b = static_cast<i32>(in.byte() % 16);

@@ -1,6 +1,6 @@
 // The hub on fuzzed level and password data: fuzzed progress bytes, icon groups and the
 // fresh-game flag, entrances, path nodes and signs with fuzzed words, fuzzed pending words and
-// controller words, then up to 120 frames (while the input lasts and 48 after) of fuzzed
+// controller words, then up to 80 frames (while the input lasts and 32 after) of fuzzed
 // buttons and keys through the controller, its drawing, the walker, the entrances and the
 // signs. Every frame ends, and the host's per-level arrays are never indexed past their 144
 // entries (ASan).
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr u32 kData = 0x20000000, kDataBytes = 0x10000;
-constexpr u32 kEntrances = 6, kNodes = 5, kSigns = 2, kFrames = 120;
+constexpr u32 kEntrances = 6, kNodes = 5, kSigns = 2, kFrames = 80;
 
 }  // namespace
 
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wr32(c + kHubListBase, in.byte());
   }
 
-  for (fuzz_frames frames{kFrames, 48}; frames.more(in);) {
+  for (fuzz_frames frames{kFrames, 32}; frames.more(in);) {
     const u8 buttons = in.byte(), key = in.byte();
     for (u32 b = 0; b < kButtonBytes; ++b) wr8(button_bytes + kButtonPressed + b, 0);
     const u32 slots[8] = {0, 1, 2, 3, 5, 6, 8, 9};

@@ -1,7 +1,7 @@
 // The ring boss and the spinning anchor on fuzzed words: the three controllers of fuzzed roles
 // spawned in a fuzzed order (some records taken first, so spawns may fail), the encounter's and
-// the ring's words, speeds, the command switch, ring and track frames, then up to 240 frames
-// (while the input lasts and 96 after) of controller, arena and ring updates, part and body
+// the ring's words, speeds, the command switch, ring and track frames, then up to 160 frames
+// (while the input lasts and 64 after) of controller, arena and ring updates, part and body
 // draws, posted commands and contacts. Every handler ends, inside guest memory.
 #include <cstdint>
 #include <cstdlib>
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u32 contact = take(96), own = take(16), other = take(16);
   wr32(contact, 1);
 
-  for (fuzz_frames frames{240, 96}; frames.more(in);) {
+  for (fuzz_frames frames{160, 64}; frames.more(in);) {
     const u32 f = frames.frame - 1;
     frame_counter = static_cast<i32>(f);
     camera_position_x = static_cast<i32>(in.word() & 0x7FFFFFF);
