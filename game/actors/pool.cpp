@@ -361,6 +361,10 @@ void actor_place_before(u32 a, u32 other) {
     actor_line("actor 0x%08X: placed before no actor; not moved", a);
     return;
   }
+  if (other == a) {  // would link the actor to itself: every walk of its list would loop
+    actor_line("actor 0x%08X: placed before itself; not moved", a);
+    return;
+  }
   list_remove(a);
   list_insert_before(other, a);
 }
@@ -368,6 +372,10 @@ void actor_place_before(u32 a, u32 other) {
 void actor_place_after(u32 a, u32 other) {
   if (other == 0) {
     actor_line("actor 0x%08X: placed after no actor; not moved", a);
+    return;
+  }
+  if (other == a) {
+    actor_line("actor 0x%08X: placed after itself; not moved", a);
     return;
   }
   list_remove(a);

@@ -40,7 +40,19 @@ inline span_window guest_span_window(u32 a, u32 n) {
     w.next = (w.next + 1) % committed_windows::kWindows;
     return {true, lo, hi};
   }
-  return {guest_span_ok(a, n), 0, 0};
+  if (!guest_span_ok(a, n)) return {false, 0, 0};
+  // A committed range too small for the two windows (a 64 KB block, the edge of memory): keep
+  // the range itself, or every opcode in it would be looked up again.
+  const guest_known_ranges& k = g_known_spans;
+  if (k.releases == releases)
+    for (u32 j = 0; j < 2; ++j)
+      if (a >= k.start[j] && end <= k.end[j]) {
+        w.lo[w.next] = k.start[j];
+        w.hi[w.next] = k.end[j];
+        w.next = (w.next + 1) % committed_windows::kWindows;
+        return {true, k.start[j], k.end[j]};
+      }
+  return {true, 0, 0};
 }
 
 // True when [a, a + n) lies inside committed guest memory; the committed window holding it

@@ -332,6 +332,27 @@ TEST_F(Pool, PlacingRelinksWithoutTheListNibble) {
   EXPECT_EQ(members(3), (std::vector<u32>{c, b, a}));
 }
 
+// An actor placed next to itself (a script whose parent word names the actor) would link to
+// itself, and every walk of its list would loop: refused, the list left whole.
+TEST_F(Pool, PlacingAnActorNextToItselfIsRefused) {
+  const u32 a = spawn(), b = spawn(), c = spawn();
+  for (const bool before : {true, false}) {
+    testing::internal::CaptureStderr();
+    before ? actor_place_before(b, b) : actor_place_after(b, b);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(before ? "placed before itself; not moved" : "placed after itself; not moved"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(members(3), (std::vector<u32>{a, b, c}));
+    EXPECT_EQ(rd32(b + 4), a);
+    EXPECT_EQ(rd32(c + 4), b);
+  }
+  // The free walk, which follows the same links, comes to the end.
+  actor_remove(b);
+  actor_free_removed();
+  EXPECT_EQ(members(3), (std::vector<u32>{a, c}));
+}
+
 TEST(ActorDispatch, EveryListedEntryIsRegistered) {
   for (u32 va : {kActorListUpdateEntry, kActorListDrawEntry, kActorSpawnPlacedEntry})
     EXPECT_NE(recomp_lookup(va), nullptr) << std::hex << va;

@@ -7,6 +7,7 @@
 #include "game/actors/anim_script.h"
 #include "game/actors/pool.h"
 #include "game/actors/script_actor.h"
+#include "game/actors/script_reader.h"
 #include "script_fixture.h"
 
 namespace script_test {
@@ -150,6 +151,22 @@ TEST_F(Hostile, AnActorsFrameRunsAtMostTheLimitOfOpcodesWhateverItsThreadsAndLin
   EXPECT_EQ(actor_at(a)->script_main.pc, 0u);
   EXPECT_EQ(actor_at(a)->script_second.pc, 0u);
   EXPECT_NE(err.find("2^20 opcodes in the actor's frame"), std::string::npos) << err.substr(0, 2000);
+}
+
+// A script looping in the last bytes of a committed range: the reader keeps the range as its
+// window, so each opcode there is not looked up again (a loop of the frame's limit took seconds).
+TEST_F(Hostile, TheEndOfACommittedRangeIsKeptAsTheReadersWindow) {
+  const u32 data_end = tov_test::actor_world::kDataBase + tov_test::actor_world::kDataSize;
+  ASSERT_FALSE(guest_span_ok(data_end, 1)) << "the data area must end where memory ends";
+  for (const u32 at : {data_end - 0x100, data_end - 2}) {
+    u64 lo = 0, hi = 0;
+    ASSERT_TRUE(guest_span_cached(at, 2, &lo, &hi)) << std::hex << at;
+    EXPECT_LE(lo, at) << std::hex << at;
+    EXPECT_EQ(hi, data_end) << std::hex << at;
+  }
+  u64 lo = 1, hi = 1;
+  EXPECT_FALSE(guest_span_cached(data_end - 1, 2, &lo, &hi));
+  EXPECT_EQ(lo, hi) << "no window holds a span that is not there";
 }
 
 TEST_F(Hostile, RefusedLoadsGiveZero) {
