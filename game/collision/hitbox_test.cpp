@@ -1,6 +1,7 @@
 #include "game/collision/hitbox_test.h"
 
 #include "game/actors/actor.h"
+#include "game/actors/pool.h"
 #include "game/collision/collision.h"
 #include "game/collision/diag.h"
 #include "game/collision/fixed.h"
@@ -163,7 +164,8 @@ u32 collision_contact_side(u32 a, u32 record) {
   const u32 partner = actor_at(a)->partner;
   placed_frame own = rec.own, other = rec.partner;
   if (rec.turned == 1) {
-    if (partner == 0 || !placed_frame_build(a, &own) || !placed_frame_build(partner, &other)) return 0;
+    if (!actor_in_pool(partner) || !placed_frame_build(a, &own) || !placed_frame_build(partner, &other))
+      return 0;
   }
   const u32 p = frame_profile(own.frame);
   if (p == 0) return 0;

@@ -36,6 +36,10 @@ void actor_world_position(u32 a, i32& x, i32& y) {
     if (++steps > kActorPoolSize)
       collision_refuse("actor 0x%08X: its parent chain is longer than the %u-actor pool (a cycle)", a,
                        kActorPoolSize);
+    if (!actor_in_pool(p)) {
+      collision_line("actor 0x%08X: parent 0x%08X is no actor of the pool; its offset is left out", a, p);
+      break;
+    }
     x = wadd(x, actor_at(p)->x), y = wadd(y, actor_at(p)->y);
   }
 }

@@ -222,6 +222,10 @@ void solid_contact_step(u32 a, u32 record) {
   for (u32 p = r->parent; p != 0; p = actor_at(p)->parent) {
     if (++steps > kActorPoolSize)
       collision_refuse("actor 0x%08X: its parent chain is longer than the actor pool (a cycle)", a);
+    if (!actor_in_pool(p)) {
+      collision_line("actor 0x%08X: parent 0x%08X is no actor of the pool; its offset is left out", a, p);
+      break;
+    }
     const actor* q = actor_at(p);
     sx = wadd(sx, q->x), sy = wadd(sy, q->y), spx = wadd(spx, q->prev_x), spy = wadd(spy, q->prev_y);
   }
@@ -236,7 +240,7 @@ void solid_contact_resolve(u32 solid, u32 record) {
   const contact_record rec = guest_read<contact_record>(record);
   const actor* sr = actor_at(solid);
   const u32 partner = sr->partner;
-  if (partner == 0) return;
+  if (!actor_in_pool(partner)) return;
   const bool player = is_player(partner);
   const u32 flags = sr->path_flags;
   const i32 dy = wsub(sr->y, sr->prev_y);

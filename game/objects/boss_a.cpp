@@ -75,11 +75,6 @@ std::vector<i32> member_animations() {
   return out;
 }
 
-bool in_pool(u32 a) {
-  const u32 pool = actor_pool;
-  return pool != 0 && a >= pool && a - pool < kActorPoolBytes && (a - pool) % kActorBytes == 0;
-}
-
 i32 abs_difference(i32 n, i32 o) {
   return static_cast<i32>(std::min<i64>(std::llabs(i64{n} - o), 0x7FFFFFFF));
 }
@@ -124,7 +119,7 @@ bool build_chain(const actor* c) {
 u32 boss_a_member(u32 k) {
   const u32 m = boss_a_chain.get(k);
   if (m == 0) return 0;
-  const actor* r = in_pool(m) ? actor_at(m) : nullptr;
+  const actor* r = actor_in_pool(m) ? actor_at(m) : nullptr;
   if (r == nullptr || (r->flags & kActorRemoved) != 0 || r->type != static_cast<i32>(kBossAType) ||
       r->local1 != static_cast<i32>(k)) {
     boss_a_chain.set(k, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/actors/actor.h"
+#include "game/actors/pool.h"
 #include "game/actors/sfx.h"
 #include "game/collision/fixed.h"
 #include "game/objects/angles.h"
@@ -229,7 +230,8 @@ void boss_a_segment_contact(u32 a, u32 contact) {
   const actor* r = actor_at(a);
   const i32 own = rect_kind(r->contact_kind), other = rect_kind(r->contact_info);
   const u32 partner = r->partner;
-  const bool player = partner != 0 && ((actor_at(partner)->flags & kActorCollisionClassBits) >> 8) == 2;
+  const bool player =
+      actor_in_pool(partner) && ((actor_at(partner)->flags & kActorCollisionClassBits) >> 8) == 2;
   if (player && player_halo_powerup == 0 && (own == 1 || (own == other && own >= 0))) {
     debug_line();
     player_hurt();

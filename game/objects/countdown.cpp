@@ -11,6 +11,7 @@
 #include "game/flow/cycle.h"  // track_window_margin
 #include "game/objects/movers.h"
 #include "game/objects/pickups.h"  // level_pickup_tally
+#include "game/objects/reference.h"
 #include "game/objects/update_frame.h"
 #include "game/render/sprites.h"
 #include "graphics/game_words.h"
@@ -22,10 +23,7 @@ constexpr i32 kViewCentreX = 0xA00000, kViewCentreY = 0x780000;
 constexpr u32 kFarFaceList = 2, kNearFaceList = 6, kBlockList = 3;
 
 // A face word holds a face only while its record is a live type-0 actor.
-bool live_face(u32 f) {
-  return f != 0 && guest_span_ok(f, kActorBytes) && (actor_at(f)->flags & kActorRemoved) == 0 &&
-         actor_at(f)->type == 0;
-}
+bool live_face(u32 f) { return object_live(f, 0); }
 
 u32 make_face(u32 block, i32 frame, u32 list) {
   const actor* b = actor_at(block);

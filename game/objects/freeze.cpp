@@ -90,7 +90,7 @@ bool solid_at(i32 x, i32 y) { return (level_tile_flags_at(x, y) & 0x80000000u) !
 void shot_freeze_contact(u32 shot, u32 contact) {
   if (rd32(contact) == 0 || collision_contact_side(shot, contact) != 0) return;
   const u32 victim = actor_at(shot)->partner;
-  const bool freezes = victim != 0 && shot_kind_hittable(shot_partner_kind(shot)) &&
+  const bool freezes = actor_in_pool(victim) && shot_kind_hittable(shot_partner_kind(shot)) &&
                        (actor_at(victim)->flags & kActorShotVulnerable) != 0;
   if (freezes) {
     voice_play(kVoiceFreezeHit);

@@ -103,7 +103,7 @@ RECOMP_CDECL(0x41A6F0, restart_marker_init);
 
 void restart_marker_contact(u32 a, u32 contact) {
   actor* r = actor_at(a);
-  if (rd32(contact) == 0 || !touched_box_one(r) || r->partner == 0) return;
+  if (rd32(contact) == 0 || !touched_box_one(r) || !actor_in_pool(r->partner)) return;
   if (((actor_at(r->partner)->flags & kActorCollisionClassBits) >> 8) != 2) return;
   if (r->local7 <= 0) {
     objects_debug("restart marker at %d, %d has no number", r->x >> 16, r->y >> 16);

@@ -8,9 +8,7 @@
 #include "runtime/types.h"
 
 inline bool object_live(u32 a, i32 type) {
-  const u32 pool = actor_pool;
-  if (a == 0 || a < pool || (a - pool) % kActorBytes != 0 || (a - pool) / kActorBytes >= kActorPoolSize)
-    return false;
+  if (!actor_in_pool(a)) return false;
   const actor* r = actor_at(a);
   return (r->flags & kActorRemoved) == 0 && r->type == type;
 }

@@ -534,7 +534,7 @@ void boss_b_ring_part_contact(u32 p, u32 contact) {
   if (rd32(contact) == 0 || part->timer > 0 || a < 17 || a > 111) return;
   const u32 own = rect_kind(part->contact_kind), other = rect_kind(part->contact_info);
   const u32 partner = part->partner;
-  const u32 cls = partner != 0 ? (actor_at(partner)->flags & kActorCollisionClassBits) >> 8 : 0;
+  const u32 cls = actor_in_pool(partner) ? (actor_at(partner)->flags & kActorCollisionClassBits) >> 8 : 0;
   bool hit = false;
   if (cls == 2 && player_halo_powerup == 0) {
     if (own == other || own == 1) {

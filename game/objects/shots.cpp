@@ -201,7 +201,7 @@ void shot_burn_contact(u32 a, u32 contact) {
   if (shot_kind_hittable(shot_partner_kind(a))) {
     const u32 direction = travel_direction(actor_at(a));
     const u32 victim = actor_at(a)->partner;
-    actor* v = victim != 0 ? actor_at(victim) : nullptr;
+    actor* v = actor_in_pool(victim) ? actor_at(victim) : nullptr;
     if (v != nullptr) v->flags2 |= kActor2ShotHitMark;
     if (v != nullptr && (v->flags & kActorShotVulnerable) != 0 && (v->flags2 & kActor2BurnProof) == 0) {
       sfx_play_at_actor_fixed(a, kSoundBurnHit);
@@ -227,7 +227,7 @@ RECOMP_CDECL(0x432680, shot_shock_update);
 void shot_shock_contact(u32 a, u32 contact) {
   if (!shot_contact_counts(a, contact)) return;
   const u32 victim = actor_at(a)->partner;
-  if (victim != 0 && shot_kind_hittable(shot_partner_kind(a)) &&
+  if (actor_in_pool(victim) && shot_kind_hittable(shot_partner_kind(a)) &&
       (actor_at(victim)->flags & kActorShotVulnerable) != 0) {
     sfx_play_at_actor_fixed(a, kSoundShockHit);
     score_award_type_points(victim, 0);
@@ -272,7 +272,7 @@ void shot_plain_contact(u32 a, u32 contact) {
   const u32 kind = shot_partner_kind(a);
   if (kind == 5) return;
   const u32 victim = actor_at(a)->partner;
-  if (victim != 0 && shot_kind_hittable(kind)) actor_at(victim)->flags2 |= kActor2ShotHitMark;
+  if (actor_in_pool(victim) && shot_kind_hittable(kind)) actor_at(victim)->flags2 |= kActor2ShotHitMark;
   actor_remove(a);
 }
 RECOMP_CDECL(0x433520, shot_plain_contact);

@@ -10,6 +10,7 @@
 #include "game/collision/fixed.h"
 #include "game/objects/angles.h"
 #include "game/objects/diag.h"
+#include "game/objects/reference.h"
 #include "game/objects/snapshot.h"
 #include "game/objects/update_frame.h"
 #include "game/objects/vectors.h"
@@ -25,10 +26,7 @@ constexpr i32 kRightEdge = 0x1960000, kBottomEdge = 0xDA0000, kLeftEdge = 0x1FFF
 i32 shl16(i32 v) { return static_cast<i32>(static_cast<u32>(v) << 16); }
 
 // A piece word holds a piece only while its record is a live piece.
-bool live_piece(u32 p) {
-  return p != 0 && guest_span_ok(p, kActorBytes) && (actor_at(p)->flags & kActorRemoved) == 0 &&
-         actor_at(p)->type == kVolleyPieceType;
-}
+bool live_piece(u32 p) { return object_live(p, kVolleyPieceType); }
 
 bool flipped(const actor* r) { return (r->flags & kActorFlipX) != 0; }
 
@@ -290,7 +288,7 @@ RECOMP_CDECL(0x437790, arc_volley_trail_step);
 void arc_piece_contact(u32 piece, u32 contact) {
   if (!guest_span_ok(contact, 4) || rd32(contact) == 0) return;
   const u32 partner = actor_at(piece)->partner;
-  if (partner == 0 || !guest_span_ok(partner, kActorBytes)) return;
+  if (!actor_in_pool(partner)) return;
   if (((actor_at(partner)->flags & kActorCollisionClassBits) >> 8) != 2) return;
   if (debug_level >= 2) app_debug_stub(piece);
   player_hurt();

@@ -6,6 +6,7 @@
 #include "game/collision/fixed.h"
 #include "game/objects/countdown.h"  // kNeverCulled
 #include "game/objects/diag.h"
+#include "game/objects/reference.h"
 #include "game/platform/crt.h"
 #include "game/platform/voice.h"
 #include "game/player/player.h"  // warp_active
@@ -23,10 +24,7 @@ constexpr i32 kViewWidth = 0x1400000, kViewHeight = 0xF00000;
 void fade_to_normal(u32 frames) { fade_start(frames, 0, 255, 0, 255, 0, 255); }
 
 // A singleton word names its actor only while that record is live and of the same type.
-bool live_singleton(u32 s, i32 type) {
-  return s != 0 && guest_span_ok(s, kActorBytes) && (actor_at(s)->flags & kActorRemoved) == 0 &&
-         actor_at(s)->type == type;
-}
+bool live_singleton(u32 s, i32 type) { return object_live(s, type); }
 
 void take_singleton(u32 a, guest_word<u32> word) {
   actor* r = actor_at(a);

@@ -105,8 +105,7 @@ void player_enter_state12(u32 a) {
   p->vy_limit = kFallLimit;
   p->vy = powered ? kJumpSpeedPowered : kJumpSpeed;
   if (p->support != 0) {
-    const actor* s = actor_at(p->support);
-    p->vx += s->x - s->prev_x;
+    if (const actor* s = player_support(p)) p->vx += s->x - s->prev_x;
     p->support = 0;
   }
   p->local1 = p->vy;

@@ -31,12 +31,12 @@ constexpr u32 kSupportSlideLeft = 0x200, kSupportSlideRight = 0x400;
 constexpr u32 kTileSlippery = 0xC000006, kTileSlipperyWalk = 0xC000000;
 constexpr u32 kTileSlideLeft = 0x4000004, kTileSlideRight = 0x8000002;
 
-u32 support_slide_bits(const actor* p) {
-  return static_cast<u32>(actor_at(p->support)->local7) & (kSupportSlideLeft | kSupportSlideRight);
+u32 support_slide_bits(const actor* s) {
+  return static_cast<u32>(s->local7) & (kSupportSlideLeft | kSupportSlideRight);
 }
 
 bool on_slippery_ground(const actor* p) {
-  if (p->support != 0) return support_slide_bits(p) != 0;
+  if (const actor* s = player_support(p)) return support_slide_bits(s) != 0;
   return (tile_flags(map_cell_attribute(level_map(), p->x, p->y)) & kTileSlippery) != 0;
 }
 
@@ -218,8 +218,9 @@ void player_update_state21(u32 a) {
   actor* p = actor_at(a);
   const u32 attr = map_cell_attribute(level_map(), p->x, p->y);
   if (player_ground_step_done == 0 && sequence_hold == 0) {
+    const actor* s = player_support(p);
     const bool slippery =
-        p->support != 0 ? support_slide_bits(p) != 0 : (tile_flags(attr) & kTileSlipperyWalk) != 0;
+        s != nullptr ? support_slide_bits(s) != 0 : (tile_flags(attr) & kTileSlipperyWalk) != 0;
     if (slippery) {
       player_enter_state9(a);
       return;
@@ -334,8 +335,8 @@ void player_update_state9(u32 a) {
   if (pad(kWhipPressed)) return player_enter_state37(a);
   if (p->local1 != 0) p->local1 -= 1;
   int dir = 0;  // 1 right, -1 left
-  if (p->support != 0) {
-    const u32 s = support_slide_bits(p);
+  if (const actor* support = player_support(p)) {
+    const u32 s = support_slide_bits(support);
     if (s == 0) return player_enter_state24(a);
     dir = (s & kSupportSlideRight) != 0 ? 1 : -1;
   } else {

@@ -151,8 +151,7 @@ void player_enter_state14(u32 a) {
   p->vy_limit = kFallLimit;
   p->vy = p->local1 = powered ? kRunJumpSpeedPowered : kRunJumpSpeed;
   if (p->support != 0) {
-    const actor* s = actor_at(p->support);
-    p->vx += s->x - s->prev_x;
+    if (const actor* s = player_support(p)) p->vx += s->x - s->prev_x;
     p->support = 0;
   }
   pad_clear(kJumpPressed);

@@ -119,7 +119,7 @@ RECOMP_CDECL(0x41786C, create_first);
 // --- contact
 void player_contact_grab(u32 a, u32 record) {
   const u32 other = actor_at(a)->partner;
-  if (rd32(record) != 0 && player_held_item == 0 && other != 0 &&
+  if (rd32(record) != 0 && player_held_item == 0 && actor_in_pool(other) &&
       (actor_at(other)->flags & kActorGrabbable) != 0) {
     player_held_item = other;
     player_carry_item(player_actor);
@@ -132,7 +132,7 @@ namespace {
 // The frames of the other actor now and at its snapshot; false when either is missing.
 bool other_frames(u32 a, u32& o, u32& cur, u32& old) {
   o = actor_at(a)->partner;
-  if (o == 0) return false;
+  if (!actor_in_pool(o)) return false;
   cur = actor_current_frame(o);
   old = actor_saved_frame(o);
   return cur != 0 && old != 0;
@@ -172,7 +172,9 @@ void contact_bounce_landing(u32 a, u32 record) {
 }
 
 void contact_bounce(u32 a, u32 record) {
-  const u32 c = (actor_at(actor_at(a)->partner)->flags & kActorCollisionClassBits) >> 8;
+  const u32 o = actor_at(a)->partner;
+  if (!actor_in_pool(o)) return;
+  const u32 c = (actor_at(o)->flags & kActorCollisionClassBits) >> 8;
   if (c == 10 || c == 11) return contact_bounce_class10(a, record);
   if (c == 3) return contact_bounce_class3(a, record);
   contact_bounce_landing(a, record);
@@ -185,7 +187,7 @@ void player_contact(u32 a, u32 record) {
   actor* p = actor_at(a);
   const u32 k = box_kind(p->contact_kind);
   const u32 other = p->partner;
-  if (other == 0) return;
+  if (!actor_in_pool(other)) return;
   if (k == kGrabBox) {
     if (player_held_item == 0 && (actor_at(other)->flags & kActorGrabbable) != 0) {
       player_held_item = other;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/actors/actor.h"
+#include "game/actors/pool.h"
 #include "game/collision/collision.h"
 #include "game/collision/tile_map.h"
 #include "game/flow/flow.h"
@@ -56,5 +57,10 @@ inline bool wall_ahead(u32 a) {
 
 // Flag word 0 of the tile attribute entry for an attribute number; 0 past the table.
 inline u32 tile_flags(u32 attribute) { return tile_flags_of_attribute(attribute); }
+// The actor carrying the player, or null. A script may write the word, so only a record of the
+// pool is taken as a carrier.
+inline const actor* player_support(const actor* p) {
+  return actor_in_pool(p->support) ? actor_at(p->support) : nullptr;
+}
 
 }  // namespace player_detail

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "collision_fixture.h"
 #include "game/actors/actor.h"
+#include "game/actors/pool.h"
 #include "game/collision/contact_words.h"
 #include "game/collision/fixed.h"
 #include "game/collision/pending.h"
@@ -276,6 +280,36 @@ TEST_F(Solid, ParentedSolidsActAtTheirWorldPosition) {
   EXPECT_EQ(actor_at(p)->x, fx(1112)) << "the motion of the solid and its parent";
   EXPECT_EQ(actor_at(s)->x, fx(100));
   EXPECT_EQ(actor_at(s)->prev_x, fx(98));
+}
+
+// A parent or partner word naming bytes that are no actor of the pool (a script may write
+// either), here copies of real actors: the parent's offset is left out with a line, and a solid
+// step with such a partner writes nothing.
+TEST_F(Solid, ParentAndPartnerWordsNamingNoActorOfThePoolAreNotFollowed) {
+  const u32 base = world().actor(1000, 0, {feet_});
+  const u32 stray_parent = world().actors().alloc(kActorBytes);
+  guest_write(stray_parent, guest_read<actor>(base));
+  const u32 s = solid(0, 2, 0, nullptr, 100, 100);
+  actor_at(s)->parent = stray_parent;
+  const u32 p = partner(100, 100, 100, 100);
+  actor_at(p)->support = s;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(collision_hitbox_test(s, p), 1u);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("is no actor of the pool; its offset is left out"), std::string::npos) << err;
+  EXPECT_EQ(actor_at(p)->x, fx(102)) << "the solid's own motion only";
+  EXPECT_EQ(actor_at(s)->x, fx(100));
+
+  const u32 stray_partner = world().actors().alloc(kActorBytes);
+  const actor copy = guest_read<actor>(p);
+  guest_write(stray_partner, copy);
+  actor_at(s)->parent = 0;
+  actor_at(s)->partner = stray_partner;
+  const u32 record = world().actors().alloc(sizeof(contact_record));
+  guest_write(record, contact_record{1, 0, {}, {}});
+  solid_contact_step(s, record);
+  const actor after = guest_read<actor>(stray_partner);
+  EXPECT_EQ(std::memcmp(&after, &copy, sizeof copy), 0);
 }
 
 TEST_F(Solid, PathRestart) {

@@ -2,6 +2,7 @@
 // the dive and the bounce, and the actions in the air.
 #include <gtest/gtest.h>
 
+#include "game/actors/pool.h"
 #include "game/collision/tile_map.h"
 #include "game/movement/movement.h"
 #include "game/platform/pad.h"
@@ -380,7 +381,20 @@ TEST_F(AirSurfaces, BounceRiseSpeedHoldAndSupport) {
 }
 
 TEST_F(AirSurfaces, BounceRiseHoldsFiveUpdatesInheritsSupportOnceAndFalls) {
-  const u32 s = world().alloc(516);
+  // A support word naming bytes that are no actor of the pool (a script may write it) gives no
+  // motion: the rise starts as without a support, and the word is cleared.
+  std::vector<i32> vx;
+  for (const u32 s : {0u, world().alloc(516)}) {
+    if (s != 0) actor_at(s)->x = px(50), actor_at(s)->prev_x = px(47);
+    at(a)->support = s;
+    at(a)->vx = 0;
+    hold({2, 5});
+    player_enter_state5(a);
+    EXPECT_EQ(at(a)->support, 0u);
+    vx.push_back(at(a)->vx);
+  }
+  EXPECT_EQ(vx[1], vx[0]);
+  const u32 s = actor_spawn(tov_test::player_world::kPlayerType, 0, 0, 0);
   actor_at(s)->x = px(50);
   actor_at(s)->prev_x = px(47);
   at(a)->support = s;

@@ -2,6 +2,7 @@
 // walking, running, sliding, pushing, the jump, the fall, the tumble and air steering.
 #include <gtest/gtest.h>
 
+#include "game/actors/pool.h"
 #include "game/collision/collision.h"
 #include "game/flow/flow.h"
 #include "game/flow/loader.h"
@@ -208,7 +209,7 @@ TEST_F(Ground, WallAheadPushesTwoPixelsAndWalksWhenItGoes) {
 }
 
 TEST_F(Ground, SlidesOnSupportBitsAndTiles) {
-  const u32 support = world().alloc(516);
+  const u32 support = actor_spawn(tov_test::player_world::kPlayerType, 0, 0, 0);
   struct row {
     u32 support_bits;
     u32 tile_flags;
@@ -235,6 +236,18 @@ TEST_F(Ground, SlidesOnSupportBitsAndTiles) {
     player_update_state9(a);
     EXPECT_EQ(at(a)->ax, r.right ? px(1) : px(-1));
   }
+  // A support word naming bytes that are no actor of the pool (a script may write it) is no
+  // support: the cell decides, and this one does not slide.
+  const u32 stray = world().alloc(516);
+  actor_at(stray)->local7 = 0x600;
+  world().image().u32_at(tile_attribute_table + 32 * 7, 0);
+  at(a)->support = stray;
+  player_enter_state0(a);
+  at(a)->support = stray;
+  at(a)->support2 = 0;
+  player_idle_input_done = 0;
+  player_update_state0(a);
+  EXPECT_NE(at(a)->state, 9);
 }
 
 TEST_F(Ground, ACellAttributePastTheTableHasNoFlags) {
