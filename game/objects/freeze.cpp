@@ -40,6 +40,7 @@ u32 block_victim(u32 block) {
 u32 deepest_first_child(u32 a) {
   for (u32 n = 0; actor_at(a)->first_child != 0; ++n) {
     if (n == kActorPoolSize) hle_fatal("shot_freeze_contact: the children of actor 0x%08X are a cycle", a);
+    if (!actor_in_pool(actor_at(a)->first_child)) break;  // a script may write the link
     a = actor_at(a)->first_child;
   }
   return a;

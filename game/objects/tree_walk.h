@@ -5,6 +5,7 @@
 
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"
+#include "game/objects/diag.h"
 #include "runtime/hle.h"
 #include "runtime/types.h"
 
@@ -12,8 +13,14 @@ template <class Visit>
 void object_tree_walk(u32 a, u32& visited, const char* routine, Visit& visit) {
   if (++visited > kActorPoolSize) hle_fatal("%s: the tree of actors is a cycle", routine);
   const actor* r = actor_at(a);
-  if (r->next_sibling != 0) object_tree_walk(r->next_sibling, visited, routine, visit);
-  if (r->first_child != 0) object_tree_walk(r->first_child, visited, routine, visit);
+  // A script may write the links: one that names no actor of the pool is not followed.
+  for (const u32 next : {r->next_sibling, r->first_child}) {
+    if (next == 0) continue;
+    if (actor_in_pool(next))
+      object_tree_walk(next, visited, routine, visit);
+    else
+      objects_line("%s: actor 0x%08X links 0x%08X, no actor of the pool; not followed", routine, a, next);
+  }
   visit(a);
 }
 template <class Visit>
@@ -26,6 +33,11 @@ void object_tree_walk(u32 root, const char* routine, Visit visit) {
 inline u32 object_tree_root(u32 a, const char* routine) {
   for (u32 n = 0; actor_at(a)->parent != 0; ++n) {
     if (n == kActorPoolSize) hle_fatal("%s: the parent chain of actor 0x%08X is a cycle", routine, a);
+    if (!actor_in_pool(actor_at(a)->parent)) {
+      objects_line("%s: the parent 0x%08X of actor 0x%08X is no actor of the pool; 0x%08X taken as root",
+                   routine, actor_at(a)->parent, a, a);
+      break;
+    }
     a = actor_at(a)->parent;
   }
   return a;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/actors/actor.h"
@@ -17,6 +19,7 @@
 #include "game/objects/effects.h"
 #include "game/objects/freeze.h"
 #include "game/objects/static_noise.h"
+#include "game/objects/tree_walk.h"
 #include "objects_fixture.h"
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
@@ -865,6 +868,30 @@ TEST_F(Shots, HostileHitListsAndTreesAreRefused) {
   wr32(f + 16, edge);
   EXPECT_EXIT(shot_sparks_over_hitboxes(v), ::testing::ExitedWithCode(10), "leaves guest memory");
   wr32(f + 16, 0);
+  // Links a script wrote that name bytes which are no actor of the pool (here a copy of a real
+  // victim) are not followed: the walk converts the pool's actors only, the root search stops.
+  {
+    const u32 c = victim(17, 5, 0);
+    const u32 stray = aw().alloc(kActorBytes);
+    guest_write(stray, guest_read<actor>(c));
+    const actor copy = guest_read<actor>(stray);
+    actor_at(v)->first_child = c;
+    actor_at(c)->parent = v, actor_at(c)->next_sibling = stray;
+    objects_calls().unregistered.clear();
+    testing::internal::CaptureStderr();
+    shock_tree_start(v);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no actor of the pool; not followed"),
+              std::string::npos);
+    EXPECT_EQ(objects_calls().unregistered, (std::vector<u32>{c, v}));
+    const actor after = guest_read<actor>(stray);
+    EXPECT_EQ(std::memcmp(&after, &copy, sizeof copy), 0);
+    actor_at(c)->parent = stray;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(object_tree_root(c, "freeze_from_root"), c);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("taken as root"), std::string::npos);
+    actor_at(v)->first_child = 0;
+    actor_at(c)->parent = actor_at(c)->next_sibling = 0;
+  }
   const u32 w = victim(17, 50, 50);
   actor_at(v)->first_child = w, actor_at(w)->first_child = v;
   EXPECT_DEATH(burn_tree_start(v, 0), "burn_tree_start: the tree of actors is a cycle");
