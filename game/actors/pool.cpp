@@ -236,6 +236,13 @@ u32 actor_spawn_defined(u32 type, i32 x, i32 y, u32 definition) {
 }
 
 void actor_spawn_placed(u32 key, u32 track) {
+  // The key is level data that the spawn marks: one outside memory or over the actors' own
+  // records is refused before anything changes.
+  if (!guest_span_ok(key, sizeof(activation_key)) || overlaps_actor_pool(key, sizeof(activation_key))) {
+    actor_line("key 0x%08X is no key of the level data (outside memory or over the actor pool); not spawned",
+               key);
+    return;
+  }
   const u32 record = take_record();
   if (record == 0) return;
   const activation_key k = guest_read<activation_key>(key);
@@ -307,7 +314,8 @@ void actor_remove(u32 a) {
 
 void actor_despawn(u32 a) {
   const actor* r = actor_at(a);
-  if (r->spawn_key != 0 && (r->flags & kActorNoRearm) == 0 && guest_span_ok(r->spawn_key + 4, 4))
+  if (r->spawn_key != 0 && (r->flags & kActorNoRearm) == 0 &&
+      activation_key_of_level(r->spawn_key, r->spawn_track))
     wr32(r->spawn_key + 4, rd32(r->spawn_key + 4) & ~kKeySpawned);
   actor_remove(a);
 }

@@ -41,6 +41,11 @@ inline bool actor_in_pool(u32 a) {
   const u32 pool = actor_pool;
   return pool != 0 && a - pool < kActorPoolBytes && (a - pool) % kActorBytes == 0;
 }
+// True when [a, a + n) shares a byte with the pool's records.
+inline bool overlaps_actor_pool(u32 a, u32 n) {
+  const u32 pool = actor_pool;
+  return pool != 0 && a < u64{pool} + kActorPoolBytes && u64{a} + n > pool;
+}
 inline constexpr guest_word<i32> actor_count{0x4A27A4};  // records out of the pool
 inline constexpr u32 actor_free_list = 0x4A27B0;
 inline constexpr guest_array<actor_list, kActorLists> actor_lists{0x4A28A0};

@@ -177,6 +177,18 @@ void activation_track_init(u32 track, u32 handler, i32 width, i32 height, i32 wo
   t->margin = margin, t->spawn_margin = spawn_margin;
 }
 
+bool activation_key_of_level(u32 key, u32 track) {
+  const i32 n = level_track_count;
+  const u32 table = level_tracks;
+  if (n <= 0 || !guest_items_ok(table, static_cast<u32>(n), 4)) return false;
+  bool listed = false;
+  for (i32 i = 0; i < n && !listed; ++i) listed = rd32(table + 4 * static_cast<u32>(i)) == track;
+  if (!listed || !usable(track)) return false;
+  const activation_track* t = guest_rec<activation_track>(track);
+  const u32 off = key - t->keys;
+  return key >= t->keys && off % 16 == 0 && off / 16 < static_cast<u32>(t->count);
+}
+
 void activation_track_update(u32 track, i32 x, i32 y, u32 reset) {
   if (!usable(track)) return;
   activation_track* t = guest_rec<activation_track>(track);

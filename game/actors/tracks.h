@@ -63,3 +63,6 @@ void activation_track_init(u32 track, u32 handler, i32 width, i32 height, i32 wo
                            i32 spawn_margin);
 void activation_track_update(u32 track, i32 x, i32 y, u32 reset);
 void activation_track_spawn_start_keys(u32 track);
+// True when key is one of the keys of track and track one of the level's. An actor's spawn key
+// and track are words a script may write: only a key of the level is re-armed through them.
+bool activation_key_of_level(u32 key, u32 track);

@@ -284,6 +284,55 @@ TEST_F(Pool, DespawnRearmsItsKeyUnlessTold) {
   EXPECT_NE(actor_at(c)->flags & kActorRemoved, 0u);
 }
 
+// The spawn key and track are words a script may write: despawn re-arms only a key of a track
+// of the level, and a spawn refuses a key lying over the actor records.
+TEST_F(Pool, OnlyKeysOfTheLevelAreMarkedThroughAnActor) {
+  const u32 keys = world().keys({{.type = kType, .list_nibble = 1}, {.type = kType, .list_nibble = 1}});
+  const u32 track = world().track(keys, 2, kTrackHandler);
+  const u32 unlisted = world().alloc(sizeof(activation_track));
+  guest_write(unlisted, guest_read<activation_track>(track));
+  const u32 other = spawn();
+  struct row {
+    const char* name;
+    u32 key, track;
+    u32 word;  // the word a re-arm would clear bit 15 of
+  };
+  const std::vector<row> rows = {
+      {"a word in an actor record", other + 8, track, other + 12},
+      {"a key's middle", keys + 8, track, keys + 12},
+      {"past the track's keys", keys + 32, track, keys + 36},
+      {"a track not of the level", keys, unlisted, keys + 4},
+  };
+  for (const row& r : rows) {
+    const u32 a = spawn();
+    wr32(r.word, 0xFFFFFFFF);
+    actor_at(a)->spawn_key = r.key;
+    actor_at(a)->spawn_track = r.track;
+    actor_despawn(a);
+    EXPECT_EQ(rd32(r.word), 0xFFFFFFFFu) << r.name;
+    EXPECT_NE(actor_at(a)->flags & kActorRemoved, 0u) << r.name;
+  }
+  wr32(keys + 4, kType);
+  wr32(keys + 20, kType);
+  // A key over the pool's records (a track the data points at the actors) spawns nothing.
+  const i32 count = actor_count;
+  const std::vector<u32> listed = members(3);
+  const u32 over = actor_pool + 10 * kActorBytes + 6;
+  const auto bytes = [](u32 at) {
+    std::vector<u32> out;
+    for (u32 i = 0; i < 16; ++i) out.push_back(rd8(at + i));
+    return out;
+  };
+  const std::vector<u32> before = bytes(over);
+  testing::internal::CaptureStderr();
+  actor_spawn_placed(over, track);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("over the actor pool); not spawned"), std::string::npos) << err;
+  EXPECT_EQ(bytes(over), before);
+  EXPECT_EQ(actor_count, count);
+  EXPECT_EQ(members(3), listed);
+}
+
 TEST_F(Pool, RemoveAllEmptiesEveryListAndSaysWhenTheCountWasOff) {
   spawn(), spawn(kTypeList9);
   actor_move_to_list(spawn(), 0);

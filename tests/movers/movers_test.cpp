@@ -293,6 +293,7 @@ TEST_F(StartMarker, OfTwoCheckpointMarkersTheLastWinsAndEveryMarkerDespawns) {
   const u32 key = scratch(16);
   wr32(key + 4, kKeySpawned | kKeyStart | 61);
   actor_at(b)->spawn_key = key;
+  actor_at(b)->spawn_track = world().actors().track(key, 1, 0);
   level_start_kind = 7;
   for (const u32 m : {a, b, c}) start_marker_init(m);
   // The track can spawn the marker again when the camera reaches it.
