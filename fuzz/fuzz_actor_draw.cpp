@@ -32,13 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2:
         sprite_draw_actor_scaled(a);
         break;
-      case 3:
-        sprite_draw_actor_warped(a, op >> 28, in.word(), in.word(), in.word(), in.word(), in.word(),
-                                 in.word(), in.word(), in.word());
+      case 3: {
+        u32 w[8];
+        for (u32& v : w) v = in.word();
+        sprite_draw_actor_warped(a, op >> 28, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
         break;
-      case 4:
-        sprite_draw_frame(a, in.word(), in.word());
+      }
+      case 4: {
+        const u32 anim = in.word();
+        const u32 frame = in.word();
+        sprite_draw_frame(a, anim, frame);
         break;
+      }
       case 5:
         palette_cycle_actor(a);
         break;

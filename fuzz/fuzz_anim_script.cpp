@@ -19,14 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tables(in);
   u32 actors[6];
   for (u32& a : actors) {
-    a = actor_spawn(9, static_cast<i32>(in.word() & 0x00FFFFFF), static_cast<i32>(in.word() & 0x00FFFFFF), 0);
+    const i32 x = static_cast<i32>(in.word() & 0x00FFFFFF);
+    const i32 y = static_cast<i32>(in.word() & 0x00FFFFFF);
+    a = actor_spawn(9, x, y, 0);
     actor* r = actor_at(a);
-    r->cull_margin = 0x7FFFFFFF;
+    r->cull_margin = kNeverCulled;
     r->script_main.pc = kData + (in.word() % kDataBytes);
     r->script_second.pc = (in.byte() & 1) ? kData + (in.word() % kDataBytes) : 0;
     for (anim_script_link& l : r->links)
       l = {static_cast<i32>(in.byte() % 40), kData + (in.word() % kDataBytes)};
-    for (u32 f = 0; f < 8; ++f) script_set_field(a, in.byte() % 103, static_cast<i32>(relocate(in.word())));
+    for (u32 f = 0; f < 8; ++f) {
+      const u32 field = in.byte() % 103;
+      script_set_field(a, field, static_cast<i32>(relocate(in.word())));
+    }
   }
   script_spawner = actors[0];
   const u32 record = kData + (in.word() % (kDataBytes - 8));

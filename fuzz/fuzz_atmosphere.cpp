@@ -1,7 +1,8 @@
 // The scripted attacks and the weather on fuzzed owners and definitions: two volley owners with
 // fuzzed frames, hot spots and facings, fuzzed speed tables, a player, lightning, pulses, rain,
 // a countdown, a depth block and a turn flag with fuzzed definition words, and the link-slot
-// conditions on them, for 600 frames. Every handler ends, inside guest memory.
+// conditions on them, for up to 160 frames (while the input lasts and 64 after). Every handler
+// ends, inside guest memory.
 #include <cstdint>
 #include <cstdlib>
 
@@ -127,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u32 contact = take(16);
   wr32(contact, 1);
 
-  for (u32 f = 0; f < 600; ++f) {
+  for (fuzz_frames frames{160, 64}; frames.more(in);) {
+    const u32 f = frames.frame - 1;
     frame_counter = static_cast<i32>(f);
     const u8 op = in.byte();
     fade_active = (op & 1) != 0 ? 1 : 0;

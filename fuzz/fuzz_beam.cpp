@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wr32(slots, frame), wr32(table, slots);
   guest_write(set, sprite_set{table, 0, 0, 1, 0});
 
-  const u32 p = actor_spawn(1, static_cast<i32>(in.word()), static_cast<i32>(in.word()), set);
+  const i32 x = static_cast<i32>(in.word());
+  const i32 y = static_cast<i32>(in.word());
+  const u32 p = actor_spawn(1, x, y, set);
   if (p != 0) {
     actor_at(p)->flags = (actor_at(p)->flags & ~(kActorFlipX | kActorFlipY)) | (in.byte() & 0xC0u) << 24;
     if (in.byte() & 1) actor_at(p)->sprite_set = 0;  // no current frame

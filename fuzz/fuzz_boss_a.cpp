@@ -1,7 +1,8 @@
 // The chain boss on fuzzed level data: its point table, frame tables, the lookup tables, the
-// camera, the sequence words, the random seeds and the pause countdown, through 2,000
-// controller updates with the particles, the arena and contacts. Every step ends inside guest
-// memory and the tables' extent.
+// camera, the sequence words, the random seeds, the pause countdown and the boss's own words,
+// through up to 200 controller updates (while the input lasts and 64 after) with the
+// particles, the arena and contacts. Every step ends inside guest memory and the tables'
+// extent.
 #include <cstdint>
 #include <cstdlib>
 
@@ -63,14 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (player == 0) std::abort();
   player_actor = player;
   actor_at(player)->flags |= 0x200;
-  const u32 c = actor_spawn(kBossAType, static_cast<i32>(in.word()), static_cast<i32>(in.word()), 0);
+  const i32 x = static_cast<i32>(in.word());
+  const i32 y = static_cast<i32>(in.word());
+  const u32 c = actor_spawn(kBossAType, x, y, 0);
   if (c == 0) std::abort();
   actor_at(c)->local5 = in.byte() % 8 == 0 ? 0 : kBossABuildKind;
   for (u32 n = in.byte() % 100; n > 0; --n) actor_spawn(kPlayerType, 0, 0, 0);  // a fuller pool
   boss_a_controller_notify(c, 0);
 
   const u32 block = arena.take(16), own = arena.take(16), theirs = arena.take(16);
-  for (u32 u = 0; u < 2000; ++u) {
+  for (fuzz_frames updates{200, 64}; updates.more(in);) {
     const u8 op = in.byte();
     if (op & 1) sequence_timer_a = 2;
     if (op & 2) sequence_timer_b = static_cast<i32>(in.byte() % 16);

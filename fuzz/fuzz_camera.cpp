@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.byte() & 1) camera_script_reset();
     camera_mode_step();
     camera_apply_projection(actors[2]);
-    camera_unproject_x(static_cast<i32>(in.word()), static_cast<i32>(in.word()));
+    const i32 x = static_cast<i32>(in.word());
+    camera_unproject_x(x, static_cast<i32>(in.word()));
   }
   mach_leave();
   return 0;

@@ -47,19 +47,23 @@ void meddle(u32 a, u32 b) {
     case 1:
       collision_unregister(b);
       break;
-    case 2:
-      collision_register(some_actor(), 0, g_script.byte() % 16,
-                         g_script.byte() & 1 ? kFuzzTest : kCollisionHitboxTestEntry);
+    case 2: {
+      const u32 actor = some_actor();
+      const u32 group = g_script.byte() % 16;
+      collision_register(actor, 0, group, g_script.byte() & 1 ? kFuzzTest : kCollisionHitboxTestEntry);
       break;
+    }
     case 3:
       collision_purge_lists();
       break;
     case 4:
       if (g_script.byte() == 0) collision_clear_lists();
       break;
-    case 5:
-      collision_reregister(some_actor(), g_script.byte() % 13);
+    case 5: {
+      const u32 actor = some_actor();
+      collision_reregister(actor, g_script.byte() % 13);
       break;
+    }
     case 6:
       actor_at(b)->contact = 0;
       break;
@@ -112,7 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const u32 n = in.byte() % 4;
       const u32 list = take(16 * n + 4);
       for (u32 h = 0; h < n; ++h)
-        for (u32 w = 0; w < 4; ++w) wr32(list + 16 * h + 4 * w, sp(in.byte()) | (w == 0 ? in.byte() & 3 : 0));
+        for (u32 w = 0; w < 4; ++w) {
+          const u32 edge = sp(in.byte());
+          wr32(list + 16 * h + 4 * w, edge | (w == 0 ? in.byte() & 3 : 0));
+        }
       wr32(list + 16 * n, kHitboxListEnd);
       wr32(frame + 16, list);
     }
@@ -125,7 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     wr32(slots, frame), wr32(anims, slots);
     guest_write(set, sprite_set{anims, 0, 0, 1, 0});
-    const u32 a = actor_spawn(0, static_cast<i32>(in.byte()) << 16, static_cast<i32>(in.byte()) << 16, set);
+    const i32 x = static_cast<i32>(in.byte()) << 16;
+    const i32 y = static_cast<i32>(in.byte()) << 16;
+    const u32 a = actor_spawn(0, x, y, set);
     if (a == 0) std::abort();
     g_actors[i] = a;
     actor* r = actor_at(a);
@@ -146,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const u8 h = in.byte();
     r->contact = h % 3 == 0 ? 0 : h % 3 == 1 ? routine_address::solid_contact_step : kFuzzContact;
     const u32 test = (h >> 2) % 3 == 0 ? 0 : (h >> 2) % 3 == 1 ? kCollisionHitboxTestEntry : kFuzzTest;
-    collision_register(a, in.byte() & 15, in.byte() % 16, test);
+    const u32 kind = in.byte() & 15;
+    collision_register(a, kind, in.byte() % 16, test);
   }
   if (in.byte() & 1) player_actor = g_actors[0];
   if (in.byte() & 1) player_carrier = g_actors[1];

@@ -1,8 +1,9 @@
 // The hub on fuzzed level and password data: fuzzed progress bytes, icon groups and the
 // fresh-game flag, entrances, path nodes and signs with fuzzed words, fuzzed pending words and
-// controller words, then 240 frames of fuzzed buttons and keys through the controller, its
-// drawing, the walker, the entrances and the signs. Every frame ends, and the host's per-level
-// arrays are never indexed past their 144 entries (ASan).
+// controller words, then up to 80 frames (while the input lasts and 32 after) of fuzzed
+// buttons and keys through the controller, its drawing, the walker, the entrances and the
+// signs. Every frame ends, and the host's per-level arrays are never indexed past their 144
+// entries (ASan).
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr u32 kData = 0x20000000, kDataBytes = 0x10000;
-constexpr u32 kEntrances = 6, kNodes = 5, kSigns = 2, kFrames = 240;
+constexpr u32 kEntrances = 6, kNodes = 5, kSigns = 2, kFrames = 80;
 
 }  // namespace
 
@@ -70,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The map: entrances, nodes linking them, signs and the item origin.
   for (u32 i = 0; i < kEntrances; ++i) {
-    const u32 e = actor_spawn(kTypeEntrance, static_cast<i32>(in.word()), static_cast<i32>(in.word()), 0);
+    const i32 x = static_cast<i32>(in.word());
+    const i32 y = static_cast<i32>(in.word());
+    const u32 e = actor_spawn(kTypeEntrance, x, y, 0);
     if (e == 0) std::abort();
     wr32(e + 152, in.byte() % 8);
     wr32(e + kEntranceLevel, in.byte() % 4 == 0 ? in.word() : in.byte());
@@ -78,8 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wr32(e + kEntranceFlags, in.word());
   }
   for (u32 i = 0; i < kNodes; ++i) {
-    const u32 n =
-        actor_spawn(kTypePathNode, static_cast<i32>(in.word() >> 8), static_cast<i32>(in.word() >> 8), 0);
+    const i32 x = static_cast<i32>(in.word() >> 8);
+    const i32 y = static_cast<i32>(in.word() >> 8);
+    const u32 n = actor_spawn(kTypePathNode, x, y, 0);
     if (n == 0) std::abort();
     wr32(n + 152, 1 + i);
     wr32(n + 156, in.byte() % 8);
@@ -91,10 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (u32 off = 152; off <= 172; off += 4) wr32(s + off, in.word());
     hub_sign_init(s);
   }
-  if (in.byte() & 1)
-    actor_spawn(kTypeItemOrigin, static_cast<i32>(in.word()), static_cast<i32>(in.word()), 0);
+  if (in.byte() & 1) {
+    const i32 x = static_cast<i32>(in.word());
+    const i32 y = static_cast<i32>(in.word());
+    actor_spawn(kTypeItemOrigin, x, y, 0);
+  }
 
-  const u32 player = actor_spawn(1, static_cast<i32>(in.word() >> 8), static_cast<i32>(in.word() >> 8), 0);
+  const i32 player_x = static_cast<i32>(in.word() >> 8);
+  const i32 player_y = static_cast<i32>(in.word() >> 8);
+  const u32 player = actor_spawn(1, player_x, player_y, 0);
   if (player == 0) std::abort();
   wr32(player + 156, in.byte() % 8);
   wr32(player + 180, in.word());
@@ -111,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wr32(c + kHubListBase, in.byte());
   }
 
-  for (u32 f = 0; f < kFrames; ++f) {
+  for (fuzz_frames frames{kFrames, 32}; frames.more(in);) {
     const u8 buttons = in.byte(), key = in.byte();
     for (u32 b = 0; b < kButtonBytes; ++b) wr8(button_bytes + kButtonPressed + b, 0);
     const u32 slots[8] = {0, 1, 2, 3, 5, 6, 8, 9};

@@ -100,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   guest_write(actor_type_table, actor_type_entry{0, 0, 0, 0, 0, 0});
   u32 actors[2];
   for (u32& a : actors) {
-    a = actor_spawn(0, static_cast<i32>(in.word()), static_cast<i32>(in.word()), set);
+    const i32 x = static_cast<i32>(in.word());
+    const i32 y = static_cast<i32>(in.word());
+    a = actor_spawn(0, x, y, set);
     if (a == 0) std::abort();
     actor* r = actor_at(a);
     r->anim = 0, r->frame = (in.byte() & 7) == 0 ? -1 : 0;

@@ -1,7 +1,8 @@
 // The placed movers on fuzzed definition words and sprite sets: eight props, path platforms
 // and hazards, oscillators and start markers whose words +128..+180 come from the input,
 // over sprite sets with fuzzed script tables and frames carrying fuzzed paths, through each
-// set's notify and 300 updates with contacts. Every handler ends, inside guest memory.
+// set's notify and up to 300 updates (while the input lasts and 128 after) with contacts. Every handler ends,
+// inside guest memory.
 #include <cstdint>
 #include <cstdlib>
 
@@ -92,13 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   u32 actors[kActors] = {};
   u32 kinds[kActors] = {};
   for (u32 i = 0; i < kActors; ++i) {
-    const u32 a =
-        actor_spawn(70, static_cast<i32>(in.word()), static_cast<i32>(in.word()), sets[in.byte() % kSets]);
+    const i32 x = static_cast<i32>(in.word());
+    const i32 y = static_cast<i32>(in.word());
+    const u32 a = actor_spawn(70, x, y, sets[in.byte() % kSets]);
     if (a == 0) std::abort();
     actors[i] = a;
     kinds[i] = in.byte() % (sizeof(kKinds) / sizeof(kKinds[0]));
     actor* r = actor_at(a);
-    r->anim = static_cast<i32>(in.byte() % (kAnims + 1)) - (in.byte() & 1);
+    const i32 anim = static_cast<i32>(in.byte() % (kAnims + 1));
+    r->anim = anim - (in.byte() & 1);
     r->frame = static_cast<i32>(in.byte() % (kFrames + 1));
     r->cull_margin = static_cast<i32>(in.word());
     for (u32 w = 128; w <= 180; w += 4) guest_write<i32>(a + w, static_cast<i32>(in.word()));
@@ -108,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wr32(own, in.word()), wr32(theirs, in.word()), wr32(contact, in.byte() & 1);
   player_actor = actors[in.byte() % kActors];
 
-  for (u32 f = 0; f < 300; ++f) {
+  for (fuzz_frames frames{300, 128}; frames.more(in);) {
     frame_counter = static_cast<i32>(in.word());
     for (u32 i = 0; i < kActors; ++i) {
       const u32 a = actors[i];

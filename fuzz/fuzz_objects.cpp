@@ -1,7 +1,7 @@
 // The effect, burst and static-noise handlers and the vector tables on fuzzed actor fields,
 // frames and boxes: eight actors (effects and static-drawn parts of a small tree) with fuzzed
-// fields, a fuzzed intensity table and contact boxes, run for 120 frames. Every handler ends,
-// inside guest memory.
+// fields, a fuzzed intensity table and contact boxes, run for up to 80 frames (while the input
+// lasts and 32 after). Every handler ends, inside guest memory.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -68,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   u32 actors[kActors] = {};
   for (u32 i = 0; i < kActors; ++i) {
     const bool effect = (in.byte() & 1) != 0;
-    const u32 a =
-        actor_spawn(effect ? kEffectType : 40, static_cast<i32>(in.word()), static_cast<i32>(in.word()), set);
+    const i32 x = static_cast<i32>(in.word());
+    const i32 y = static_cast<i32>(in.word());
+    const u32 a = actor_spawn(effect ? kEffectType : 40, x, y, set);
     if (a == 0) std::abort();
     actors[i] = a;
     actor* r = actor_at(a);
@@ -108,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (u32 w = 0; w < 24; ++w) wr32(contact + 4 * w, in.word());
   const u32 words = take(8);
 
-  for (u32 f = 0; f < 120; ++f) {
-    frame_counter = static_cast<i32>(f);
+  for (fuzz_frames frames{80, 32}; frames.more(in);) {
+    frame_counter = static_cast<i32>(frames.frame - 1);
     for (const u32 a : actors) {
       actor* r = actor_at(a);
       if ((r->flags & kActorRemoved) != 0) continue;
@@ -131,15 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2:
         if (actor_at(a)->type != kEffectType) actor_tree_static_vanish(a);
         break;
-      case 3:
-        effect_spawn_puff(actor_at(a)->x, actor_at(a)->y, in.word() & 0x80000000u,
-                          static_cast<i32>(in.word()), 8);
+      case 3: {
+        const u32 flip = in.word() & 0x80000000u;
+        effect_spawn_puff(actor_at(a)->x, actor_at(a)->y, flip, static_cast<i32>(in.word()), 8);
         break;
+      }
       case 4:
         wr32(words, in.word()), wr32(words + 4, in.word());
         vector_scale_to_step(words, words + 4);
         vector_direction_lookup(static_cast<i32>(rd32(words)), static_cast<i32>(rd32(words + 4)));
-        vector_table_lookup(static_cast<i32>(in.word()), static_cast<i32>(in.word()));
+        {
+          const i32 dx = static_cast<i32>(in.word());
+          vector_table_lookup(dx, static_cast<i32>(in.word()));
+        }
         break;
       default:
         break;

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parallax_origin_y = in.word();
     parallax_layer_update(actor);
     const u32 layer = in.pointer();
-    parallax_scroll_layer(layer, in.word(), in.word());
+    const u32 dx = in.word();
+    parallax_scroll_layer(layer, dx, in.word());
   }
   sprite_set_cache_clear();
   mach_leave();

@@ -133,7 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The player and its words.
   for (const u32 t : {10u, 92u}) guest_write(actor_type_table + 24 * t, actor_type_entry{0, 0, 0, 0, 0, 3});
-  const u32 p = actor_spawn(10, static_cast<i32>(in.word()), static_cast<i32>(in.word()), own);
+  const i32 x = static_cast<i32>(in.word());
+  const i32 y = static_cast<i32>(in.word());
+  const u32 p = actor_spawn(10, x, y, own);
   if (p == 0) {
     mach_leave();
     return 0;

@@ -1,8 +1,8 @@
 // The ring boss and the spinning anchor on fuzzed words: the three controllers of fuzzed roles
 // spawned in a fuzzed order (some records taken first, so spawns may fail), the encounter's and
-// the ring's words, speeds, the command switch, ring and track frames, then 600 frames of
-// controller, arena and ring updates, part and body draws, posted commands and contacts. Every
-// handler ends, inside guest memory.
+// the ring's words, speeds, the command switch, ring and track frames, then up to 160 frames
+// (while the input lasts and 64 after) of controller, arena and ring updates, part and body
+// draws, posted commands and contacts. Every handler ends, inside guest memory.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -73,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<u32> controllers;
   for (u32 n = 0; n < 3; ++n) {
-    const u32 c = actor_spawn(kControllerType, static_cast<i32>(in.word() & 0x3FFFFFF),
-                              static_cast<i32>(in.word() & 0x3FFFFFF), set);
+    const i32 x = static_cast<i32>(in.word() & 0x3FFFFFF);
+    const i32 y = static_cast<i32>(in.word() & 0x3FFFFFF);
+    const u32 c = actor_spawn(kControllerType, x, y, set);
     if (c == 0) continue;
     wr32(c + boss_b_fields::role, static_cast<u32>(kRoles[in.byte() % 4]));
     wr32(c + boss_b_fields::reward_definition, in.byte());
@@ -95,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u32 contact = take(96), own = take(16), other = take(16);
   wr32(contact, 1);
 
-  for (u32 f = 0; f < 600; ++f) {
+  for (fuzz_frames frames{160, 64}; frames.more(in);) {
+    const u32 f = frames.frame - 1;
     frame_counter = static_cast<i32>(f);
     camera_position_x = static_cast<i32>(in.word() & 0x7FFFFFF);
     const u8 op = in.byte();

@@ -27,8 +27,15 @@ std::set<std::string> dump() {
   return out;
 }
 
+// In a directory of its own: writing resolves names case-insensitively by reading the
+// directory, which in a shared /tmp of many files costs more than the rest of an input.
+char g_scratch_dir[] = "/tmp/tov-fuzz-settings.XXXXXX";
 const std::string& scratch_file() {
-  static const std::string path = "/tmp/tov-fuzz-settings." + std::to_string(getpid()) + ".reg";
+  static const std::string path = [] {
+    if (mkdtemp(g_scratch_dir) == nullptr) std::abort();
+    std::atexit([] { rmdir(g_scratch_dir); });
+    return std::string(g_scratch_dir) + "/settings.reg";
+  }();
   return path;
 }
 

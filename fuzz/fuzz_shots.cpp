@@ -1,8 +1,8 @@
 // The four shots and their victims on fuzzed frames, boxes, hit-rectangle lists, palettes,
 // trees and ramps: ten actors (shots of every kind and victims hanging in small trees) with
 // fuzzed fields, contacts of the four shots against fuzzed partners and rectangle kinds, then
-// 150 frames of updates and draws through the handler words. The ground, the tile flags and the
-// solid step answer from the input. Every handler ends, inside guest memory.
+// up to 150 frames (while the input lasts and 64 after) of updates and draws through the handler words. The
+// ground, the tile flags and the solid step answer from the input. Every handler ends, inside guest memory.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -110,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (u32 i = 0; i < kActors; ++i) {
     kinds[i] = static_cast<int>(in.byte() % 6) - 2;  // below 0: a victim
     const u32 type = kinds[i] >= 0 ? kShotType : (in.byte() & 1) != 0 ? 37 : kVictimType;
-    const u32 a = actor_spawn(type, static_cast<i32>(in.word() & 0x1FFFFFF),
-                              static_cast<i32>(in.word() & 0x1FFFFFF), set);
+    const i32 x = static_cast<i32>(in.word() & 0x1FFFFFF);
+    const i32 y = static_cast<i32>(in.word() & 0x1FFFFFF);
+    const u32 a = actor_spawn(type, x, y, set);
     if (a == 0) std::abort();
     actors[i] = a;
     actor* r = actor_at(a);
@@ -137,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((in.byte() & 1) != 0) player_actor = actors[in.byte() % kActors];
   const u32 contact = take(sizeof(contact_record)), rect = take(16);
 
-  for (u32 f = 0; f < 150; ++f) {
-    frame_counter = static_cast<i32>(f);
+  for (fuzz_frames frames{150, 64}; frames.more(in);) {
+    frame_counter = static_cast<i32>(frames.frame - 1);
     // A contact of one actor with another through a fuzzed partner rectangle.
     const u32 a = actors[in.byte() % kActors], partner = actors[in.byte() % kActors];
     actor* r = actor_at(a);

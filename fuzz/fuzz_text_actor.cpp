@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   const u32 phase = in.word();
   g_menu_wave_phase = (phase & 1) != 0 ? -1 : static_cast<i32>(phase >> 1);  // 31 bits or none
 
-  const u32 a = actor_spawn(kTextActorType, static_cast<i32>(in.word()), static_cast<i32>(in.word()), 0);
+  const i32 x = static_cast<i32>(in.word());
+  const i32 y = static_cast<i32>(in.word());
+  const u32 a = actor_spawn(kTextActorType, x, y, 0);
   if (a == 0) std::abort();
   actor* r = actor_at(a);
   r->local0 = static_cast<i32>(in.byte() % 4);
@@ -65,8 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   // Spelling with the actor given: only the host's mark and the flash counter change.
   r = actor_at(a);
   const actor before = *r;
-  menu_spell_text(static_cast<i32>(in.word()), static_cast<i32>(in.word()), in.byte(), 0, 0,
-                  static_cast<i32>(in.word()), text_from(arena, in), a);
+  const i32 spell_x = static_cast<i32>(in.word());
+  const i32 spell_y = static_cast<i32>(in.word());
+  const u32 font = in.byte();
+  const i32 spell_phase = static_cast<i32>(in.word());
+  menu_spell_text(spell_x, spell_y, font, 0, 0, spell_phase, text_from(arena, in), a);
   r = actor_at(a);
   if (r->x != before.x || r->y != before.y || r->frame != before.frame || r->scale_x != before.scale_x ||
       r->scale_y != before.scale_y || r->effect_value != before.effect_value)

@@ -78,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wr32(slots, frame), wr32(anims, slots);
   guest_write(set, sprite_set{anims, 0, 0, 1, 0});
   guest_write(actor_type_table, actor_type_entry{0, 0, 0, 0, 0, 0});
-  const u32 a = actor_spawn(0, static_cast<i32>(in.word()), static_cast<i32>(in.word()), set);
+  const i32 x = static_cast<i32>(in.word());
+  const i32 y = static_cast<i32>(in.word());
+  const u32 a = actor_spawn(0, x, y, set);
   const u32 parent = actor_spawn(0, static_cast<i32>(in.word()), 0, set);
   if (a == 0 || parent == 0) std::abort();
   actor* r = actor_at(a);

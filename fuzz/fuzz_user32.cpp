@@ -111,8 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
       }
       case 6: {
         const u32 h = pick();
-        const u32 message = r.byte() | static_cast<u32>(r.byte() & 3) << 8;
-        if (message != WM_TIMER) u_PostMessageA(h, message, r.byte(), r.byte());
+        const u32 low = r.byte();
+        const u32 message = low | static_cast<u32>(r.byte() & 3) << 8;
+        const u32 wparam = r.byte();
+        if (message != WM_TIMER) u_PostMessageA(h, message, wparam, r.byte());
         break;
       }
       case 7: {
@@ -123,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
       }
       case 8: {
         const int down = r.byte() & 1;
-        hle_input_key(down, r.byte(), r.byte());
+        const u32 key = r.byte();
+        hle_input_key(down, key, r.byte());
         break;
       }
       case 9: {
@@ -170,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
       }
       case 14: {
         const u32 h = pick();
-        u_RedrawWindow(h, 0, 0, r.byte() | static_cast<u32>(r.byte() & 1) << 8);
+        const u32 low = r.byte();
+        u_RedrawWindow(h, 0, 0, low | static_cast<u32>(r.byte() & 1) << 8);
         break;
       }
       default: {

@@ -27,6 +27,20 @@ struct fuzz_reader {
   u8 byte() { return at < n ? p[at++] : 0; }
 };
 
+// The frames of a loop that reads the input every frame: on while the input lasts, then `tail`
+// frames more (for what counts down without input), `most` in all. A short input no longer
+// buys the whole run of frames; a long one still reaches it.
+struct fuzz_frames {
+  u32 most, tail;
+  u32 frame = 0, quiet = 0;
+  template <class Reader>
+  bool more(const Reader& in) {
+    if (frame >= most || (in.at >= in.n && quiet++ >= tail)) return false;
+    ++frame;
+    return true;
+  }
+};
+
 // Hands out records of the data range in order, 16 bytes apart at least.
 struct fuzz_arena {
   u32 next;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz program of BUILD_DIR for SECONDS each, side by side (one per core, at most
-# TOV_FUZZ_JOBS at once, default every processor); exits non-zero when one crashes.
+# TOV_FUZZ_JOBS at once, default every processor); exits non-zero when one crashes. At the end
+# it prints each program's rate: the inputs it ran a second.
 # A corpus per program lives in BUILD_DIR/fuzz/corpus/NAME; fuzz/seed_NAME.sh, when present,
 # fills it first; fuzz/NAME.flags, when present, holds extra libFuzzer flags.
 set -euo pipefail
@@ -54,6 +55,12 @@ for name in "${names[@]}"; do
 done
 wait
 
+# Inputs a second of one program, from libFuzzer's closing "Done N runs in S second(s)".
+rate() {
+  sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 \2/p' "$1" | tail -n 1 |
+    awk '{ printf "%d inputs in %d s, %d a second", $1, $2, ($2 > 0 ? $1 / $2 : $1) }'
+}
+
 for name in "${names[@]}"; do
   log="$build/fuzz/$name.log"
   if [ "$(cat "$build/fuzz/$name.status" 2>/dev/null)" = 0 ]; then
@@ -64,5 +71,10 @@ for name in "${names[@]}"; do
     tail -n 60 "$log" 2>/dev/null >&2
     status=1
   fi
+done
+echo "fuzz: inputs a second (one core each):" >&2
+for name in "${names[@]}"; do
+  r=$(rate "$build/fuzz/$name.log" 2>/dev/null || true)
+  printf 'fuzz:   %-24s %s\n' "$name" "${r:-no rate (the run did not end normally)}" >&2
 done
 exit $status

@@ -24,6 +24,9 @@ inline constexpr u32 kData = 0x20000000;
 inline constexpr u32 kDataBytes = 0x10000;
 inline constexpr u32 kCondition = 0x0E300000;  // the fuzzers' own condition routine
 inline constexpr u32 kCommandEntries = 86;
+// A cull margin that keeps an actor anywhere in the 24-bit positions below in view of the
+// camera at 0, 0 (the cull adds it to the view's corners with wrapping sums).
+inline constexpr i32 kNeverCulled = 0x40000000;
 
 // Every interpreter body but the fatal one (which ends the process).
 inline constexpr u32 kBodies[] = {

@@ -59,7 +59,7 @@ constexpr u64 round_up(u64 v, u64 g) { return (v + g - 1) & ~(g - 1); }
 
 void mem_init_once() {
   g_host_page = tov_vm_page_size();
-  void* base = tov_vm_reserve(nullptr, kGuestSpan, 0, 0);
+  void* base = tov_vm_reserve(nullptr, kGuestReservationBytes, 0, 0);
   if (!base) hle_fatal("cannot reserve guest address space");
   g_mem_base = static_cast<u8*>(base);
 }

@@ -4,6 +4,11 @@
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
+// The host reservation: the 4 GB of guest memory, then a guard of as much again that is never
+// committed, so an access running past the top of guest memory (a guest address plus any 32-bit
+// offset) faults inside the reservation and the crash report can name it.
+inline constexpr u64 kGuestReservationBytes = 0x200000000ull;
+
 // Address ranges.
 u32 hle_vm_reserve(u32 address, u32 size);
 void hle_vm_release(u32 start);

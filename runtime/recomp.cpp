@@ -85,11 +85,12 @@ const registration* registered_at(u32 va) {
 }
 
 // The entry routine's place belongs to the boot; a reset forgets it as it forgets the boot.
+// The table is built again only when a boot had added to it.
 void entry_place_reset() {
+  if (g_entry_placed || !g_boot_placed.empty() || !g_boot_aliased.empty()) g_table_stale = true;
   g_entry_placed = false;
   g_boot_placed.clear();
   g_boot_aliased.clear();
-  g_table_stale = true;
 }
 TOV_ON_RESET(entry_place_reset);
 

@@ -1,5 +1,6 @@
 #include "runtime/services.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/bmp.h"
@@ -10,6 +11,7 @@
 #include "platform/runtime.h"
 #include "runtime/hle.h"
 #include "runtime/machine.h"
+#include "runtime/memory.h"
 #include "runtime/recomp.h"
 
 namespace {
@@ -17,6 +19,8 @@ namespace {
 const u64 g_ticks_origin_us = tov_runtime_time_us();
 
 constexpr u32 kReportTransfers = 16;
+// The game's exit status for data it refuses.
+constexpr int kDataExitStatus = 10;
 
 void write_all(const char* text, size_t n) {
   while (n > 0) {
@@ -30,9 +34,25 @@ void write_all(const char* text, size_t n) {
   }
 }
 
+// A fault inside the guest reservation (its guard included) is damaged data that slipped past
+// the checks: one line naming the guest address, and the game's status for refused data.
+bool report_guest_fault(const tov_crash_fault& f) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(f.address), base = reinterpret_cast<uintptr_t>(g_mem_base);
+  if (!f.address || !g_mem_base || at < base || at - base >= kGuestReservationBytes) return false;
+  char line[128];
+  // A host that does not tell a write from a read reports a read.
+  const int n = std::snprintf(line, sizeof line,
+                              "[data] the game touched guest memory that is not there: %s at 0x%08llX\n",
+                              f.write == 1 ? "write" : "read", static_cast<unsigned long long>(at - base));
+  write_all(line, static_cast<size_t>(n > 0 && n < static_cast<int>(sizeof line) ? n : 0));
+  return true;
+}
+
 // Runs on the faulting thread and may interrupt anything, so it formats into its own buffer
 // and writes the descriptor directly instead of going through a locked stream.
-void crash_report(int s) {
+int crash_report(const tov_crash_fault& f) {
+  if (report_guest_fault(f)) return kDataExitStatus;
+  const int s = f.signal_number;
   char line[256];
   int n = std::snprintf(line, sizeof line, "\n[tov] signal %d in guest function 0x%08X, import %s\n", s,
                         g_cur_func, g_cur_import ? g_cur_import : "(none)");
@@ -43,6 +63,7 @@ void crash_report(int s) {
     n = std::snprintf(line, sizeof line, "[tov] 0x%08X -> 0x%08X\n", g_icall_from[slot], g_icall_trace[slot]);
     write_all(line, static_cast<size_t>(n));
   }
+  return 128 + s;
 }
 
 }  // namespace

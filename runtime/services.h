@@ -5,9 +5,12 @@
 #include "platform/wave.h"
 #include "runtime/types.h"
 
-// Installs the crash handler for segmentation faults, aborts and floating-point faults. It
-// prints the running guest function and import and the latest transfers, then ends the
-// process with 128 + the signal's number (150 for an abort).
+// Installs the crash handler for segmentation and bus faults, aborts and floating-point faults.
+// A fault at an address of the guest reservation (guest memory that is not committed, or the
+// guard above it) ends the process with "[data] the game touched guest memory that is not
+// there: read at 0x%08X" (or "write") and exit status 10. Any other prints the running guest
+// function and import and the latest transfers, then ends the process with 128 + the signal's
+// number (150 for an abort).
 void tov_host_install_diagnostics();
 
 u32 tov_host_ticks_ms();  // milliseconds since the program started

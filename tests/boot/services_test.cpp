@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "platform/virtual_memory.h"
 #include "runtime/hle.h"
+#include "runtime/memory.h"
 #include "runtime/recomp.h"
 #include "support/guest.h"
 #include "support/process.h"
@@ -79,8 +81,10 @@ TEST_F(CrashReport, FaultInAGuestFunctionEndsWith128PlusTheSignal) {
     record_transfers(5);
     g_cur_func = 0x0041A2C0;
     g_cur_import = "GetTickCount";
+    // A host page of no use, outside the guest reservation.
+    volatile u32* host = static_cast<volatile u32*>(tov_vm_reserve(nullptr, tov_vm_page_size(), 0, 0));
     asm volatile("" ::: "memory");  // the ring is written before the fault
-    wr32(0x6F000000, 1);            // no guest range lies there
+    *host = 1;
   };
   EXPECT_EXIT(fault(), testing::ExitedWithCode(128 + 11),
               exactly("\n[tov] signal 11 in guest function 0x0041A2C0, import GetTickCount\n" +
@@ -95,6 +99,54 @@ TEST_F(CrashReport, FaultInAGuestFunctionEndsWith128PlusTheSignal) {
   EXPECT_EXIT(
       fpe(), testing::ExitedWithCode(128 + 8),
       exactly("\n[tov] signal 8 in guest function 0x00402000, import Sleep\n" + transfer_lines(1, 1)));
+  // A segmentation fault another process sends names no address: the plain report.
+  auto sent = [] {
+    tov_host_install_diagnostics();
+    record_transfers(0);
+    g_cur_func = 0x00403000;
+    g_cur_import = nullptr;
+    raise(SIGSEGV);
+  };
+  EXPECT_EXIT(sent(), testing::ExitedWithCode(128 + 11),
+              exactly("\n[tov] signal 11 in guest function 0x00403000, import (none)\n"));
+}
+
+// A damaged world: a record whose pointer word names guest memory that is not committed, and
+// a record at the very top of guest memory. Following them ends the run with the data line and
+// the status of refused data, not the crash report.
+TEST_F(CrashReport, GuestMemoryThatIsNotThereEndsWith10AndOneLine) {
+  constexpr u32 kRecord = 0x20000000, kTop = 0xFFFF0000;
+  ASSERT_EQ(hle_vm_reserve(kRecord, 0x1000), kRecord);
+  ASSERT_EQ(hle_vm_reserve(kTop, 0x10000), kTop);
+  wr32(kRecord + 8, 0x6F000010);  // the damaged pointer: no range lies there
+  auto follow = [](bool write) {
+    tov_host_install_diagnostics();
+    record_transfers(3);
+    g_cur_func = 0x0041A2C0;
+    const u32 target = rd32(kRecord + 8);
+    if (write)
+      wr32(target + 4, 7);
+    else
+      wr32(kRecord, rd32(target + 4));
+  };
+  EXPECT_EXIT(follow(false), testing::ExitedWithCode(10),
+              exactly("[data] the game touched guest memory that is not there: read at 0x6F000014\n"));
+  EXPECT_EXIT(follow(true), testing::ExitedWithCode(10),
+              exactly("[data] the game touched guest memory that is not there: write at 0x6F000014\n"));
+  // A word read across the top of guest memory runs into the guard above it.
+  auto across_the_top = [] {
+    tov_host_install_diagnostics();
+    wr32(kRecord, rd32(0xFFFFFFFE));
+  };
+  EXPECT_EXIT(across_the_top(), testing::ExitedWithCode(10),
+              exactly("[data] the game touched guest memory that is not there: read at 0x100000000\n"));
+  // Null is guest memory that is not there too.
+  auto null_record = [] {
+    tov_host_install_diagnostics();
+    wr32(0, 1);
+  };
+  EXPECT_EXIT(null_record(), testing::ExitedWithCode(10),
+              exactly("[data] the game touched guest memory that is not there: write at 0x00000000\n"));
 }
 
 TEST(HostServices, DirectoriesAndTheSettingsPath) {
