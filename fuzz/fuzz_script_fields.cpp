@@ -13,6 +13,7 @@
 #include "game/actors/frames.h"
 #include "game/collision/collision.h"
 #include "game/flow/sprite_set.h"
+#include "graphics/game_words.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ constexpr command kFieldCommands[] = {
 };
 constexpr u32 kCommandCount = sizeof kFieldCommands / sizeof kFieldCommands[0];
 
+constexpr u32 kLevel = 0x22000000, kLevelBytes = 0x20000;
 constexpr u32 kActors = 6;
 constexpr u32 kFrames = 40;
 constexpr u32 kScriptBytes = 0x400;
@@ -185,6 +187,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (u32 t = 0; t < 16; ++t)
     guest_write(actor_type_table + 24 * t,
                 actor_type_entry{0, 0, 0, 0, 0, t % 3 | (t % 4) << 4 | (t % 5) << 8});
+  // A level is always loaded while scripts run: a map of absent blocks (every cell the
+  // default record), so the map-bound motion a stored flag may turn on has a level to probe.
+  hle_vm_reserve(kLevel, kLevelBytes);
+  fuzz_arena level_arena{kLevel};
+  fuzz_reader no_input{nullptr, 0};
+  level_record = fuzz_tile_map_build(level_arena, no_input, 2, 2, [](u32) { return 0u; }).level;
   actor_pool_init();
   collision_init();
   const u32 scripts = arena.take(kActors * kScriptBytes);

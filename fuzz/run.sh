@@ -74,7 +74,7 @@ for name in "${names[@]}"; do
 done
 echo "fuzz: inputs a second (one core each):" >&2
 for name in "${names[@]}"; do
-  r=$(rate "$build/fuzz/$name.log")
+  r=$(rate "$build/fuzz/$name.log" 2>/dev/null || true)
   printf 'fuzz:   %-24s %s\n' "$name" "${r:-no rate (the run did not end normally)}" >&2
 done
 exit $status

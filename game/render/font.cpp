@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/actors/actor.h"
 #include "game/actors/actor_words.h"
 #include "game/gpu/vram_lib.h"
 #include "game/platform/files.h"
@@ -23,8 +24,9 @@ namespace {
 
 constexpr u8 kFirstChar = 32, kLastChar = 127;
 // Fields of the player's actor record that the glyphs' shift reads.
-constexpr u32 kActorX = 120, kActorY = 124;
-constexpr u32 kActorLastDrawFrame = 500, kActorDrawnX = 504, kActorDrawnY = 508;
+constexpr u32 kActorX = offsetof(actor, x), kActorY = offsetof(actor, y);
+constexpr u32 kActorLastDrawFrame = offsetof(actor, last_draw_frame), kActorDrawnX = offsetof(actor, drawn_x),
+              kActorDrawnY = offsetof(actor, drawn_y);
 
 // Why a font block cannot be used, or nullptr.
 const char* font_fault(u32 block, u32 size) {
