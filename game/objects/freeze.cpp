@@ -14,6 +14,7 @@
 #include "game/collision/solid.h"
 #include "game/flow/loader.h"  // player_common_set
 #include "game/movement/movement.h"
+#include "game/objects/diag.h"
 #include "game/objects/effects.h"
 #include "game/objects/reference.h"
 #include "game/objects/shots.h"
@@ -39,7 +40,8 @@ u32 block_victim(u32 block) {
 // The last actor of the first-child chain (the actor itself when it has no child).
 u32 deepest_first_child(u32 a) {
   for (u32 n = 0; actor_at(a)->first_child != 0; ++n) {
-    if (n == kActorPoolSize) hle_fatal("shot_freeze_contact: the children of actor 0x%08X are a cycle", a);
+    if (n == kActorPoolSize)
+      objects_refuse("shot_freeze_contact: the children of actor 0x%08X are a cycle", a);
     if (!actor_in_pool(actor_at(a)->first_child)) break;  // a script may write the link
     a = actor_at(a)->first_child;
   }

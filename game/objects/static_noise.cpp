@@ -47,7 +47,7 @@ void draw_passes(u32 a, std::initializer_list<pass> passes) {
     i32 x = r->x, y = r->y;
     u32 p = r->parent;
     for (u32 n = 0; p != 0; ++n) {
-      if (n == kMaxTreeRecords) hle_fatal("static draw: the parent chain of actor 0x%08X is a cycle", a);
+      if (n == kMaxTreeRecords) objects_refuse("static draw: the parent chain of actor 0x%08X is a cycle", a);
       if (!actor_in_pool(p)) break;  // a script may write the link
       const actor* q = actor_at(p);
       x = wadd(x, q->x), y = wadd(y, q->y);
@@ -75,7 +75,7 @@ void back_to_type_draw(actor* r, const char* routine) {
 }
 
 void tree_vanish(u32 a, u32& visited) {
-  if (++visited > kMaxTreeRecords) hle_fatal("actor_tree_static_vanish: the tree of actors is a cycle");
+  if (++visited > kMaxTreeRecords) objects_refuse("actor_tree_static_vanish: the tree of actors is a cycle");
   actor* r = actor_at(a);
   if (actor_in_pool(r->next_sibling)) tree_vanish(r->next_sibling, visited);
   if (actor_in_pool(r->first_child)) tree_vanish(r->first_child, visited);

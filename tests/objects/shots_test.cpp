@@ -894,11 +894,14 @@ TEST_F(Shots, HostileHitListsAndTreesAreRefused) {
   }
   const u32 w = victim(17, 50, 50);
   actor_at(v)->first_child = w, actor_at(w)->first_child = v;
-  EXPECT_DEATH(burn_tree_start(v, 0), "burn_tree_start: the tree of actors is a cycle");
-  EXPECT_DEATH(shock_tree_start(v), "shock_tree_start: the tree of actors is a cycle");
-  EXPECT_DEATH(freeze_tree_start(v), "freeze_tree_start: the tree of actors is a cycle");
+  // A script can link such a tree: refused like damaged level data.
+  const auto refused = testing::ExitedWithCode(10);
+  EXPECT_EXIT(burn_tree_start(v, 0), refused, "\\[objects\\] burn_tree_start: the tree of actors is a cycle");
+  EXPECT_EXIT(shock_tree_start(v), refused, "\\[objects\\] shock_tree_start: the tree of actors is a cycle");
+  EXPECT_EXIT(freeze_tree_start(v), refused,
+              "\\[objects\\] freeze_tree_start: the tree of actors is a cycle");
   actor_at(v)->parent = w, actor_at(w)->parent = v;
-  EXPECT_DEATH(freeze_from_root(v), "is a cycle");
+  EXPECT_EXIT(freeze_from_root(v), refused, "is a cycle");
 }
 
 TEST_F(Shots, EntriesAreRegistered) {

@@ -183,14 +183,15 @@ TEST_F(Static, BurstVoiceOnTheThirdVanishWithinFifteenFrames) {
   run({{170, false}, {171, false}, {172, false}});
 }
 
-TEST_F(Static, AParentCycleIsFatal) {
+TEST_F(Static, AParentCycleIsRefused) {
   const u32 a = world().actor(40, 0, 0), b = world().actor(40, 0, 0);
   actor_at(a)->parent = b;
   actor_at(b)->parent = a;
   actor_start_static_draw(a);
-  EXPECT_DEATH(frame(a), "parent chain .* is a cycle");
+  EXPECT_EXIT(frame(a), testing::ExitedWithCode(10),
+              "\\[objects\\] static draw: the parent chain .* is a cycle");
   actor_at(a)->next_sibling = a;
-  EXPECT_DEATH(actor_tree_static_vanish(a), "is a cycle");
+  EXPECT_EXIT(actor_tree_static_vanish(a), testing::ExitedWithCode(10), "is a cycle");
 }
 
 }  // namespace
