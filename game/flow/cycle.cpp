@@ -273,6 +273,12 @@ void level_init_state(u32 record) {
   parallax_origin_y = 0;
   frame_counter = 4;
   sprite_set_registry_reset();
+  // No exit is pending when a level starts: the player's exit step reads these as "none".
+  exit_request_level = -1;
+  exit_request_checkpoint = -1;
+  exit_request_case = -1;
+  exit_level = -1;
+  exit_case = -1;
 
   arrival_marker_number = static_cast<u32>(checkpoint_number.get());
 
