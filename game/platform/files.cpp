@@ -50,11 +50,15 @@ u32 open_numbered(u32 n) {
   return handle;
 }
 
-// Checks a directory of `count` members against a source of `bytes` bytes: the directory and
-// every member lie inside it, and no two members share bytes.
+// End of the header and the member records of a bundle of `count` members: where member data may
+// start. The directory read from offset 4 runs 4 bytes past it, into the data or past the file's end.
+u64 records_end(u32 count) { return (static_cast<u64>(count) + 1) * kDirectoryEntry; }
+
+// Checks a directory of `count` members against a source of `bytes` bytes: the records lie inside
+// it, every member lies after the records and inside it, and no two members share bytes.
 bool directory_fits(const char* name, u32 directory, u32 count, u64 bytes) {
-  const u64 directory_end = 4 + (static_cast<u64>(count) + 1) * kDirectoryEntry;
-  if (directory_end > bytes) {
+  const u64 data_start = records_end(count);
+  if (data_start > bytes) {
     std::fprintf(stderr, "[data] %s: %u members do not fit a file of %llu bytes\n", name, count,
                  static_cast<unsigned long long>(bytes));
     return false;
@@ -69,7 +73,7 @@ bool directory_fits(const char* name, u32 directory, u32 count, u64 bytes) {
     const u32 size = rd32(directory + kDirectoryEntry * n + 4);
     const u32 offset = rd32(directory + kDirectoryEntry * n + 8);
     const u64 end = static_cast<u64>(offset) + size;
-    if (offset < directory_end || end > bytes) {
+    if (offset < data_start || end > bytes) {
       std::fprintf(stderr, "[data] %s: member %u (%u bytes at %u) lies outside the file's data\n", name, n,
                    size, offset);
       return false;
@@ -189,15 +193,17 @@ u32 file_read_bundle_directory(u32 record) {
   }
   file_read(source, bundle_count_word.addr, 4);
   const u32 count = bundle_count_word;
-  const u64 directory_bytes = (static_cast<u64>(count) + 1) * kDirectoryEntry;
-  if (4 + directory_bytes > bytes) {
+  if (records_end(count) > bytes) {
     std::fprintf(stderr, "[data] %s: %u members do not fit a file of %u bytes\n", name_of(source), count,
                  bytes);
     return refuse(0);
   }
-  const u32 directory = mem_alloc(static_cast<u32>(directory_bytes));
+  // The read runs 4 bytes past the last record; at the end of the file it comes up short, and the
+  // zeroed allocation keeps those unused bytes 0.
+  const u32 directory_bytes = static_cast<u32>(records_end(count));
+  const u32 directory = mem_alloc(directory_bytes);
   if (directory == 0) return refuse(0);
-  file_read(source, directory, static_cast<u32>(directory_bytes));
+  file_read(source, directory, directory_bytes);
   if (!directory_fits(name_of(source), directory, count, bytes)) return refuse(directory);
   r = guest_rec<bundle_record>(record);
   r->count = count;

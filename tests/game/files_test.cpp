@@ -25,22 +25,24 @@ using tov_test::game_image;
 using tov_test::temp_dir;
 
 // A bundle file: the member count, 12 unused bytes, a 16-byte record per member (8 unused
-// bytes, size, offset), 4 bytes, then the members' data.
+// bytes, size, offset), `gap` bytes, then the members' data. With no gap the first member starts
+// right after the last record, the way a plain packer writes it.
 struct bundle_builder {
   std::vector<std::string> members;
+  u32 gap = 4;
   std::string bytes() const {
     std::string out;
     auto put = [&out](u32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
     put(static_cast<u32>(members.size()));
     out.append(12, '\0');
-    u32 offset = 4 + (static_cast<u32>(members.size()) + 1) * 16;
+    u32 offset = gap + (static_cast<u32>(members.size()) + 1) * 16;
     for (const std::string& m : members) {
       out.append(8, '\0');
       put(static_cast<u32>(m.size()));
       put(offset);
       offset += static_cast<u32>(m.size());
     }
-    out.append(4, '\0');
+    out.append(gap, '\0');
     for (const std::string& m : members) out += m;
     return out;
   }
@@ -50,6 +52,12 @@ std::string pattern(size_t n, char seed) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + i * 7 + i / 251);
   return s;
+}
+
+u32 get32(const std::string& s, size_t at) {
+  u32 v;
+  std::memcpy(&v, &s[at], 4);
+  return v;
 }
 
 u32 put32(std::string& s, size_t at, u32 v) {
@@ -137,6 +145,55 @@ TEST_F(Files, EveryMemberReadsBackItsBytes) {
   EXPECT_EQ(alloc_count.get(), 0u);
 }
 
+// Member data may start right after the records; the directory read, 4 bytes longer, then ends
+// past the last record, inside the data or short at the end of the file.
+TEST_F(Files, BundlesPackedWithoutAGapOpen) {
+  struct packed_case {
+    const char* name;
+    bundle_builder bundle;
+    size_t file_size;
+    u32 first_offset;
+  };
+  const packed_case cases[] = {
+      {"three members", {{pattern(3368, 'a'), pattern(10, 'b'), pattern(1, 'c')}, 0}, 64 + 3379, 64},
+      {"no members, 16 bytes", {{}, 0}, 16, 0},
+      {"an empty member at 80 of four", {{"", pattern(5, 'e'), "", pattern(7, 'f')}, 0}, 92, 80},
+      {"four empty members, 80 bytes", {{"", "", "", ""}, 0}, 80, 80},
+  };
+  const u32 rec = scratch(sizeof(bundle_record)), member = scratch(sizeof(open_member));
+  for (const packed_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = c.bundle.bytes();
+    ASSERT_EQ(bytes.size(), c.file_size);
+    if (!c.bundle.members.empty()) {
+      ASSERT_EQ(get32(bytes, 16 + 12), c.first_offset);
+    }
+    write("LEV/TOV003.LEV", bytes);
+    ASSERT_EQ(file_open_bundle(0, rec, 3), 1u);
+    EXPECT_EQ(guest_read<bundle_record>(rec).count, c.bundle.members.size());
+    for (u32 n = 1; n <= c.bundle.members.size(); ++n) {
+      SCOPED_TRACE(n);
+      ASSERT_EQ(file_open_member(rec, member, n), 1u);
+      const u32 size = guest_read<open_member>(member).size;
+      EXPECT_EQ(size, c.bundle.members[n - 1].size());
+      EXPECT_EQ(read_member(member, size), c.bundle.members[n - 1]);
+      file_close_member(member);
+    }
+    file_close_bundle(rec);
+    EXPECT_EQ(open_file_count.get(), 0u);
+    EXPECT_EQ(alloc_count.get(), 0u);
+  }
+  // The resident file packed the same way.
+  const bundle_builder resident{{pattern(40, 'r'), pattern(9, 's')}, 0};
+  write("IDL/TOV000.IDL", resident.bytes());
+  ASSERT_EQ(file_load_resident(), 1u);
+  ASSERT_EQ(file_open_bundle(0, rec, 13), 1u);
+  ASSERT_EQ(file_open_member(rec, member, 2), 1u);
+  EXPECT_EQ(guest_read<open_member>(member).position, 48u + 40u);
+  EXPECT_EQ(read_member(member, 9), resident.members[1]);
+  file_close_all();
+}
+
 TEST_F(Files, MalformedDirectoriesAreRefused) {
   const bundle_builder good{{pattern(100, 'a'), pattern(50, 'b'), pattern(70, 'c')}};
   const std::string whole = good.bytes();
@@ -156,6 +213,7 @@ TEST_F(Files, MalformedDirectoriesAreRefused) {
   cases.push_back({"offset past the end", mutate(16 + 12, 5000), "lies outside"});
   cases.push_back({"size past the end", mutate(16 + 8, 4000), "lies outside"});
   cases.push_back({"offset inside the directory", mutate(32 + 12, 8), "lies outside"});
+  cases.push_back({"offset in the last record", mutate(32 + 12, 63), "lies outside"});
   cases.push_back({"overlapping members", mutate(32 + 12, 4 + 4 * 16 + 60), "overlaps"});
   cases.push_back({"cut inside the directory", whole.substr(0, 40), "members do not fit"});
   cases.push_back({"too short for a count", whole.substr(0, 3), "too short"});
