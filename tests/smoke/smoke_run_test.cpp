@@ -1,11 +1,15 @@
-// The whole program end to end on a game-shaped executable built by a real toolchain, with a data
-// folder of level bundles written by tests/flow/make_level.py: start-up checks the image against
+// The whole program end to end on a game-shaped executable built by a real toolchain, with the
+// data folder of the road written by tests/smoke/road_data.py: start-up checks the image against
 // this build's supported digest, the game boots into its title level and plays its frames, and
 // the smoke deadline prints the scene and verdict lines, saves the screenshot and exits 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,7 @@
 #include "game/platform/files.h"
 #include "game/platform/pad.h"
 #include "game/platform/sound.h"
+#include "game/routine_addresses.h"
 #include "graphics/game_words.h"
 #include "support/guest.h"
 #include "support/process.h"
@@ -42,11 +47,54 @@ constexpr u32 kLevelRecord = 0x4A3E00;  // free words of the data section
 constexpr u32 kNumberedSource = 0x4A3F10;
 constexpr u32 kTrueReader = 0x40F2C0;  // the live pad reader's place in the image's code
 
-// The image: the entry's texts and tables, the data file names, the loader's pool, the title
-// level's bundle (the resident one), the pad tables and the window procedure's jump tables.
+// Actor types of the road's data (tests/smoke/road_data.py uses the same numbers).
+constexpr u32 kTypeTitle = 1, kTypeText = 123;
+constexpr u32 kActorTypeTable = 0x45CA38, kTypeEntryBytes = 24;
+constexpr u32 kMenuTextActor = 0x40BC70;
+constexpr u32 kSineTable = 0x45A2C8;  // nine blocks of 64 16.16 values; entry 192 is sin 0
+
+// The chain walker's tables in the code: the handler addresses, the byte per packet code that
+// picks one, and the quad handler's depth table.
+constexpr u32 kRasterClip = 0x450008, kBrightnessTable = 0x460048;
+constexpr u32 kPacketHandlers = 0x445024, kPacketHandlerBytes = 0x445044, kQuadDepthTable = 0x445128;
+
+void put_byte(std::map<u32, u32>& words, u32 at, u8 v) {
+  u32& w = words[at & ~3u];
+  w = (w & ~(0xFFu << 8 * (at & 3))) | static_cast<u32>(v) << 8 * (at & 3);
+}
+
+void chain_tables(game_test::game_image_spec& s) {
+  const u32 handlers[8] = {0x444DF3, 0x444E70, 0x444EC1, 0x444EF2, 0x444F3D, 0x444F88, 0x444FD3, 0x44501D};
+  for (u32 i = 0; i < 8; ++i) s.code_words[kPacketHandlers + 4 * i] = handlers[i];
+  for (u32 code = 0x2C; code <= 0xE1; ++code) {
+    const u32 kind = code & 0xFD;
+    const u8 h = kind == 0x2C   ? 0
+                 : kind == 0x60 ? 1
+                 : kind == 0x64 ? 2
+                 : kind == 0x68 ? 3
+                 : kind == 0x70 ? 4
+                 : kind == 0x78 ? 5
+                 : code == 0xE1 ? 6
+                                : 7;
+    put_byte(s.code_words, kPacketHandlerBytes + code, h);
+  }
+  const u32 depths[4] = {0x444E3D, 0x444E4C, 0x444E5B, 0x444E6A};
+  for (u32 i = 0; i < 4; ++i) s.code_words[kQuadDepthTable + 4 * i] = depths[i];
+}
+
+struct type_entry {
+  u32 notify, update, draw, contact;
+  i32 points;
+  u32 flags;  // bits 0-3: list - 1
+};
+
+// The image: the entry's texts and tables, the data file names, the loader's pool, the level
+// table of the road's levels, the actor types they place, the pad tables with the bindings of
+// the arrow keys and X, and the window procedure's jump tables.
 game_test::game_image_spec smoke_image() {
   game_test::game_image_spec s;
-  s.strings = {{1, "Tov Game"}, {2, "TovGameClass"}, {3, "TOV.HLP"}, {17, "no graphics"}};
+  s.strings = {{1, "Tov Game"},  {2, "TovGameClass"}, {3, "TOV.HLP"}, {17, "no graphics"},
+               {27, "New Game"}, {28, "Options"},     {29, "Quit"}};
   s.texts = {{0x454F9C, "TovAux"},
              {0x455990, "%d.%d"},
              {0x455058, "Control Panel\\Desktop"},
@@ -57,18 +105,48 @@ game_test::game_image_spec smoke_image() {
              {numbered_file_format, "%d.BUN"}};
   for (const auto& v : game_test::kValueNames) s.texts[v.addr] = v.text;
   for (u32 i = 0; i < kKeyBindings; ++i) s.texts[key_binding_at(i) + 28] = game_test::binding_name(i);
+  // Keyboard bindings 0-4: up, down, left, right and X (virtual key, scan code << 16).
+  const u32 codes[] = {72u << 16 | 38, 80u << 16 | 40, 75u << 16 | 37, 77u << 16 | 39, 45u << 16 | 88};
+  for (u32 i = 0; i < 5; ++i) s.words[key_binding_at(i) + 20] = codes[i];
   const u32 keys[] = {0x403F73, 0x403F85, 0x4041DF, 0x403F94, 0x403F94, 0x4041DF};
   for (u32 i = 0; i < 6; ++i) s.code_words[window_proc_key_table + 4 * i] = keys[i];
   const u32 privates[] = {0x4040D6, 0x4040FB, 0x40411B, 0x404133};
   for (u32 i = 0; i < 4; ++i) s.code_words[window_proc_private_table + 4 * i] = privates[i];
   s.words[numbered_files_source.addr] = kNumberedSource;
   s.words[level_record.addr] = kLevelRecord;
-  s.words[pool_total_bytes.addr] = 16 * kBlockBytes;
+  s.words[pool_total_bytes.addr] = 64 * kBlockBytes;
   s.words[pool_first_bytes.addr] = kBlockBytes + 100;
   s.words[level_attr + kLevelAttrBytes * kTitleLevel] = kResidentBundle << 16;  // byte 2: the bundle
   s.words[pad_reader_table] = kTrueReader;
-  for (u32 i = 0; i < 15; ++i) s.words[pad_mask_table + 4 * i] = 1u << i;
+  // Button masks: 0-3 the directions, 4 binding 5, 5 binding 4 (X: confirm and jump), 6 and 7
+  // bindings 6 and 7, then the buttons no key drives; the map is the identity.
+  const u32 masks[15] = {0x1,        0x2,        0x4,        0x8,        0x02000000,
+                         0x04000000, 0x08000000, 0x00200000, 0x040000,   0x080000,
+                         0x100000,   0x400000,   0x800000,   0x01000000, 0x10};
+  for (u32 i = 0; i < 15; ++i) s.words[pad_mask_table + 4 * i] = masks[i];
   s.words[pad_mask_table + 60] = 0xFFFFFFFFu;
+  for (u32 i = 0; i < 16; i += 4) s.words[button_map + i] = (i + 3) << 24 | (i + 2) << 16 | (i + 1) << 8 | i;
+  for (u32 i = 0; i < 16; i += 4)
+    s.words[pad_direction_table + i] = (i + 3) << 24 | (i + 2) << 16 | (i + 1) << 8 | i;
+  for (u32 i = 0; i < 9 * 64; ++i)
+    s.words[kSineTable + 4 * i] = static_cast<u32>(
+        static_cast<i32>(std::lround(65536.0 * std::sin(2 * M_PI * (static_cast<i32>(i) - 192) / 256))));
+  chain_tables(s);
+  // The brightness table: entry k is grey 8k, so entry 16 is the neutral 0x808080.
+  for (u32 k = 0; k < 32; ++k) s.words[kBrightnessTable + 4 * k] = std::min(255u, 8 * k) * 0x010101u;
+  // The drawing clip: left, right, top, bottom (exclusive), width, height.
+  const u32 clip[6] = {0, 320, 0, 240, 320, 240};
+  for (u32 i = 0; i < 6; ++i) s.words[kRasterClip + 4 * i] = clip[i];
+  // The title's controller and its text items.
+  const std::pair<u32, type_entry> types[] = {
+      {kTypeTitle, {routine_address::menu_title_init, routine_address::menu_title_step, 0, 0, 0, 0}},
+      {kTypeText, {0, 0, kMenuTextActor, 0, 0, 1}},
+  };
+  for (const auto& [n, e] : types) {
+    const u32 at = kActorTypeTable + kTypeEntryBytes * n;
+    const u32 w[6] = {e.notify, e.update, e.draw, e.contact, static_cast<u32>(e.points), e.flags};
+    for (u32 i = 0; i < 6; ++i) s.words[at + 4 * i] = w[i];
+  }
   return s;
 }
 
@@ -83,16 +161,9 @@ class SmokeRun : public GuestTest {
     const std::string exe = game_test::build_game_image(folder, smoke_image());
     ASSERT_FALSE(exe.empty());
     g_smoke_digest = file_sha256_hex(exe);
-    const std::string make = "python3 " + std::string(TOV_SOURCE_DIR) + "/tests/flow/make_level.py " + folder;
-    ASSERT_EQ(std::system((make + " >/dev/null").c_str()), 0);
-    // The title level's bundle, the player's sprite set (numbered file 2) and a text screen (3).
-    for (const auto& [from, to] :
-         {std::pair{"small_1x1.bundle", "LEVEL.RES"}, std::pair{"player_set.item", "2.BUN"},
-          std::pair{"text_screen.bundle", "3.BUN"}})
-      std::filesystem::copy_file(folder + "/" + from, folder + "/" + to,
-                                 std::filesystem::copy_options::overwrite_existing);
+    const std::string make = "python3 " + std::string(TOV_SOURCE_DIR) + "/tests/smoke/road_data.py " + folder;
+    ASSERT_EQ(std::system(make.c_str()), 0);
     write(folder + "/TOV.SFX", std::string(64, '\x80'));
-    write(folder + "/1.BUN", std::string(16, '\0'));  // the font: too short, so text draws nothing
     setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
@@ -126,18 +197,23 @@ TEST_F(SmokeRun, TheGameBootsPlaysItsTitleLevelAndPassesTheSmokeDeadline) {
       "\\[host\\] TOV.exe booted(.*\n)*"
       "\\[smoke\\] scene=63 elapsed-ms=[0-9]+\n(.*\n)*"
       "\\[smoke\\] frames=[0-9]+ changes=[1-9][0-9]* checksum=[0-9A-F]{16}\n");
-  // The title level of the fixture has no graphics of its own: its frames end on the black
-  // backdrop, which ImageMagick's reference picture is.
-  const std::string want = folder + "/want.bmp";
-  const auto made = run_process({find_tool("convert"), "-size", "320x240", "xc:black", want});
-  ASSERT_EQ(made.status, 0) << made.err;
-  const auto r = run_process({find_tool("compare"), "-metric", "AE", shot, want, "null:"});
-  EXPECT_EQ(r.err, "0");
+  // The title draws its logo, its picture and its three items: ImageMagick finds their colours,
+  // and the first item's text in its row.
+  const auto colours = run_process({find_tool("convert"), shot, "-format", "%k", "info:"});
+  ASSERT_EQ(colours.status, 0) << colours.err;
+  EXPECT_GT(std::stoi(colours.out), 1) << colours.out;
+  const auto item =
+      run_process({find_tool("convert"), shot, "-crop", "120x14+108+148", "-format", "%k", "info:"});
+  ASSERT_EQ(item.status, 0) << item.err;
+  EXPECT_GT(std::stoi(item.out), 1) << item.out;
 }
 
 TEST_F(SmokeRun, VerifiedAutoplayWaitsForTheGameToReachItsLevels) {
-  GTEST_SKIP() << "--autoplay --verify-gameplay and the deck-menu confirmation need the title menu and the "
-                  "first gameplay level, which the fixture's data does not reach yet";
+  GTEST_SKIP() << "the fixture's data reaches the title and the Video Deck so far; the hub, level 49 and "
+                  "level 3 follow";
+  EXPECT_EXIT(run({"--data", folder, "--headless", "--skip-movies", "--autoplay", "--verify-gameplay",
+                   "--smoke-seconds", "90"}),
+              testing::ExitedWithCode(0), "first-graveyard=PASS");
 }
 
 }  // namespace
