@@ -196,6 +196,14 @@ def title_set(it):
     return sprite_set(it, [frames])
 
 
+def walker_set(it):
+    """The hub walker's set: 32 animations (the walk turns use 22-28, standing 25, the
+    sparkle 30) of two frames, a small figure standing on its point."""
+    pal = palette16(it, PALETTE)
+    body = picture_4bit(it, 16, 24, lambda x, y: 8 if y < 8 else 9, ox=-8, oy=-24)
+    return sprite_set(it, [[[(body, pal, 0, 0)], [(body, pal, 0, -1)]] for _ in range(32)])
+
+
 def player_set(it, spec):
     """The player's common set: every animation the road reaches has frames of one piece,
     a 24 x 32 figure whose hot spot is its feet."""
@@ -344,11 +352,28 @@ def level_bundle(level):
 
 # Actor types; the image's type table has the same numbers.
 TYPE_TITLE = 1
+TYPE_WALKER = 2  # the player of a hub map: its spawn runs the hub set-up
+TYPE_START = 3   # start marker: the player starts 32 px below the marker of the checkpoint
 TYPE_TEXT = 123
+TYPE_ENTRANCE = 220
+TYPE_NODE = 221
+
+# Per-type words by field index (word +104 + 4 x index).
+F_ID = 12       # +152: text item id, entrance id, node id
+F_WORD156 = 13  # +156: entrance level, node entrance
+F_WORD160 = 14  # +160: entrance target
+F_WORD164 = 15  # +164: entrance flags
+F_LINKS = 16    # +168 .. +180: a node's four neighbour ids
+F_MARKER = 19   # +180: a start marker's checkpoint number
 
 # Cell records of group 0 (record 0 unused: cell 0 is empty): tile word, shape, -, attribute.
 FLOOR, STEP = 1, 2
 CELLS = [[0] * 8, [1, 0, 0, 1, 0, 0, 0, 0], [2, 0, 0, 1, 0, 0, 0, 0], [3, 0, 0, 0, 0, 0, 0, 0]]
+
+
+# The tile pictures of every level (tile table entries 1..8); member 2 must be larger than
+# 2,047 bytes to be loaded at all, which eight 32 x 32 pictures are.
+TILE_COLOURS = [6, 7, 12, 14, 3, 9, 10, 13]
 
 
 def block_cells(rows):
@@ -359,8 +384,8 @@ def block_cells(rows):
 
 TITLE = {
     "file": "LEVEL.RES", "width": 2, "height": 1,
-    "blocks": {(0, 0): block_cells(["........"] * 8)},
-    "cell_records": CELLS, "tile_colours": [6, 7, 12],
+    "blocks": {(0, 0): block_cells(["        "] * 8)},
+    "cell_records": CELLS, "tile_colours": TILE_COLOURS,
     "definitions": [{"set": title_set}, {"set": font_set}],
     "tracks": [[
         # Start keys spawn in x order: the controller, whose spawn finds the items, comes last.
@@ -371,7 +396,34 @@ TITLE = {
     ]],
 }
 
-LEVELS = [TITLE]
+def hub_map(file, walker_at, path, entrance_level, entrance_id):
+    """A hub map: the walker on the first node of a two-node path; the second node belongs to
+    an entrance to entrance_level."""
+    (ax, ay), (bx, by) = walker_at, path
+    return {
+        "file": file, "width": 2, "height": 2,
+        "blocks": {(0, 0): block_cells(["........"] * 8), (1, 0): block_cells(["........"] * 8),
+                   (0, 1): block_cells(["........"] * 8)},
+        "cell_records": CELLS, "tile_colours": TILE_COLOURS,
+        "definitions": [{"set": walker_set}],
+        "tracks": [[
+            {"x": ax - 1, "y": ay - 32, "type": TYPE_START, "start": True, "fields": {F_MARKER: 0}},
+            {"x": ax, "y": ay, "type": TYPE_WALKER, "start": True, "definition": 1},
+            {"x": ax + 1, "y": ay, "type": TYPE_NODE, "start": True, "fields": {F_ID: 1, F_LINKS: 2}},
+            {"x": bx, "y": by, "type": TYPE_NODE, "start": True,
+             "fields": {F_ID: 2, F_WORD156: entrance_id, F_LINKS: 1}},
+            {"x": bx + 1, "y": by, "type": TYPE_ENTRANCE, "start": True,
+             "fields": {F_ID: entrance_id, F_WORD156: entrance_level, F_WORD160: 0, F_WORD164: 0}},
+        ]],
+    }
+
+
+# The hub: Right walks from the start to the entrance of level 49. Level 49, a hub of its own:
+# Down walks to the entrance of level 3.
+HUB = hub_map("55.BUN", (100, 120), (132, 120), 49, 10)
+HUB_49 = hub_map("49.BUN", (150, 100), (150, 132), 3, 11)
+
+LEVELS = [TITLE, HUB, HUB_49]
 PLAYER = {"animations": 40, "frames": 4}
 
 

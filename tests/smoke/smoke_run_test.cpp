@@ -48,14 +48,19 @@ constexpr u32 kNumberedSource = 0x4A3F10;
 constexpr u32 kTrueReader = 0x40F2C0;  // the live pad reader's place in the image's code
 
 // Actor types of the road's data (tests/smoke/road_data.py uses the same numbers).
-constexpr u32 kTypeTitle = 1, kTypeText = 123;
+constexpr u32 kTypeTitle = 1, kTypeWalker = 2, kTypeStart = 3, kTypeText = 123, kTypeEntrance = 220,
+              kTypeNode = 221;
+// The road's levels and the bundle file of each (numbered files "%d.BUN").
+constexpr u32 kHub = 55, kHub49 = 49, kGraveyard = 3;
+constexpr u32 kGraveyardBundle = 30;
 constexpr u32 kActorTypeTable = 0x45CA38, kTypeEntryBytes = 24;
-constexpr u32 kMenuTextActor = 0x40BC70;
+constexpr u32 kMenuTextActor = 0x40BC70, kStartMarkerInit = 0x43D570;
 constexpr u32 kSineTable = 0x45A2C8;  // nine blocks of 64 16.16 values; entry 192 is sin 0
 
 // The chain walker's tables in the code: the handler addresses, the byte per packet code that
 // picks one, and the quad handler's depth table.
-constexpr u32 kRasterClip = 0x450008, kBrightnessTable = 0x460048;
+constexpr u32 kRasterClip = 0x450008, kBrightnessTable = 0x460048, kWipeWords = 0x460F48;
+constexpr u32 kPlayerLives = 0x456B00;
 constexpr u32 kPacketHandlers = 0x445024, kPacketHandlerBytes = 0x445044, kQuadDepthTable = 0x445128;
 
 void put_byte(std::map<u32, u32>& words, u32 at, u8 v) {
@@ -116,7 +121,11 @@ game_test::game_image_spec smoke_image() {
   s.words[level_record.addr] = kLevelRecord;
   s.words[pool_total_bytes.addr] = 64 * kBlockBytes;
   s.words[pool_first_bytes.addr] = kBlockBytes + 100;
-  s.words[level_attr + kLevelAttrBytes * kTitleLevel] = kResidentBundle << 16;  // byte 2: the bundle
+  // Byte 2 of a level's record: its bundle; byte 0 flag 0x10 asks for the player's set.
+  s.words[level_attr + kLevelAttrBytes * kTitleLevel] = kResidentBundle << 16;
+  s.words[level_attr + kLevelAttrBytes * kHub] = kHub << 16;
+  s.words[level_attr + kLevelAttrBytes * kHub49] = kHub49 << 16;
+  s.words[level_attr + kLevelAttrBytes * kGraveyard] = kGraveyardBundle << 16 | 0x10;
   s.words[pad_reader_table] = kTrueReader;
   // Button masks: 0-3 the directions, 4 binding 5, 5 binding 4 (X: confirm and jump), 6 and 7
   // bindings 6 and 7, then the buttons no key drives; the map is the identity.
@@ -134,6 +143,11 @@ game_test::game_image_spec smoke_image() {
   chain_tables(s);
   // The brightness table: entry k is grey 8k, so entry 16 is the neutral 0x808080.
   for (u32 k = 0; k < 32; ++k) s.words[kBrightnessTable + 4 * k] = std::min(255u, 8 * k) * 0x010101u;
+  // The level transition's wipes: band colour and divisor, line colour and divisor, the
+  // sprite's angle step, end size, start size, scale numerator and size step.
+  const u32 wipe[9] = {0x0008, 4, 0x0008, 4, 0x80000, 16, 64, 0x100000, 2};
+  for (u32 i = 0; i < 9; ++i) s.words[kWipeWords + 4 * i] = wipe[i];
+  s.words[kPlayerLives] = 3;
   // The drawing clip: left, right, top, bottom (exclusive), width, height.
   const u32 clip[6] = {0, 320, 0, 240, 320, 240};
   for (u32 i = 0; i < 6; ++i) s.words[kRasterClip + 4 * i] = clip[i];
@@ -141,6 +155,14 @@ game_test::game_image_spec smoke_image() {
   const std::pair<u32, type_entry> types[] = {
       {kTypeTitle, {routine_address::menu_title_init, routine_address::menu_title_step, 0, 0, 0, 0}},
       {kTypeText, {0, 0, kMenuTextActor, 0, 0, 1}},
+      // The hub map's walker (its spawn hands it to the hub set-up), entrances and path nodes.
+      // The sign's draw handler draws them plainly (their word 164 is 0).
+      {kTypeWalker, {routine_address::hub_setup, 0, routine_address::hub_sign_draw, 0, 0, 3}},
+      {kTypeEntrance,
+       {routine_address::hub_entrance_refresh, routine_address::hub_entrance_check,
+        routine_address::hub_sign_draw, 0, 0, 2}},
+      {kTypeNode, {0, 0, 0, 0, 0, 2}},
+      {kTypeStart, {kStartMarkerInit, 0, 0, 0, 0, 2}},
   };
   for (const auto& [n, e] : types) {
     const u32 at = kActorTypeTable + kTypeEntryBytes * n;
@@ -209,8 +231,9 @@ TEST_F(SmokeRun, TheGameBootsPlaysItsTitleLevelAndPassesTheSmokeDeadline) {
 }
 
 TEST_F(SmokeRun, VerifiedAutoplayWaitsForTheGameToReachItsLevels) {
-  GTEST_SKIP() << "the fixture's data reaches the title and the Video Deck so far; the hub, level 49 and "
-                  "level 3 follow";
+  GTEST_SKIP()
+      << "the fixture's data reaches level 3 through the title, the Video Deck, the hub and level 49; "
+         "level 3's own data follows";
   EXPECT_EXIT(run({"--data", folder, "--headless", "--skip-movies", "--autoplay", "--verify-gameplay",
                    "--smoke-seconds", "90"}),
               testing::ExitedWithCode(0), "first-graveyard=PASS");
