@@ -128,10 +128,11 @@ PALETTE = [0, rgb(255, 255, 255), rgb(255, 64, 64), rgb(64, 200, 64), rgb(64, 96
 
 # Sprite sets ------------------------------------------------------------------------------
 
-def sprite_set(it, animations, scripts=()):
+def sprite_set(it, animations, scripts=(), box=(0, 0, 0, 0)):
     """animations: list of animations, each a list of frames, each a list of pieces
-    (picture offset, palette offset, x, y). scripts: label runs. Returns the header's
-    offset. The set has no range checks (+8 is 0)."""
+    (picture offset, palette offset, x, y). scripts: label runs. box: every frame's bounding
+    box (x0, y0, x1, y1) in pixels from the actor's position, which the tile probes use.
+    Returns the header's offset. The set has no range checks (+8 is 0)."""
     frame_lists = []
     for anim in animations:
         frame_refs = []
@@ -140,8 +141,10 @@ def sprite_set(it, animations, scripts=()):
             piece_refs = [it.ref(it.words(((px & 0xFFFF) << 16) | (py & 0xFFFF), 0, it.ref(pic), it.ref(pal), 0x1001))
                           for pic, pal, px, py in pieces]
             plist = it.words(*piece_refs, 0)
-            # flags 0: no references at +28 and +32; no hot spots (+20 = 0).
-            frame_refs.append(it.ref(it.words(0, 0, 0, 0, 0, 0, it.ref(plist), 0, 0)))
+            # The box's x0 in the first word leaves its bits 0 and 1 clear (no references at
+            # +28 and +32); no hit boxes (+16) and no hot spots (+20).
+            x0, y0, x1, y1 = (v << 16 for v in box)
+            frame_refs.append(it.ref(it.words(x0, y0, x1, y1, 0, 0, it.ref(plist), 0, 0)))
         frame_lists.append(it.ref(it.words(*frame_refs, 0)))
     anims = it.words(*frame_lists, 0)
     script_refs = []
@@ -204,6 +207,17 @@ def walker_set(it):
     return sprite_set(it, [[[(body, pal, 0, 0)], [(body, pal, 0, -1)]] for _ in range(32)])
 
 
+def hud_set(it):
+    """The HUD's set: animation 1 the lives icon, 2 the health pips (frames 0, 1), 3 the digits
+    0-9, 4 the collectible icon."""
+    pal = palette16(it, PALETTE)
+    icon = block_picture(it, 12, 12, 5, border=1)
+    pip = [block_picture(it, 8, 8, c, border=1) for c in (7, 2)]
+    digits = [picture_4bit(it, 8, 10, lambda x, y, d=d: 1 if (x + y * 3 + d) % 4 == 0 else 11) for d in range(10)]
+    return sprite_set(it, [[[(icon, pal, 0, 0)]], [[(icon, pal, 0, 0)]], [[(p, pal, 0, 0)] for p in pip],
+                           [[(d, pal, 0, 0)] for d in digits], [[(icon, pal, 0, 0)] for _ in range(8)]])
+
+
 def player_set(it, spec):
     """The player's common set: every animation the road reaches has frames of one piece,
     a 24 x 32 figure whose hot spot is its feet."""
@@ -211,8 +225,9 @@ def player_set(it, spec):
     body = picture_4bit(it, 24, 32, lambda x, y: 3 if y > 8 else 15, ox=-12, oy=-32)
     anims = []
     for _ in range(spec["animations"]):
-        anims.append([[(body, pal, 0, 0)] for _ in range(spec["frames"])])
-    return sprite_set(it, anims)
+        # Each frame bobs by a pixel, so that every animation step changes the picture.
+        anims.append([[(body, pal, 0, -(f % 2))] for f in range(spec["frames"])])
+    return sprite_set(it, anims, box=(-12, -32, 12, 0))
 
 
 # Level maps -------------------------------------------------------------------------------
@@ -242,7 +257,9 @@ def level_map(level):
         pages = it.words(it.ref(page), 0)
         timers = it.words(0, 0, 0, 0, 0)  # no tile timers: the list ends at a 0 frame list
         descriptor = it.words(it.ref(pages), it.ref(timers))
-        shapes = it.words(0, 0)  # shape 0 (full square) only
+        # The shape table: shape 0 none, shape 1 a flat top (height byte 1 in every column).
+        flat = it.raw(b"\x01" * 32)
+        shapes = it.words(0, it.ref(flat), 0)
         # Animated-tile set: its animator list is empty; its records tie tile entries to
         # their pictures and palettes (the tile table entries 1..n).
         animators = it.words(0, 0, 0, 0, 0)
@@ -354,6 +371,8 @@ def level_bundle(level):
 TYPE_TITLE = 1
 TYPE_WALKER = 2  # the player of a hub map: its spawn runs the hub set-up
 TYPE_START = 3   # start marker: the player starts 32 px below the marker of the checkpoint
+TYPE_PLAYER = 4
+TYPE_HUD = 5
 TYPE_TEXT = 123
 TYPE_ENTRANCE = 220
 TYPE_NODE = 221
@@ -368,7 +387,9 @@ F_MARKER = 19   # +180: a start marker's checkpoint number
 
 # Cell records of group 0 (record 0 unused: cell 0 is empty): tile word, shape, -, attribute.
 FLOOR, STEP = 1, 2
-CELLS = [[0] * 8, [1, 0, 0, 1, 0, 0, 0, 0], [2, 0, 0, 1, 0, 0, 0, 0], [3, 0, 0, 0, 0, 0, 0, 0]]
+# The floor and the step are of shape 1, a flat surface on the cell's top row, so that the ground
+# measures find them.
+CELLS = [[0] * 8, [1, 1, 0, 1, 0, 0, 0, 0], [2, 1, 0, 1, 0, 0, 0, 0], [3, 0, 0, 0, 0, 0, 0, 0]]
 
 
 # The tile pictures of every level (tile table entries 1..8); member 2 must be larger than
@@ -423,8 +444,26 @@ def hub_map(file, walker_at, path, entrance_level, entrance_id):
 HUB = hub_map("55.BUN", (100, 120), (132, 120), 49, 10)
 HUB_49 = hub_map("49.BUN", (150, 100), (150, 132), 3, 11)
 
-LEVELS = [TITLE, HUB, HUB_49]
-PLAYER = {"animations": 40, "frames": 4}
+# Level 3: a floor of solid tiles along the map's lower block row and a step of one tile at
+# x 256-384; the player starts on the floor at x 100 (32 px below its start marker, snapped to
+# the ground), Right walks it to the step and X jumps.
+FLOOR_BLOCK = block_cells(["        "] * 5 + ["########"] * 3)
+STEP_BLOCK = block_cells(["        "] * 4 + ["====    "] + ["########"] * 3)
+GRAVEYARD = {
+    "file": "30.BUN", "width": 4, "height": 2,
+    "blocks": {(0, 0): block_cells(["        "] * 8), (0, 1): FLOOR_BLOCK, (1, 1): FLOOR_BLOCK,
+               (2, 1): STEP_BLOCK, (3, 1): FLOOR_BLOCK},
+    "cell_records": CELLS, "tile_colours": TILE_COLOURS,
+    "definitions": [{"set": hud_set}],
+    "tracks": [[
+        {"x": 20, "y": 20, "type": TYPE_HUD, "start": True, "definition": 1},
+        {"x": 99, "y": 200, "type": TYPE_START, "start": True, "fields": {F_MARKER: 0}},
+        {"x": 100, "y": 232, "type": TYPE_PLAYER, "start": True},
+    ]],
+}
+
+LEVELS = [TITLE, HUB, HUB_49, GRAVEYARD]
+PLAYER = {"animations": 96, "frames": 8}
 
 
 def main(out):

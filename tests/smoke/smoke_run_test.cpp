@@ -48,8 +48,8 @@ constexpr u32 kNumberedSource = 0x4A3F10;
 constexpr u32 kTrueReader = 0x40F2C0;  // the live pad reader's place in the image's code
 
 // Actor types of the road's data (tests/smoke/road_data.py uses the same numbers).
-constexpr u32 kTypeTitle = 1, kTypeWalker = 2, kTypeStart = 3, kTypeText = 123, kTypeEntrance = 220,
-              kTypeNode = 221;
+constexpr u32 kTypeTitle = 1, kTypeWalker = 2, kTypeStart = 3, kTypePlayer = 4, kTypeHud = 5, kTypeText = 123,
+              kTypeEntrance = 220, kTypeNode = 221;
 // The road's levels and the bundle file of each (numbered files "%d.BUN").
 constexpr u32 kHub = 55, kHub49 = 49, kGraveyard = 3;
 constexpr u32 kGraveyardBundle = 30;
@@ -60,7 +60,8 @@ constexpr u32 kSineTable = 0x45A2C8;  // nine blocks of 64 16.16 values; entry 1
 // The chain walker's tables in the code: the handler addresses, the byte per packet code that
 // picks one, and the quad handler's depth table.
 constexpr u32 kRasterClip = 0x450008, kBrightnessTable = 0x460048, kWipeWords = 0x460F48;
-constexpr u32 kPlayerLives = 0x456B00;
+constexpr u32 kGroundSnapLimit = 0x458EDC;
+constexpr u32 kPlayerLives = 0x456B00, kPlayerHealth = 0x4A281C, kPlayerMaxHealth = 0x456AFC;
 constexpr u32 kPacketHandlers = 0x445024, kPacketHandlerBytes = 0x445044, kQuadDepthTable = 0x445128;
 
 void put_byte(std::map<u32, u32>& words, u32 at, u8 v) {
@@ -85,6 +86,71 @@ void chain_tables(game_test::game_image_spec& s) {
   }
   const u32 depths[4] = {0x444E3D, 0x444E4C, 0x444E5B, 0x444E6A};
   for (u32 i = 0; i < 4; ++i) s.code_words[kQuadDepthTable + 4 * i] = depths[i];
+}
+
+// The player's ENTER and UPDATE routines by state, at the entry addresses the game's descriptions
+// give; 0 where a state's routine has no address of its own there (such a state takes state 0's).
+constexpr u32 kStateEnter[90] = {
+    0x424090, 0x415480, 0x4152F0, 0x413C80, 0x413E60, 0x414030, 0x4146D0, 0x427340, 0x4271A0, 0x424290,
+    0x4244A0, 0x423D20, 0x424D80, 0x425030, 0x4260C0, 0x4262C0, 0x425250, 0x425AF0, 0x425690, 0x425460,
+    0x425930, 0x4248E0, 0x424AA0, 0,        0x4270B0, 0x426F60, 0x426DA0, 0x427550, 0x4276E0, 0x427A10,
+    0x427850, 0x414A30, 0x414B60, 0x414C90, 0x414E20, 0x414F60, 0x427940, 0x427B80, 0x427CE0, 0x414890,
+    0x424320, 0x424B80, 0x425C10, 0x425EF0, 0x4263B0, 0x425DA0, 0x426CA0, 0x413BA0, 0x415040, 0,
+    0x426620, 0,        0x412D00, 0x412EE0, 0,        0x414130, 0x414370, 0x4144E0, 0,        0x413050,
+    0x415120, 0x411160, 0,        0,        0,        0,        0,        0,        0,        0,
+    0,        0,        0x413170, 0x413350, 0x413470, 0x4135A0, 0x4136D0, 0x4138B0, 0x414290, 0x412810,
+    0x411A40, 0x412840, 0,        0x415650, 0x415720, 0x4155C0, 0x4157E0, 0x415B20, 0x415B90, 0x413EE0,
+};
+constexpr u32 kStateUpdate[90] = {
+    0x423DC0, 0x4153E0, 0x415170, 0x413BE0, 0x413D60, 0x413F10, 0x414600, 0x4271F0, 0x427110, 0x424110,
+    0x424360, 0x423CB0, 0x424BD0, 0x424E80, 0x425F40, 0x426180, 0x4250D0, 0x425980, 0x4254B0, 0x4252E0,
+    0x4256E0, 0x4247B0, 0x4249E0, 0,        0x426FC0, 0x426DF0, 0x426D20, 0x427390, 0x4275E0, 0x427980,
+    0x427780, 0x414900, 0x414A80, 0x414BB0, 0x414CE0, 0x414E80, 0x4278A0, 0x427A50, 0x427C00, 0x414710,
+    0x4242E0, 0x424AE0, 0x425B60, 0x425E80, 0x426330, 0x425CF0, 0x426690, 0x413AC0, 0x414FA0, 0,
+    0x4264C0, 0x412AF0, 0x412B50, 0x412DE0, 0,        0x4140F0, 0x414330, 0x4143B0, 0x412960, 0x412F40,
+    0x415080, 0,        0x411B90, 0,        0x411D70, 0,        0x411FF0, 0,        0x4123C0, 0,
+    0x4125B0, 0x412750, 0x4130A0, 0x413230, 0x4133A0, 0x4134B0, 0x413600, 0x413730, 0x414240, 0,
+    0x411380, 0,        0,        0x415600, 0x4156E0, 0x4155A0, 0x415790, 0x415820, 0x415B80, 0x413ED0,
+};
+
+// The player's nine state tables, 90 words each, back to back from the camera's x steps.
+constexpr u32 kPlayerStateTables = 0x456B08, kStateTableBytes = 360;
+enum : u32 {
+  kCameraStepX,
+  kCameraStepY,
+  kCameraOffsetX,
+  kBodyOffset,
+  kDrawParam,
+  kStateFlags,
+  kEnterTable,
+  kUpdateTable
+};
+constexpr u32 kPlayerCreate = 0x417780, kPlayerUpdate = 0x415E80, kPlayerContact = 0x417970;
+// The tile attribute table and the cell records that stand for what lies outside the map.
+constexpr u32 kTileAttributes = 0x45B9A0, kOutsideCells = 0x45AFC8;
+
+void player_tables(game_test::game_image_spec& s) {
+  for (u32 st = 0; st < 90; ++st) {
+    const auto at = [&](u32 table) { return kPlayerStateTables + kStateTableBytes * table + 4 * st; };
+    s.words[at(kCameraStepX)] = 0x80000;
+    s.words[at(kCameraStepY)] = 0x80000;
+    s.words[at(kEnterTable)] = kStateEnter[st] ? kStateEnter[st] : kStateEnter[0];
+    s.words[at(kUpdateTable)] = kStateUpdate[st] ? kStateUpdate[st] : kStateUpdate[0];
+  }
+  // Attribute 1: a solid block (all four quadrants solid) with the player's block handlers on its
+  // four edges.
+  const u32 solid[8] = {0x800F0000u,
+                        0,
+                        0,
+                        routine_address::tile_block_left_edge_player,
+                        routine_address::tile_block_right_edge_player,
+                        routine_address::tile_block_top_edge_player,
+                        routine_address::tile_block_bottom_edge_player,
+                        0};
+  for (u32 i = 0; i < 8; ++i) s.words[kTileAttributes + 32 + 4 * i] = solid[i];
+  // Outside the map: walls left and right and below (attribute 1), open above.
+  const u32 outside_attr[4] = {1, 1, 0, 1};
+  for (u32 i = 0; i < 4; ++i) s.words[kOutsideCells + 16 * i + 4] = outside_attr[i] << 16;
 }
 
 struct type_entry {
@@ -141,6 +207,7 @@ game_test::game_image_spec smoke_image() {
     s.words[kSineTable + 4 * i] = static_cast<u32>(
         static_cast<i32>(std::lround(65536.0 * std::sin(2 * M_PI * (static_cast<i32>(i) - 192) / 256))));
   chain_tables(s);
+  player_tables(s);
   // The brightness table: entry k is grey 8k, so entry 16 is the neutral 0x808080.
   for (u32 k = 0; k < 32; ++k) s.words[kBrightnessTable + 4 * k] = std::min(255u, 8 * k) * 0x010101u;
   // The level transition's wipes: band colour and divisor, line colour and divisor, the
@@ -148,6 +215,9 @@ game_test::game_image_spec smoke_image() {
   const u32 wipe[9] = {0x0008, 4, 0x0008, 4, 0x80000, 16, 64, 0x100000, 2};
   for (u32 i = 0; i < 9; ++i) s.words[kWipeWords + 4 * i] = wipe[i];
   s.words[kPlayerLives] = 3;
+  s.words[kPlayerHealth] = 3;
+  s.words[kGroundSnapLimit] = static_cast<u32>(-0x100000);  // a ground up to 16 px inside still snaps
+  s.words[kPlayerMaxHealth] = 3;
   // The drawing clip: left, right, top, bottom (exclusive), width, height.
   const u32 clip[6] = {0, 320, 0, 240, 320, 240};
   for (u32 i = 0; i < 6; ++i) s.words[kRasterClip + 4 * i] = clip[i];
@@ -163,6 +233,10 @@ game_test::game_image_spec smoke_image() {
         routine_address::hub_sign_draw, 0, 0, 2}},
       {kTypeNode, {0, 0, 0, 0, 0, 2}},
       {kTypeStart, {kStartMarkerInit, 0, 0, 0, 0, 2}},
+      // The player (collision class 1) and the HUD, whose set-up moves it to list 9.
+      {kTypePlayer,
+       {kPlayerCreate, kPlayerUpdate, routine_address::player_draw_handler, kPlayerContact, 0, 0x103}},
+      {kTypeHud, {routine_address::hud_init, 0, routine_address::hud_draw, 0, 0, 8}},
   };
   for (const auto& [n, e] : types) {
     const u32 at = kActorTypeTable + kTypeEntryBytes * n;
@@ -231,9 +305,8 @@ TEST_F(SmokeRun, TheGameBootsPlaysItsTitleLevelAndPassesTheSmokeDeadline) {
 }
 
 TEST_F(SmokeRun, VerifiedAutoplayWaitsForTheGameToReachItsLevels) {
-  GTEST_SKIP()
-      << "the fixture's data reaches level 3 through the title, the Video Deck, the hub and level 49; "
-         "level 3's own data follows";
+  GTEST_SKIP() << "the fixture's data reaches the title and the Video Deck so far; the hub, level 49 and "
+                  "level 3 follow";
   EXPECT_EXIT(run({"--data", folder, "--headless", "--skip-movies", "--autoplay", "--verify-gameplay",
                    "--smoke-seconds", "90"}),
               testing::ExitedWithCode(0), "first-graveyard=PASS");
