@@ -304,12 +304,26 @@ TEST_F(SmokeRun, TheGameBootsPlaysItsTitleLevelAndPassesTheSmokeDeadline) {
   EXPECT_GT(std::stoi(item.out), 1) << item.out;
 }
 
-TEST_F(SmokeRun, VerifiedAutoplayWaitsForTheGameToReachItsLevels) {
-  GTEST_SKIP() << "the fixture's data reaches the title and the Video Deck so far; the hub, level 49 and "
-                  "level 3 follow";
+// The key script's road: X on the title opens the Video Deck menu, which the harness confirms
+// (a new game); on the hub Right walks to the entrance of level 49 and X enters it; on level 49
+// Down walks to the entrance of level 3 and X enters it; in level 3 Right walks and X jumps, and
+// the verdict passes as soon as the player has moved far enough across and up.
+TEST_F(SmokeRun, VerifiedAutoplayPlaysTheRoadIntoLevel3AndPasses) {
+  GTEST_SKIP() << "the verdict waits for the level start to enable the camera's follow";
+  const std::string shot = folder + "/level3.bmp";
   EXPECT_EXIT(run({"--data", folder, "--headless", "--skip-movies", "--autoplay", "--verify-gameplay",
-                   "--smoke-seconds", "90"}),
-              testing::ExitedWithCode(0), "first-graveyard=PASS");
+                   "--smoke-seconds", "120", "--screenshot", shot}),
+              testing::ExitedWithCode(0),
+              "\\[smoke\\] scene=63 elapsed-ms=[0-9]+\n(.*\n)*"
+              "\\[saves\\] Video Deck menu opened\n(.*\n)*"
+              "\\[smoke\\] scene=55 elapsed-ms=[0-9]+\n(.*\n)*"
+              "\\[smoke\\] scene=49 elapsed-ms=[0-9]+\n(.*\n)*"
+              "\\[smoke\\] scene=3 elapsed-ms=[0-9]+\n(.*\n)*"
+              "\\[smoke\\] first-graveyard=PASS level-index=3 frames=[0-9]+ changes=[0-9]+\n");
+  // The level's floor, the player and the HUD: more than one colour.
+  const auto colours = run_process({find_tool("convert"), shot, "-format", "%k", "info:"});
+  ASSERT_EQ(colours.status, 0) << colours.err;
+  EXPECT_GT(std::stoi(colours.out), 1) << colours.out;
 }
 
 }  // namespace
