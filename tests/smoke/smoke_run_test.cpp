@@ -173,7 +173,10 @@ game_test::game_image_spec smoke_image() {
              {0x455020, "PowerOff"},
              {effect_bank_name, "TOV.SFX"},
              {resident_file_name, "LEVEL.RES"},
-             {numbered_file_format, "%d.BUN"}};
+             {numbered_file_format, "%d.BUN"},
+             {opening_movie_name, "OPEN.AVI"},
+             {second_movie_name, "LOGO.AVI"},
+             {closing_movie_name, "END.AVI"}};
   for (const auto& v : game_test::kValueNames) s.texts[v.addr] = v.text;
   for (u32 i = 0; i < kKeyBindings; ++i) s.texts[key_binding_at(i) + 28] = game_test::binding_name(i);
   // Keyboard bindings 0-4: up, down, left, right and X (virtual key, scan code << 16).
@@ -260,6 +263,13 @@ class SmokeRun : public GuestTest {
     const std::string make = "python3 " + std::string(TOV_SOURCE_DIR) + "/tests/smoke/road_data.py " + folder;
     ASSERT_EQ(std::system(make.c_str()), 0);
     write(folder + "/TOV.SFX", std::string(64, '\x80'));
+    // The opening movies, written by ffmpeg: the game opens each (--skip-movies ends its play).
+    for (const char* movie : {"OPEN.AVI", "LOGO.AVI", "END.AVI"}) {
+      const auto made = run_process({find_tool("ffmpeg"), "-v", "error", "-f", "lavfi", "-i",
+                                     "testsrc=size=80x60:rate=10:duration=1", "-c:v", "cinepak", "-y",
+                                     folder + "/" + movie});
+      ASSERT_EQ(made.status, 0) << made.err;
+    }
     setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
@@ -304,16 +314,18 @@ TEST_F(SmokeRun, TheGameBootsPlaysItsTitleLevelAndPassesTheSmokeDeadline) {
   EXPECT_GT(std::stoi(item.out), 1) << item.out;
 }
 
-// The key script's road: X on the title opens the Video Deck menu, which the harness confirms
-// (a new game); on the hub Right walks to the entrance of level 49 and X enters it; on level 49
-// Down walks to the entrance of level 3 and X enters it; in level 3 Right walks and X jumps, and
-// the verdict passes as soon as the player has moved far enough across and up.
+// The key script's road: the two opening movies, then X on the title opens the Video Deck menu, which the
+// harness confirms (a new game); on the hub Right walks to the entrance of level 49 and X enters it; on level
+// 49 Down walks to the entrance of level 3 and X enters it; in level 3 Right walks and X jumps, and the
+// verdict passes as soon as the player has moved far enough across and up.
 TEST_F(SmokeRun, VerifiedAutoplayPlaysTheRoadIntoLevel3AndPasses) {
   GTEST_SKIP() << "the verdict waits for the level start to enable the camera's follow";
   const std::string shot = folder + "/level3.bmp";
   EXPECT_EXIT(run({"--data", folder, "--headless", "--skip-movies", "--autoplay", "--verify-gameplay",
                    "--smoke-seconds", "120", "--screenshot", shot}),
               testing::ExitedWithCode(0),
+              "\\[movie\\] opened OPEN.AVI \\(80x60\\)\n(.*\n)*"
+              "\\[movie\\] opened LOGO.AVI \\(80x60\\)\n(.*\n)*"
               "\\[smoke\\] scene=63 elapsed-ms=[0-9]+\n(.*\n)*"
               "\\[saves\\] Video Deck menu opened\n(.*\n)*"
               "\\[smoke\\] scene=55 elapsed-ms=[0-9]+\n(.*\n)*"
