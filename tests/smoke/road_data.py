@@ -444,9 +444,9 @@ def hub_map(file, walker_at, path, entrance_level, entrance_id):
 HUB = hub_map("55.BUN", (100, 120), (132, 120), 49, 10)
 HUB_49 = hub_map("49.BUN", (150, 100), (150, 132), 3, 11)
 
-# Level 3: a floor of solid tiles along the map's lower block row and a step of one tile at
-# x 256-384; the player starts on the floor at x 100 (32 px below its start marker, snapped to
-# the ground), Right walks it to the step and X jumps.
+# Level 3: a floor of solid tiles along the map's lower block row (its top at y 416) and a step
+# of one tile at x 512-640; the player starts at x 100, 32 px below its start marker and too far
+# above the floor to be snapped to it, falls onto the floor, Right walks it and X jumps.
 FLOOR_BLOCK = block_cells(["        "] * 5 + ["########"] * 3)
 STEP_BLOCK = block_cells(["        "] * 4 + ["====    "] + ["########"] * 3)
 GRAVEYARD = {
