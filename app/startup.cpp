@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frontend/autoplay.h"
 #include "frontend/game_install.h"
@@ -25,6 +26,7 @@
 #include "game/render/arena.h"
 #include "game/render/hud.h"
 #include "game/render/vram_cache.h"
+#include "game/routine_addresses.h"
 #include "graphics/graphics_guest.h"
 #include "graphics/movie_output.h"
 #include "graphics/packet_gpu.h"
@@ -292,9 +294,34 @@ int step_guest_command_line(startup_run& r) {
   return kStartupContinue;
 }
 
+// With --check: the routines that the executable's data reaches by their true address but that
+// still have only a stand-in, by group, each group's names on the line after its count.
+void report_stand_ins() {
+  constexpr const char* kGroups[] = {"title",  "HUD", "tiles", "parallax", "barriers",
+                                     "camera", "hub", "paths", "player"};
+  u32 total = 0;
+  for (const routine_address::stand_in_routine& r : routine_address::kStandInRoutines)
+    if (r.group[0] != 0 && recomp_true_address(r.address) == 0) ++total;
+  std::fprintf(stderr, "[tov] %u routines reached from the executable's data have only a stand-in\n", total);
+  for (const char* group : kGroups) {
+    u32 n = 0;
+    std::string names;
+    for (const routine_address::stand_in_routine& r : routine_address::kStandInRoutines) {
+      if (std::strcmp(r.group, group) != 0 || recomp_true_address(r.address) != 0) continue;
+      ++n;
+      names += ' ';
+      names += r.name;
+    }
+    if (n == 0) continue;
+    std::fprintf(stderr, "[tov]   %s: %u\n", group, n);
+    std::fprintf(stderr, "[tov]    %s\n", names.c_str());
+  }
+}
+
 int step_announce(startup_run& r) {
   std::fprintf(stderr, "[tov] %u statically recompiled functions; original x86 is never executed\n",
                recomp_dispatch_count());
+  if (r.s->check) report_stand_ins();
   return r.s->check ? 0 : kStartupContinue;
 }
 
@@ -387,11 +414,14 @@ int step_renderer(startup_run& r) {
   return kStartupContinue;
 }
 
-// The video choices of the Options menu and the display mode, once the window exists.
+// The video choices of the Options menu and the display mode, once the window exists. The
+// render size comes back from the preferences: without one chosen or stored, the desktop's default.
 int step_video_options(startup_run& r) {
-  return tov_options_video_init(r.s->renderer_kind, r.s->render_width, r.s->render_height) == 0
-             ? kStartupContinue
-             : kStatusFailure;
+  if (tov_options_video_init(r.s->renderer_kind, r.s->render_width, r.s->render_height) != 0)
+    return kStatusFailure;
+  r.s->render_width = static_cast<int>(g_prefs.width);
+  r.s->render_height = static_cast<int>(g_prefs.height);
+  return kStartupContinue;
 }
 
 // Graphics and renderer down, as a failed video step leaves them.

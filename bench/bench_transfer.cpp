@@ -1,8 +1,10 @@
 // Guest transfers: an indirect call into a recompiled function, a shim call round trip and a
-// host-to-guest call, beside a direct call of the same function.
+// host-to-guest call, beside the plain way to call a function by its guest address (a hash-map
+// lookup of the address, then a call through the pointer found) and a direct call.
 #include <benchmark/benchmark.h>
 
 #include <set>
+#include <unordered_map>
 
 #include "app/startup.h"
 #include "runtime/hle.h"
@@ -71,6 +73,23 @@ void BM_DirectCall(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DirectCall);
+
+// The plain call by guest address: the same addresses as the dispatch table in a hash map of
+// host functions, looked up on every call.
+void BM_AddressMapCall(benchmark::State& state) {
+  using host_add = u32 (*)(u32, u32);
+  std::unordered_map<u32, host_add> functions;
+  for (u32 i = 0; i < recomp_dispatch_count(); ++i) functions.emplace(recomp_dispatch_table()[i].va, nullptr);
+  u32 target = setup().routine;
+  functions[target] = &direct_add;
+  u32 x = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(target);
+    x = functions.find(target)->second(x, 1);
+    benchmark::DoNotOptimize(x);
+  }
+}
+BENCHMARK(BM_AddressMapCall);
 
 void BM_IndirectCallRecompiled(benchmark::State& state) {
   const u32 target = setup().routine;

@@ -84,7 +84,17 @@ tov_hud_error tov_hud_bank_read(const u8* file, size_t size, tov_hud_hand* out) 
       } else {
         out->width = w;
         out->height = h;
-        if (m.word(piece + 12) != 0 && link(piece + 12, 4, &palette)) m.put(piece + 12, m.base + palette + 4);
+        const u32 palette_ref = m.word(piece + 12);
+        if (palette_ref != 0 && link(piece + 12, 4, &palette)) {
+          // The pool byte says how many 16-bit colours follow the 4-byte head: all lie in the member.
+          const u32 colours = rd8(m.base + palette) == 0 ? 16 : 256;
+          if (u64{palette} + 4 + 2 * colours > m.size) {
+            error = TOV_HUD_BAD_POINTER;
+            bad = palette_ref;
+          } else {
+            m.put(piece + 12, m.base + palette + 4);
+          }
+        }
       }
     }
   }

@@ -257,6 +257,9 @@ int tov_options_video_init(int renderer, int width, int height) {
   if (width == 0 && tov_preferences_default_size(dw, dh, &w, &h) != 0) return -1;
   v.width = v.start_width = w;
   v.height = v.start_height = h;
+  // The size the game plays at: start-up reads it back, and the Options menu shows it as current.
+  g_prefs.width = w;
+  g_prefs.height = h;
   char message[256];
   if (tov_video_display(static_cast<int>(g_prefs.display), message, sizeof message) != 0) {
     std::fprintf(stderr, "[options] %s\n", message);

@@ -40,12 +40,10 @@ bool password_payload(const u8* p, u8 out[3]) {
   return true;
 }
 
-// The fields within what the encoder produces: hub index 0..6, course 0..18, bonus count
-// 0..8, level-8 state 0..2 and the unused last bit clear.
-bool payload_in_range(const u8 b[3]) {
-  return (b[0] >> 5) <= 6 && (b[0] & 31) <= 18 && (b[1] >> 4) <= 8 && ((b[2] >> 1) & 3) <= 2 &&
-         (b[2] & 1) == 0;
-}
+// The fields that index the game's level lists stay inside them: hub index 0..6, course 0..18
+// and bonus count 0..8. The level-8 field's value 3 (level 8 closed) and the unused last bit are
+// accepted, as the game accepts them.
+bool payload_in_range(const u8 b[3]) { return (b[0] >> 5) <= 6 && (b[0] & 31) <= 18 && (b[1] >> 4) <= 8; }
 
 bool slot_empty(const tov_deck_slot& s) {
   for (u8 b : s.bytes) {

@@ -247,8 +247,8 @@ void wall_tables() {
     wr8(state80_switch.bytes + i, static_cast<u8>(at(k++) % state80_switch.word_count));
 }
 
-// The tube tables: search rows that come back to (0, 0) in 1-4 steps along one axis (any other
-// row is fatal by design), motion rows of any small words, case bytes inside the seven case
+// The tube tables: search rows that come back to (0, 0) in 1-4 steps along one axis (a row
+// that never comes back is fatal by design), motion rows of any small words, case bytes inside the seven case
 // words naming the known cases, and an entry direction that may be out of range.
 void tube_tables() {
   u32 k = 4000;

@@ -1,10 +1,13 @@
-// Stand-in guest addresses of game routines that must be reachable by address (window and
-// timer procedures handed to Windows, thread start routines) but whose true entry address is
-// not known. They lie in [0x0F000000, 0x10000000): above any part of the game image and below
-// the window where guest memory is placed, so no guest code or data can ever sit there.
-// Each is a stand-in; giving a routine its true address is a one-line change here, and no
-// other file spells these numbers. Routines whose true address is known are registered at it
-// beside their function instead.
+// Stand-in guest addresses of game routines that must be reachable by address but whose true
+// entry address is not known here. They lie in [0x0F000000, 0x10000000): above any part of the
+// game image and below the window where guest memory is placed, so no guest code or data can ever
+// sit there. Routines whose true address is known are registered at it beside their function.
+//
+// Every routine of the list is a stand-in. Its group names the game data that reaches it by its
+// true address (actor types, the tile attribute table, handler tables); "" marks one that only
+// this project's code or Windows reaches, by whatever address it is handed. A packager who knows
+// the true addresses gives them to the build (TOV_ROUTINE_ADDRESSES): each routine is then
+// registered there as well. No other file spells these numbers.
 #pragma once
 
 #include "runtime/types.h"
@@ -18,103 +21,114 @@ inline constexpr u32 kStandInEnd = 0x10000000;
 constexpr u32 stand_in(u32 n) { return kStandInBase + 16 * n; }
 constexpr bool is_stand_in(u32 va) { return va >= kStandInBase && va < kStandInEnd; }
 
-inline constexpr u32 app_window_proc = stand_in(1);      // stand-in
-inline constexpr u32 app_aux_window_proc = stand_in(2);  // stand-in
-inline constexpr u32 app_game_thread = stand_in(3);      // stand-in
-inline constexpr u32 stream_thread = stand_in(4);        // stand-in
-inline constexpr u32 timer_tick = stand_in(5);           // stand-in
-// The pad readers, reached through the game's reader table.
-inline constexpr u32 pad_reader_controls = stand_in(6);  // stand-in
-inline constexpr u32 pad_reader_external = stand_in(7);  // stand-in
-// The eight readers that answer 0: pad_reader_idle(1) .. pad_reader_idle(8).
-constexpr u32 pad_reader_idle(u32 n) { return stand_in(7 + n); }  // stand-ins
+// X(name, n, group): the routine `name` at stand_in(n).
+// clang-format off
+#define TOV_ROUTINE_STAND_INS(X) \
+  X(app_window_proc, 1, "") \
+  X(app_aux_window_proc, 2, "") \
+  X(app_game_thread, 3, "") \
+  X(stream_thread, 4, "") \
+  X(timer_tick, 5, "") \
+  X(pad_reader_controls, 6, "") \
+  X(pad_reader_external, 7, "") \
+  X(pad_reader_idle_1, 8, "") \
+  X(pad_reader_idle_2, 9, "") \
+  X(pad_reader_idle_3, 10, "") \
+  X(pad_reader_idle_4, 11, "") \
+  X(pad_reader_idle_5, 12, "") \
+  X(pad_reader_idle_6, 13, "") \
+  X(pad_reader_idle_7, 14, "") \
+  X(pad_reader_idle_8, 15, "") \
+  X(chunk_read_done, 400, "") \
+  X(tile_block_left_edge, 1000, "tiles") \
+  X(tile_block_right_edge, 1001, "tiles") \
+  X(tile_block_top_edge, 1002, "tiles") \
+  X(tile_block_bottom_edge, 1003, "tiles") \
+  X(tile_block_left_edge_player, 1004, "tiles") \
+  X(tile_block_right_edge_player, 1005, "tiles") \
+  X(tile_block_top_edge_player, 1006, "tiles") \
+  X(tile_block_bottom_edge_player, 1007, "tiles") \
+  X(tile_block_top_edge_sloped, 1008, "tiles") \
+  X(tile_kill_player, 1009, "tiles") \
+  X(tile_kill_block_left_edge, 1010, "tiles") \
+  X(tile_kill_block_right_edge, 1011, "tiles") \
+  X(tile_kill_block_top_edge, 1012, "tiles") \
+  X(tile_kill_block_bottom_edge, 1013, "tiles") \
+  X(tile_kill_pass, 1014, "tiles") \
+  X(tile_kill_lower_half, 1015, "tiles") \
+  X(tile_hurt_player, 1016, "tiles") \
+  X(tile_hurt_block_left_edge, 1017, "tiles") \
+  X(tile_hurt_block_right_edge, 1018, "tiles") \
+  X(tile_hurt_block_top_edge, 1019, "tiles") \
+  X(tile_hurt_block_bottom_edge, 1020, "tiles") \
+  X(tile_hurt_pass, 1021, "tiles") \
+  X(tile_pass_non_player, 1022, "tiles") \
+  X(tile_pass_through_1, 1023, "tiles") \
+  X(tile_pass_through_2, 1024, "tiles") \
+  X(tile_pass_through_3, 1025, "tiles") \
+  X(tile_pass_through_4, 1026, "tiles") \
+  X(player_touch_callback, 900, "") \
+  X(player_contact_noop, 1400, "paths") \
+  X(solid_contact_step, 1401, "paths") \
+  X(path_restart_handler, 1402, "paths") \
+  X(screen_lock_barrier_hard_update, 1403, "barriers") \
+  X(screen_lock_barrier_soft_update, 1404, "barriers") \
+  X(scroll_lock_trigger_update, 1405, "barriers") \
+  X(camera_mode_step, 1406, "camera") \
+  X(camera_script_reset, 1407, "camera") \
+  X(sprite_set_cache_use, 1200, "parallax") \
+  X(parallax_layer_update, 1201, "parallax") \
+  X(parallax_noop_handler, 1202, "parallax") \
+  X(player_wall_callback_left, 1600, "") \
+  X(player_wall_callback_right, 1601, "") \
+  X(conveyor_effect_draw, 1602, "player") \
+  X(bubble_draw, 1603, "player") \
+  X(bubble_removed, 1604, "player") \
+  X(tile_bounce_left_edge, 1610, "tiles") \
+  X(tile_bounce_right_edge, 1611, "tiles") \
+  X(tile_bounce_top_edge, 1612, "tiles") \
+  X(tile_bounce_bottom_edge, 1613, "tiles") \
+  X(tile_debug_cell, 1614, "tiles") \
+  X(ground_ahead_callback, 1615, "") \
+  X(player_draw_handler, 2100, "player") \
+  X(hud_init, 2200, "HUD") \
+  X(hud_draw, 2201, "HUD") \
+  X(hud_floating_number, 2202, "HUD") \
+  X(menu_title_init, 2203, "title") \
+  X(menu_title_step, 2204, "title") \
+  X(menu_password_screen, 2205, "") \
+  X(menu_password_letters, 2206, "") \
+  X(menu_password_help, 2207, "") \
+  X(hub_setup, 2300, "hub") \
+  X(hub_controller_update, 2301, "hub") \
+  X(hub_controller_draw, 2302, "hub") \
+  X(hub_entrance_refresh, 2303, "hub") \
+  X(hub_entrance_check, 2304, "hub") \
+  X(hub_mode_step, 2305, "hub") \
+  X(hub_sign_request, 2306, "hub") \
+  X(hub_sign_update, 2307, "hub") \
+  X(hub_sign_draw, 2308, "hub") \
+  X(hub_sign_init, 2309, "hub") \
+  X(menu_box_update, 2310, "hub") \
+  X(menu_box_draw, 2311, "hub")
 
-// The game flow's completion callback of a whole-member read.
-inline constexpr u32 chunk_read_done = stand_in(400);  // stand-in
+// clang-format on
 
-// The tile handlers, which the game's tile attribute table names.
-inline constexpr u32 tile_block_left_edge = stand_in(1000);           // stand-in
-inline constexpr u32 tile_block_right_edge = stand_in(1001);          // stand-in
-inline constexpr u32 tile_block_top_edge = stand_in(1002);            // stand-in
-inline constexpr u32 tile_block_bottom_edge = stand_in(1003);         // stand-in
-inline constexpr u32 tile_block_left_edge_player = stand_in(1004);    // stand-in
-inline constexpr u32 tile_block_right_edge_player = stand_in(1005);   // stand-in
-inline constexpr u32 tile_block_top_edge_player = stand_in(1006);     // stand-in
-inline constexpr u32 tile_block_bottom_edge_player = stand_in(1007);  // stand-in
-inline constexpr u32 tile_block_top_edge_sloped = stand_in(1008);     // stand-in
-inline constexpr u32 tile_kill_player = stand_in(1009);               // stand-in
-inline constexpr u32 tile_kill_block_left_edge = stand_in(1010);      // stand-in
-inline constexpr u32 tile_kill_block_right_edge = stand_in(1011);     // stand-in
-inline constexpr u32 tile_kill_block_top_edge = stand_in(1012);       // stand-in
-inline constexpr u32 tile_kill_block_bottom_edge = stand_in(1013);    // stand-in
-inline constexpr u32 tile_kill_pass = stand_in(1014);                 // stand-in
-inline constexpr u32 tile_kill_lower_half = stand_in(1015);           // stand-in
-inline constexpr u32 tile_hurt_player = stand_in(1016);               // stand-in
-inline constexpr u32 tile_hurt_block_left_edge = stand_in(1017);      // stand-in
-inline constexpr u32 tile_hurt_block_right_edge = stand_in(1018);     // stand-in
-inline constexpr u32 tile_hurt_block_top_edge = stand_in(1019);       // stand-in
-inline constexpr u32 tile_hurt_block_bottom_edge = stand_in(1020);    // stand-in
-inline constexpr u32 tile_hurt_pass = stand_in(1021);                 // stand-in
-inline constexpr u32 tile_pass_non_player = stand_in(1022);           // stand-in
-// The four identical pass-through handlers: tile_pass_through(1) .. tile_pass_through(4).
+#define TOV_ROUTINE_DECLARE(name, n, group) inline constexpr u32 name = stand_in(n);
+TOV_ROUTINE_STAND_INS(TOV_ROUTINE_DECLARE)
+#undef TOV_ROUTINE_DECLARE
+
+// The eight pad readers that answer 0, and the four identical pass-through tile handlers.
+constexpr u32 pad_reader_idle(u32 n) { return stand_in(7 + n); }       // stand-ins
 constexpr u32 tile_pass_through(u32 n) { return stand_in(1022 + n); }  // stand-ins
-// The player's wall-probe callback, handed to the tile probe by address.
-inline constexpr u32 player_touch_callback = stand_in(900);  // stand-in
 
-// Handlers of the solids that the game data names.
-inline constexpr u32 player_contact_noop = stand_in(1400);   // stand-in
-inline constexpr u32 solid_contact_step = stand_in(1401);    // stand-in
-inline constexpr u32 path_restart_handler = stand_in(1402);  // stand-in
-// The camera's handlers that the game data names.
-inline constexpr u32 screen_lock_barrier_hard_update = stand_in(1403);  // stand-in
-inline constexpr u32 screen_lock_barrier_soft_update = stand_in(1404);  // stand-in
-inline constexpr u32 scroll_lock_trigger_update = stand_in(1405);       // stand-in
-inline constexpr u32 camera_mode_step = stand_in(1406);                 // stand-in
-inline constexpr u32 camera_script_reset = stand_in(1407);              // stand-in
-// The parallax actor types' notify and per-frame handlers, and the empty handler beside them.
-inline constexpr u32 sprite_set_cache_use = stand_in(1200);   // stand-in
-inline constexpr u32 parallax_layer_update = stand_in(1201);  // stand-in
-inline constexpr u32 parallax_noop_handler = stand_in(1202);  // stand-in
-
-// The player's other probe callbacks and the effect draw handlers of its movement.
-inline constexpr u32 player_wall_callback_left = stand_in(1600);   // stand-in
-inline constexpr u32 player_wall_callback_right = stand_in(1601);  // stand-in
-inline constexpr u32 conveyor_effect_draw = stand_in(1602);        // stand-in
-inline constexpr u32 bubble_draw = stand_in(1603);                 // stand-in
-inline constexpr u32 bubble_removed = stand_in(1604);              // stand-in
-// The bounce tiles, the debug tile and the ground-ahead callback.
-inline constexpr u32 tile_bounce_left_edge = stand_in(1610);    // stand-in
-inline constexpr u32 tile_bounce_right_edge = stand_in(1611);   // stand-in
-inline constexpr u32 tile_bounce_top_edge = stand_in(1612);     // stand-in
-inline constexpr u32 tile_bounce_bottom_edge = stand_in(1613);  // stand-in
-inline constexpr u32 tile_debug_cell = stand_in(1614);          // stand-in
-inline constexpr u32 ground_ahead_callback = stand_in(1615);    // stand-in
-// The player's draw handler, which its actor type names.
-inline constexpr u32 player_draw_handler = stand_in(2100);  // stand-in
-
-// The HUD's, the title's and the password entry's handlers, which the game data and the title
-// menu name.
-inline constexpr u32 hud_init = stand_in(2200);               // stand-in
-inline constexpr u32 hud_draw = stand_in(2201);               // stand-in
-inline constexpr u32 hud_floating_number = stand_in(2202);    // stand-in
-inline constexpr u32 menu_title_init = stand_in(2203);        // stand-in
-inline constexpr u32 menu_title_step = stand_in(2204);        // stand-in
-inline constexpr u32 menu_password_screen = stand_in(2205);   // stand-in
-inline constexpr u32 menu_password_letters = stand_in(2206);  // stand-in
-inline constexpr u32 menu_password_help = stand_in(2207);     // stand-in
-
-// The hub map's routines, which its actors hold as handlers.
-inline constexpr u32 hub_setup = stand_in(2300);              // stand-in
-inline constexpr u32 hub_controller_update = stand_in(2301);  // stand-in
-inline constexpr u32 hub_controller_draw = stand_in(2302);    // stand-in
-inline constexpr u32 hub_entrance_refresh = stand_in(2303);   // stand-in
-inline constexpr u32 hub_entrance_check = stand_in(2304);     // stand-in
-inline constexpr u32 hub_mode_step = stand_in(2305);          // stand-in
-inline constexpr u32 hub_sign_request = stand_in(2306);       // stand-in
-inline constexpr u32 hub_sign_update = stand_in(2307);        // stand-in
-inline constexpr u32 hub_sign_draw = stand_in(2308);          // stand-in
-inline constexpr u32 hub_sign_init = stand_in(2309);          // stand-in
-inline constexpr u32 menu_box_update = stand_in(2310);        // stand-in
-inline constexpr u32 menu_box_draw = stand_in(2311);          // stand-in
+struct stand_in_routine {
+  const char* name;
+  u32 address;
+  const char* group;  // "" where only this project's code or Windows reaches it
+};
+#define TOV_ROUTINE_ROW(name, n, group) stand_in_routine{#name, stand_in(n), group},
+inline constexpr stand_in_routine kStandInRoutines[] = {TOV_ROUTINE_STAND_INS(TOV_ROUTINE_ROW)};
+#undef TOV_ROUTINE_ROW
 
 }  // namespace routine_address

@@ -9,8 +9,8 @@
 inline constexpr guest_word<u32> level_id{0x4A2964};
 // The loaded level's record (source, map, map blocks, attribute set, tile pages, timers, ...).
 inline constexpr guest_word<u32> level_record{0x4A2990};
-// The intro's level record in the game's data.
-inline constexpr u32 intro_level_record = 0x455B84;
+// The game data's word holding the intro's level record.
+inline constexpr guest_word<u32> intro_level_record{0x455B84};
 
 // --- the display layer's state ------------------------------------------------------------
 // Non-zero while the game switches display modes: the host draws nothing meanwhile.

@@ -151,8 +151,9 @@ atlas_rect read_atlas_rect(u32 routine, u32 rect) {
   if (!guest_span_ok(rect, 8)) hle_fatal("invalid GPU atlas rectangle record at 0x%08X", rect);
   const atlas_rect r = {static_cast<i16>(rd16(rect)), static_cast<i16>(rd16(rect + 2)),
                         static_cast<i16>(rd16(rect + 4)), static_cast<i16>(rd16(rect + 6))};
+  // The bound holds for an empty rectangle too: only one inside video memory is done at once.
   if (r.x < 0 || r.y < 0 || r.w < 0 || r.h < 0 ||
-      (r.w > 0 && r.h > 0 && static_cast<i64>(r.y + r.h - 1) * 1024 + r.x + r.w > 0x80000))
+      static_cast<i64>(r.y + r.h - 1) * 1024 + r.x + r.w > 0x80000)
     hle_fatal("invalid GPU atlas rectangle at 0x%08X: %d,%d %dx%d", routine, r.x, r.y, r.w, r.h);
   return r;
 }
@@ -272,7 +273,7 @@ int gg_fixed_screen() {
   }
   if (g_gg.fixed_map != 0 && scene == g_gg.fixed_scene && map == g_gg.fixed_map) return 1;
   g_gg.fixed_level = g_gg.fixed_map = g_gg.fixed_scene = 0;
-  return scene != 0 && scene == intro_level_record ? 1 : 0;
+  return scene != 0 && scene == intro_level_record.get() ? 1 : 0;
 }
 
 int gg_gpu_owned() { return tov_raster_gpu_owned(g_gg.targets[0]); }
@@ -335,7 +336,7 @@ void tov_graphics_begin_frame() {
   }
   gg_synchronize(0);
   u8* vram = vram_host();
-  if (title_return_lock != 0 && scene == intro_level_record && !switching && !parked && vram) {
+  if (title_return_lock != 0 && scene == intro_level_record.get() && !switching && !parked && vram) {
     if (!gg_gpu_owned()) {
       for (u32 r = 0; r < kAreaRows; ++r) std::memset(vram + kArea0Offset + r * kLineBytes, 0, kAreaRowBytes);
       if (g_gg.targets[0]) tov_raster_remember(g_gg.targets[0], area(vram, kArea0Offset), kLineBytes);

@@ -102,12 +102,12 @@ bool read_parameters(u32 list, bool skip_marked, i64* x, i64* y, u32* kind) {
 // Barrier objects of the level's placement tracks that have not been spawned yet.
 void unspawned_barriers(const u32* saved, bounds* b) {
   const u32 tracks = activation_track_table, count = activation_track_count;
-  if (!guest_span_ok(tracks, 4 * std::min<u32>(count, 0x3FFFFFFF)) || count > 0x3FFFFFFF) return;
+  if (!guest_items_ok(tracks, count, 4)) return;
   for (u32 t = 0; t < count; ++t) {
     const u32 track = rd32(tracks + 4 * t);
     if (!guest_span_ok(track, 12) || rd32(track + 4) != actor_spawn_placed_entry) continue;
     const u32 keys = rd32(track), nkeys = rd32(track + 8);
-    if (nkeys > 0x0FFFFFFF || !guest_span_ok(keys, 16 * nkeys)) continue;
+    if (!guest_items_ok(keys, nkeys, 16)) continue;
     for (u32 k = 0; k < nkeys; ++k) {
       const u32 key = keys + 16 * k;
       const u32 type_entry = actor_type_table + kActorTypeEntryBytes * (rd32(key + 4) & 0x3FFF);

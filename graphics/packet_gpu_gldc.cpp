@@ -236,7 +236,7 @@ tov_packet_gpu_device gldc_create(int width, int height, char* error, size_t siz
   }
   if (r != 0) {
     tov_gl_bind_framebuffer(GL_FRAMEBUFFER_EXT, 0);
-    glFinish();
+    if (tov_gl_submit() != 0) std::fprintf(stderr, "[opengl12] target cleanup wait failed\n");
     delete_target_gl(t);
     if (first) {
       if (g_gldc.white) glDeleteTextures(1, &g_gldc.white);
@@ -244,9 +244,12 @@ tov_packet_gpu_device gldc_create(int width, int height, char* error, size_t siz
       std::free(g_gldc.conversion);
       g_gldc.conversion = nullptr;
     }
+    // The creation's own message stands in `error`; the cleanup's failures are only logged.
     char text[256];
-    if (glGetError() != GL_NO_ERROR || tov_gl_leave(text, sizeof text) != 0)
-      std::fprintf(stderr, "[opengl12] target cleanup failed: %s\n", "GL error or context release");
+    if (gldc_check(text, sizeof text) != 0)
+      std::fprintf(stderr, "[opengl12] target cleanup failed: %s\n", text);
+    if (tov_gl_leave(text, sizeof text) != 0)
+      std::fprintf(stderr, "[opengl12] target cleanup failed: %s\n", text);
     std::free(t);
     if (g_gldc.users == 0) tov_gl_close();
     return nullptr;
@@ -311,16 +314,22 @@ int gldc_download(tov_packet_gpu_device target, u16* out, char* error, size_t si
   }
   if (tov_gl_enter(error, size) != 0) return -1;
   int r = gldc_resolve(error, size);
-  std::vector<u8> rgba;
+  u8* rgba = nullptr;
   if (r == 0) {
-    rgba.resize(static_cast<size_t>(t->width) * t->height * 4);
+    rgba = static_cast<u8*>(std::malloc(static_cast<size_t>(t->width) * t->height * 4));
+    if (!rgba) {
+      gldc_say(error, size, "cannot allocate GLdc diagnostic pixels");
+      r = -1;
+    }
+  }
+  if (r == 0) {
     tov_gl_bind_framebuffer(GL_FRAMEBUFFER_EXT, t->framebuffers[t->front]);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     const int y = tov_gl_fbo_top() ? static_cast<int>(t->texture_height - t->height) : 0;
     glReadPixels(0, y, static_cast<int>(t->width), static_cast<int>(t->height), GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
+                 rgba);
     for (u32 r_out = 0; r_out < t->height; ++r_out) {
-      const u8* src = rgba.data() + static_cast<size_t>(t->height - 1 - r_out) * t->width * 4;
+      const u8* src = rgba + static_cast<size_t>(t->height - 1 - r_out) * t->width * 4;
       u16* dst = out + static_cast<size_t>(r_out) * t->width;
       for (u32 i = 0; i < t->width; ++i, src += 4)
         dst[i] = static_cast<u16>((src[0] >> 3) | (src[1] >> 3) << 5 | (src[2] >> 3) << 10);
@@ -328,6 +337,7 @@ int gldc_download(tov_packet_gpu_device target, u16* out, char* error, size_t si
     tov_gl_bind_framebuffer(GL_FRAMEBUFFER_EXT, 0);
     r = gldc_check(error, size);
   }
+  std::free(rgba);
   return gldc_leave(r, error, size);
 }
 

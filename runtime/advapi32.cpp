@@ -611,10 +611,9 @@ std::string printable(const std::string& s) {
   return out;
 }
 
-// Values of each key in list order, then its children in list order, depth first. The number
-// of values left out.
-u32 save_tree(std::FILE* f, tov_reg_key* root, const char* root_name) {
-  u32 left_out = 0;
+// Values of each key in list order, then its children in list order, depth first. A value the
+// file cannot hold is left out and reported on its own line.
+void save_tree(std::FILE* f, tov_reg_key* root, const char* root_name) {
   struct frame {
     tov_reg_key* key;
     size_t parent_len;
@@ -637,7 +636,6 @@ u32 save_tree(std::FILE* f, tov_reg_key* root, const char* root_name) {
       if (const char* why = value_line(path, v, &line)) {
         std::fprintf(stderr, "[reg] %s\\%s left out of %s: %s\n", printable(path).c_str(),
                      printable(v->name).c_str(), g_reg_file, why);
-        ++left_out;
         continue;
       }
       std::fwrite(line.data(), 1, line.size(), f);
@@ -646,7 +644,6 @@ u32 save_tree(std::FILE* f, tov_reg_key* root, const char* root_name) {
     for (tov_reg_key* c = fr.key->first_child; c; c = c->next_sibling) children.push_back(c);
     for (size_t i = children.size(); i-- > 0;) stack.push_back({children[i], path.size()});
   }
-  return left_out;
 }
 
 }  // namespace
@@ -710,15 +707,14 @@ int hle_reg_flush() {
     std::fprintf(stderr, "[reg] cannot create settings file for %s: %s\n", g_reg_file, tov_fs_error_text());
     return static_cast<int>(kErrorAccessDenied);
   }
-  u32 left_out = 0;
-  for (u32 i = 0; i < kRegRootCount; ++i) left_out += save_tree(f, &g_roots[i], g_root_names[i]);
+  for (u32 i = 0; i < kRegRootCount; ++i) save_tree(f, &g_roots[i], g_root_names[i]);
   const int r = tov_fs_replace_commit(f, temporary, g_reg_file);
   std::free(temporary);
   if (r != 0) {
     std::fprintf(stderr, "[reg] cannot save settings to %s: %s\n", g_reg_file, tov_fs_error_text());
     return static_cast<int>(kErrorAccessDenied);
   }
-  return left_out ? static_cast<int>(kErrorInvalidData) : 0;
+  return 0;
 }
 
 void hle_reg_clear() {

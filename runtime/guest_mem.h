@@ -38,6 +38,16 @@ inline bool guest_span_ok(u32 addr, u32 len) {
     return true;
   return guest_span_lookup(addr, len);
 }
+// The span check for a size that data gives: `count` items of `item_bytes` after `head_bytes`
+// at addr. The size is reckoned in 64 bits, so a count too large for guest memory (or a negative
+// count passed in) is refused instead of wrapping to a small span. Every check of memory sized by
+// guest words goes through this.
+[[nodiscard]] inline bool guest_items_ok(u32 addr, u64 count, u32 item_bytes, u32 head_bytes = 0) {
+  constexpr u64 kSpace = 0x100000000ull;
+  if (item_bytes != 0 && count > (kSpace - head_bytes) / item_bytes) return false;
+  const u64 len = head_bytes + count * item_bytes;
+  return len < kSpace && guest_span_ok(addr, static_cast<u32>(len));
+}
 [[nodiscard]] inline u32 guest_release_count() { return g_vm_releases.load(std::memory_order_relaxed); }
 
 // Fatal error for a host pointer outside the reservation that was about to reach the guest.
@@ -103,12 +113,27 @@ struct guest_word {
   }
 };
 
-// A fixed guest array of N elements of T starting at addr.
+// The line for an index a fixed table refuses (out of line and cold, off the accessors' path).
+[[gnu::cold, gnu::noinline]] void guest_array_refused(u32 addr, u32 index, u32 entries, bool write);
+
+// A fixed guest array of N elements of T starting at addr. Its index often comes from a word that
+// data or a script sets, so get and set refuse one past N with a line: get answers T{}, set
+// writes nothing.
 template <class T, u32 N>
 struct guest_array {
   u32 addr;
   static constexpr u32 size() { return N; }
   u32 at(u32 i) const { return addr + i * static_cast<u32>(sizeof(T)); }
-  T get(u32 i) const { return guest_read<T>(at(i)); }
-  void set(u32 i, T v) const { guest_write<T>(at(i), v); }
+  T get(u32 i) const {
+    if (i >= N) [[unlikely]] {
+      guest_array_refused(addr, i, N, false);
+      return T{};
+    }
+    return guest_read<T>(at(i));
+  }
+  void set(u32 i, T v) const {
+    if (i >= N) [[unlikely]]
+      return guest_array_refused(addr, i, N, true);
+    guest_write<T>(at(i), v);
+  }
 };

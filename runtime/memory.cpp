@@ -189,6 +189,11 @@ void hle_mem_init() {
             static_cast<void*>(g_mem_base));
 }
 
+void guest_array_refused(u32 addr, u32 index, u32 entries, bool write) {
+  std::fprintf(stderr, "[guest] the table at 0x%08X has %u entries: index %u %s\n", addr, entries, index,
+               write ? "not written" : "read as 0");
+}
+
 bool guest_span_lookup(u32 addr, u32 len) {
   if (len == 0) return true;
   const u64 end = static_cast<u64>(addr) + len;

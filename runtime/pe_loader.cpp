@@ -3,6 +3,7 @@
 // malformed file never reaches outside either.
 #include "runtime/pe_loader.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -89,12 +90,19 @@ struct headers {
 
 struct section {
   u32 va, n, raw;
+  u32 extent;  // the virtual size, or the file size where that is 0
+  bool code;
 };
+
+// IMAGE_SCN_CNT_CODE or IMAGE_SCN_MEM_EXECUTE.
+constexpr u32 kSectionCode = 0x00000020, kSectionExecute = 0x20000000;
 
 section section_at(const u8* data, const headers& h, u32 i) {
   const u8* s = data + h.sections + kSectionHeader * i;
   const u32 vsize = le32(s + 8), va = le32(s + 12), raw_size = le32(s + 16), raw = le32(s + 20);
-  return {va, vsize < raw_size ? vsize : raw_size, raw};
+  const u32 flags = le32(s + 36);
+  return {va, vsize < raw_size ? vsize : raw_size, raw, vsize ? vsize : raw_size,
+          (flags & (kSectionCode | kSectionExecute)) != 0};
 }
 
 // Validates everything that mapping will follow; 0 or 1 after its message.
@@ -162,9 +170,14 @@ int recomp_pe_map_buffer(const char* label, const u8* data, u64 size, int anywhe
   }
 
   guest_copy_in(base, data, h.size_of_headers);
+  u64 code_begin = 0, code_end = 0;
   for (u32 i = 0; i < h.nsections; ++i) {
     const section s = section_at(data, h, i);
     if (s.n != 0 && static_cast<u64>(s.raw) + s.n <= size) guest_copy_in(base + s.va, data + s.raw, s.n);
+    if (!s.code || s.extent == 0 || s.va >= span) continue;
+    const u64 end = std::min<u64>(static_cast<u64>(s.va) + s.extent, span);
+    if (code_end == 0 || s.va < code_begin) code_begin = s.va;
+    if (end > code_end) code_end = end;
   }
   if (base != h.image_base) {
     recomp_pe_relocate(base, span, h.dir_rva[kDirReloc], h.dir_size[kDirReloc], base - h.image_base);
@@ -177,7 +190,9 @@ int recomp_pe_map_buffer(const char* label, const u8* data, u64 size, int anywhe
                       h.dir_rva[kDirImport],
                       h.dir_rva[kDirResource],
                       h.dir_size[kDirResource],
-                      h.timestamp};
+                      h.timestamp,
+                      code_end ? base + static_cast<u32>(code_begin) : 0,
+                      code_end ? base + static_cast<u32>(code_end) : 0};
   std::fprintf(stderr, "[pe] %s mapped at 0x%08X, span 0x%X\n", label, base, span);
   return 0;
 }

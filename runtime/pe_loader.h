@@ -12,6 +12,10 @@ struct tov_pe_image {
   u32 rsrc_rva;
   u32 rsrc_size;
   u32 timestamp;  // the file header's TimeDateStamp
+  // [code_begin, code_end): from the first to the end of the last section holding code (0, 0:
+  // none).
+  u32 code_begin;
+  u32 code_end;
 };
 
 // The booted executable.
@@ -21,6 +25,9 @@ extern tov_pe_image g_img;
 inline bool pe_image_holds(u64 va, u64 bytes = 1) {
   return va >= g_img.base && va + bytes <= static_cast<u64>(g_img.base) + g_img.span;
 }
+
+// True when va lies in the booted executable's code.
+inline bool pe_image_code_holds(u32 va) { return va >= g_img.code_begin && va < g_img.code_end; }
 
 // Pseudo address of an import by name (0: unknown). By-name imports pass guest text; ordinals
 // pass "library.dll#N" in a heap copy the resolver may keep.

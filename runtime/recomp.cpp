@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/runtime.h"
 #include "runtime/dispatch_index.h"
+#include "runtime/pe_loader.h"
 #include "runtime/reset.h"
 
 u32 g_icall_trace[128];
@@ -55,10 +57,38 @@ std::vector<boot_routine>& boot_routines() {
 }
 std::vector<registration> g_boot_placed;
 
+struct alias {
+  u32 stand_in, va;
+  const char* name;
+};
+std::vector<alias>& aliases() {
+  static auto* r = new std::vector<alias>;
+  return *r;
+}
+struct boot_alias {
+  recomp_slot (*locate)();
+  u32 stand_in;
+  const char* slot;
+  const char* name;
+};
+std::vector<boot_alias>& boot_aliases() {
+  static auto* r = new std::vector<boot_alias>;
+  return *r;
+}
+std::vector<alias> g_boot_aliased;
+
+// The routine registered at a stand-in address.
+const registration* registered_at(u32 va) {
+  for (const registration& r : registrations())
+    if (r.entry.va == va) return &r;
+  return nullptr;
+}
+
 // The entry routine's place belongs to the boot; a reset forgets it as it forgets the boot.
 void entry_place_reset() {
   g_entry_placed = false;
   g_boot_placed.clear();
+  g_boot_aliased.clear();
   g_table_stale = true;
 }
 TOV_ON_RESET(entry_place_reset);
@@ -67,6 +97,13 @@ void build_table() {
   std::vector<registration> regs = registrations();
   if (g_entry_placed) regs.push_back(g_entry_place);
   regs.insert(regs.end(), g_boot_placed.begin(), g_boot_placed.end());
+  for (const std::vector<alias>* list : {&aliases(), &g_boot_aliased})
+    for (const alias& a : *list) {
+      const registration* r = registered_at(a.stand_in);
+      if (r == nullptr)
+        hle_fatal("routine %s: nothing is registered at its stand-in 0x%08X", a.name, a.stand_in);
+      regs.push_back(registration{tov_dispatch_entry{a.va, r->entry.fn}, a.name});
+    }
   std::stable_sort(regs.begin(), regs.end(),
                    [](const registration& a, const registration& b) { return a.entry.va < b.entry.va; });
   for (size_t i = 0; i < regs.size(); ++i) {
@@ -108,7 +145,9 @@ struct last_transfer {
 };
 thread_local constinit last_transfer t_last_transfer = {0, 0, nullptr};
 
-inline tov_host_fn resolve_transfer(u32 target) {
+[[noreturn]] void stop_unresolved(u32 target, const recomp_origin* origin);
+
+inline tov_host_fn resolve_transfer(u32 target, const recomp_origin* origin = nullptr) {
   last_transfer& last = t_last_transfer;
   if (target == last.target && last.generation == g_table_generation && !g_table_stale) return last.fn;
   tov_host_fn fn = recomp_lookup_manual(target);
@@ -118,7 +157,8 @@ inline tov_host_fn resolve_transfer(u32 target) {
     if (fn != nullptr)
       last = {target, g_table_generation, fn};  // shims are not kept: their tables change apart
   }
-  if (fn == nullptr) fn = tov_lookup_import(target);
+  if (fn == nullptr) fn = recomp_lookup_import(target);
+  if (fn == nullptr && target != kReturnMarker) stop_unresolved(target, origin);
   return fn;
 }
 
@@ -147,12 +187,62 @@ recomp_boot_registrar::recomp_boot_registrar(u32 (*locate)(), tov_host_fn fn, co
   boot_routines().push_back(boot_routine{locate, fn, name});
 }
 
+recomp_alias_registrar::recomp_alias_registrar(u32 stand_in, u32 va, const char* name) {
+  aliases().push_back(alias{stand_in, va, name});
+  g_table_stale = true;
+}
+
+recomp_boot_alias_registrar::recomp_boot_alias_registrar(recomp_slot (*locate)(), u32 stand_in,
+                                                         const char* slot, const char* name) {
+  boot_aliases().push_back(boot_alias{locate, stand_in, slot, name});
+}
+
 void recomp_place_boot_routines() {
   g_boot_placed.clear();
+  g_boot_aliased.clear();
   for (const boot_routine& r : boot_routines())
     if (const u32 va = r.locate())
       g_boot_placed.push_back(registration{tov_dispatch_entry{va, r.fn}, r.name});
   g_table_stale = true;
+  for (const boot_alias& b : boot_aliases()) {
+    const recomp_slot slot = b.locate();
+    const u32 va = slot.value;
+    if (!slot.held || va == b.stand_in) continue;  // nothing to add
+    const char* taken = nullptr;
+    if (va != 0 && pe_image_code_holds(va)) {
+      // Built before this alias joins, so the lookup sees every other routine.
+      if (recomp_lookup(va) != nullptr) {
+        taken = "another routine";
+        for (const registration& r : registrations())
+          if (r.entry.va == va) taken = r.name;
+        for (const registration& r : g_boot_placed)
+          if (r.entry.va == va) taken = r.name;
+        for (const alias& a : aliases())
+          if (a.va == va) taken = a.name;
+        for (const alias& a : g_boot_aliased)
+          if (a.va == va) taken = a.name;
+      }
+    }
+    if (va == 0)
+      std::fprintf(stderr, "[tov] %s holds 0: %s stays at its stand-in\n", b.slot, b.name);
+    else if (!pe_image_code_holds(va))
+      std::fprintf(stderr, "[tov] %s holds 0x%08X, outside the executable's code: %s stays at its stand-in\n",
+                   b.slot, va, b.name);
+    else if (taken != nullptr)
+      std::fprintf(stderr, "[tov] %s holds 0x%08X, where %s lives: %s stays at its stand-in\n", b.slot, va,
+                   taken, b.name);
+    else {
+      g_boot_aliased.push_back(alias{b.stand_in, va, b.name});
+      g_table_stale = true;
+    }
+  }
+}
+
+u32 recomp_true_address(u32 stand_in) {
+  for (const std::vector<alias>* list : {&aliases(), &g_boot_aliased})
+    for (const alias& a : *list)
+      if (a.stand_in == stand_in) return a.va;
+  return 0;
 }
 
 const tov_dispatch_entry* recomp_dispatch_table() { return current_table().data(); }
@@ -166,20 +256,34 @@ tov_host_fn recomp_lookup(u32 va) {
 
 tov_host_fn recomp_lookup_manual(u32) { return nullptr; }
 
+namespace {
+
+void stop_unresolved(u32 target, const recomp_origin* origin) {
+  char where[160] = "";
+  if (origin != nullptr && origin->format != nullptr) {
+    std::snprintf(where, sizeof where, ", read from ");
+    const size_t n = std::strlen(where);
+    std::snprintf(where + n, sizeof where - n, origin->format, origin->a, origin->b);
+  }
+  std::fprintf(stderr, "[tov] unresolved guest transfer 0x%08X -> 0x%08X%s\n", g_cur_func, target, where);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace
+
 tov_host_fn tov_lookup_import(u32 va) {
   if (tov_host_fn fn = recomp_lookup_import(va)) return fn;
   if (va == kReturnMarker) return nullptr;
-  std::fprintf(stderr, "[tov] unresolved guest transfer 0x%08X -> 0x%08X\n", g_cur_func, va);
-  std::fflush(stderr);
-  std::abort();
+  stop_unresolved(va, nullptr);
 }
 
 namespace {
 
 // Both forms of the indirect call share this body, inlined into each.
-__attribute__((always_inline)) inline u32 icall(u32 target) {
+__attribute__((always_inline)) inline u32 icall(u32 target, const recomp_origin* origin = nullptr) {
   record_transfer(target);
-  tov_host_fn fn = resolve_transfer(target);
+  tov_host_fn fn = resolve_transfer(target, origin);
   if (fn == nullptr) {
     std::fprintf(stderr, "ICALL: unresolved VA 0x%08X from 0x%08X\n", target, g_cur_func);
     g_eax = 0;
@@ -196,7 +300,10 @@ __attribute__((always_inline)) inline u32 icall(u32 target) {
 
 u32 recomp_icall_stacked(u32 target) { return icall(target); }
 
-u32 recomp_icall(u32 target, std::initializer_list<u32> args) {
+namespace {
+
+__attribute__((always_inline)) inline u32 icall_with(u32 target, std::initializer_list<u32> args,
+                                                     const recomp_origin* origin) {
   const u32 esp = g_esp;
   // The first argument ends lowest; the stack pointer moves once.
   const u32 sp = esp - 4 * static_cast<u32>(args.size());
@@ -206,9 +313,17 @@ u32 recomp_icall(u32 target, std::initializer_list<u32> args) {
     at += 4;
   }
   g_esp = sp;
-  const u32 result = icall(target);
+  const u32 result = icall(target, origin);
   g_esp = esp;
   return result;
+}
+
+}  // namespace
+
+u32 recomp_icall(u32 target, std::initializer_list<u32> args) { return icall_with(target, args, nullptr); }
+
+u32 recomp_icall_from(const recomp_origin& origin, u32 target, std::initializer_list<u32> args) {
+  return icall_with(target, args, &origin);
 }
 
 void recomp_ijump(u32 target) {

@@ -57,6 +57,32 @@ struct recomp_boot_registrar {
 };
 void recomp_place_boot_routines();
 
+// A routine registered at a stand-in address whose true address the build was given: it is
+// registered at that address as well (the routine found at the stand-in when the table is built).
+struct recomp_alias_registrar {
+  recomp_alias_registrar(u32 stand_in, u32 va, const char* name);
+};
+// The same for a true address that only a slot of the booted image's data holds: every boot reads
+// it with `locate`. A slot holding 0, an address outside the image's code or one where another
+// routine lives gives one line naming `slot`, and the routine stays at its stand-in alone; so
+// does an image too small to hold the slot, silently.
+struct recomp_slot {
+  bool held;  // the booted image holds the slot
+  u32 value;
+};
+struct recomp_boot_alias_registrar {
+  recomp_boot_alias_registrar(recomp_slot (*locate)(), u32 stand_in, const char* slot, const char* name);
+};
+// The true address the build or the booted image gave the routine at stand_in (0: none).
+u32 recomp_true_address(u32 stand_in);
+
+// Where the target of an indirect transfer was read, for the line that stops a transfer to an
+// address with no routine: `format` takes the two words (a table's slot, a record's address).
+struct recomp_origin {
+  const char* format;
+  u32 a, b;
+};
+
 // Transfer ring for the crash report.
 extern u32 g_icall_trace[128];
 extern u32 g_icall_from[128];
@@ -85,6 +111,9 @@ u32 recomp_icall_stacked(u32 target);
 // ESP is back at its value before the arguments were pushed afterwards, whatever the callee's
 // convention. Returns the guest EAX.
 u32 recomp_icall(u32 target, std::initializer_list<u32> args = {});
+// The same for a target read from a table of the game: a target with no routine is stopped with a
+// line that names the table and slot too.
+u32 recomp_icall_from(const recomp_origin& origin, u32 target, std::initializer_list<u32> args = {});
 // Indirect jump whose stack frame is already laid out (the caller's marker and arguments):
 // tail-calls the target; a jump to the return marker just returns.
 void recomp_ijump(u32 target);
@@ -189,6 +218,12 @@ void recomp_entry_of() {
 #define RECOMP_CDECL_AT_BOOT(locate, fn)                                   \
   static const recomp_boot_registrar TOV_CAT(tov_recomp_boot_, __LINE__) { \
     locate, (&recomp_cdecl<fn, 0>), #fn                                    \
+  }
+// RECOMP_ALIAS_AT_BOOT(locate, stand_in, slot, fn): the routine at stand_in is registered at the
+// address recomp_slot locate() reads from the booted image's `slot` as well.
+#define RECOMP_ALIAS_AT_BOOT(locate, stand_in, slot, fn)                          \
+  static const recomp_boot_alias_registrar TOV_CAT(tov_recomp_alias_, __LINE__) { \
+    locate, stand_in, slot, #fn                                                   \
   }
 // RECOMP_ENTRY(va, body): one entry point of a shared body void body(u32 entry).
 #define RECOMP_ENTRY(va, body) RECOMP_REGISTER(va, (&recomp_entry_of<body, va>), #body)

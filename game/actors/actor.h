@@ -6,6 +6,8 @@
 
 #include "graphics/game_words.h"  // actor_type_table
 #include "runtime/guest_mem.h"
+#include "runtime/pe_loader.h"
+#include "runtime/recomp.h"
 #include "runtime/types.h"
 
 #pragma pack(push, 1)
@@ -211,3 +213,10 @@ inline constexpr u32 kActor2KeepDrawnPosition = 0x2000000;
 // The record at guest address a.
 inline actor* actor_at(u32 a) { return guest_rec<actor>(a); }
 inline actor_type_entry* actor_type_at(u32 a) { return guest_rec<actor_type_entry>(a); }
+// A handler word of an actor type's entry in the booted image (the true addresses of routines
+// that only the type table gives are read from it at boot).
+inline recomp_slot actor_type_word_in_image(u32 type, u32 offset) {
+  const u64 at = actor_type_table + static_cast<u64>(kActorTypeEntryBytes) * type + offset;
+  if (!pe_image_holds(at, 4)) return {false, 0};
+  return {true, rd32(static_cast<u32>(at))};
+}

@@ -10,6 +10,7 @@
 #include "game/platform/ui_strings.h"
 #include "runtime/hle.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 
 // The opcode bodies by their guest entry addresses: the opcode table of the game data names
 // them, and the step runs the body whose address the entry holds.
@@ -577,7 +578,7 @@ enum class flow { go, yield, stop };
 
 }  // namespace
 
-bool script_actor_ok(u32 a) { return a != 0 && guest_span_cached(a, kActorBytes); }
+bool script_actor_ok(u32 a) { return actor_in_pool(a); }
 
 i32 script_field(u32 a, u32 n) {
   if (n > kTypeFieldLast) {
@@ -619,16 +620,24 @@ struct edge_checked {
   return {nullptr, in};
 }
 
-[[gnu::always_inline]] inline u32 run_step(step& s) {
-  for (u32 count = 0;; ++count) {
+// Runs at most `limit` opcodes; `left` gets what is left of them on each way out (the count
+// stays in a register meanwhile).
+[[gnu::always_inline]] inline u32 run_step(step& s, u32 limit, u32& left_out) {
+  for (u32 left = limit;; --left) {
     s.p = s.pc;
-    if (count == kScriptStepLimit) return s.end("more than 2^20 opcodes without a yield");
+    if (left == 0) {
+      left_out = 0;
+      return s.end("more than 2^20 opcodes in the actor's frame without a yield");
+    }
     // Inside the reader's window with room for the longest fixed operands no check of the
     // opcode can fail: one comparison pair serves them all.
     if (!s.in.holds(s.p, 1 + kLongestOperands)) [[unlikely]] {
       const edge_checked checked = edge_check(s.in, s.p);
       s.in = checked.in;
-      if (checked.why != nullptr) return s.end(checked.why);
+      if (checked.why != nullptr) {
+        left_out = left;
+        return s.end(checked.why);
+      }
     }
     const u8 b = rd8(s.p);
     // The opcode table's index of 0x81-0xBD, found with one comparison; a byte outside is
@@ -644,7 +653,10 @@ struct edge_checked {
       r->x = static_cast<i32>(static_cast<u32>(r->x) + motion(b));
       r->y = static_cast<i32>(static_cast<u32>(r->y) + motion(c));
       s.pc = s.p + 2;
-      if ((c & 0x80) == 0) return s.pc;
+      if ((c & 0x80) == 0) {
+        left_out = left - 1;
+        return s.pc;
+      }
       continue;
     }
     s.pc = s.p + 1;
@@ -653,12 +665,19 @@ struct edge_checked {
       case flow::go:
         break;
       case flow::yield:
+        left_out = left - 1;
         return s.pc;
       case flow::stop:
+        left_out = left - 1;
         return 0;
     }
   }
 }
+}  // namespace
+
+namespace {
+void budget_reset() { g_script_budget_depth = 0, g_script_budget_left = 0; }
+TOV_ON_RESET(budget_reset);
 }  // namespace
 
 u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
@@ -668,7 +687,11 @@ u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
     return pc;
   }
   step s(self, thread, pc);
-  const u32 next = run_step(s);
+  // Inside an open budget the step draws on it; outside, it has the whole limit.
+  const bool shared = g_script_budget_depth != 0;
+  u32 left = 0;
+  const u32 next = run_step(s, shared ? g_script_budget_left : kScriptStepLimit, left);
+  if (shared) g_script_budget_left = left;
   s.store_registers();
   return next;
 }

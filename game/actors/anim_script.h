@@ -41,10 +41,29 @@ inline constexpr u32 kScriptStepLimit = 1u << 20;
 
 // One step of the thread from pc; the address the next step continues at (0: ended).
 u32 anim_script_execute(u32 actor, u32 thread, u32 pc);
+
+// While one is open, every thread step draws on one count of kScriptStepLimit opcodes (an
+// actor's frame: its threads, links and the steps they start), so that no bytes make a frame
+// run long; opened inside another, it shares the outer count. Outside any, each step has the
+// whole limit.
+// How deep the open budgets nest, and the opcodes left to the outermost (game thread only).
+inline u32 g_script_budget_depth = 0;
+inline u32 g_script_budget_left = 0;
+class anim_script_budget {
+ public:
+  anim_script_budget() {
+    if (g_script_budget_depth++ == 0) g_script_budget_left = kScriptStepLimit;
+  }
+  ~anim_script_budget() { --g_script_budget_depth; }
+  anim_script_budget(const anim_script_budget&) = delete;
+  anim_script_budget& operator=(const anim_script_budget&) = delete;
+  // True when the open count is used up: further steps of this frame are not run.
+  static bool spent() { return g_script_budget_depth != 0 && g_script_budget_left == 0; }
+};
 [[noreturn]] void anim_script_fatal(u32 message);
 
 // The actor's field n (+104 + 4n): 0 with a line when n lies past the record.
 i32 script_field(u32 actor, u32 n);
 void script_set_field(u32 actor, u32 n, i32 value);
-// True when a is 0-free and a whole actor record of committed memory.
+// True when a names a record of the actor pool.
 bool script_actor_ok(u32 a);

@@ -23,8 +23,8 @@ void tree_to_relative(u32 a, u32& budget) {
       budget = 0;
       return;
     }
-    if (!guest_span_ok(s, kActorBytes)) {
-      actor_line("actor 0x%08X linked below 0x%08X lies outside guest memory; conversion stopped", s, a);
+    if (!actor_in_pool(s)) {
+      actor_line("actor 0x%08X linked below 0x%08X is no actor of the pool; conversion stopped", s, a);
       budget = 0;
       return;
     }
@@ -49,8 +49,8 @@ void attachment_to_absolute(u32 a) {
   if (p == 0) return;
   i32 sx = 0, sy = 0;
   for (u32 links = 0;; ++links) {
-    if (!guest_span_ok(p, kActorBytes)) {
-      actor_line("parent 0x%08X above 0x%08X lies outside guest memory; left relative", p, a);
+    if (!actor_in_pool(p)) {
+      actor_line("parent 0x%08X above 0x%08X is no actor of the pool; left relative", p, a);
       return;
     }
     if (actor_at(p)->parent == 0) break;
@@ -70,8 +70,8 @@ void attachment_to_absolute(u32 a) {
 void attachment_to_relative(u32 a) {
   actor* r = actor_at(a);
   if (r->parent == 0) return;
-  if (!guest_span_ok(r->parent, kActorBytes)) {
-    actor_line("parent 0x%08X of 0x%08X lies outside guest memory; left as it is", r->parent, a);
+  if (!actor_in_pool(r->parent)) {
+    actor_line("parent 0x%08X of 0x%08X is no actor of the pool; left as it is", r->parent, a);
     return;
   }
   r->x = sub(r->x, actor_at(r->parent)->x);

@@ -237,7 +237,7 @@ void cutscene_controller_contact(u32 a, u32 record) {
   const actor* r = rec(a);
   if (r->local2 != 0) return;
   const u32 partner = r->partner;
-  const bool partner_ok = partner != 0 && guest_span_ok(partner, kActorBytes);
+  const bool partner_ok = actor_in_pool(partner);
   if (r->local0 != kControllerRole) {
     if (class_of(r->flags) == kHurtingClass && partner_ok && partner == player_actor) player_hurt();
     return;
@@ -302,6 +302,15 @@ u32 beam_crosses_list(u32 frame, u32 list, i32 ax, i32 ay, i32 x1, i32 y1, i32 x
       _mm_setr_epi32(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
 #endif
   for (u64 at = list;;) {
+    if (at - list >= u64{kMaxHitboxes} * sizeof(hitbox_rect)) {
+      // Past the most records a list holds: only its end mark may stand here.
+      const bool end = at + 4 <= kEnd && guest_span_ok(static_cast<u32>(at), 4) &&
+                       rd32(static_cast<u32>(at)) == kHitboxListEnd;
+      if (!end)
+        actor_line("frame 0x%08X: its hitbox list at 0x%08X holds more than %u boxes", frame, list,
+                   kMaxHitboxes);
+      return 0;
+    }
     u32 records;
     if (at + kRunRecords * sizeof(hitbox_rect) <= kEnd &&
         guest_span_ok(static_cast<u32>(at), kRunRecords * sizeof(hitbox_rect)))

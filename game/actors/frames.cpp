@@ -17,7 +17,7 @@ constexpr bad_formats kSavedFormats{saved_frame_bad_anim_format, saved_frame_bad
 // True when words [0, n] of the table are inside guest memory and none of words 0 .. n - 1
 // is 0 (the zero word ends the table; word n itself may be it).
 [[gnu::always_inline]] inline bool before_end(u32 table, u32 n, bool last_may_end) {
-  if (!guest_span_ok(table, 4 * (n + 1))) return false;
+  if (!guest_items_ok(table, u64{n} + 1, 4)) return false;
   for (u32 i = 0; i < n; ++i)
     if (rd32(table + 4 * i) == 0) return false;
   return last_may_end || rd32(table + 4 * n) != 0;

@@ -46,14 +46,15 @@ shape_list measure(u32 table) {
   if (!guest_span_ok(table, 4)) return {};
   l.first = rd32(table);
   l.first_ok = l.first != 0 && guest_span_ok(l.first, 32);
-  while (guest_span_ok(table + 4 * l.length, 4)) {
+  // A cell names shapes 0 .. kShapeNumberMask: the walk stops there whatever follows.
+  while (l.length <= kShapeNumberMask && guest_span_ok(table + 4 * l.length, 4)) {
     const u32 heights = rd32(table + 4 * l.length);
     if (heights == 0) return l;
     if (!guest_span_ok(heights, 32)) break;
     ++l.length;
   }
-  // Ended by an entry outside guest memory, not by a zero word: nothing to confirm it by
-  // next time, so it is not kept.
+  // Ended by an entry outside guest memory or by the bound, not by a zero word: nothing to
+  // confirm it by next time, so it is not kept.
   g_shapes = {};
   return l;
 }

@@ -20,6 +20,8 @@ namespace {
 
 actor* rec(u32 a) { return actor_at(a); }
 i32 add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
+// Wrapping negation, as the game's: the step byte 0x40 gives 0x80000000, its own negation.
+i32 neg(i32 v) { return static_cast<i32>(0u - static_cast<u32>(v)); }
 
 // Paths found whole inside committed memory, by start and length word, kept while no memory
 // is released: a path walked every frame is then checked with one read of its length.
@@ -127,8 +129,8 @@ u32 actor_path_advance(u32 a, i32 n) {
     i32 dx, dy;
     read_pair(v, pair, dx, dy);
     if (reverse) {
-      dx = -dx;
-      dy = -dy;
+      dx = neg(dx);
+      dy = neg(dy);
     }
     r->x = add(r->x, dx >> 9);
     r->y = add(r->y, dy >> 9);
@@ -165,17 +167,17 @@ void glide_steps(actor* r, path_view v, u32 a, u32 pos, i32 steps) {
     i32 dx, dy;
     read_pair(v, pair, dx, dy);
     if (r->path_flags & kPathReverse) {
-      dx = static_cast<i32>(0u - static_cast<u32>(dx));
-      dy = static_cast<i32>(0u - static_cast<u32>(dy));
+      dx = neg(dx);
+      dy = neg(dy);
     }
     r->ay = dx;
     bool turned = false;
     if (slope) {
       if (dy > 0) r->path_accum = add(r->path_accum, r->path_speed);
-      if (dy < 0) r->path_accum = add(r->path_accum, -r->path_speed);
+      if (dy < 0) r->path_accum = add(r->path_accum, neg(r->path_speed));
       clamp();
       if (r->path_accum <= 0) {
-        r->path_accum = static_cast<i32>(0u - static_cast<u32>(r->path_accum));
+        r->path_accum = neg(r->path_accum);
         r->path_flags ^= kPathReverse;
         ++steps;
         pos = pair;  // the pair just used is read again in the new direction

@@ -151,8 +151,8 @@ void remove_chain(u32 first, u32& budget) {
       return;
     }
     --budget;
-    if (!guest_span_ok(a, kActorBytes)) {
-      actor_line("actor 0x%08X linked below 0x%08X lies outside guest memory; removal stopped", a, first);
+    if (!actor_in_pool(a)) {
+      actor_line("actor 0x%08X linked below 0x%08X is no actor of the pool; removal stopped", a, first);
       return;
     }
     if ((actor_at(a)->flags & kActorNotifyOnRemoval) != 0) actor_notify(a, 1);
@@ -292,8 +292,11 @@ void actor_spawn_placed(u32 key, u32 track) {
 RECOMP_CDECL(kActorSpawnPlacedEntry, actor_spawn_placed);
 
 void actor_notify(u32 a, u32 code) {
-  const u32 handler = actor_at(a)->notify;
-  if (handler != 0) recomp_icall(handler, {a, code});
+  const actor* r = actor_at(a);
+  const u32 handler = r->notify;
+  if (handler != 0)
+    recomp_icall_from({"the notify word of actor 0x%08X (type %d)", a, static_cast<u32>(r->type)}, handler,
+                      {a, code});
 }
 
 // --- removal ----------------------------------------------------------------------------------
@@ -380,8 +383,11 @@ void actor_list_update(u32 first) {
       node = next;
       continue;
     }
-    const u32 handler = actor_at(node)->update;
-    if (handler != 0) recomp_icall(handler, {node});
+    const actor* r = actor_at(node);
+    const u32 handler = r->update;
+    if (handler != 0)
+      recomp_icall_from({"the update word of actor 0x%08X (type %d)", node, static_cast<u32>(r->type)},
+                        handler, {node});
     node = rd32(node);  // after the handler: it may have moved the actor
   }
 }
@@ -395,8 +401,11 @@ void actor_list_draw(u32 first) {
       node = next;
       continue;
     }
-    const u32 handler = actor_at(node)->draw;
-    if (handler != 0) recomp_icall(handler, {node});
+    const actor* r = actor_at(node);
+    const u32 handler = r->draw;
+    if (handler != 0)
+      recomp_icall_from({"the draw word of actor 0x%08X (type %d)", node, static_cast<u32>(r->type)}, handler,
+                        {node});
     actor* a = actor_at(node);
     if ((a->flags2 & kActor2KeepDrawnPosition) == 0) a->drawn_x = a->x, a->drawn_y = a->y;
     a->last_draw_frame = frame_counter;

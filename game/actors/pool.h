@@ -35,6 +35,12 @@ inline constexpr u32 kActorLists = 10;
 inline constexpr u32 kActorPoolBytes = kActorPoolSize * kActorBytes;  // 51,600
 
 inline constexpr guest_word<u32> actor_pool{0x4A27A0};
+// True when a names a record of the pool (at a record's start). A word that data or a script can
+// write and that names an actor is checked with this before anything reads or links through it.
+inline bool actor_in_pool(u32 a) {
+  const u32 pool = actor_pool;
+  return pool != 0 && a - pool < kActorPoolBytes && (a - pool) % kActorBytes == 0;
+}
 inline constexpr guest_word<i32> actor_count{0x4A27A4};  // records out of the pool
 inline constexpr u32 actor_free_list = 0x4A27B0;
 inline constexpr guest_array<actor_list, kActorLists> actor_lists{0x4A28A0};

@@ -181,7 +181,7 @@ void burst_prop_contact(u32 a, u32 record) {
   const actor* r = rec(a);
   if (r->local0 != kBurstPropRole || r->local2 >= 0) return;
   const u32 partner = r->partner, info = r->contact_info;
-  if (partner == 0 || !guest_span_ok(partner, kActorBytes) || info == 0 || !guest_span_ok(info, 4)) return;
+  if (!actor_in_pool(partner) || info == 0 || !guest_span_ok(info, 4)) return;
   if (((rec(partner)->flags & kActorCollisionClassBits) >> 8) != kPlayerClass) return;
   if ((rd32(info) & 0xFFFF) != kAttackBox) return;
   prop_burst_flag = 1;

@@ -47,7 +47,8 @@ static_assert(glow_ramp(0) == 0x801F && glow_ramp(15) == 0x8001 && glow_ramp(16)
 
 // Runs the slots of event e on a scratch thread, in slot order.
 void run_links(u32 a, u32 thread, i32 e) {
-  for (u32 s = 0; s < kScriptLinks; ++s) {
+  const anim_script_budget budget;
+  for (u32 s = 0; s < kScriptLinks && !anim_script_budget::spent(); ++s) {
     const anim_script_link l = rec(a)->links[s];
     if (l.event == e) actor_run_script(a, thread, l.pc, e);
   }
@@ -153,15 +154,17 @@ void actor_script_step(u32 a) {
   rec(a)->flags &= kContactClassClear;
   if (rec(a)->flags & kActorMoveX) map_move_step_x(a);
   if (rec(a)->flags & kActorMoveY) map_move_step_y(a);
+  // A thread that used up the frame's opcodes ends; what would run after it waits a frame.
+  const anim_script_budget budget;
   if (const u32 pc = rec(a)->script_main.pc)
     rec(a)->script_main.pc = run_script(a, a + offsetof(actor, script_main), pc, 0);
-  if (const u32 pc = rec(a)->script_second.pc)
+  if (const u32 pc = rec(a)->script_second.pc; pc != 0 && !anim_script_budget::spent())
     rec(a)->script_second.pc = run_script(a, a + offsetof(actor, script_second), pc, -1);
   // Most actors arm no link: one pass over the twelve event words, without a call, finds that.
   i32 armed = 0;
   for (const anim_script_link& l : rec(a)->links) armed |= l.event;
   if (armed == 0) return;
-  for (u32 s = 0; s < kScriptLinks; ++s) {
+  for (u32 s = 0; s < kScriptLinks && !anim_script_budget::spent(); ++s) {
     const anim_script_link l = rec(a)->links[s];
     if (l.event != 0 && actor_event_holds(a, l.event))
       actor_run_script(a, link_scratch_thread, l.pc, l.event);
@@ -336,7 +339,7 @@ void hurt(const contact_view& v) {
 
 void attack_scripts(const contact_view& v) {
   script_contact_record = v.record;
-  for (u32 s = 0; s < kScriptLinks; ++s) {
+  for (u32 s = 0; s < kScriptLinks && !anim_script_budget::spent(); ++s) {
     const anim_script_link l = rec(v.a)->links[s];
     if (l.event == kEventAttack || (l.event == kEventAttacked && ((v.pc == 2 && v.pk == 1) || v.unhurtable)))
       actor_run_script(v.a, contact_scratch_thread, l.pc, l.event);
@@ -382,6 +385,7 @@ void against_player(const contact_view& v) {
 
 void actor_script_contact(u32 a, u32 record) {
   if (record == 0 || rd32(record) == 0) return;
+  const anim_script_budget budget;
   const actor* r = rec(a);
   if (r->timer > 0) return;
   const u32 partner = script_actor_ok(r->partner) ? r->partner : 0;

@@ -53,10 +53,7 @@ bool operands(u32 pc, u32 n, const char* command) {
   return false;
 }
 
-bool is_pool_actor(u32 a) {
-  const u32 pool = actor_pool;
-  return pool != 0 && a >= pool && a - pool < kActorPoolBytes && (a - pool) % kActorBytes == 0;
-}
+bool is_pool_actor(u32 a) { return actor_in_pool(a); }
 
 // An actor other code hands over (spawner, parent, partner, player): 0 when none.
 u32 known(u32 a) { return script_actor_ok(a) ? a : 0; }
@@ -612,7 +609,7 @@ u32 script_cmd_toggle_tile_switch(u32 pc, u32) {
   const u32 map = rd32(level + kLevelMap), groups = rd32(level + kLevelGroups);
   if (!guest_span_ok(map, 44)) return pc;
   const u64 blocks = static_cast<u64>(rd32(map + 12)) * rd32(map + 16);
-  if (blocks > 0x100000 || !guest_span_ok(map + 44, static_cast<u32>(blocks * 4))) {
+  if (blocks > 0x100000 || !guest_items_ok(map + 44, blocks, 4)) {
     actor_line("toggle_tile_switch: the map's block words lie outside guest memory");
     return pc;
   }

@@ -1,6 +1,7 @@
 #include "game/actors/sequence.h"
 
 #include "game/actors/actor_words.h"
+#include "game/actors/anim_script.h"
 #include "game/actors/diag.h"
 #include "game/actors/pending_scripts.h"
 #include "game/actors/pool.h"
@@ -288,6 +289,7 @@ u32 sequence_action_start(u32 a, u32 n) {
 RECOMP_CDECL(0x42E8B0, sequence_action_start);
 
 void sequence_script_step(u32 a) {
+  const anim_script_budget budget;  // the frame's scripts share one count of opcodes
   sequence_frame = sequence_frame + 1;
   if (sequence_frame % 60 == 0) voice_queue_group(kVoiceGroup);
   if (sequence_frame % 240 == 0) voice_play(kVoiceGroup);
@@ -369,7 +371,7 @@ void sequence_script_step(u32 a) {
     }
   }
   if (rec(a)->local1 != 0) rec(a)->local1 = 0;
-  for (u32 s = 0; s < 12; ++s) {
+  for (u32 s = 0; s < 12 && !anim_script_budget::spent(); ++s) {
     const anim_script_link l = rec(a)->links[s];
     if (l.event != 0 && actor_event_holds(a, l.event))
       actor_run_script(a, sequence_scratch_thread, l.pc, l.event);

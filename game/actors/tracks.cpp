@@ -60,7 +60,7 @@ bool usable(u32 track) {
   if (track == 0 || !guest_span_ok(track, sizeof(activation_track))) return false;
   const activation_track* t = guest_rec<activation_track>(track);
   if (t->count <= 0) return false;
-  if (!guest_span_ok(t->keys, 16 * static_cast<u32>(t->count))) {
+  if (!guest_items_ok(t->keys, static_cast<u32>(t->count), 16)) {
     actor_line("track 0x%08X: its %d keys leave guest memory; not updated", track, t->count);
     return false;
   }

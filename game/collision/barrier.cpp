@@ -6,6 +6,7 @@
 #include "game/collision/fixed.h"
 #include "game/collision/player_camera.h"
 #include "game/routine_addresses.h"
+#include "game/stand_in.h"
 #include "graphics/game_words.h"
 #include "graphics/graphics_guest.h"
 #include "runtime/recomp.h"
@@ -84,3 +85,8 @@ void scroll_lock_trigger_update(u32 t) {
   camera_scroll_lock_x = w.scroll_x, camera_scroll_lock_y = w.scroll_y;
 }
 RECOMP_CDECL(routine_address::scroll_lock_trigger_update, scroll_lock_trigger_update);
+
+// The barrier types' notify handler, whose address the host's view widening compares type
+// entries with; nothing says what it does.
+void screen_lock_barrier_notify(u32, u32) { GAME_STAND_IN("the screen-lock barrier's notify handler"); }
+RECOMP_CDECL(screen_lock_barrier_entry, screen_lock_barrier_notify);

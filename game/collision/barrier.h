@@ -31,4 +31,5 @@ inline constexpr u32 kCreepingBarrierLevel = 0x3C;  // its hard left barriers ad
 void screen_lock_barrier_step(u32 barrier, u32 hard);
 void screen_lock_barrier_hard_update(u32 barrier);
 void screen_lock_barrier_soft_update(u32 barrier);
+void screen_lock_barrier_notify(u32 barrier, u32 code);
 void scroll_lock_trigger_update(u32 trigger);

@@ -11,4 +11,5 @@
 
 // Bits of the player's state flags the collision code reads.
 inline constexpr u32 kStateMayCling = 0x2000000;
-inline constexpr u32 kStateTrailDoubles = 0x1;  // the trail power-up doubles the camera's steps
+inline constexpr u32 kStateTrailDoubles =
+    0x1;  // with the trail power-up both camera steps are the sum of the two

@@ -47,6 +47,9 @@ u32 hitbox_count(u32 frame, u32 list) {
       collision_refuse("frame 0x%08X: its hitbox list at 0x%08X leaves guest memory before its end", frame,
                        list);
     if (rd32(rec) == kHitboxListEnd) return n;
+    if (n == kMaxHitboxes)
+      collision_refuse("frame 0x%08X: its hitbox list at 0x%08X holds more than %u boxes", frame, list,
+                       kMaxHitboxes);
     if (!guest_span_ok(rec, sizeof(hitbox_rect)))
       collision_refuse("frame 0x%08X: its hitbox list at 0x%08X leaves guest memory before its end", frame,
                        list);

@@ -34,6 +34,9 @@ static_assert(sizeof(placed_frame) == 40 && offsetof(placed_frame, world_x) == 8
 static_assert(sizeof(collision_quad) == 68 && offsetof(collision_quad, out) == 36);
 
 inline constexpr u32 kHitboxListEnd = 0x80000000;
+// The most records a frame's hitbox list may hold before its end word. A frame holds a handful
+// of boxes; every test walks pairs of two lists, so a longer list is refused, not walked.
+inline constexpr u32 kMaxHitboxes = 256;
 inline constexpr u32 kQuarterTurn = 0x400000;
 inline constexpr u32 kQuadrantMask = 0xC00000;
 inline constexpr u32 kHalfQuarter = 0x200000;
@@ -56,7 +59,7 @@ inline u32 angle_byte(i32 angle) { return (static_cast<u32>(angle) >> 16) & 255;
 // (a cycle) is refused.
 void actor_world_position(u32 actor, i32& x, i32& y);
 // Number of records of a hitbox list before its end word; a list that leaves guest memory
-// before its end is refused, naming the frame.
+// before its end, or holds more than kMaxHitboxes records, is refused, naming the frame.
 u32 hitbox_count(u32 frame, u32 list);
 
 u32 placed_frame_build(u32 actor, placed_frame* placed);

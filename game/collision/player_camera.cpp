@@ -71,8 +71,7 @@ void camera_set_state_mode(u32 player) {
   const u32 f = state_word(player_state_flags, s);
   i32 step_x = static_cast<i32>(state_word(player_state_camera_x, s));
   i32 step_y = static_cast<i32>(state_word(player_state_camera_y, s));
-  if (player_trail_powerup != 0 && (f & kStateTrailDoubles) != 0)
-    step_x = wadd(step_x, step_x), step_y = wadd(step_y, step_y);
+  if (player_trail_powerup != 0 && (f & kStateTrailDoubles) != 0) step_x = step_y = wadd(step_x, step_y);
   camera_step_x = step_x, camera_step_y = step_y;
   camera_offset_x = static_cast<i32>(state_word(player_state_camera_param, s));
   camera_offset_y = static_cast<i32>(state_word(player_state_body_offset, s));

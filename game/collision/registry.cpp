@@ -115,8 +115,16 @@ void collision_register(u32 a, u32 mask, u32 cls, u32 test) {
 
 void collision_unregister(u32 a) {
   actor* r = actor_at(a);
-  if (r->collision_node == 0) return;
-  node_at(r->collision_node)->actor = 0;
+  const u32 n = r->collision_node;
+  if (n == 0) return;
+  // A script may have written the word: only a node of the pool that names this actor is let go.
+  if (list_of(n) == nullptr || (node_at(n)->actor != a && node_at(n)->actor != 0)) {
+    collision_line("actor 0x%08X names 0x%08X as its collision node, not a node of its own; left alone", a,
+                   n);
+    r->collision_node = 0;
+    return;
+  }
+  node_at(n)->actor = 0;
   r->collision_node = 0;
 }
 

@@ -13,16 +13,33 @@
 #include "game/collision/placed_frame.h"
 #include "game/collision/tile_map.h"
 #include "game/movement/surface.h"
+#include "game/platform/crt.h"
 #include "game/platform/pad.h"
 #include "game/platform/ui_strings.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
 #include "runtime/machine.h"
+#include "runtime/memory.h"
 #include "runtime/recomp.h"
 
 namespace {
 
 bool is_player(u32 a) { return a != 0 && a == player_actor; }
+
+// The game's texts of its landing trace lie at addresses not known here: these stand in for
+// them, one for a partner that stands on the solid and one for any other.
+constexpr char kTraceSupported[] = "on solid: y %d surface %d %d y speed %d\n";
+constexpr char kTraceLoose[] = "off solid: y %d surface %d %d y speed %d\n";
+
+// The trace goes through the game's own C runtime print, in whole pixels.
+void landing_trace(bool supported, i32 y, i32 surface, i32 y_speed) {
+  const u32 mark = hle_scratch_mark();
+  const u32 format = supported ? hle_scratch_copy(kTraceSupported, sizeof kTraceSupported)
+                               : hle_scratch_copy(kTraceLoose, sizeof kTraceLoose);
+  const auto whole = [](i32 v) { return static_cast<u32>(v >> 16); };
+  crt_printf(format, {whole(y), whole(surface), whole(surface), whole(y_speed)});
+  hle_scratch_release(mark);
+}
 i32 abs_wrapped(i32 v) { return v < 0 ? wneg(v) : v; }
 
 // The previous frame's box of an actor: its saved frame at prev_x, prev_y with the saved flips.
@@ -182,10 +199,7 @@ void landing_step(u32 solid, const contact_record& rec, u32 frame) {
     previous =
         h != 0 ? wadd(wadd(sr->prev_y, tp.base_y), px(static_cast<i32>(h) - 1)) : wsub(surface, px(24));
   }
-  if (debug_level > 2)
-    collision_line("solid 0x%08X: %s y %d surface %d (previous %d) y speed %d", solid,
-                   pr->support == solid ? "supported" : "unsupported", pr->y >> 16, surface >> 16,
-                   previous >> 16, pr->vy >> 16);
+  if (debug_level > 2) landing_trace(pr->support == solid, pr->y, surface, pr->vy);
   const bool lands = (pr->support == solid && pr->vy >= 0) ||
                      (pr->y >= surface && pr->prev_y <= wadd(previous, px(2)) && pr->vy >= 0);
   const u32 cls = (pr->flags & kActorCollisionClassBits) >> 8;
@@ -226,8 +240,7 @@ void solid_contact_resolve(u32 solid, u32 record) {
   const bool player = is_player(partner);
   const u32 flags = sr->path_flags;
   const i32 dy = wsub(sr->y, sr->prev_y);
-  if (rec.touching != 0 && sr->contact_kind != 0 && rd16(sr->contact_kind) == 1 && player)
-    player_hurt();
+  if (rec.touching != 0 && sr->contact_kind != 0 && rd16(sr->contact_kind) == 1 && player) player_hurt();
   if ((flags & kSolidSurfaceOnly) != 0) {
     if (player) (player_sensor_solid == 0 ? player_sensor_solid : player_sensor_solid2) = solid;
     return;

@@ -68,7 +68,10 @@ probe_point probe_at(u32 a, i32 x, i32 y, edge e) {
   actor* r = actor_at(a);
   r->probe_x = x, r->probe_y = y;
   const u32 h = edge_handler(cell, e);
-  return {cell, h != 0 && recomp_icall(h, {a, cell}) != 0};
+  if (h == 0) return {cell, false};
+  const u32 n = guest_rec<tile_cell_record>(cell)->attribute;
+  return {cell, recomp_icall_from({"entry %u of the tile attribute table (edge %u)", n, static_cast<u32>(e)},
+                                  h, {a, cell}) != 0};
 }
 
 i32 edge_line(const placed_frame& pf, edge e) {

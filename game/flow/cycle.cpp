@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 
+#include "game/actors/script_commands.h"
 #include "game/collision/camera.h"
+#include "game/collision/player_camera.h"
 #include "game/flow/flow.h"
 #include "game/flow/frame.h"
 #include "game/flow/level.h"
 #include "game/flow/level_start.h"
 #include "game/flow/loader.h"
 #include "game/flow/pending.h"
+#include "game/movement/powerups.h"
 #include "game/platform/display.h"
 #include "game/platform/files.h"
 #include "game/platform/memory.h"
 #include "game/platform/pad.h"
 #include "game/platform/sound.h"
+#include "game/platform/ui_strings.h"
 #include "game/platform/voice.h"
 #include "game/render/arena.h"
 #include "game/render/fade.h"
@@ -40,9 +45,6 @@ u32 g_intro_backdrop = 0;
 i32 g_camera_origin_x = 0, g_camera_origin_y = 0;
 u32 g_playing_track = 0;
 u8 g_pause_command = 0;
-u32 g_lives_cheat = 0;
-u32 g_pending_powerup = 0;
-u32 g_invulnerable = 0;
 
 namespace {
 
@@ -51,6 +53,7 @@ constexpr u32 kLivesCheat = 99;
 constexpr u32 kPowerups[5] = {5, 4, 6, 2, 8};
 // The scenes of the ending whose camera origin is (120, 120).
 constexpr u32 kCentredScenes[3] = {69, 134, 139};
+constexpr u32 kCameraSettleFollows = 16;
 
 u32 g_main_bundle = 0;  // guest bundle_record
 u32 g_main_bundle_open = 0;
@@ -64,7 +67,6 @@ void cycle_reset() {
   g_camera_origin_x = g_camera_origin_y = 0;
   g_playing_track = 0;
   g_pause_command = 0;
-  g_lives_cheat = g_pending_powerup = g_invulnerable = 0;
   g_main_bundle = g_main_bundle_open = 0;
   g_bonus_marker.fill(0);
 }
@@ -90,25 +92,20 @@ bool skip_pressed() {
   return false;
 }
 
-i32 clamp_camera(i32 v, u32 extent, i32 screen) {
-  if (v < 0) v = 0;
-  const i32 limit = static_cast<i32>(extent) - (screen + 1) * kPixel;
-  return v > limit ? std::max(limit, 0) : v;
-}
-
-void place_camera(u32 record) {
-  camera_position_x = 0;
-  camera_position_y = 0;
+// The camera starts on the player: raised to 0, then kept inside the map (a map of 320 px or
+// less leaves it negative), and followed until its bands and limits have settled.
+void place_camera() {
   const u32 player = player_actor;
-  const u32 map = map_of(record);
-  if (player != 0 && map != 0) {
-    const level_map_header h = guest_read<level_map_header>(map);
-    camera_position_x =
-        clamp_camera(static_cast<i32>(rd32(player + offsetof(actor, x))) - 160 * kPixel, h.width, 320);
-    camera_position_y =
-        clamp_camera(static_cast<i32>(rd32(player + offsetof(actor, y))) - 168 * kPixel, h.height, 240);
+  if (player != 0) {
+    const i32 x = static_cast<i32>(rd32(player + offsetof(actor, x)));
+    const i32 y = static_cast<i32>(rd32(player + offsetof(actor, y)));
+    camera_player_previous_x = x;
+    camera_player_previous_y = y;
+    camera_position_x = static_cast<i32>(static_cast<u32>(x) - 160 * kPixel);
+    camera_position_y = static_cast<i32>(static_cast<u32>(y) - 168 * kPixel);
+    camera_clamp_to_map();
   }
-  camera_follow();
+  for (u32 i = 0; i < kCameraSettleFollows; ++i) camera_follow();
   view_origin_x = static_cast<u32>(camera_position_x.get());
   view_origin_y = static_cast<u32>(camera_position_y.get());
   view_half_step_x = 0;
@@ -258,6 +255,7 @@ void level_run() {
 
 void level_init_state(u32 record) {
   g_frame_level_record = record;
+  level_record = record;  // the record shown: the intro's while the intro plays
   draw_actors = 1;
   tiles_hidden = 0;
   player_actor = 0;
@@ -272,6 +270,8 @@ void level_init_state(u32 record) {
   parallax_origin_x = 0;
   parallax_origin_y = 0;
   frame_counter = 4;
+  static_palette_index = 0;  // the first static palette, the one every level's table holds
+  keep_backdrop_chain = 1;   // the player may pause
   sprite_set_registry_reset();
   // No exit is pending when a level starts: the player's exit step reads these as "none".
   exit_request_level = -1;
@@ -279,7 +279,25 @@ void level_init_state(u32 record) {
   exit_request_case = -1;
   exit_level = -1;
   exit_case = -1;
+  player_no_hurt_switch = 0;
+  for (const u32 w : tile_switch_state_words) wr32(w, 0);
+  for (const u32 w : tile_switch_count_words) wr32(w, 0);
+  item_use_signal = 0;
+  camera_position_x = 0;
+  camera_position_y = 0;
+  camera_shake_x = 0;
+  camera_shake_y = 0;
+  camera_scroll_lock_x = 0;
+  camera_scroll_lock_y = 0;
+  camera_follow_enabled = 1;
+  // The start marker sets them; a level without one must not reuse the previous level's.
+  player_start_x = -1;
+  player_start_y = -1;
 
+  // A restart point reached on an earlier visit is where the player starts again.
+  const u32 id = level_id;
+  if (checkpoint_number <= 0 && id < kLevelIds && restart_points.get(id) != 0)
+    checkpoint_number = static_cast<i32>(restart_points.get(id));
   arrival_marker_number = static_cast<u32>(checkpoint_number.get());
 
   create_tracks(record);
@@ -288,9 +306,12 @@ void level_init_state(u32 record) {
     wr32(player + offsetof(actor, x), static_cast<u32>(player_start_x.get()));
     wr32(player + offsetof(actor, y), static_cast<u32>(player_start_y.get()));
     wr32(player + offsetof(actor, pending_state), 1);  // every level begins with the player's state 1
+  } else if (player != 0 && debug_print_enabled != 0) {
+    std::fprintf(stderr, "[tov] level %u has no player start\n", id);
   }
+  checkpoint_number = -1;  // spent: a later visit starts from its restart point or the start
 
-  place_camera(record);
+  place_camera();
   update_tracks(1);
 
   const u32 track = attr(level_id, kAttrMusic);
@@ -303,7 +324,6 @@ void level_init_state(u32 record) {
   current_level = level_id.get();
 
   player_reset_stats();
-  g_invulnerable = 0;
   if (g_demo_reading != 0) {
     g_demo_reading = 0;
     demo_running = 1;
@@ -409,11 +429,11 @@ i32 pause_command_action(u8 command) {
 void pause_command_apply(i32 action) {
   if (action == 0) {
     player_lives = kLivesCheat;
-    g_lives_cheat = 1;
+    player_keep_lives_switch = 1;
   } else if (action >= 1 && action <= 5) {
-    g_pending_powerup = kPowerups[action - 1];
+    player_item_resume = static_cast<i32>(kPowerups[action - 1]);  // started when the pause ends
   } else if (action == 6) {
-    g_invulnerable = 1;
+    player_no_hurt_switch = 1;
   }
 }
 
@@ -427,7 +447,7 @@ void level_apply_pause_command() {
 
 void game_run_intro() {
   level_unload();
-  const u32 intro = intro_level_record;
+  const u32 intro = intro_level_record;  // the record the game data's word holds
   if (g_intro_enabled != 0 && (attr(level_id, kAttrFlags) & kAttrHasIntro) != 0) {
     vram_cache_reset(1);
     level_open_bundles();
@@ -456,6 +476,7 @@ void game_run_intro() {
     }
     level_finish(intro);
     g_intro_backdrop = 0;
+    level_record = record;  // the intro is no longer shown
   }
   wait_level_start(record);
   if (title_return_lock != 0) {

@@ -40,10 +40,6 @@ extern u32 g_intro_backdrop;                      // 1: the backdrop is made sta
 extern i32 g_camera_origin_x, g_camera_origin_y;  // 16.16 screen point of the player
 extern u32 g_playing_track;                       // 0 none
 extern u8 g_pause_command;                        // 2-8 pending, 11 done
-// Effects of the pause commands, read by the player code.
-extern u32 g_lives_cheat;
-extern u32 g_pending_powerup;
-extern u32 g_invulnerable;
 
 // The level record the cycle loads levels into, and the main bundle's record.
 u32 level_main_record();
@@ -68,7 +64,7 @@ void game_run_intro();
 void game_run_ending();
 // The pause command's action, 0-6, from the game's case table; -1 for another value.
 i32 pause_command_action(u8 command);
-// Applies action 0-6 (99 lives, a power-up, invulnerability).
+// Applies action 0-6 (99 lives that a death keeps, a power-up, no hurt) in the player's words.
 void pause_command_apply(i32 action);
 // Between polls of a wait: the machine released for 1 ms. False once a quit is requested.
 bool flow_wait();

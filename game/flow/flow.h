@@ -11,7 +11,7 @@ inline constexpr guest_word<u32> game_quit_request{0x4A2A80};  // 1 back to the 
 inline constexpr guest_word<u32> game_mode{0x4A2970};          // a pause is granted in modes 2 and 6
 inline constexpr guest_word<u8> game_abort_request{0x4A2A8C};  // 1: leave the game for the title
 inline constexpr guest_word<u32> current_level{0x4A2A98};      // 63 is the title level
-inline constexpr guest_word<u32> sequence_hold{0x456018};      // a front-end sequence runs
+inline constexpr guest_word<u32> sequence_hold{0x456018};      // the game walks the player (the hub)
 inline constexpr guest_word<u32> demo_running{0x4A2A0C};
 inline constexpr guest_word<u8> front_menu_active{0x45633C};  // the title menu or password entry runs
 inline constexpr u32 kTitleLevel = 63;

@@ -45,14 +45,14 @@ void walk(u32 first, u32 last) {
   for (u32 n = first; n <= last; ++n) Walker(list_head(n));
 }
 
-// One axis of the view: the camera without its fraction, kept inside the map; a map smaller
-// than the screen stays at 0 rather than drawing before its start.
+// One axis of the view: the camera without its fraction, raised to 0 and then kept inside the
+// map, in that order, so a map of the screen's width or less starts before its left edge.
 i32 clamp_view(i32 camera, u32 extent, i32 screen) {
   i32 v = camera & ~(kPixel - 1);
   if (v < 0) v = 0;
   const i32 limit = static_cast<i32>(extent);
   if (v >= limit - screen * kPixel) v = limit - (screen + 1) * kPixel;
-  return v < 0 ? 0 : v;
+  return v;
 }
 
 void update_scroll(u32 record) {

@@ -13,6 +13,7 @@
 #include "game/actors/sfx.h"
 #include "game/collision/fixed.h"
 #include "game/collision/player_camera.h"
+#include "game/flow/cycle.h"
 #include "game/flow/flow.h"
 #include "game/flow/frame.h"
 #include "game/flow/progress.h"
@@ -348,7 +349,8 @@ void hub_setup(u32 player) {
 
   for (u8& f : g_hub_icon_frames) f = static_cast<u8>(random_bit() & 31);
 
-  if (g_level_came_from == 31 && collectible_status(53) == 0) pending_collectible_add(0x01003500);
+  // The level just left: the one the last level end recorded.
+  if (g_last_ordinary_level == 31 && collectible_status(53) == 0) pending_collectible_add(0x01003500);
   if (collectible_status(50) != 0 && collectible_status(49) == 0) pending_collectible_add(0x01003100);
 
   g_hub_hint_frame = 0;

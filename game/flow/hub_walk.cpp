@@ -120,9 +120,11 @@ void start_segment(u32 player, u32 node) {
   g_hub_walk.dx = static_cast<i32>(i64{dx} / steps);
   g_hub_walk.dy = static_cast<i32>(i64{dy} / steps);
   set_word(player, kSteps, static_cast<i32>(std::min<i64>(steps, 0x7FFFFFFF)));
+  sequence_hold = 1;  // the game walks the player: no return to the title meanwhile
 }
 
 void reset_path_words(u32 player) {
+  sequence_hold = 0;  // standing again
   set_word(player, kSteps, 0);
   set_word(player, kCommand, 0);
   actor_at(player)->anim = kAnimStand;

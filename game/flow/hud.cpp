@@ -10,7 +10,7 @@
 #include "game/actors/sfx.h"
 #include "game/flow/loader.h"  // player_common_set
 #include "game/flow/menu_text.h"
-#include "game/movement/movement.h"    // player_powerup_current
+#include "game/movement/movement.h"    // player_powerup_current, player_powerup_history
 #include "game/platform/ui_strings.h"  // debug_level
 #include "game/player/player.h"
 #include "game/render/font.h"
@@ -32,7 +32,13 @@ constexpr u32 kHeldItemHalfScale = 177, kHeldItemHalfScaleFrame = 11;
 enum : u32 { kAnchorNone = 0, kAnchorLeft = 1, kAnchorCentre = 2, kAnchorRight = 3 };
 
 u32 g_icon_spin = 0;  // the collectible icon's frame
-void hud_reset() { g_icon_spin = 0; }
+// The spin angle of each stored power-up's icon.
+i32 g_slot_spin[player_powerup_history.size()] = {};
+constexpr i32 kSlotSpinStep = 8 * 0x10000;
+void hud_reset() {
+  g_icon_spin = 0;
+  for (i32& spin : g_slot_spin) spin = 0;
+}
 TOV_ON_RESET(hud_reset);
 
 i32 cap(guest_word<u32> w, i32 most) {
@@ -125,19 +131,32 @@ void hud_draw(u32 a) {
     draw_item(a, kAnchorLeft);
   }
 
-  // The held item's icon, in the common set, left of the pips.
+  // The stored power-ups, each turning, then the held item's icon, in the common set, moving
+  // left from the pips as they do.
+  r = actor_at(a);
+  const u32 own_set = r->sprite_set;
+  r->sprite_set = player_common_set;
+  for (u32 i = 0; i < player_powerup_history.size(); ++i) {
+    const i32 stored = player_powerup_history.get(i);
+    if (stored < 0) continue;
+    g_slot_spin[i] = static_cast<i32>(static_cast<u32>(g_slot_spin[i]) + kSlotSpinStep);
+    r = actor_at(a);
+    place(r, 0, stored, x, 32);
+    r->scale_x = r->scale_y = 0x10000;
+    r->angle = g_slot_spin[i];
+    draw_item_turned(a, kAnchorLeft);
+    x -= spacing;
+  }
   const i32 item = player_powerup_current;
   if (item >= 0) {
     r = actor_at(a);
-    const u32 own_set = r->sprite_set;
-    r->sprite_set = player_common_set;
     const bool half = static_cast<u32>(item) == kHeldItemHalfScale;
     place(r, 0, half ? static_cast<i32>(kHeldItemHalfScaleFrame) : item, x, 32);
     r->scale_x = r->scale_y = half ? 0x8000 : 0x10000;
     r->angle = 0;
     draw_item_turned(a, kAnchorLeft);
-    actor_at(a)->sprite_set = own_set;
   }
+  actor_at(a)->sprite_set = own_set;
 }
 RECOMP_CDECL(routine_address::hud_draw, hud_draw);
 
@@ -196,3 +215,11 @@ void hud_floating_number(u32 a) {
   if ((calls & 1) == 0) wr32(a + kStep, step + 1);
 }
 RECOMP_CDECL(routine_address::hud_floating_number, hud_floating_number);
+// The rising number's type names its true address as its update word.
+namespace {
+recomp_slot floating_number_type_update_word() {
+  return actor_type_word_in_image(kFloatingNumberType, offsetof(actor_type_entry, update));
+}
+}  // namespace
+RECOMP_ALIAS_AT_BOOT(floating_number_type_update_word, routine_address::hud_floating_number,
+                     "the update word of actor type 215", hud_floating_number);

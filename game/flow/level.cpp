@@ -1,11 +1,13 @@
 #include "game/flow/level.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "game/flow/level_start.h"
 #include "game/flow/loader.h"
 #include "game/flow/pending.h"
 #include "game/flow/sprite_set.h"
+#include "game/platform/crt.h"
 #include "game/platform/files.h"
 #include "graphics/game_words.h"
 #include "runtime/memory.h"
@@ -207,6 +209,12 @@ void fix_objects(const loaded_item& item, u32 at, u32 table) {
 }  // namespace
 
 void level_queue_chunks(u32 source, u32 record, u32 member) {
+  // The record is reached through a word of the executable: one naming no memory ends the game.
+  if (record == 0 || !guest_span_ok(record, sizeof(level_data))) {
+    std::fprintf(stderr, "[data] the level record at 0x%08X is not in guest memory\n", record);
+    std::fflush(stderr);
+    crt_exit(kLoaderExitCode);
+  }
   guest_fill(record, 0, 32);
   level_data* r = guest_rec<level_data>(record);
   r->anim_tiles = anim_tile_table;

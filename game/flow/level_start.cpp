@@ -146,6 +146,7 @@ void start_idle_set() {
     else
       set = attr(g_seq.level, kAttrIdleSet);
   }
+  level_idle_set = set;  // the player's idle timer and its choice of set read it
   if (set != 0) idle_set_request(set);
 }
 
@@ -172,6 +173,12 @@ void level_start_begin(u32 record, u32 member) {
 }
 
 u32 level_start_state() { return g_seq.state; }
+
+void level_start_restore_run_flags() {
+  effects_enabled = g_seq.saved_run_flags[0];
+  voice_enabled = g_seq.saved_run_flags[1];
+  music_enabled = g_seq.saved_run_flags[2];
+}
 
 u32 level_start_step(u32 record) {
   random_below(2);

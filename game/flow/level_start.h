@@ -62,3 +62,6 @@ void level_start_begin(u32 record, u32 member);
 // One step: 1 when the sequence has finished.
 u32 level_start_step(u32 record);
 u32 level_start_state();
+// Puts back the effects, voice and music switches that the title level's start saved before
+// it forced them on.
+void level_start_restore_run_flags();

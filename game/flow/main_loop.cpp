@@ -45,6 +45,7 @@ u32 movie_flag() {
   return g_movie_flag;
 }
 
+// Waits until the movie ends or a quit is requested; either way the mode then advances.
 void play_movie(u32 name, u32 sleep_ms) {
   const u32 finished = movie_flag();
   wr32(finished, 0);
@@ -61,12 +62,12 @@ void run_mode() {
   switch (game_mode) {
     case 0:
       play_movie(opening_movie_name, 0);
-      if (game_quit_request == 0) game_mode = 1;
+      game_mode = 1;
       break;
     case 1:
       if (game_abort_request == 0) play_movie(second_movie_name, 0);
       game_abort_request = 0;
-      if (game_quit_request == 0) game_mode = 2;
+      game_mode = 2;
       break;
     case 2:
       level_id = kTitleLevel;
@@ -80,7 +81,7 @@ void run_mode() {
       break;
     case 4:
       play_movie(closing_movie_name, 100);
-      if (game_quit_request == 0) game_mode = 6;
+      game_mode = 6;
       break;
     case 5:
       play_substate = kSubstateDemo;

@@ -52,19 +52,32 @@ fields read_fields(const u8* bits) {
 
 void password_append_bits(u8* buffer, u32 value, u32 position, u32 width) {
   if (width < 32) value &= (1u << width) - 1;
-  // Highest bits first, each at the running position from bit 7 of its byte down.
-  for (u32 i = 0; i < width; ++i) {
-    const u32 bit = (value >> (width - 1 - i)) & 1;
-    const u32 at = position + i;
-    buffer[at / 8] = static_cast<u8>(buffer[at / 8] | (bit << (7 - at % 8)));
+  // A field fills its byte from the running position down; one that does not fit puts its low
+  // bits in the bits left there and goes on with its high bits from bit 7 of the next byte.
+  while (width > 0) {
+    const u32 left = 8 - position % 8;
+    u8& byte = buffer[position / 8];
+    if (width <= left) {
+      byte = static_cast<u8>(byte | value << (left - width));
+      return;
+    }
+    byte = static_cast<u8>(byte | (value & ((1u << left) - 1)));
+    value >>= left;
+    position += left;
+    width -= left;
   }
 }
 
 u32 password_read_bits(const u8* buffer, u32 position, u32 width) {
-  u32 value = 0;
-  for (u32 i = 0; i < width; ++i) {
-    const u32 at = position + i;
-    value = value << 1 | ((buffer[at / 8] >> (7 - at % 8)) & 1);
+  u32 value = 0, shift = 0;
+  while (width > 0) {
+    const u32 left = 8 - position % 8;
+    const u32 byte = buffer[position / 8];
+    if (width <= left) return value | ((byte >> (left - width)) & ((1u << width) - 1)) << shift;
+    value |= (byte & ((1u << left) - 1)) << shift;
+    shift += left;
+    position += left;
+    width -= left;
   }
   return value;
 }
@@ -97,8 +110,8 @@ void password_check_letters(u32 code) {
   wr8(code + 1, static_cast<u8>(password_alphabet.get((sum / 16) % 16)));
 }
 
-// The decks and the game judge a code by one rule: letters, check letters, and fields the
-// encoder can write (so no list is read past its end).
+// The decks and the game judge a code by one rule: letters, check letters, and fields that keep
+// the decoder inside its level lists.
 u32 password_validate(u32 code) {
   u8 bytes[kPasswordBytes];
   guest_copy_out(bytes, code, sizeof bytes);

@@ -32,7 +32,7 @@ u32 password_read_bits(const u8* buffer, u32 position, u32 width);
 void password_spell(u32 letters, const u8* buffer, i32 bits);
 u32 password_unspell(u8* buffer, u32 letters);
 void password_check_letters(u32 code);
-// 1 when the nine bytes at `code` are a code the encoder can write (the decks' rule).
+// 1 when the nine bytes at `code` are a code the decoder can apply (the decks' rule).
 u32 password_validate(u32 code);
 void password_encode(u32 code);
 // 1 when the code was applied to the progress, 0 when it was refused (nothing changed).

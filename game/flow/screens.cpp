@@ -183,7 +183,8 @@ void text_screen_run() {
 }
 
 void pause_screen_restart_trail() {
-  const u32 edge = (random_bit() << 1) | random_bit();
+  // Two random bits: the low ones of one step of the first word.
+  const u32 edge = random_bit() & 3;
   i32 x = 0, y = 0;
   u32 heading = 0;
   switch (edge) {

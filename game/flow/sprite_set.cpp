@@ -108,18 +108,29 @@ u32 sprite_set_build(u32 table, u32 set_ref) {
   return h;
 }
 
+namespace {
+// The word at `at` when it lies in guest memory: the release walks a set whose words the build
+// (or damage to the item since) may have left naming anything.
+bool read_word(u32 at, u32& v) {
+  if (!guest_span_ok(at, 4)) return false;
+  v = rd32(at);
+  return true;
+}
+}  // namespace
+
 void sprite_set_release(u32 set) {
-  const u32 animations = rd32(set + offsetof(sprite_set, animations));
-  if (animations == 0) return;  // a set without animations holds no pieces
-  for (u32 a = animations; rd32(a) != 0; a += 4) {
-    for (u32 f = rd32(a); rd32(f) != 0; f += 4) {
-      const u32 pieces = rd32(rd32(f) + offsetof(sprite_frame, pieces));
-      if (pieces == 0) continue;
-      for (u32 p = pieces; rd32(p) != 0; p += 4) {
-        const u32 piece = rd32(p);
-        if (const u32 picture = rd32(piece + offsetof(sprite_piece, picture)))
+  u32 animations = 0;
+  if (!read_word(set + offsetof(sprite_set, animations), animations) || animations == 0)
+    return;  // a set without animations holds no pieces
+  for (u32 a = animations, frames = 0; read_word(a, frames) && frames != 0; a += 4) {
+    for (u32 f = frames, frame = 0; read_word(f, frame) && frame != 0; f += 4) {
+      u32 pieces = 0;
+      if (!read_word(frame + offsetof(sprite_frame, pieces), pieces) || pieces == 0) continue;
+      for (u32 p = pieces, piece = 0; read_word(p, piece) && piece != 0; p += 4) {
+        u32 picture = 0, palette = 0;
+        if (read_word(piece + offsetof(sprite_piece, picture), picture) && picture != 0)
           vram_cache_release_picture(picture);
-        if (const u32 palette = rd32(piece + offsetof(sprite_piece, palette)))
+        if (read_word(piece + offsetof(sprite_piece, palette), palette) && palette != 0)
           vram_cache_release_palette(palette);
       }
     }

@@ -17,6 +17,7 @@
 #include "game/platform/app_words.h"
 #include "game/platform/input.h"
 #include "game/platform/pad.h"
+#include "game/platform/sound.h"
 #include "game/platform/ui_strings.h"
 #include "game/platform/voice.h"
 #include "game/player/player.h"
@@ -131,10 +132,15 @@ void start_demo() {
   wr8(button_map + kButtonBack, kButtonConfirm);
   level_id = rd32(demo_level_table + 4 * demo_index);
   g_demo_requested = 1;
+  demo_mode = 1;  // a death in the demo costs no life
   front_menu_active = 1;
   while (level_poll_player_set() == 0) {
     if (!flow_wait()) return;
   }
+  // The title forced the effects, voice and music switches on; the demo plays with the
+  // player's own, and without music when that is off.
+  level_start_restore_run_flags();
+  if (music_enabled == 0) music_stop();
 }
 
 void open_password_entry() {
@@ -209,6 +215,7 @@ void title_stir_random() {
 
 void menu_title_init(u32 c) {
   front_menu_active = 1;
+  demo_mode = 0;  // a game begun from here is played, not shown
   g_title_idle_frames = 0;
   hub_no_password = 0;
   g_title_items_shown = 0;

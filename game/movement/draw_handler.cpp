@@ -103,3 +103,12 @@ void player_draw_handler(u32 a) {
   if (effect_sprite_set != 0 && (actor_at(a)->flags2 & kActor2InWater) != 0) release_bubbles(a);
 }
 RECOMP_CDECL(ra::player_draw_handler, player_draw_handler);
+// The player's type names its true address: spawning copies the type's draw word to the actor.
+namespace {
+constexpr u32 kPlayerActorType = 1;
+recomp_slot player_type_draw_word() {
+  return actor_type_word_in_image(kPlayerActorType, offsetof(actor_type_entry, draw));
+}
+}  // namespace
+RECOMP_ALIAS_AT_BOOT(player_type_draw_word, ra::player_draw_handler, "the draw word of actor type 1",
+                     player_draw_handler);

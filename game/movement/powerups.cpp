@@ -7,12 +7,12 @@
 #include "game/actors/pool.h"
 #include "game/actors/sfx.h"
 #include "game/flow/flow.h"
-#include "game/movement/diag.h"
 #include "game/movement/movement.h"
+#include "game/platform/ui_strings.h"
 #include "game/player/player.h"
 #include "runtime/guest_mem.h"
 #include "runtime/machine.h"
-#include "runtime/reset.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -26,10 +26,9 @@ void queue_kind(i32 type) {
   player_powerup_pending_kind = type - kPowerupKindBase;
 }
 
-// The game's debug print of a second item has no text here: one line per held item.
-u32 g_logged_held;
-void logged_held_reset() { g_logged_held = 0; }
-TOV_ON_RESET(logged_held_reset);
+// The game's text for an item touched while another is held lies at an address not known
+// here: this stands in for it.
+constexpr char kSecondItemText[] = "item touched while another is held\n";
 
 }  // namespace
 
@@ -77,12 +76,10 @@ void player_use_item(u32) {
 }
 
 void player_take_item(u32 item) {
-  const u32 held = player_held_item;
-  if (held != 0) {
-    if (g_logged_held != held) {
-      g_logged_held = held;
-      movement_line("item 0x%08X touched while item 0x%08X is held; not taken", item, held);
-    }
+  if (player_held_item != 0) {
+    const u32 mark = hle_scratch_mark();
+    app_debug_printf(hle_scratch_copy(kSecondItemText, sizeof kSecondItemText));
+    hle_scratch_release(mark);
     return;
   }
   const i32 type = actor_at(item)->type;

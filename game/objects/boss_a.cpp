@@ -75,14 +75,6 @@ std::vector<i32> member_animations() {
   return out;
 }
 
-// Records on the free list, counted up to `enough`.
-u32 free_records(u32 enough) {
-  const u32 end = actor_free_list + 4;
-  u32 n = 0;
-  for (u32 a = rd32(actor_free_list); a != end && a != 0 && n < enough; a = actor_at(a)->next) ++n;
-  return n;
-}
-
 bool in_pool(u32 a) {
   const u32 pool = actor_pool;
   return pool != 0 && a >= pool && a - pool < kActorPoolBytes && (a - pool) % kActorBytes == 0;
@@ -98,23 +90,20 @@ i32 step_angle(const actor* m, i32 o) {
   return abs_difference(n, o) > kAngleReach ? o : n;
 }
 
-void clear_chain() {
-  for (u32 k = 0; k < kBossAMembers; ++k) boss_a_chain.set(k, 0);
-  st()->head = 0;
-}
-
-// Eight members or none: a spawn that fails takes the members already made with it.
+// Eight members or none: a chain with holes would be driven with stale words. A spawn that
+// fails takes the members already made with it and leaves the chain words as they were.
 bool build_chain(const actor* c) {
   const std::vector<i32> anims = member_animations();
   u32 made[kBossAMembers] = {};
   for (u32 k = 0; k < kBossAMembers; ++k) {
-    const u32 m = actor_spawn(kBossAType, c->x, c->y, c->sprite_set);
-    if (m == 0) {
+    made[k] = actor_spawn(kBossAType, c->x, c->y, c->sprite_set);
+    if (made[k] == 0) {
       for (u32 j = 0; j < k; ++j) actor_remove(made[j]);
-      clear_chain();
       return false;
     }
-    made[k] = m;
+  }
+  for (u32 k = 0; k < kBossAMembers; ++k) {
+    const u32 m = made[k];
     boss_a_chain.set(k, m);
     actor* r = actor_at(m);
     member_index(r) = static_cast<i32>(k);
@@ -175,8 +164,9 @@ void boss_a_build(u32 a) {
   actor* c = actor_at(a);
   st()->tick = 0;
   c->draw = 0, c->contact = 0, c->cull_margin = kMarginFar;
-  // Room for the whole encounter first: a chain cut short would be driven with holes.
-  if (free_records(kBossAFreeRecordsNeeded) < kBossAFreeRecordsNeeded || !build_chain(c)) return;
+  // Without its chain there is no encounter; a missing shadow or arena actor only leaves the
+  // encounter without it.
+  if (!build_chain(c)) return;
   boss_a_chain_reset(c->x, c->y);
   boss_a_phase = kBossAPhaseFirst;
   if (const u32 s = actor_spawn(kBossAType, c->x, c->y, c->sprite_set); s != 0) {

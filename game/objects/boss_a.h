@@ -15,7 +15,6 @@ inline constexpr u32 kBossATail = 7;
 inline constexpr u32 kBossACandidates = 5;
 inline constexpr u32 kBossAPoses = 10;
 inline constexpr i32 kBossABuildKind = 3;  // the controller's per-type word +172
-inline constexpr u32 kBossAFreeRecordsNeeded = kBossAMembers + 2;
 
 #pragma pack(push, 1)
 struct boss_a_block {

@@ -150,12 +150,9 @@ void phase_step() {
 
 }  // namespace
 
-// Until a build has made the chain, the level's controller only tries the build again.
-void boss_a_controller_update(u32 a) {
-  if (!boss_a_chain_live()) {
-    if (actor_at(a)->local5 == kBossABuildKind) boss_a_build(a);
-    return;
-  }
+// A controller whose build made no chain runs nothing: the build is not tried again.
+void boss_a_controller_update(u32) {
+  if (!boss_a_chain_live()) return;
   boss_a_block* s = st();
   if (sequence_timer_a == kSequenceModeBoss) {
     if (s->tick % 3 == 0) sequence_timer_b = wadd(sequence_timer_b, 1);

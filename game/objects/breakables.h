@@ -13,7 +13,8 @@ inline constexpr guest_array<u32, 4> debris_sprite_sets{0x4A23F4};  // class 1: 
 inline constexpr guest_array<u32, 3> shared_sprite_sets{0x4A2404};  // class 4
 inline constexpr guest_word<u32> splash_sprite_set{0x4A2410};       // class 2
 inline constexpr u32 kSpriteSetRegistryWords = 9;
-static_assert(0x4A23F0 + 4 * kSpriteSetRegistryWords == 0x4A2414);
+// The registry runs from the effect set to the splash set, its last word.
+static_assert(effect_sprite_set.addr + 4 * kSpriteSetRegistryWords == splash_sprite_set.addr + 4);
 
 inline constexpr i32 kCrumbleLastPhase = 6;
 

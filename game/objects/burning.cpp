@@ -88,7 +88,7 @@ u32 burn_ramp(u32 mode) {
 // it must be in guest memory.
 u32 ramp_window(u32 ramp, i32 step, u32 length) {
   const u32 start = ramp + 4 + 2 * static_cast<u32>(step);
-  if (!guest_span_ok(start, 2 * (length + 1)))
+  if (!guest_items_ok(start, u64{length} + 1, 2))
     hle_fatal("burn_draw_ramp: the ramp at 0x%08X leaves guest memory at step %d", ramp, step);
   return start;
 }

@@ -195,7 +195,7 @@ void restart_flash_draw(u32 a) {
     }
   }
 }
-RECOMP_CDECL(0x41A810, restart_flash_draw);
+RECOMP_CDECL(kRestartFlashDrawEntry, restart_flash_draw);
 
 void prop_draw_simple(u32 a) { sprite_draw_actor_simple(a); }
 RECOMP_CDECL(0x41AB00, prop_draw_simple);

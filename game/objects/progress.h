@@ -30,9 +30,8 @@ inline constexpr u32 kPendingFree = 4;
 inline constexpr u8 kProgressDone = 1;
 inline constexpr u8 kProgressGathered = 2;
 
-// Game data: per collectible kind its present bit and its gathered bit.
+// Game data: per collectible kind its present bit.
 inline constexpr guest_array<u8, 3> collectible_present_masks{0x459080};
-inline constexpr guest_array<u8, 3> collectible_gathered_masks{0x4588D0};
 
 constexpr u32 pending_kind(u32 word) { return word & 0xFF; }
 constexpr u32 pending_level(u32 word) { return (word >> 8) & 0xFFFF; }

@@ -148,7 +148,7 @@ void static_appear_noise(u32 a) {
   r->timer = wadd(r->timer, 1);
   draw_passes(a, {{v, true}});
 }
-RECOMP_CDECL(0x436ED0, static_appear_noise);
+RECOMP_CDECL(kStaticAppearNoiseEntry, static_appear_noise);
 
 void static_appear_blend(u32 a) {
   static_noise_refresh();
@@ -162,7 +162,7 @@ void static_appear_blend(u32 a) {
   draw_passes(a, {{intensity(t), false}, {mirrored(t), true}});
   r->timer = wadd(t, 1);
 }
-RECOMP_CDECL(0x436D50, static_appear_blend);
+RECOMP_CDECL(kStaticAppearBlendEntry, static_appear_blend);
 
 void static_vanish_blend(u32 a) {
   static_noise_refresh();
@@ -177,7 +177,7 @@ void static_vanish_blend(u32 a) {
   r->timer = wadd(t, 1);
   draw_passes(a, {{mirrored(t), false}, {intensity(t), true}});
 }
-RECOMP_CDECL(0x437170, static_vanish_blend);
+RECOMP_CDECL(kStaticVanishBlendEntry, static_vanish_blend);
 
 void static_vanish_noise(u32 a) {
   static_noise_refresh();
@@ -191,4 +191,4 @@ void static_vanish_noise(u32 a) {
   r->timer = static_cast<i32>(t + 1);
   draw_passes(a, {{mirrored(static_cast<i32>(t)), true}});
 }
-RECOMP_CDECL(0x437010, static_vanish_noise);
+RECOMP_CDECL(kStaticVanishNoiseEntry, static_vanish_noise);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/platform/ui_strings.h"
 #include "runtime/guest_mem.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
@@ -13,7 +14,9 @@
 
 namespace {
 
-constexpr u32 kExitHandlersMax = 32;  // what the C standard guarantees
+constexpr u32 kExitHandlersMax = 32;     // what the C standard guarantees
+constexpr u32 kStdOutput = 0xFFFFFFF5u;  // STD_OUTPUT_HANDLE
+constexpr u32 kPrintBytes = 1025;        // the formatter's 1,024 characters and the terminator
 
 u32 g_crt_exit_handlers[kExitHandlersMax];
 u32 g_crt_exit_count = 0;
@@ -81,4 +84,16 @@ double crt_atof(u32 text) {
     }
   }
   return std::strtod(n.c_str(), nullptr);
+}
+
+void crt_printf(u32 format, std::initializer_list<u32> args) {
+  const u32 mark = hle_scratch_mark();
+  const u32 words = app_scratch_words(args);
+  const u32 out = hle_scratch(kPrintBytes);
+  const u32 length = app_format_bounded(out, kPrintBytes, format, words);
+  if (length != 0) {
+    const u32 written = hle_scratch(4);
+    win32_call<"WriteFile">(win32_call<"GetStdHandle">(kStdOutput), out, length, written, 0);
+  }
+  hle_scratch_release(mark);
 }

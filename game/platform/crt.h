@@ -24,5 +24,6 @@ i32 crt_tolower(i32 c);
 // number; 0.0 when none does. Reads the guest text up to its terminator.
 double crt_atof(u32 text);
 
-// printf: formats a guest text with 32-bit arguments onto the standard output.
+// printf: formats a guest text with 32-bit arguments (through the Windows formatter, so within
+// its 1,024-byte bound) onto the standard output.
 void crt_printf(u32 format, std::initializer_list<u32> args = {});

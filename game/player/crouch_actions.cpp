@@ -17,12 +17,12 @@ constexpr i32 kTongueSound = 103;
 constexpr i32 kQuarterRight = 0x400000, kQuarterLeft = 0xC00000;
 
 // Half rate: a frame every second update.
-void half_rate_step(actor* p) {
+bool half_rate_step(actor* p) {
   p->local0 += 0x8000;
-  if (p->local0 >= 0x10000) {
-    p->local0 -= 0x10000;
-    p->frame += 1;
-  }
+  if (p->local0 < 0x10000) return false;
+  p->local0 -= 0x10000;
+  p->frame += 1;
+  return true;
 }
 
 // Whip and item use: the jump (free headroom) or the tongue, cancelled by the whip button.
@@ -151,9 +151,10 @@ void player_update_state33(u32 a) {
   if (tongue_interrupt(a, blocked, false)) return;
   player_pair_b_request = 1;
   actor* p = actor_at(a);
-  half_rate_step(p);
-  if (p->frame > 1) return player_enter_state34(a);
-  player_touch_map_items(a);
+  if (half_rate_step(p)) {
+    if (p->frame > 1) return player_enter_state34(a);
+    player_touch_map_items(a);
+  }
   move_and_collide(a);
 }
 RECOMP_CDECL(0x414BB0, player_update_state33);

@@ -112,13 +112,9 @@ void player_create(u32 a) {
 }
 RECOMP_CDECL(0x417780, player_create);
 
-namespace {
-// Entries into the middle of player_create and player_contact: the compiled code's branch
-// targets, which no caller of this build reaches; entering one is a fault of the data.
-void player_inner_entry(u32 entry) { hle_fatal("player routine entered in its middle at 0x%08X", entry); }
-}  // namespace
-RECOMP_ENTRY(0x417845, player_inner_entry);
-RECOMP_ENTRY(0x41786C, player_inner_entry);
+// The two branches after the test for a player already there are entries of their own.
+RECOMP_CDECL(0x417845, create_second);
+RECOMP_CDECL(0x41786C, create_first);
 
 // --- contact
 void player_contact_grab(u32 a, u32 record) {
@@ -133,45 +129,53 @@ RECOMP_CDECL(0x417920, player_contact_grab);
 
 namespace {
 
-enum class bounce_test { kClass10, kClass3, kOther };
+// The frames of the other actor now and at its snapshot; false when either is missing.
+bool other_frames(u32 a, u32& o, u32& cur, u32& old) {
+  o = actor_at(a)->partner;
+  if (o == 0) return false;
+  cur = actor_current_frame(o);
+  old = actor_saved_frame(o);
+  return cur != 0 && old != 0;
+}
 
-// The three bounce tests of a body box touching `other` in the dive.
-void contact_bounce(u32 a, u32 record, bounce_test test) {
-  actor* p = actor_at(a);
-  const u32 o = p->partner;
+// The three bounce tests of a body box touching the other actor in the dive, one per
+// collision class; each is also an entry of its own.
+void contact_bounce_class10(u32 a, u32 record) {
+  u32 o, cur, old;
+  if (other_frames(a, o, cur, old) && (rd32(cur) & 2) == 0) bounce(a, record);
+}
+
+// The other came down onto the top of the player's box this frame: it rests there.
+void contact_bounce_class3(u32 a, u32 record) {
+  u32 o, cur, old;
+  if (!other_frames(a, o, cur, old) || (rd32(cur) & 2) != 0 || (rd32(old) & 2) != 0) return;
+  const i32 t = static_cast<i32>(rd32(record + 40));
   actor* other = actor_at(o);
-  const u32 cur = actor_current_frame(o);
-  const u32 old = actor_saved_frame(o);
-  if (cur == 0 || old == 0) return;
-  switch (test) {
-    case bounce_test::kClass10:
-      if ((rd32(cur) & 2) == 0) bounce(a, record);
-      return;
-    case bounce_test::kClass3: {
-      if ((rd32(cur) & 2) != 0 || (rd32(old) & 2) != 0) return;
-      const i32 t = static_cast<i32>(rd32(record + 40));
-      if (other->y >= t && other->prev_y < t) {
-        bounce(a, record);
-        other->support2 = 0;
-        other->snapshot[kSnapshotY] = t;
-        other->y = t;
-      }
-      return;
-    }
-    case bounce_test::kOther: {
-      const i32 top_now = other->y + other->scale_y * frame_top(other, cur);
-      const i32 top_before = other->prev_y + other->scale_y * frame_top(other, old);
-      if (p->y >= top_now && p->prev_y < top_before) bounce(a, record);
-      return;
-    }
+  if (other->y >= t && other->prev_y < t) {
+    bounce(a, record);
+    other = actor_at(o);
+    other->support2 = 0;
+    other->snapshot[kSnapshotY] = t;
+    other->y = t;
   }
 }
 
-bounce_test bounce_test_of(u32 other) {
-  const u32 c = (actor_at(other)->flags & kActorCollisionClassBits) >> 8;
-  if (c == 10 || c == 11) return bounce_test::kClass10;
-  if (c == 3) return bounce_test::kClass3;
-  return bounce_test::kOther;
+// The player's feet crossed the other's box top downward this frame.
+void contact_bounce_landing(u32 a, u32 record) {
+  u32 o, cur, old;
+  if (!other_frames(a, o, cur, old)) return;
+  const actor* p = actor_at(a);
+  const actor* other = actor_at(o);
+  const i32 top_now = other->y + other->scale_y * frame_top(other, cur);
+  const i32 top_before = other->prev_y + other->scale_y * frame_top(other, old);
+  if (p->y >= top_now && p->prev_y < top_before) bounce(a, record);
+}
+
+void contact_bounce(u32 a, u32 record) {
+  const u32 c = (actor_at(actor_at(a)->partner)->flags & kActorCollisionClassBits) >> 8;
+  if (c == 10 || c == 11) return contact_bounce_class10(a, record);
+  if (c == 3) return contact_bounce_class3(a, record);
+  contact_bounce_landing(a, record);
 }
 
 }  // namespace
@@ -193,12 +197,12 @@ void player_contact(u32 a, u32 record) {
   if (k != kBodyBox) return;
   const u32 theirs = box_kind(actor_at(other)->contact_kind);
   if ((theirs >= 6 && theirs <= 8) || p->state != 4) return;
-  contact_bounce(a, record, bounce_test_of(other));
+  contact_bounce(a, record);
 }
 RECOMP_CDECL(0x417970, player_contact);
-RECOMP_ENTRY(0x417A71, player_inner_entry);
-RECOMP_ENTRY(0x417A90, player_inner_entry);
-RECOMP_ENTRY(0x417B07, player_inner_entry);
+RECOMP_CDECL(0x417A71, contact_bounce_class10);
+RECOMP_CDECL(0x417A90, contact_bounce_class3);
+RECOMP_CDECL(0x417B07, contact_bounce_landing);
 
 // --- hurt and death
 void player_hurt() {

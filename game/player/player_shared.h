@@ -54,9 +54,7 @@ inline bool wall_ahead(u32 a) {
   return player_probe_touched != 0;
 }
 
-// Flag word 0 of the tile attribute entry for an attribute number.
-inline u32 tile_flags(u32 attribute) {
-  return rd32(tile_attribute_table + sizeof(tile_attribute_entry) * attribute);
-}
+// Flag word 0 of the tile attribute entry for an attribute number; 0 past the table.
+inline u32 tile_flags(u32 attribute) { return tile_flags_of_attribute(attribute); }
 
 }  // namespace player_detail

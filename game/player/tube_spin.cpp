@@ -1,4 +1,7 @@
 // Actions in a tube: the spin on the spot (52), its end (53) and the tail whip (47).
+#include <algorithm>
+#include <bit>
+
 #include "game/actors/actor.h"
 #include "game/movement/movement.h"
 #include "game/player/player.h"
@@ -38,8 +41,8 @@ bool spin_interrupted(u32 a, bool restore) {
   if (!let_go && !whip) return false;
   if (restore) {
     actor* p = actor_at(a);
-    p->x = p->local6;
-    p->y = p->local7;
+    p->x = p->local4;
+    p->y = p->local5;
   }
   leave_spin(a);
   if (let_go)
@@ -49,36 +52,55 @@ bool spin_interrupted(u32 a, bool restore) {
   return true;
 }
 
-// The number of steps that bring one axis of the offset from its start back to 0: -1 for any
-// number (no step, no start), 0 for none.
-i64 steps_to_zero(i32 start, i32 step) {
-  if (step == 0) return start == 0 ? -1 : 0;
-  const i64 s = start, d = step;
-  if (s % d != 0 || -s / d < 1) return 0;
-  return -s / d;
+// The step counts k >= 1 after which start + k * step is 0 modulo 2^32, as a residue k modulo
+// 2^bits (bits 0: any count); false when there is none.
+bool steps_to_zero(u32 start, u32 step, u32& k, u32& bits) {
+  k = 0;
+  bits = 0;
+  if (step == 0) return start == 0;
+  const u32 v = static_cast<u32>(std::countr_zero(step));
+  const u32 need = 0u - start;
+  if ((need & ((1u << v) - 1)) != 0) return false;
+  const u32 odd = step >> v;
+  u32 inv = odd;  // Newton's iteration doubles the correct low bits of the inverse each round
+  for (int i = 0; i < 5; ++i) inv *= 2 - odd * inv;
+  bits = 32 - v;
+  k = (need >> v) * inv;
+  if (bits < 32) k &= (1u << bits) - 1;
+  return true;
+}
+
+// Whether the row's offset ever comes back to (0, 0), so that its search ends.
+bool search_ends(const tube_search_row& row) {
+  u32 kx, bx, ky, by;
+  if (!steps_to_zero(static_cast<u32>(row.start_x), static_cast<u32>(row.step_x), kx, bx) ||
+      !steps_to_zero(static_cast<u32>(row.start_y), static_cast<u32>(row.step_y), ky, by))
+    return false;
+  const u32 common = std::min(bx, by);
+  const u32 mask = common >= 32 ? ~0u : (1u << common) - 1;
+  return ((kx ^ ky) & mask) == 0;
 }
 
 // The player at the first point of the row's line that is enclosed, else at its last.
 void tube_search(u32 a, i32 x0, i32 y0) {
   const u32 q = ((static_cast<u32>(actor_at(a)->angle) + 0x200000) >> 22) & 3;
   const auto row = guest_read<tube_search_row>(tube_search_table + sizeof(tube_search_row) * q);
-  const i64 kx = steps_to_zero(row.start_x, row.step_x), ky = steps_to_zero(row.start_y, row.step_y);
-  if (kx == 0 || ky == 0 || (kx < 0 && ky < 0) || (kx > 0 && ky > 0 && kx != ky))
+  if (!search_ends(row))
     hle_fatal("player tube_search_table row %u never brings its offset back to (0, 0)", q);
   i32 ox = row.start_x, oy = row.start_y;
   do {
     actor_at(a)->x = wall_add(x0, ox);
     actor_at(a)->y = wall_add(y0, oy);
     if (player_sensor_enclosed(a) != 0) return;
-    ox += row.step_x;
-    oy += row.step_y;
+    ox = wall_add(ox, row.step_x);
+    oy = wall_add(oy, row.step_y);
   } while (ox != 0 || oy != 0);
 }
 
 }  // namespace
 
-// --- state 52, the spin; local1 repeats, local3 button 6 was up during the cycle, local6 and
-// local7 the position before the search
+// --- state 52, the spin; local1 repeats, local3 button 6 was up during the cycle, local4 and
+// local5 the position before the search
 void player_enter_state52(u32 a) {
   player_enter_state(a);
   actor* p = actor_at(a);
@@ -90,8 +112,8 @@ void player_enter_state52(u32 a) {
   p->frame = 3;
   tube_search(a, x0, y0);
   p = actor_at(a);
-  p->local6 = x0;
-  p->local7 = y0;
+  p->local4 = x0;
+  p->local5 = y0;
   player_pending_sound = kSpinSound;
   player_update_state52(a);
 }
@@ -124,8 +146,8 @@ void player_update_state52(u32 a) {
     player_alt_draw_request = 1;
     return;
   }
-  p->x = p->local6;
-  p->y = p->local7;
+  p->x = p->local4;
+  p->y = p->local5;
   player_enter_state53(a);
 }
 RECOMP_CDECL(0x412B50, player_update_state52);

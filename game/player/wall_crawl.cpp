@@ -121,7 +121,7 @@ bool held(const u8 (&bytes)[2]) {
   return false;
 }
 
-// The head-down crawl about to meet a floor beside the wall.
+// The head-down crawl about to meet a floor beside the wall; y is the stepped position.
 bool crawl_reaches_floor(i32 x, i32 probe_y, i32 y) {
   i32 h = shape_height_at(x, probe_y);
   if (h != 0 && (probe_y & static_cast<i32>(kInTile)) >= h - px(1)) return true;
@@ -158,7 +158,7 @@ void crawl_step(u32 a, u32 o, crawl_result& r) {
   const i32 p2x = p1x + row.p2x * px(1), p2y = p1y + row.p2y * px(1);
   if (f == kWall) {
     if (row.kind == row_kind::down) {
-      if (crawl_reaches_floor(p2x, p1y, p->y)) return player_enter_state66_floor(a);
+      if (crawl_reaches_floor(p2x, p1y, y)) return player_enter_state66_floor(a);
       return commit(a, x, y, r);
     }
     if (flags_at(p2x, p2y) == kWall) return player_enter_state66(a, 1, 1);
@@ -284,6 +284,25 @@ void carrier_step(u32 a, carrier_body body, const placed_frame& box, i32 left, i
 
 void wall_inner_entry(u32 entry) { hle_fatal("player wall routine entered in its middle at 0x%08X", entry); }
 
+// From a case body of state 80 to the end of its update: the two action bodies hand over and
+// return; the others step and run the animation tail.
+void carrier_case_and_tail(u32 a, carrier_body body, const placed_frame& box, i32 left, i32 right) {
+  if (body == carrier_body::attack) return player_enter_state58(a);
+  if (body == carrier_body::let_go) return player_enter_state77(a);
+  crawl_result r;
+  carrier_step(a, body, box, left, right, r);
+  crawl_animate(a, r);
+}
+
+// The bodies and tails the switch reaches are entries of their own; none of them reads the
+// carrier's box.
+void carrier_entry(u32 a, carrier_body body) { carrier_case_and_tail(a, body, placed_frame{}, 0, 0); }
+void player_update_state80_turn(u32 a) { carrier_entry(a, carrier_body::turn); }
+void player_update_state80_rest(u32 a) { carrier_entry(a, carrier_body::rest); }
+void player_update_state80_tail(u32 a) { carrier_entry(a, carrier_body::none); }
+void player_update_state80_attack(u32 a) { carrier_entry(a, carrier_body::attack); }
+void player_update_state80_let_go(u32 a) { carrier_entry(a, carrier_body::let_go); }
+
 }  // namespace
 
 u32 wall_switch_target(const wall_switch& sw, u32 i) {
@@ -374,28 +393,19 @@ void player_update_state80(u32 a) {
   placed_frame box{};
   i32 left = 0, right = 0;
   if (carrier_edge_heights(player_carrier, &box, &left, &right) == 0) return player_tumble_start(a);
-  crawl_result r;
   const u32 o = orientation_index(a);
-  if (o <= 14) {
-    const u32 target = wall_switch_target(state80_switch, o);
-    bool known = false;
-    for (const carrier_case& c : kCarrierCases) {
-      if (c.word != target) continue;
-      known = true;
-      if (c.body == carrier_body::attack) return player_enter_state58(a);
-      if (c.body == carrier_body::let_go) return player_enter_state77(a);
-      carrier_step(a, c.body, box, left, right, r);
-    }
-    if (!known) return static_cast<void>(recomp_icall(target, {a}));
-  }
-  crawl_animate(a, r);
+  if (o > 14) return crawl_animate(a, crawl_result{});
+  const u32 target = wall_switch_target(state80_switch, o);
+  for (const carrier_case& c : kCarrierCases)
+    if (c.word == target) return carrier_case_and_tail(a, c.body, box, left, right);
+  recomp_icall(target, {a});
 }
 RECOMP_CDECL(0x411380, player_update_state80);
-RECOMP_ENTRY(0x4118DF, wall_inner_entry);
-RECOMP_ENTRY(0x4118EA, wall_inner_entry);
-RECOMP_ENTRY(0x4118F2, wall_inner_entry);
-RECOMP_ENTRY(0x4119DB, wall_inner_entry);
-RECOMP_ENTRY(0x4119EC, wall_inner_entry);
+RECOMP_CDECL(0x4118DF, player_update_state80_turn);
+RECOMP_CDECL(0x4118EA, player_update_state80_rest);
+RECOMP_CDECL(0x4118F2, player_update_state80_tail);
+RECOMP_CDECL(0x4119DB, player_update_state80_attack);
+RECOMP_CDECL(0x4119EC, player_update_state80_let_go);
 
 void player_mount_solid(u32 a, u32 flag_x, u32 flag_y) {
   player_enter_state(a);

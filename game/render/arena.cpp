@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "game/actors/actor.h"
 #include "game/actors/actor_words.h"
 #include "game/gpu/chain.h"
 #include "game/gpu/vram_lib.h"
@@ -15,8 +16,10 @@
 namespace {
 
 // Fields of the actor record that the shift reads.
-constexpr u32 kActorX = 120, kActorY = 124, kActorFlags2 = 224;
-constexpr u32 kActorLastDrawFrame = 500, kActorDrawnX = 504, kActorDrawnY = 508;
+constexpr u32 kActorX = offsetof(actor, x), kActorY = offsetof(actor, y),
+              kActorFlags2 = offsetof(actor, flags2);
+constexpr u32 kActorLastDrawFrame = offsetof(actor, last_draw_frame), kActorDrawnX = offsetof(actor, drawn_x),
+              kActorDrawnY = offsetof(actor, drawn_y);
 // Bit 24 of the second flags word: the actor's copies are not shifted.
 constexpr u32 kActor2NoInbetweenShift = 0x1000000;
 

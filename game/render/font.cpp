@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/actors/actor.h"
 #include "game/actors/actor_words.h"
 #include "game/gpu/vram_lib.h"
 #include "game/platform/files.h"
@@ -23,8 +24,9 @@ namespace {
 
 constexpr u8 kFirstChar = 32, kLastChar = 127;
 // Fields of the player's actor record that the glyphs' shift reads.
-constexpr u32 kActorX = 120, kActorY = 124;
-constexpr u32 kActorLastDrawFrame = 500, kActorDrawnX = 504, kActorDrawnY = 508;
+constexpr u32 kActorX = offsetof(actor, x), kActorY = offsetof(actor, y);
+constexpr u32 kActorLastDrawFrame = offsetof(actor, last_draw_frame), kActorDrawnX = offsetof(actor, drawn_x),
+              kActorDrawnY = offsetof(actor, drawn_y);
 
 // Why a font block cannot be used, or nullptr.
 const char* font_fault(u32 block, u32 size) {
@@ -154,10 +156,11 @@ void text_draw_glyphs(u32 string, u32) {
   const u32 font = usable_font();
   if (font == 0) return;
   const font_record f = guest_read<font_record>(font);
+  // The draw-mode pair is taken before the palette fetch, whose upload may take arena space too.
+  const u32 mode = packet_alloc(2 * sizeof(draw_mode_packet));
   const u32 palette = vram_cache_fetch_palette(f.palette) & 0xFFFF;
   if (palette == 0) return;  // reported by the fetch
   const u32 page = font_page;
-  const u32 mode = packet_alloc(2 * sizeof(draw_mode_packet));
   packet_set_draw_mode(mode, 0, 1, page);
   draw_mode_cache = static_cast<u16>(page);
   guest_write(mode + sizeof(draw_mode_packet), guest_read<draw_mode_packet>(mode));

@@ -88,6 +88,7 @@ void screen_show_banner_once() {
   if (banner_on_screen != 0) return;
   display_draw_banner();
   display_flush();
+  banner_on_screen = 1;  // until the frame is cleared; a paused repaint draws it again
 }
 
 void backdrop_draw(u32 colour) {

@@ -84,10 +84,9 @@ void emit_quad(const sprite_picture_rect& r, placement at, u32 depth, u32 colour
     else
       h = r.height - 1u;
   }
-  if (mx != my) {
-    if (at.u + r.width == 256) w = r.width - 1u;
-    if (at.v + r.height == 256) h = r.height - 1u;
-  }
+  // With one mirror the axis that is not mirrored stops short of the 256th texel.
+  if (my && !mx && at.u + r.width == 256) w = r.width - 1u;
+  if (mx && !my && at.v + r.height == 256) h = r.height - 1u;
   q.x[0] = q.x[2] = xa;
   q.x[1] = q.x[3] = xb;
   q.y[0] = q.y[1] = ya;

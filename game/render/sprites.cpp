@@ -395,7 +395,10 @@ void sprite_draw_actor(u32 actor_address) {
   const i32 ry = wsub(a->y, static_cast<i32>(view_origin_y.get()));
   // The view does not change while the actor is drawn.
   const int view_width = tov_graphics_view_width(), view_height = tov_graphics_view_height();
-  // More than 256 pixels left or above the view, or 256 past its far edges: not drawn.
+  // More than 256 pixels left or above the view, or 256 past its far edges: not drawn. The
+  // game's own bounds are those of the 320 x 240 view whatever its size; here they follow the
+  // widened view on purpose, or a turned actor in the middle of a wide view (a turned player
+  // 600 px across at 1920 x 1080) would not be drawn at all.
   const u32 across = (static_cast<u32>(view_width) + 256) << 16;
   const u32 down = (static_cast<u32>(view_height) + 256) << 16;
   if (static_cast<u32>(rx) + 0xFFFFFF > across + 0xFFFFFE ||

@@ -681,7 +681,8 @@ void tile_draw_layer(u32 map, u32 table, u32 x, u32 y) {
   const i32 c0 = static_cast<i32>(static_cast<u32>(ox) - static_cast<u32>(mx)) >> 24;
   const i32 r0 = static_cast<i32>(static_cast<u32>(oy) - static_cast<u32>(my)) >> 24;
   const i32 rows = static_cast<i64>(m.height) - (oy >> 24) == 1 ? 1 : 2;
-  const i32 columns = static_cast<i32>(std::min<i64>(static_cast<i64>(m.width) - c0, 3));
+  // A negative width gives no columns (its difference would wrap when narrowed).
+  const i32 columns = static_cast<i32>(std::clamp<i64>(static_cast<i64>(m.width) - c0, 0, 3));
   i32 x0 = -(ox & 0xFF0000), y0 = -(oy & 0xFF0000);
   if (wadd(mx, x0) > 0) x0 -= kBlockPixels * kPixel;
   if (wadd(my, y0) > 0) y0 -= kBlockPixels * kPixel;

@@ -106,8 +106,8 @@ struct tile_lookup {
     t.width = guest_read<i32>(map + offsetof(level_map, width));
     t.height = guest_read<i32>(map + offsetof(level_map, height));
     if (whole && t.width > 0 && t.height > 0) {
-      const u64 bytes = 4 * static_cast<u64>(t.width) * static_cast<u64>(t.height);
-      t.blocks_whole = bytes <= 0xFFFFFFFFu && guest_span_ok(map + kMapBlocks, static_cast<u32>(bytes));
+      t.blocks_whole =
+          guest_items_ok(map + kMapBlocks, static_cast<u64>(t.width) * static_cast<u64>(t.height), 4);
       t.groups_whole = guest_span_ok(groups, 4 * (0x10000 >> 5));  // every group a u16 cell names
     }
     return t;

@@ -419,7 +419,7 @@ void vram_cache_decode_rle(u32 destination, u32 stream, u32 size) {
   const u32 data_offset = rd32(stream);
   u32 control = stream + 4, data = stream + data_offset;
   const bool whole = (usual_ok && data_offset >= 4 && data_offset <= 4 + runs_max + 3) ||
-                     (guest_span_ok(control, runs_max) && guest_span_ok(data, runs_max * 4 + 4));
+                     (guest_span_ok(control, runs_max) && guest_items_ok(data, runs_max, 4, 4));
   u32 done = 0;
   bool broken = false, overshoot = false;
   while (done < size) {

@@ -235,7 +235,8 @@ u32 d_CreateSoundBuffer(u32 /*self*/, u32 desc_va, u32 out, u32 /*outer*/) {
   }
   if (r.primary) r.length = kPrimaryLength;
   if (r.channels * r.bits / 8 != r.block || r.length == 0 || r.length % r.block != 0) return kE_INVALIDARG;
-  if (!build_tables()) return kE_OUTOFMEMORY;
+  // A memory failure reports as the voice's does: as the missing device.
+  if (!build_tables()) return kDSERR_NODRIVER;
 
   r.samples = hle_alloc_guest(r.length);
   r.shared = static_cast<u32*>(std::malloc(sizeof(u32)));
@@ -244,7 +245,7 @@ u32 d_CreateSoundBuffer(u32 /*self*/, u32 desc_va, u32 out, u32 /*outer*/) {
     hle_free_guest(r.samples);
     std::free(r.shared);
     std::free(b);
-    return kE_OUTOFMEMORY;
+    return kDSERR_NODRIVER;
   }
   guest_fill(r.samples, r.bits == 8 ? 0x80 : 0, r.length);
   r.creation_frequency = r.frequency;

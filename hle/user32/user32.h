@@ -94,6 +94,10 @@ struct tov_user_class {
   u32 wnd_extra;
   u32 instance;
   u32 kind;
+  // The class menu a top-level window without its own loads: a resource id below 0x10000 in
+  // menu_id, else the name in menu_text (copied, as the guest's string may not outlive the call).
+  u32 menu_id;
+  char menu_text[64];
 };
 
 // One queue entry: the first 28 bytes are the guest MSG.

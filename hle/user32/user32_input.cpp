@@ -260,9 +260,9 @@ u32 u_SetActiveWindow(u32 hwnd) {
   return old;
 }
 
+// Succeeds for any handle; only a live window becomes active.
 u32 u_SetForegroundWindow(u32 hwnd) {
-  if (!user_window(hwnd)) return 0;
-  g_active = hwnd;
+  if (user_window(hwnd)) g_active = hwnd;
   return 1;
 }
 

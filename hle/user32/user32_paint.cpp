@@ -179,7 +179,7 @@ u32 u_MapWindowPoints(u32 from, u32 to, u32 points, u32 count) {
   if (const tov_user_window* w = user_window(from)) user_screen_origin(w, &fx, &fy);
   if (const tov_user_window* w = user_window(to)) user_screen_origin(w, &tx, &ty);
   const i32 dx = fx - tx, dy = fy - ty;
-  if (count != 0 && count <= 0x1FFFFFFF && guest_span_ok(points, count * 8)) {
+  if (count != 0 && guest_items_ok(points, count, 8)) {
     for (u32 i = 0; i < count; ++i) {
       POINT p = guest_read<POINT>(points + 8 * i);
       p.x += dx;

@@ -27,7 +27,6 @@ void (*hle_proc_hook)(u32 hwnd, u32 message, u32 wParam, u32 lParam) = nullptr;
 namespace {
 
 constexpr u32 kHwndBroadcast = 0xFFFF;
-constexpr u32 kErrorNotEnoughQuota = 1816;
 // The longest a wait sleeps before it looks again without a wake-up: the pump hook's cadence,
 // and the check that a send's receiver still lives.
 constexpr u64 kMessageWaitUs = 1000;
@@ -36,7 +35,7 @@ constexpr u64 kMessageWaitUs = 1000;
 // 16): the coarse clock costs a post a fraction of the precise one.
 u32 coarse_ticks_ms() { return static_cast<u32>(tov_runtime_coarse_time_ms()); }
 u32 (*g_clock)() = &coarse_ticks_ms;
-// Set while the queue is full and the refusal has been reported; cleared when room appears.
+// Set once a flood's loss has been reported; cleared when the queue has drained.
 bool g_full_reported = false;
 int g_trace = -1;  // unknown until first use
 
@@ -68,15 +67,16 @@ struct wake_settler {
 void remove_at(u32 i) {
   std::memmove(&g_q[i], &g_q[i + 1], (g_qn - i - 1) * sizeof g_q[0]);
   --g_qn;
-  g_full_reported = false;
+  if (g_qn == 0) g_full_reported = false;
 }
 
-// Appends an entry for `thread`; the new count, or 0 when the queue is full.
+// Appends an entry for `thread`; the new count. Posting never fails: a full queue drops its
+// oldest entry, so in a flood the latest key or notification still arrives.
 u32 q_append(u32 hwnd, u32 message, u32 wParam, u32 lParam, u32 thread) {
   if (g_qn >= kUserQueue) {
-    if (!g_full_reported) std::fprintf(stderr, "[user32] queue full\n");
+    remove_at(0);
+    if (!g_full_reported) std::fprintf(stderr, "[user32] queue full: dropping the oldest messages\n");
     g_full_reported = true;
-    return 0;
   }
   g_q[g_qn++] = tov_user_message{hwnd, message, wParam, lParam, user_now(), g_cursor_x, g_cursor_y, thread};
   // Only its own thread takes a message for the poster's thread, and that thread is not waiting.
@@ -331,20 +331,16 @@ u32 u_PostMessageA(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
     set_quit(wParam);
     return 1;
   }
-  const u32 n =
-      hwnd == 0 ? q_append(0, message, wParam, lParam, me()) : user_queue_push(hwnd, message, wParam, lParam);
-  if (n == 0) {
-    hle_set_last_error(kErrorNotEnoughQuota);
-    return 0;
+  if (hwnd == 0) {
+    q_append(0, message, wParam, lParam, me());
+  } else {
+    user_queue_push(hwnd, message, wParam, lParam);
   }
   return 1;
 }
 
 u32 u_PostThreadMessageA(u32 thread, u32 message, u32 wParam, u32 lParam) {
-  if (q_append(0, message, wParam, lParam, thread) == 0) {
-    hle_set_last_error(kErrorNotEnoughQuota);
-    return 0;
-  }
+  q_append(0, message, wParam, lParam, thread);
   return 1;
 }
 

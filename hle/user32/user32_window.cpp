@@ -99,7 +99,8 @@ const char* predefined_atom_name(u32 atom) {
 void copy_name(char* dst, u32 cap, const char* src) { std::snprintf(dst, cap, "%s", src ? src : ""); }
 
 // Stores a class in place of one with the same name, else in a new entry; its atom or 0.
-u32 store_class(const char* name, u32 proc, u32 style, u32 wnd_extra, u32 instance, u32 kind) {
+u32 store_class(const char* name, u32 proc, u32 style, u32 wnd_extra, u32 instance, u32 kind,
+                u32 menu_name = 0) {
   u32 i = 0;
   while (i < g_ncls && tov_string_compare_case(g_cls[i].name, name) != 0) ++i;
   if (i == g_ncls) {
@@ -113,6 +114,8 @@ u32 store_class(const char* name, u32 proc, u32 style, u32 wnd_extra, u32 instan
   c.wnd_extra = wnd_extra;
   c.instance = instance;
   c.kind = kind;
+  c.menu_id = menu_name < 0x10000 ? menu_name : 0;
+  copy_name(c.menu_text, sizeof c.menu_text, menu_name < 0x10000 ? "" : guest_str(menu_name));
   return kUserClassAtomBase + i;
 }
 
@@ -289,6 +292,15 @@ u32 user_copy_cut(u32 buffer, u32 size, const char* s) {
 }
 
 // --- creation and destruction ---------------------------------------------------------------
+namespace {
+// The menu a class names, loaded from the class's module; 0 without one or when it is missing.
+u32 class_menu(const tov_user_class& c) {
+  if (c.menu_id != 0) return u_LoadMenuA(c.instance, c.menu_id);
+  if (c.menu_text[0] == 0) return 0;
+  return u_LoadMenuA(c.instance, hle_scratch_copy(c.menu_text, std::strlen(c.menu_text) + 1));
+}
+}  // namespace
+
 u32 user_create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y, i32 w, i32 h, u32 parent,
                        u32 menu, u32 instance, u32 param) {
   const int ci = find_class(cls);
@@ -324,7 +336,7 @@ u32 user_create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y,
     r->id = menu;
   } else {
     r->owner = link;
-    r->menu = menu;
+    r->menu = menu != 0 ? menu : class_menu(c);
   }
   if (static_cast<u32>(w) == kCwUseDefault) {
     w = g_screen_w;
@@ -482,7 +494,7 @@ u32 u_RegisterClassA(u32 wndclass) {
   if (!guest_span_ok(wndclass, sizeof(WNDCLASSA))) return 0;
   const WNDCLASSA wc = guest_read<WNDCLASSA>(wndclass);
   return store_class(class_name_of(wc.lpszClassName), wc.lpfnWndProc, wc.style,
-                     static_cast<u32>(wc.cbWndExtra), wc.hInstance, TOV_KIND_GAME);
+                     static_cast<u32>(wc.cbWndExtra), wc.hInstance, TOV_KIND_GAME, wc.lpszMenuName);
 }
 
 u32 u_RegisterClassExA(u32 wndclass) {
@@ -490,7 +502,7 @@ u32 u_RegisterClassExA(u32 wndclass) {
   if (!guest_span_ok(wndclass, sizeof(WNDCLASSEXA))) return 0;
   const WNDCLASSEXA wc = guest_read<WNDCLASSEXA>(wndclass);
   return store_class(class_name_of(wc.lpszClassName), wc.lpfnWndProc, wc.style,
-                     static_cast<u32>(wc.cbWndExtra), wc.hInstance, TOV_KIND_GAME);
+                     static_cast<u32>(wc.cbWndExtra), wc.hInstance, TOV_KIND_GAME, wc.lpszMenuName);
 }
 
 u32 u_GetClassInfoA(u32 /*instance*/, u32 cls, u32 wndclass) {
@@ -502,6 +514,7 @@ u32 u_GetClassInfoA(u32 /*instance*/, u32 cls, u32 wndclass) {
   wc.lpfnWndProc = c.proc;
   wc.cbWndExtra = static_cast<i32>(c.wnd_extra);
   wc.hInstance = c.instance;
+  wc.lpszMenuName = c.menu_id;
   wc.lpszClassName = cls;
   guest_write(wndclass, wc);
   return 1;
@@ -615,12 +628,13 @@ u32 u_EnumChildWindows(u32 parent, u32 proc, u32 lParam) {
   return 1;
 }
 
+// Every window in slot order, children too.
 u32 u_FindWindowA(u32 cls, u32 title) {
   int ci = -1;
   if (cls != 0 && (ci = find_class(cls)) < 0) return 0;
   for (u32 s = 1; s < kUserWindows; ++s) {
     const tov_user_window& o = g_win[s];
-    if (!o.used || o.parent != 0) continue;
+    if (!o.used) continue;
     if (ci >= 0 && o.cls != static_cast<u32>(ci)) continue;
     if (title != 0 && std::strcmp(o.text, guest_str(title)) != 0) continue;
     return o.hwnd;

@@ -23,7 +23,7 @@
 namespace {
 
 enum : u32 { kMciNotify = 1, kMciWait = 2, kMciSeekToStart = 0x100, kMciSetTimeFormat = 0x400 };
-enum : u32 { kMciWindowState = 0x40000 };
+enum : u32 { kMciWindowState = 0x40000, kMciPutWindowRect = 0x200000 | 0x10000 };
 enum : u32 { kNotifySuccessful = 1, kNotifyAborted = 4, kDeviceId = 1 };
 enum : u32 {
   kErrInvalidDevice = 257,
@@ -304,15 +304,22 @@ u32 m_mciSendCommandA(u32 /*device*/, u32 command, u32 flags, u32 params) {
       else if (item == MCI_DGV_STATUS_HWND)
         status->dwReturn = g_movie.window;
       else if (item == MCI_STATUS_MODE)  // the game asks it when it resumes a paused movie
-        status->dwReturn = !g_movie.playing ? MCI_MODE_STOP : g_movie.paused ? MCI_MODE_PAUSE : MCI_MODE_PLAY;
+        status->dwReturn = g_movie.paused ? MCI_MODE_PAUSE : MCI_MODE_PLAY;
       else
         hle_fatal("unsupported MCI_STATUS item 0x%X", item);
       return 0;
     }
     case MCI_REALIZE:
       return 0;
-    case MCI_PUT:  // the game places the window itself with MoveWindow
+    case MCI_PUT: {  // the movie window, placed for the display mode; right and bottom are the size
+      if ((flags & kMciPutWindowRect) != kMciPutWindowRect)
+        hle_fatal("unsupported MCI_PUT flags 0x%X", flags);
+      if (!params || !g_movie.decoder) return kErrInvalidDevice;
+      const RECT rc = guest_rec<MCI_DGV_RECT_PARMS>(params)->rc;
+      call_user32("MoveWindow", {g_movie.window, static_cast<u32>(rc.left), static_cast<u32>(rc.top),
+                                 static_cast<u32>(rc.right), static_cast<u32>(rc.bottom), 1});
       return 0;
+    }
     case MCI_WINDOW:
       if (flags != kMciWindowState) hle_fatal("unsupported MCI_WINDOW flags 0x%X", flags);
       if (!params) return kErrInvalidDevice;

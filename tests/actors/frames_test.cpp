@@ -62,6 +62,26 @@ TEST_F(Frames, LookupsAndTheEndSlot) {
   EXPECT_EQ(actor_current_frame(a_), 0u);
 }
 
+TEST_F(Frames, NumbersWhoseTableSpanWouldWrapAreRefused) {
+  // 4 * (n + 1) bytes of table wrap to a few bytes for these numbers: the span must still be whole.
+  constexpr u32 kNowhere = 0x70000000;
+  ASSERT_FALSE(guest_span_ok(kNowhere, 4));
+  actor_at(a_)->sprite_set = unchecked_;
+  for (const i32 n : {0x3FFFFFFF, 0x40000000, 0x7FFFFFFF}) {
+    guest_rec<sprite_set>(unchecked_)->animations = kNowhere;
+    at(n, 0);
+    EXPECT_EQ(actor_current_frame(a_), 0u) << n;
+    actor_at(a_)->snapshot[kSnapshotAnim] = n, actor_at(a_)->snapshot[kSnapshotFrame] = 0;
+    EXPECT_EQ(actor_saved_frame(a_), 0u) << n;
+    // A frame number past an animation whose slots lie nowhere.
+    const u32 animations = world().alloc(8);
+    wr32(animations, kNowhere);
+    guest_rec<sprite_set>(unchecked_)->animations = animations;
+    at(0, n);
+    EXPECT_EQ(actor_current_frame_or_null(a_), 0u) << n;
+  }
+}
+
 TEST_F(Frames, RefusedNumbersSayWhichFormatAndType) {
   debug_print_enabled = 1;
   tov_test::shim_doubles d;

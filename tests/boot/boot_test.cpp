@@ -78,9 +78,15 @@ TEST_F(Boot, CheckBootsARealExecutable) {
       "[host] TOV.exe booted: entry " +
       hex32(image_entry_address(exe)) + ", 0 unresolved imports\n[tov] " +
       std::to_string(recomp_dispatch_count() + (recomp_get_entry_routine().fn ? 1 : 0)) +
-      " statically recompiled functions; original x86 is never executed\n";
+      " statically recompiled functions; original x86 is never executed\n"
+      "[tov] 64 routines reached from the executable's data have only a stand-in\n"
+      "[tov]   title: 2\n"
+      "[tov]     menu_title_init menu_title_step\n"
+      "[tov]   HUD: 3\n"
+      "[tov]     hud_init hud_draw hud_floating_number\n"
+      "[tov]   tiles: 32\n";
   EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(0),
-              "^" + regex_literal(lines) + "$");
+              "^" + regex_literal(lines) + "(.*\n)*\\[tov\\]   player: 4\n[^\n]*player_draw_handler\n$");
 }
 
 TEST_F(Boot, ExecutableNameIsFoundWhateverItsCase) {

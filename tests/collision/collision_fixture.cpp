@@ -4,6 +4,7 @@
 #include "game/actors/actor_words.h"
 #include "game/collision/collision.h"
 #include "game/player/player.h"
+#include "runtime/guest_mem.h"
 #include "runtime/recomp.h"
 
 namespace collision_test {
@@ -62,3 +63,6 @@ extern "C" void __wrap__Z11player_hurtv() { ++collision_test::calls().hurts; }
 extern "C" void __wrap__Z10player_diev() { ++collision_test::calls().deaths; }
 extern "C" void __wrap__Z15player_push_outj(u32) { ++collision_test::calls().push_outs; }
 extern "C" void __wrap__Z20player_enter_state78j(u32 a) { collision_test::calls().clings.push_back(a); }
+extern "C" void __wrap__Z10crt_printfjSt16initializer_listIjE(u32 format, std::initializer_list<u32> args) {
+  collision_test::calls().printed.push_back({reinterpret_cast<const char*>(guest_host(format)), args});
+}

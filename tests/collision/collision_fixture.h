@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/collision/hitbox_test.h"
@@ -41,6 +42,12 @@ struct probe_call {
   bool operator==(const probe_call&) const = default;
 };
 
+// A line of the game's C runtime print: its format text and arguments.
+struct print_call {
+  std::string text;
+  std::vector<u32> args;
+};
+
 struct log {
   std::vector<probe_call> handler, callback;
   std::function<u32(const probe_call&)> handler_answer = [](const probe_call&) { return 1u; };
@@ -51,6 +58,7 @@ struct log {
   std::function<void(u32 actor)> on_contact;
   u32 hurts = 0, deaths = 0, push_outs = 0;
   std::vector<u32> clings;  // player_enter_state78
+  std::vector<print_call> printed;
 };
 log& calls();
 

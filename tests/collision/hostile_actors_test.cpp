@@ -86,5 +86,17 @@ TEST_F(HostileActors, HitboxListWithoutEndInATestIsRefused) {
   EXPECT_EXIT(collision_hitbox_test(a, b), testing::ExitedWithCode(10), "hitbox list .* leaves guest memory");
 }
 
+TEST_F(HostileActors, HitboxListPastTheBoundIsRefused) {
+  // A test walks pairs of two lists: 256 records stand, a longer run is refused, not walked.
+  const u32 list = world().actors().alloc(16 * 300);
+  for (u32 i = 0; i < 300; ++i) guest_write(list + 16 * i, hitbox_rect{0, 100, 8, 108});
+  const u32 f = world().frame_with_list({0, 0, 8, 8}, list);
+  const u32 a = world().actor(0, 0, {f}), b = world().actor(0, 0, {f});
+  EXPECT_EXIT(collision_hitbox_test(a, b), testing::ExitedWithCode(10),
+              "hitbox list .* holds more than 256 boxes");
+  wr32(list + 16 * 256, kHitboxListEnd);
+  EXPECT_EQ(hitbox_count(f, list), 256u);
+}
+
 }  // namespace
 }  // namespace collision_test

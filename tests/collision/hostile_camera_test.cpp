@@ -20,21 +20,49 @@ using HostileCamera = CollisionTest;
 
 TEST_F(HostileCamera, BarriersAtTheLimits) {
   const u32 f = world().frame({0, 0, 1, 1});
+  // The camera at (32767, -32767) px, before the follow at (INT_MIN, INT_MAX), no motion. Each
+  // row: the soft step, then the hard one; every difference wraps in 32 bits.
+  constexpr i32 cx = 0x7FFF0000, cy = -0x7FFF0000;
+  struct words {
+    i32 screen_x, screen_y, camera_x, camera_y;
+  };
   struct row {
     i32 side;
     i32 x, y;
+    words soft, hard;
   };
-  const row rows[] = {{4, 0, 0},       {-1, 0, 0},      {0, INT_MAX, INT_MIN},
-                      {1, INT_MIN, 0}, {3, 0, INT_MAX}, {2, fx(32767), fx(-32767)}};
+  const row rows[] = {
+      // No line: the screen words only.
+      {4, 0, 0, {-cx, cx, cx, cy}, {-cx, cx, cx, cy}},
+      {-1, 0, 0, {-cx, cx, cx, cy}, {-cx, cx, cx, cy}},
+      // Lines whose along coordinate wraps outside the view: nothing clamps.
+      {0, INT_MAX, INT_MIN, {0xFFFF, -0x10000, cx, cy}, {0xFFFF, -0x10000, cx, cy}},
+      {1, INT_MIN, 0, {0x10000, cx, cx, cy}, {0x10000, cx, cx, cy}},
+      {3, 0, INT_MAX, {-cx, -0x10001, cx, cy}, {-cx, -0x10001, cx, cy}},
+      // A top line at the camera: only the hard step clamps, keeping the previous screen y.
+      {2, cx, cy, {0, 0, cx, cy}, {0, 0x10001, cx, cy}},
+      // A left line 1 px right of the camera (x INT_MIN wraps): the hard step takes the camera to it.
+      {0, INT_MIN, cy + 0x50000, {0x10000, 0x50000, cx, cy}, {0, 0x50000, INT_MIN, cy}},
+  };
   for (const row& r : rows) {
-    camera_position_x = fx(32767), camera_position_y = fx(-32767);
+    SCOPED_TRACE(testing::Message() << r.side << " " << r.x << "," << r.y);
+    camera_position_x = cx, camera_position_y = cy;
     camera_previous_x = INT_MIN, camera_previous_y = INT_MAX;
+    camera_motion_x = 0, camera_motion_y = 0;
     const u32 b = world().actor_fixed(r.x, r.y, {f});
-    guest_rec<barrier_words>(b + kBarrierWords)->side = r.side;
-    screen_lock_barrier_step(b, 0);
-    screen_lock_barrier_step(b, 1);
+    barrier_words* w = guest_rec<barrier_words>(b + kBarrierWords);
+    w->side = r.side;
+    for (const u32 hard : {0u, 1u}) {
+      screen_lock_barrier_step(b, hard);
+      const words& want = hard != 0 ? r.hard : r.soft;
+      EXPECT_EQ(w->screen_x, want.screen_x) << hard;
+      EXPECT_EQ(w->screen_y, want.screen_y) << hard;
+      EXPECT_EQ(camera_position_x, want.camera_x) << hard;
+      EXPECT_EQ(camera_position_y, want.camera_y) << hard;
+      EXPECT_EQ(w->camera_x, want.camera_x) << hard;
+      EXPECT_EQ(w->camera_y, want.camera_y) << hard;
+    }
   }
-  SUCCEED();
 }
 
 TEST_F(HostileCamera, DepthsAtTheDivisionsEdges) {
@@ -51,7 +79,9 @@ TEST_F(HostileCamera, DepthsAtTheDivisionsEdges) {
     camera_apply_projection(a);
     EXPECT_EQ(actor_at(a)->scale_x, r.scale) << r.depth;
   }
-  EXPECT_EQ(projection_factor(-16), (0x10000000 / -1) >> 8);
+  // -16 >> 4 is -1: 0x10000000 / -1 = -0x10000000, >> 8 = -0x100000. INT_MIN >> 4 is
+  // -0x8000000: the quotient -2, >> 8 = -1.
+  EXPECT_EQ(projection_factor(-16), -0x100000);
   EXPECT_EQ(projection_factor(0), 0x100000);
   EXPECT_EQ(projection_factor(INT_MIN), -1);
 }

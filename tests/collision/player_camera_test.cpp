@@ -22,11 +22,11 @@ class PlayerCamera : public CollisionTest {
     camera_player_previous_x = fx(300), camera_player_previous_y = fx(300);
     for (const i32 s : {1, 2, 7, 8, 9, 10}) state(s, 0);
   }
-  // State s in camera mode `mode`, stepping 2 px a frame.
-  static void state(i32 s, u32 mode, u32 flags = 0) {
+  // State s in camera mode `mode`, stepping 2 px a frame across and 3 px down.
+  static void state(i32 s, u32 mode, u32 flags = 0, i32 step_x = 2, i32 step_y = 3) {
     wr32(player_state_flags + 4 * s, mode << 28 | flags);
-    wr32(player_state_camera_x + 4 * s, fx(2));
-    wr32(player_state_camera_y + 4 * s, fx(2));
+    wr32(player_state_camera_x + 4 * s, fx(step_x));
+    wr32(player_state_camera_y + 4 * s, fx(step_y));
   }
   // One frame: the player's state, then the follow.
   void frame(i32 s) {
@@ -40,6 +40,21 @@ class PlayerCamera : public CollisionTest {
   }
   u32 player_ = 0;
 };
+
+TEST_F(PlayerCamera, TrailPowerUpSumsTheTwoStepEntries) {
+  struct Row {
+    u32 powerup, flags;
+    i32 step_x, step_y;  // px
+  };
+  for (const Row r : {Row{0, 1, 2, 5}, Row{1, 0, 2, 5}, Row{1, 1, 7, 7}, Row{7, 3, 7, 7}}) {
+    player_trail_powerup = r.powerup;
+    state(2, 0, r.flags, 2, 5);
+    actor_at(player_)->state = 2;
+    camera_set_state_mode(player_);
+    EXPECT_EQ(camera_step_x, fx(r.step_x)) << r.powerup << " " << r.flags;
+    EXPECT_EQ(camera_step_y, fx(r.step_y)) << r.powerup << " " << r.flags;
+  }
+}
 
 TEST_F(PlayerCamera, NothingWithoutAPlayerOrWhileOff) {
   camera_position_x = fx(10), camera_previous_x = fx(3), camera_motion_x = fx(7);

@@ -10,6 +10,7 @@
 #include "game/collision/fixed.h"
 #include "game/collision/pending.h"
 #include "game/platform/pad.h"
+#include "game/platform/ui_strings.h"
 #include "game/routine_addresses.h"
 #include "runtime/recomp.h"
 
@@ -219,6 +220,29 @@ TEST_F(Solid, LandingToleratesTwoPixelsBelowThePreviousSurface) {
     player_actor = r.player ? p : 0;
     collision_hitbox_test(s, p);
     EXPECT_EQ(actor_at(p)->y == fx(100), r.lands) << std::hex << r.prev_y << " " << r.flags;
+  }
+}
+
+TEST_F(Solid, LandingTraceAboveDebugLevelTwo) {
+  struct row {
+    u32 level;
+    bool supported;
+    size_t lines;
+  };
+  for (const row& r : {row{2, false, 0}, row{3, false, 1}, row{3, true, 1}}) {
+    calls().printed.clear();
+    debug_level = r.level;
+    const u32 s = solid(0);
+    const u32 p = partner(100, 101, 100, 100);
+    actor_at(p)->vy = 3 * kPixel;
+    if (r.supported) actor_at(p)->support = s;
+    collision_hitbox_test(s, p);
+    ASSERT_EQ(calls().printed.size(), r.lines) << r.level;
+    if (r.lines == 0) continue;
+    // y 101 px, the surface 100 px twice, y speed 3 px.
+    EXPECT_EQ(calls().printed[0].args, (std::vector<u32>{101, 100, 100, 3}));
+    EXPECT_EQ(calls().printed[0].text.rfind(r.supported ? "on solid" : "off solid", 0), 0u)
+        << calls().printed[0].text;
   }
 }
 

@@ -111,6 +111,7 @@ TEST_F(DirectSound, BufferFormats) {
       {"rate 100,001", 1000, 100001, 1, 8, 1, 0, kE_INVALIDARG},
       {"block align not channels x bytes", 1000, 22050, 2, 16, 1, 2, kE_INVALIDARG},
       {"no bytes", 0, 22050, 2, 16, 1, 0, kE_INVALIDARG},
+      {"more bytes than guest memory", 0xFFFFFFFC, 22050, 2, 16, 1, 0, 0x88780078},
   };
   for (const auto& c : cases) {
     u32 hr = 0;

@@ -68,7 +68,8 @@ class Cycle : public FlowTest {
     wr32(kPage + 8, text("TRY AGAIN"));
     wr32(ending_scenes_complete, kSceneAll);
     wr32(ending_scenes_other, kSceneSome);
-    player_common_set = 1;  // built: the player's set has its own tests
+    intro_level_record = scratch(sizeof(level_data));  // the game data's word holds the intro's record
+    player_common_set = 1;                             // built: the player's set has its own tests
 
     dir_ = std::make_unique<tov_test::temp_dir>();
     const std::string cmd =
@@ -142,8 +143,27 @@ TEST_F(Cycle, ACheckpointRetryKeepsTheLevelAndSkipsTheVoiceWait) {
   run_substates(kSubstateLevel, kLevel);
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(count("idle_set_request"), 1);  // loaded once
-  EXPECT_EQ(count("idle_set_poll"), 1);     // the sequencer's only: no end-of-level wait
-  EXPECT_EQ(g_resident_level, static_cast<i32>(kLevel));
+  // The sequencer's, then the second run's end: the retry itself waited for nothing. The
+  // checkpoint was spent by the retry's start, so leaving the second run unloads the level.
+  EXPECT_EQ(count("idle_set_poll"), 2);
+  EXPECT_EQ(g_resident_level, -1);
+}
+
+// A level's end records it as the level just left, which the hub's set-up reads.
+TEST_F(Cycle, ALevelsEndRecordsItAsTheLevelLeft) {
+  u32 left = 0;
+  script_ = [&](u32 level, u32 frame) {
+    if (frame != 1) return;
+    if (level == kLevel) {
+      level_id = kExit;
+    } else {
+      left = g_last_ordinary_level;
+      play_substate = kSubstateLeave;
+    }
+  };
+  run_substates(kSubstateLevel, kLevel);
+  EXPECT_EQ(left, kLevel);
+  EXPECT_EQ(g_last_ordinary_level, kExit);
 }
 
 TEST_F(Cycle, GameOverReloadsTheLevelAfterTheTextScreen) {
@@ -187,8 +207,10 @@ TEST_F(Cycle, ABonusLevelReturnsToItsPointUnlessAnAbortCancelsIt) {
     side_level_active = 0;
     checkpoint_number = 0;
     bool back = false;
+    u32 arrival = 0;
     script_ = [&](u32 level, u32 frame) {
       if (frame != 1) return;
+      if (level == kLevel && back) arrival = arrival_marker_number;
       if (level == kLevel && !back) {
         back = true;
         checkpoint_number = 2;
@@ -207,10 +229,27 @@ TEST_F(Cycle, ABonusLevelReturnsToItsPointUnlessAnAbortCancelsIt) {
     EXPECT_EQ(seen_.back(), abort ? kTitleLevel : kLevel);
     EXPECT_EQ(level_bonus_marker(kBonus), 1);
     EXPECT_EQ(side_level_active.get(), 0u);
-    if (!abort) EXPECT_EQ(checkpoint_number.get(), 2);
+    if (!abort) EXPECT_EQ(arrival, 2u);  // the return started at the saved checkpoint
     loader_free_pool();
     file_close_all();
   }
+}
+
+TEST_F(Cycle, TheIntroShowsTheRecordItsWordHoldsThenTheLevelShowsItsOwn) {
+  attr(kLevel, {kAttrHasIntro, 0, kResidentBundle, 0, 0, 0, 0, 0});
+  const u32 intro = intro_level_record, main = level_record;
+  std::vector<u32> shown;  // the level record word in each frame
+  script_ = [&](u32, u32 frame) {
+    shown.push_back(level_record);
+    if (frame != 1) return;
+    if (level_record == intro)
+      wr8(button_bytes + kButtonPressed + 5, 1);  // confirm skips the intro
+    else
+      play_substate = kSubstateLeave;
+  };
+  run_substates(kSubstateIntro, kLevel);
+  EXPECT_EQ(shown, (std::vector<u32>{intro, intro, main, main}));
+  EXPECT_EQ(rd32(intro_level_record.addr), intro);  // the word itself is left alone
 }
 
 TEST_F(Cycle, TheEndingPlaysTheListThatTheEightProgressFlagsChoose) {
@@ -332,6 +371,25 @@ TEST_F(MainLoop, AHeldKeySendsOneStopPerPollUntilTheMovieEnds) {
   game_main(0);
   EXPECT_EQ(movies_, strings{"OPEN.AVI"});
   EXPECT_EQ(stops_, 4);  // one per poll; the next poll sees the quit and stops waiting
+}
+
+// A quit that ends a movie wait still moves the mode on, as the movie's end would.
+TEST_F(MainLoop, AQuitDuringAMovieAdvancesTheMode) {
+  struct row {
+    u32 mode, next;
+    const char* movie;
+  } rows[] = {{0, 1, "OPEN.AVI"}, {1, 2, "SECOND.AVI"}, {4, 6, "CLOSE.AVI"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    movies_.clear();
+    game_mode = r.mode;
+    game_quit_request = 0;
+    on_movie_ = [](u32) { game_quit_request = 2; };  // the movie never ends: the window closes
+    EXPECT_EQ(game_main(0), 0u);
+    EXPECT_EQ(movies_, strings{r.movie});
+    EXPECT_EQ(game_mode.get(), r.next);
+    EXPECT_EQ(game_thread_alive.get(), 0u);
+  }
 }
 
 TEST_F(MainLoop, ARestartRequestInTheIdleModeGoesBackToTheTitle) {

@@ -178,7 +178,8 @@ TEST_F(Frame, TheViewIsClampedToTheMapAndHalfStepsRoundTowardZero) {
       {900 << 16, 900 << 16, 1000, 600, 679, 359},
       {0, 0, 321, 241, 0, 0},
       {1 << 16, 1 << 16, 321, 241, 0, 0},
-      {50 << 16, 50 << 16, 200, 100, 0, 0},  // narrower than the screen: 0, never negative
+      {0, 0, 320, 240, static_cast<u32>(-1), static_cast<u32>(-1)},  // the lower clamp comes first
+      {50 << 16, 50 << 16, 200, 100, static_cast<u32>(-121), static_cast<u32>(-141)},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.camera_x << "," << r.camera_y << " in " << r.width << "x"

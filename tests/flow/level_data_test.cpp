@@ -183,6 +183,26 @@ TEST_F(LevelData, AnEmptyBoxListAndAPieceWithoutPaletteAreLeftAlone) {
   EXPECT_TRUE(g_calls.empty());
 }
 
+TEST_F(LevelData, ReleaseOfADamagedSetStopsWhereItsWordsNameNoMemory) {
+  // Each level of the set in turn names memory that is not there; the release stops there.
+  constexpr u32 kNowhere = 0x70000000;
+  ASSERT_FALSE(guest_span_ok(kNowhere, 4));
+  const u32 set = scratch(sizeof(sprite_set)), list = scratch(8), frames = scratch(8), frame = scratch(36);
+  const u32 pieces = scratch(12), piece = scratch(16);
+  wr32(set, list), wr32(list, frames), wr32(list + 4, 0);
+  wr32(frames, frame), wr32(frames + 4, 0);
+  wr32(frame + offsetof(sprite_frame, pieces), pieces);
+  wr32(pieces, kNowhere), wr32(pieces + 4, piece), wr32(pieces + 8, 0);
+  wr32(piece + offsetof(sprite_piece, picture), 0), wr32(piece + offsetof(sprite_piece, palette), 0);
+  for (const u32 at : {pieces, frame + u32{offsetof(sprite_frame, pieces)}, frames, list, set}) {
+    wr32(at, kNowhere);
+    g_calls.clear();
+    sprite_set_release(set);
+    EXPECT_TRUE(g_calls.empty());
+  }
+  sprite_set_release(kNowhere);
+}
+
 // --- the level start and the map --------------------------------------------------------------
 
 class LevelStart : public LevelData {
@@ -206,12 +226,22 @@ class LevelStart : public LevelData {
   }
 };
 
+TEST_F(LevelStart, ALevelRecordWordNamingNoMemoryIsRefused) {
+  serve("small_1x1.bundle");
+  EXPECT_EXIT(level_queue_chunks(kRecord, 0, kMemberMap), testing::ExitedWithCode(10),
+              "\\[data\\] the level record at 0x00000000 is not in guest memory");
+  EXPECT_EXIT(level_queue_chunks(kRecord, 0x70000000, kMemberMap), testing::ExitedWithCode(10),
+              "the level record at 0x70000000");
+}
+
 TEST_F(LevelStart, SmallMembersAreSkippedAndTheSequenceEndsAfterTenCalls) {
   const i32 first = random_state_first, second = random_state_second;
+  level_idle_set = 77;
   const int calls = start(5, "small_1x1.bundle");
   EXPECT_EQ(calls, 10);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"idle_set_request", "idle_set_poll"}));
   EXPECT_EQ(g_call_args[0], 9u);
+  EXPECT_EQ(level_idle_set.get(), 9u);  // byte 7, for the player's idle timer
   // One step of each generator per call.
   i32 a = first, b = second;
   for (int i = 0; i < calls; ++i) {
@@ -258,6 +288,11 @@ TEST_F(LevelStart, TheTitleForcesTheRunFlagsAndLevel68LosesItsRandomBit) {
   EXPECT_EQ(voice_enabled.get(), 1u);
   EXPECT_EQ(music_enabled.get(), 1u);
   EXPECT_EQ(rd8(level_attr + 8 * 68 + 1), 0x01);
+  // A demo started from the title takes back what the title found.
+  level_start_restore_run_flags();
+  EXPECT_EQ(effects_enabled.get(), 0u);
+  EXPECT_EQ(voice_enabled.get(), 1u);
+  EXPECT_EQ(music_enabled.get(), 0u);
   level_free_map(kLevel);
   level_release_player_set();
   loader_init_pool();
@@ -295,6 +330,7 @@ TEST_F(LevelStart, Level68PicksOneRandomVariantForItsVoicesAndItsIdleSet) {
   ASSERT_FALSE(g_calls.empty());
   ASSERT_EQ(g_calls.front(), "idle_set_request");
   EXPECT_EQ(g_call_args.front(), group + 100);  // the same pick
+  EXPECT_EQ(level_idle_set.get(), group + 100);
   EXPECT_EQ(rd8(level_attr + 8 * 68 + 1) & kAttrRandomVariant, 0);
 }
 

@@ -1,5 +1,6 @@
 // Password codes: bit packing, the check letters, the round trip at every hub level, the
-// codes the encoder never writes, and a new game from the title's buffer.
+// codes refused, the fields the encoder never writes that still decode, and a new game from the title's
+// buffer.
 #include "game/flow/progress.h"
 
 #include <gtest/gtest.h>
@@ -60,15 +61,22 @@ TEST_F(Passwords, BitPackingAcrossByteBoundaries) {
     u32 value, position, width;
     std::vector<u8> bytes;
   };
+  // A field that does not fit: its low bits in the bits left, its high bits from bit 7 on.
   const std::vector<row> rows = {
-      {5, 0, 3, {0xA0, 0}},         {0x1F, 3, 5, {0x1F, 0}},  {0x3F, 6, 6, {0x03, 0xF0}},
-      {0xABC, 4, 12, {0x0A, 0xBC}}, {0x1FF, 0, 4, {0xF0, 0}}, {1, 15, 1, {0, 0x01}},
-      {0x2D, 5, 7, {0x02, 0xD0}},
+      {5, 0, 3, {0xA0, 0, 0}},
+      {0x1F, 3, 5, {0x1F, 0, 0}},
+      {0x3F, 6, 6, {0x03, 0xF0, 0}},
+      {0xABC, 4, 12, {0x0C, 0xAB, 0}},
+      {0x1FF, 0, 4, {0xF0, 0, 0}},
+      {1, 15, 1, {0, 0x01, 0}},
+      {0x2D, 5, 7, {0x05, 0x50, 0}},
+      {0x12345, 4, 20, {0x05, 0x34, 0x12}},
+      {0xFFFFFFFFu, 0, 32, {0xFF, 0xFF, 0xFF}},
   };
   for (const row& r : rows) {
     u8 buf[kPasswordBitBytes] = {};
     password_append_bits(buf, r.value, r.position, r.width);
-    EXPECT_EQ(std::vector<u8>(buf, buf + 2), r.bytes) << r.value << " at " << r.position;
+    EXPECT_EQ(std::vector<u8>(buf, buf + 3), r.bytes) << r.value << " at " << r.position;
     const u32 kept = r.width < 32 ? r.value & ((1u << r.width) - 1) : r.value;
     EXPECT_EQ(password_read_bits(buf, r.position, r.width), kept);
   }
@@ -134,8 +142,6 @@ TEST_F(Passwords, RefusedCodesChangeNothing) {
   bad.push_back(spelled(19, 0, 0));      // course 19
   bad.push_back(spelled(0, 9 << 4, 0));  // bonus 9
   bad.push_back(spelled(7 << 5, 0, 0));  // hub 7
-  bad.push_back(spelled(0, 0, 3 << 1));  // level-8 field 3
-  bad.push_back(spelled(0, 0, 1));       // the last bit
   for (const std::string& s : bad) {
     clear_progress();
     level_id = 3;
@@ -144,6 +150,28 @@ TEST_F(Passwords, RefusedCodesChangeNothing) {
     EXPECT_EQ(password_decode(code_), 0u) << s;
     EXPECT_EQ(level_id.get(), 3u);
     for (u32 l = 0; l < kLevelCount; ++l) ASSERT_EQ(flags(l), 0) << s;
+  }
+}
+
+// The level-8 field's 3 closes level 8 as 0 does, and the unused last bit changes nothing.
+TEST_F(Passwords, LevelEightFieldThreeAndTheLastBitAreApplied) {
+  struct row {
+    u8 byte2;
+    u8 level8_flags;
+  } rows[] = {{0, 0},          {3 << 1, 0},     {1 << 1, 3},    {2 << 1, 1},
+              {3 << 1 | 1, 0}, {1 << 1 | 1, 3}, {9 << 3 | 1, 0}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.byte2);
+    clear_progress();
+    wr8(level_progress.addr + 8, 3);
+    wr8(level_progress.addr + 9, 3);
+    set(spelled(4 << 5, 0, r.byte2));
+    ASSERT_EQ(password_validate(code_), 1u);
+    ASSERT_EQ(password_decode(code_), 1u);
+    EXPECT_EQ(level_id.get(), 53u);
+    EXPECT_EQ(flags(8), r.level8_flags);
+    EXPECT_EQ(flags(9), r.level8_flags ? 3 : 1);  // a closed level 8 takes level 9's completion
+    EXPECT_EQ(progress_extra_count.get(), static_cast<u32>(r.byte2 >> 3));
   }
 }
 
@@ -181,11 +209,13 @@ TEST_F(Passwords, ValidCodeInTheBufferIsApplied) {
   EXPECT_EQ(flags(kCourses[4]), 1);
 }
 
-// Every payload the letters can spell: the game and the decks agree.
-TEST_F(Passwords, ValidateAgreesWithTheDecksOverEveryPayload) {
+// Every payload the letters can spell with right check letters: the game and the decks accept
+// it unless a field would index past its level list (hub 7, course 19-31, bonus count 9-15).
+TEST_F(Passwords, ValidateAcceptsEveryPayloadInsideTheLists) {
   u8 p[kPasswordBytes] = {};
   const char* abc = "BCDFGHKLPRSTVXYZ";
-  u32 disagreements = 0, valid = 0;
+  const u8 xor_table[3] = {0x5A, 0xC3, 0x96};
+  u32 game_wrong = 0, decks_wrong = 0, valid = 0;
   for (u32 n = 0; n < (1u << 24); ++n) {
     u32 sum = 0;
     for (u32 i = 0; i < 6; ++i) {
@@ -194,13 +224,19 @@ TEST_F(Passwords, ValidateAgreesWithTheDecksOverEveryPayload) {
     }
     p[0] = static_cast<u8>(abc[sum % 16]);
     p[1] = static_cast<u8>(abc[(sum / 16) % 16]);
+    // Letter pair j spells byte j of n, low letter first, before the XOR.
+    const u32 b0 = (n & 0xFF) ^ xor_table[0], b1 = ((n >> 8) & 0xFF) ^ xor_table[1];
+    const u32 hub = b0 >> 5, course = b0 & 31, bonus = b1 >> 4;
+    const u32 expected = hub <= 6 && course <= 18 && bonus <= 8 ? 1 : 0;
     guest_copy_in(code_, p, sizeof p);
     const u32 game = password_validate(code_);
     valid += game;
-    disagreements += game != static_cast<u32>(tov_password_valid(p));
+    game_wrong += game != expected;
+    decks_wrong += static_cast<u32>(tov_password_valid(p)) != expected;
   }
-  EXPECT_EQ(disagreements, 0u);
-  EXPECT_GT(valid, 0u);
+  EXPECT_EQ(game_wrong, 0u);
+  EXPECT_EQ(decks_wrong, 0u);
+  EXPECT_EQ(valid, 7u * 19 * 9 * 16 * 256);
 }
 
 }  // namespace

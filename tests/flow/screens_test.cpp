@@ -16,6 +16,7 @@
 #include "game/platform/pad.h"
 #include "game/platform/settings.h"
 #include "game/platform/sound.h"
+#include "game/player/player.h"
 #include "graphics/game_words.h"
 
 namespace {
@@ -61,6 +62,7 @@ TEST_F(PauseScreen, MusicStopsAtOnceAndThePauseButtonLeaves) {
 }
 
 TEST_F(PauseScreen, TheTrailFliesAfter5400FramesAndThePlayerIsLeftAsItWas) {
+  random_state_first = -1;  // from the bottom edge, upward: the point stays on the screen
   std::array<u8, kActorBytes> before{};
   guest_copy_out(before.data(), player_, kActorBytes);
   for (u32 i = 0; i < kPauseTrailDelay; ++i) pause_screen_step(player_);  // the first call starts it
@@ -97,6 +99,52 @@ TEST_F(PauseScreen, TheSameSeedFliesTheSameTrail) {
   for (const u32 x : xs[0]) EXPECT_LT(static_cast<i32>(x), 330 << 16);
 }
 
+// The low two bits of one step of the first random word pick the edge the trail enters from.
+TEST_F(PauseScreen, TwoRandomBitsPickTheTrailsEdge) {
+  struct row {
+    i32 seed;  // stepped: shifted left, XORed with 0x1D872B41 when not above 0
+    const char* edge;
+    i32 x, y;  // -1: random along the edge
+    u32 heading_low, heading_span;
+  } rows[] = {
+      {0x40000000, "left", 0, -1, 16, 96},                         // 0x80000000: bits 00
+      {static_cast<i32>(0x80000000u), "right", 319, -1, 144, 96},  // 0x1D872B41: bits 01
+      {1, "top", -1, 0, 256 - 48, 96},                             // 2: bits 10
+      {static_cast<i32>(0xFFFFFFFFu), "bottom", -1, 239, 80, 96},  // 0xE278D4BF: bits 11
+  };
+  pause_trail_speed = 0;  // the first image stands at the start point
+  for (u32 i = 0; i < 4; ++i) {
+    const row& r = rows[i];
+    SCOPED_TRACE(r.edge);
+    random_state_first = r.seed;
+    g_pause_screen_idle = 0;
+    pause_screen_restart_trail();
+    i32 x = -100, y = -100;
+    u32 angle = 0;
+    flow_fakes::g().on["sprite_draw_actor"] = [&](u32 a) {
+      if (x != -100) return;  // the newest image comes first
+      x = static_cast<i32>(rd32(a + offsetof(actor, x)) - view_origin_x.get());
+      y = static_cast<i32>(rd32(a + offsetof(actor, y)) - view_origin_y.get());
+      angle = rd32(a + offsetof(actor, angle));
+    };
+    pause_screen_step(player_);
+    ASSERT_NE(x, -100);
+    if (r.x >= 0) {
+      EXPECT_EQ(x, r.x << 16);
+    }
+    if (r.y >= 0) {
+      EXPECT_EQ(y, r.y << 16);
+    }
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, 320 << 16);
+    EXPECT_GE(y, 0);
+    EXPECT_LT(y, 240 << 16);
+    // Each image is drawn a quarter turn aside, to one side and then to the other.
+    const u32 heading = ((angle >> 16) - (i % 2 == 0 ? 192 : 64)) & 0xFF;
+    EXPECT_LT((heading - r.heading_low) & 0xFF, r.heading_span) << heading;
+  }
+}
+
 // The case table holds seven code addresses; their order in the code is the actions' order.
 TEST_F(PauseScreen, CommandsTwoToEightApplyTheActionsOfTheCaseTable) {
   const u32 targets[7] = {0x40A040, 0x40A000, 0x40A0C0, 0x40A010, 0x40A090, 0x40A020, 0x40A060};
@@ -110,7 +158,9 @@ TEST_F(PauseScreen, CommandsTwoToEightApplyTheActionsOfTheCaseTable) {
   const u32 powerups[5] = {5, 4, 6, 2, 8};
   for (u8 command = 2; command <= 8; ++command) {
     SCOPED_TRACE(int(command));
-    g_lives_cheat = g_pending_powerup = g_invulnerable = 0;
+    player_keep_lives_switch = 0;
+    player_no_hurt_switch = 0;
+    player_item_resume = -1;
     player_lives = 3;
     pause_screen_active = 1;
     game_frozen = 1;
@@ -120,9 +170,11 @@ TEST_F(PauseScreen, CommandsTwoToEightApplyTheActionsOfTheCaseTable) {
     EXPECT_EQ(g_pause_command, kPauseCommandDone);
     const i32 action = pause_command_action(command);
     EXPECT_EQ(player_lives.get(), action == 0 ? 99u : 3u);
-    EXPECT_EQ(g_lives_cheat, action == 0 ? 1u : 0u);
-    EXPECT_EQ(g_pending_powerup, action >= 1 && action <= 5 ? powerups[action - 1] : 0u);
-    EXPECT_EQ(g_invulnerable, action == 6 ? 1u : 0u);
+    // The words player_die, player_hurt and player_update read.
+    EXPECT_EQ(player_keep_lives_switch.get(), action == 0 ? 1u : 0u);
+    EXPECT_EQ(player_item_resume.get(),
+              action >= 1 && action <= 5 ? static_cast<i32>(powerups[action - 1]) : -1);
+    EXPECT_EQ(player_no_hurt_switch.get(), action == 6 ? 1u : 0u);
     pause_screen_step(player_);  // the command asked to leave
     EXPECT_EQ(pause_screen_active.get(), 0u);
   }

@@ -75,6 +75,10 @@ TEST_F(HudBank, BrokenBanksAreRefusedWithTheirError) {
        TOV_HUD_BAD_POINTER},
       {"reference at the member's end", bank([](std::vector<u32>& m) { m[0] = 254 | 1; }),
        TOV_HUD_BAD_POINTER},
+      // A palette is its 4-byte head and 16 colours (pool byte 0) or 256: all in the member.
+      {"16 colours past the member", bank([](std::vector<u32>& m) { m[32 + 3] = 240 | 1; }),
+       TOV_HUD_BAD_POINTER},
+      {"256 colours past the member", bank([](std::vector<u32>& m) { m[50] = 1; }), TOV_HUD_BAD_POINTER},
   };
   for (const broken& c : cases) {
     SCOPED_TRACE(c.what);

@@ -371,8 +371,13 @@ TEST_F(Preferences, VideoInitBuildsTheBuiltBackendsAndTheDefaultSize) {
   // Without a window the desktop is 320x240.
   EXPECT_EQ(v.width, 320u);
   EXPECT_EQ(v.start_height, 240u);
+  // The default is stored in the preferences, where start-up reads the size to play at.
+  EXPECT_EQ(g_prefs.width, 320u);
+  EXPECT_EQ(g_prefs.height, 240u);
   ASSERT_EQ(tov_options_video_init(TOV_RENDERER_OPENGL, 640, 360), 0);
   EXPECT_EQ(v.width, 640u);
+  EXPECT_EQ(g_prefs.width, 640u);
+  EXPECT_EQ(g_prefs.height, 360u);
   EXPECT_EQ(g_prefs.renderer, 1);
 }
 

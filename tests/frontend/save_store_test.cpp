@@ -1,5 +1,5 @@
 // The deck store: the file format and its checks, atomic changes, and the password rule, which
-// accepts exactly what the game's encoder spells.
+// accepts what the game's decoder can apply.
 #include "frontend/save_store.h"
 
 #include <gtest/gtest.h>
@@ -187,21 +187,28 @@ u32 payload_index(const std::string& p) {
   return idx;
 }
 
-TEST_F(DeckStore, TheCheckAcceptsExactlyTheEncodersOutputs) {
-  std::vector<bool> produced(1u << 24);
+// Everything the encoder spells is accepted, and so is every other payload whose fields stay
+// inside the game's level lists: the level-8 field's 3 and the unused last bit included.
+TEST_F(DeckStore, TheCheckAcceptsWhatTheGameDecodes) {
+  std::vector<bool> accepted_fields(1u << 24);
   u32 count = 0;
   for (u32 hub = 0; hub <= 6; ++hub)
     for (u32 course = 0; course <= 18; ++course)
       for (u32 bonus = 0; bonus <= 8; ++bonus)
         for (u32 gates = 0; gates < 16; ++gates)
           for (u32 extra = 0; extra < 32; ++extra)
-            for (u32 level8 = 0; level8 <= 2; ++level8) {
-              const std::string p = encode_password(hub, course, bonus, gates, extra, level8);
-              produced[payload_index(p)] = true;
-              ++count;
-              if (gates == 0 && extra == 0) ASSERT_EQ(tov_password_levels(bytes_of(p)), course);
-            }
-  ASSERT_EQ(count, 1838592u);
+            for (u32 level8 = 0; level8 <= 3; ++level8)
+              for (u32 last = 0; last <= 1; ++last) {
+                const std::string p =
+                    spell_password(static_cast<u8>(hub << 5 | course), static_cast<u8>(bonus << 4 | gates),
+                                   static_cast<u8>(extra << 3 | level8 << 1 | last));
+                accepted_fields[payload_index(p)] = true;
+                ++count;
+                if (gates == 0 && extra == 0) {
+                  ASSERT_EQ(tov_password_levels(bytes_of(p)), course);
+                }
+              }
+  ASSERT_EQ(count, 7u * 19 * 9 * 16 * 256);
   u32 accepted = 0, mismatches = 0;
   u8 p[9] = {};
   for (u32 idx = 0; idx < (1u << 24); ++idx) {
@@ -214,10 +221,16 @@ TEST_F(DeckStore, TheCheckAcceptsExactlyTheEncodersOutputs) {
     p[1] = static_cast<u8>(kPasswordAlphabet[(sum / 16) % 16]);
     const int valid = tov_password_valid(p);
     accepted += static_cast<u32>(valid);
-    if (valid != static_cast<int>(produced[idx])) ++mismatches;
+    if (valid != static_cast<int>(accepted_fields[idx])) ++mismatches;
   }
   EXPECT_EQ(mismatches, 0u);
   EXPECT_EQ(accepted, count);
+  // A deck file holding a code of level-8 field 3 with the last bit set opens.
+  const std::string closed = encode_password(1, 2, 0, 0, 0, 3);
+  const std::string last = spell_password(1 << 5 | 2, 0, 3 << 1 | 1);
+  dir.write("passwords.sav", deck_file({closed, "", last}));
+  ASSERT_EQ(open(), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(store.slots[2].bytes)), last);
 }
 
 TEST_F(DeckStore, TheCheckRefusesWrongLettersAndTerminators) {

@@ -1,10 +1,11 @@
-// The guest C runtime: the command tail, exit and its handlers, rand, tolower and atof.
+// The guest C runtime: the command tail, exit and its handlers, rand, tolower, atof and printf.
 #include "game/platform/crt.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/app/crt_startup.h"
 #include "runtime/recomp.h"
@@ -33,6 +34,41 @@ TEST_F(Crt, CommandTailSkipsTheProgramName) {
     EXPECT_STREQ(guest_str(crt_command_tail(line)), c.tail) << c.line;
   }
   EXPECT_EQ(crt_command_tail(0), 0u);
+}
+
+// printf writes the formatted text on the process's standard output, nothing more.
+TEST_F(Crt, PrintfWritesTheFormattedTextOnStandardOutput) {
+  struct print_case {
+    const char* format;
+    std::vector<u32> args;
+    std::string out;
+  };
+  const std::string long_text(1500, 'x');
+  const print_case cases[] = {
+      {"surface %d under %d\n", {7, static_cast<u32>(-3)}, "surface 7 under -3\n"},
+      {"%s=%04X", {text("kind"), 0xBEEF}, "kind=BEEF"},
+      {"%u%%", {100}, "100%"},
+      {"", {}, ""},
+      {long_text.c_str(), {}, std::string(1023, 'x')},  // the formatter's 1,024-byte bound
+  };
+  for (const print_case& c : cases) {
+    SCOPED_TRACE(std::string(c.format).substr(0, 40));
+    const u32 format = text(c.format);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    switch (c.args.size()) {
+      case 0:
+        crt_printf(format);
+        break;
+      case 1:
+        crt_printf(format, {c.args[0]});
+        break;
+      default:
+        crt_printf(format, {c.args[0], c.args[1]});
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
 }
 
 TEST_F(Crt, RandIsTheRuntimesLinearCongruentialGenerator) {

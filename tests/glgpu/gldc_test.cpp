@@ -8,6 +8,19 @@
 #include "graphics/packet_gpu_gldc.h"
 #include "support/process.h"
 
+// While set, every other query of the GL error answers GL_OUT_OF_MEMORY: each check then fails
+// once and its drain of the error queue ends.
+bool g_alternate_gl_errors = false;
+bool g_last_was_injected = false;
+extern "C" GLenum __real_glGetError();
+extern "C" GLenum __wrap_glGetError() {
+  if (g_alternate_gl_errors) {
+    g_last_was_injected = !g_last_was_injected;
+    if (g_last_was_injected) return GL_OUT_OF_MEMORY;
+  }
+  return __real_glGetError();
+}
+
 namespace {
 
 using namespace gl_test;
@@ -81,6 +94,21 @@ TEST_F(Gldc, TargetSizesAndTransfers) {
   EXPECT_NE(ops->download(d, in.data(), error, sizeof error), 0);
   EXPECT_STREQ(error, "GLdc live framebuffer readback is forbidden");
   ops->destroy(d);
+}
+
+TEST_F(Gldc, AFailedCreationLogsTheCleanupsOwnError) {
+  testing::internal::CaptureStderr();
+  g_alternate_gl_errors = true, g_last_was_injected = false;
+  const tov_packet_gpu_device d = ops->create(320, 224, error, sizeof error);
+  g_alternate_gl_errors = false;
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(d, nullptr);
+  EXPECT_NE(err.find("[opengl12] target cleanup failed: fixed-function GL operation failed: 0x505\n"),
+            std::string::npos)
+      << err;
+  EXPECT_TRUE(caller->intact());
+  // The backend is whole again afterwards.
+  ops->destroy(make(320, 224));
 }
 
 TEST_F(Gldc, BlitCopyAndMovie) {

@@ -2,6 +2,7 @@
 // GPU-owned mode, the flip with its shade, and the native operations of GPU-owned output.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -220,9 +221,11 @@ TEST_F(GpuOwned, NativeOperationTable) {
   wr16(src + 2, 0x1111);
   EXPECT_EQ(tov_graphics_native_operation(kVramUploadRectEntry, rect_at, src), 0u);
   EXPECT_EQ(g_native.calls, (std::vector<std::string>{"atlas_rect 96400 2048 8x2"}));
-  // An empty rectangle is done at once.
-  set_rect(0, 0, 0, 5);
-  EXPECT_EQ(tov_graphics_native_operation(kVramFillRectEntry, rect_at, 1, 2, 3), 1u);
+  // An empty rectangle inside video memory is done at once, up to the last line.
+  for (const auto [x, y, w, h] : {std::array{0, 0, 0, 5}, std::array{1020, 512, 4, 0}}) {
+    set_rect(x, y, w, h);
+    EXPECT_EQ(tov_graphics_native_operation(kVramFillRectEntry, rect_at, 1, 2, 3), 1u) << y;
+  }
 }
 
 TEST_F(GpuOwned, FillAcrossX320InArea1GoesToTarget1AndVideoMemory) {
@@ -243,6 +246,10 @@ TEST_F(GpuOwned, BrokenRequestsAreFatal) {
   set_rect(0, 511, 4, 2);
   EXPECT_DEATH(tov_graphics_native_operation(kVramFillRectEntry, rect_at, 0, 0, 0),
                "invalid GPU atlas rectangle");
+  // Empty, but below video memory: (600 - 1) x 1024 + 4 passes 0x80000.
+  set_rect(0, 600, 4, 0);
+  EXPECT_DEATH(tov_graphics_native_operation(kVramFillRectEntry, rect_at, 0, 0, 0),
+               "invalid GPU atlas rectangle at 0x00444D10: 0,600 4x0");
   set_rect(10, 10, 4, 4);
   EXPECT_DEATH(tov_graphics_native_operation(0x401234, rect_at),
                "unknown GPU framebuffer operation 0x00401234");

@@ -171,7 +171,8 @@ TEST_F(WideView, FixedScreensKeepTheOldView) {
   EXPECT_EQ(tov_graphics_view_width(), 320);
   level_record = 0;
   EXPECT_EQ(tov_graphics_view_width(), 640);
-  level_record = intro_level_record;
+  intro_level_record = hle_alloc_guest(64);  // the intro's record, as the game data's word holds it
+  level_record = intro_level_record.get();
   EXPECT_EQ(tov_graphics_view_width(), 320);
   level_record = scene;
   tov_graphics_transition_begin();

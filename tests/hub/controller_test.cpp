@@ -10,6 +10,7 @@
 #include "frontend/save_menu.h"
 #include "game/actors/actor.h"
 #include "game/actors/actor_words.h"
+#include "game/flow/cycle.h"
 #include "game/flow/flow.h"
 #include "game/flow/frame.h"
 #include "game/flow/hub.h"
@@ -88,17 +89,39 @@ TEST_F(Controller, ArrivalCodesQueueTheirVoices) {
   }
 }
 
+// Level 31's item is awarded when level 31 is the level just left (the one the last level end
+// recorded), not the level the hub puts the player at.
 TEST_F(Controller, SetUpAwardsItemsAndShowsTheFirstHintOnce) {
-  g_level_came_from = 31;
+  struct award_case {
+    u32 left, came_from;
+    bool has_53;
+    std::vector<u32> pending;
+  };
+  const award_case cases[] = {
+      {31, 55, false, {0x01003500u, 0x01003100u}},
+      {30, 31, false, {0x01003100u}},
+      {31, 55, true, {0x01003100u}},
+  };
   level_progress_values.set(50, 1);
   new_game_flag = 1;
-  setup_hub();
-  EXPECT_EQ(pending_collectibles.get(0), 0x01003500u);
-  EXPECT_EQ(pending_collectibles.get(1), 0x01003100u);
-  EXPECT_EQ(boxes_with(hub_text_34), 1u);
-  EXPECT_EQ(g_hub_hint_34_shown, 1u);
-  hub_setup(spawn(1, 0, 0, 4));
-  EXPECT_EQ(boxes_with(hub_text_34), 1u);
+  for (const award_case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.left << " left, " << k.came_from << " came from");
+    pending_collectible_clear();
+    level_progress_values.set(53, k.has_53 ? 1 : 0);
+    g_last_ordinary_level = k.left;
+    g_level_came_from = k.came_from;
+    setup_hub();
+    std::vector<u32> pending;
+    for (u32 i = 0; i < pending_collectibles.size(); ++i) {
+      if ((pending_collectibles.get(i) & 0xFF) != kPendingFree)
+        pending.push_back(pending_collectibles.get(i));
+    }
+    EXPECT_EQ(pending, k.pending);
+    EXPECT_EQ(boxes_with(hub_text_34), &k == cases ? 1u : 0u);  // the first hint shows once
+    EXPECT_EQ(g_hub_hint_34_shown, 1u);
+    actor_remove_all();
+    actor_free_removed();
+  }
 }
 
 // Pending words W and what the first controller frame makes of them.

@@ -96,14 +96,17 @@ TEST_F(Walker, WalksASegmentToTheNextEntrance) {
   node(2, 6, {1}, 100, 140);
   stand_on(5);
   hold(3);  // down
+  sequence_hold = 0;
   step();
   EXPECT_EQ(at(player_, 152), 10);
   EXPECT_EQ(at(player_, 176), 4);
+  EXPECT_EQ(sequence_hold.get(), 1u);  // the game walks the player
   hold(3, false);
   step();
   EXPECT_EQ(actor_at(player_)->y, 104 * kOne);
   step(9);
   EXPECT_EQ(actor_at(player_)->y, 140 * kOne);
+  EXPECT_EQ(sequence_hold.get(), 0u);  // standing at the entrance
   EXPECT_EQ(at(player_, 156) & 0xFFFF, 6);
   EXPECT_EQ(actor_at(player_)->anim, 25);
   EXPECT_EQ(at(player_, 160), 8);

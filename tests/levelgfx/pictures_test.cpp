@@ -62,7 +62,9 @@ class ActorPictures : public frame_test::FrameTest {
       guest_write(picture + 20 + 8 * i,
                   sprite_picture_rect{52, 8, static_cast<u8>(kH), static_cast<i16>(8 * i), 0});
     const u32 set = frame_test::one_frame_set(picture);
-    actor_ = hle_alloc_guest(kActorBytes);
+    // Two records of a pool: the actor, and a child the attachment test links to it.
+    actor_ = hle_alloc_guest(2 * kActorBytes);
+    actor_pool = actor_;
     guest_fill(actor_, 0, kActorBytes);
     actor* a = guest_rec<actor>(actor_);
     a->sprite_set = set;
@@ -248,7 +250,7 @@ TEST_F(ActorPictures, AnActorProjectedAtZoomTwoIsHalfItsSizeAtTheProjectedPoint)
 // An attached actor's position is relative to its parent: made absolute, it is drawn there,
 // beside the parent, as ImageMagick composes the two pictures.
 TEST_F(ActorPictures, AnAttachedActorIsDrawnAtItsAbsolutePosition) {
-  const u32 child = hle_alloc_guest(kActorBytes);
+  const u32 child = actor_ + kActorBytes;
   guest_copy_in(child, guest_host(actor_), kActorBytes);
   actor* c = guest_rec<actor>(child);
   c->parent = actor_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "game/render/arena.h"
@@ -243,6 +244,15 @@ TEST_F(Tiles, ALayerVisitsAtMostTwoRowsOfThreeBlocks) {
     std::set<u32> seen;
     for (const sprite_packet& s : sprites(kBackCurrent)) seen.insert(s.u - 1u);
     EXPECT_EQ(seen, r.blocks);
+  }
+  // A negative width has no columns: its difference to the first column must not wrap to 2^31
+  // columns to walk.
+  view_half_step_x = 0;
+  view_half_step_y = 0;
+  for (const i32 width : {-1, std::numeric_limits<i32>::min()}) {
+    wr32(m + offsetof(level_map, width), static_cast<u32>(width));
+    tile_draw_layer(m, table_, px(1100), 0);
+    EXPECT_TRUE(sprites(kBackCurrent).empty()) << width;
   }
 }
 

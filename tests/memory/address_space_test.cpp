@@ -48,6 +48,24 @@ TEST_F(AddressSpace, SpanCheck) {
   EXPECT_FALSE(guest_span_ok(a, 0x10001));
 }
 
+// A span of counted items: a count whose bytes would wrap past 4 GB in 32 bits is refused.
+TEST_F(AddressSpace, ItemSpansCannotWrap) {
+  const u32 a = hle_vm_reserve(0x20000000, 0x10000);
+  struct items {
+    u64 count;
+    u32 item, head;
+    bool ok;
+  };
+  for (const items c :
+       {items{0x1000, 16, 0, true}, items{0x1000, 16, 1, false}, items{0xFFF, 16, 16, true},
+        items{0x40000000, 4, 0, false}, items{0x40000001, 4, 0, false}, items{0x10000001, 16, 0, false},
+        items{~u64{0}, 4, 0, false}, items{0xFFFFFFFFull, 1, 1, false}, items{0, 4, 0x10000, true}}) {
+    EXPECT_EQ(guest_items_ok(a, c.count, c.item, c.head), c.ok) << std::hex << c.count << " x " << c.item;
+  }
+  // A negative count handed over from a signed word.
+  EXPECT_FALSE(guest_items_ok(a, static_cast<u64>(static_cast<i64>(-1)), 16));
+}
+
 TEST_F(AddressSpace, FirstFitWindowEndsBelowTheShimAddresses) {
   EXPECT_EQ(hle_vm_reserve(0, 0x6F000000), 0x10000000u);
   EXPECT_EQ(hle_vm_reserve(0, 1), 0u);

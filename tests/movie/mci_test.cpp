@@ -81,6 +81,7 @@ class Mci : public tov_test::GameTest {
     doubles_.answer("CreateWindowExA", 12, kMovieWindow);
     doubles_.answer("DestroyWindow", 1, 1);
     doubles_.answer("ShowWindow", 2, 0);
+    doubles_.answer("MoveWindow", 6, 1);
     tov_audio_set_backend(&tov_audio_manual_backend);
     ASSERT_EQ(tov_audio_open(), 1);
     g_now = 1000;
@@ -166,10 +167,21 @@ TEST_F(Mci, OpenReportsLengthWindowAndPlace) {
   guest_rec<MCI_SET_PARMS>(set)->dwTimeFormat = 3;
   EXPECT_EQ(mci(0x80D, 0x400, set), 274u);
   EXPECT_EQ(mci(0x80D, 0, 0), 274u);
-  EXPECT_EQ(mci(0x807, 0, 0), 274u);                 // a seek that is not to the start
-  EXPECT_EQ(mci(0x807, 0x100, 0), 0u);               // to the start
-  EXPECT_EQ(mci(0x840, 0x10000, 0), 0u);             // realise
-  EXPECT_EQ(mci(0x842, 0x210002, scratch(20)), 0u);  // place: the game moves the window itself
+  EXPECT_EQ(mci(0x807, 0, 0), 274u);      // a seek that is not to the start
+  EXPECT_EQ(mci(0x807, 0x100, 0), 0u);    // to the start
+  EXPECT_EQ(mci(0x840, 0x10000, 0), 0u);  // realise
+  // Place: the movie window moves to the record's rectangle, whose right and bottom are the size.
+  const u32 put = scratch(sizeof(MCI_DGV_RECT_PARMS));
+  guest_rec<MCI_DGV_RECT_PARMS>(put)->rc = RECT{40, 30, 240, 180};
+  EXPECT_EQ(mci(0x842, 0x210002, put), 0u);
+  const auto moved = doubles_.calls_of("MoveWindow");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].args, (std::vector<u32>{kMovieWindow, 40, 30, 240, 180, 1}));
+  // Open and not yet playing, the mode is play: the game leaves its resume rounds on it.
+  const u32 mode = scratch(sizeof(MCI_STATUS_PARMS));
+  guest_rec<MCI_STATUS_PARMS>(mode)->dwItem = 4;
+  EXPECT_EQ(mci(0x814, 0x102, mode), 0u);
+  EXPECT_EQ(guest_rec<MCI_STATUS_PARMS>(mode)->dwReturn, 0x20Eu);
 }
 
 TEST_F(Mci, OpenFailures) {
@@ -222,6 +234,8 @@ TEST_F(Mci, PausingShiftsTheLaterFrames) {
   run_for(5000);
   EXPECT_EQ(g_screen.commits, 3);
   EXPECT_EQ(mci(0x855, 0, 0), 0u);
+  EXPECT_EQ(mci(0x814, 0x102, st), 0u);
+  EXPECT_EQ(guest_rec<MCI_STATUS_PARMS>(st)->dwReturn, 0x20Eu);  // playing
   run_for(40);
   EXPECT_EQ(g_screen.commits, 3);
   run_for(10);
@@ -252,6 +266,7 @@ TEST_F(Mci, RequestsItDoesNotServeEndTheProcess) {
   EXPECT_DEATH(mci(0x806, 2, scratch(12)), "synchronous MCI_PLAY is not supported");
   EXPECT_DEATH(mci(0x841, 1, scratch(16)), "unsupported MCI_WINDOW flags 0x1");
   EXPECT_DEATH(mci(0x8FF, 0, 0), "unsupported MCI command 0x8FF");
+  EXPECT_DEATH(mci(0x842, 0x10000, scratch(20)), "unsupported MCI_PUT flags 0x10000");
   const u32 st = scratch(sizeof(MCI_STATUS_PARMS));
   guest_rec<MCI_STATUS_PARMS>(st)->dwItem = 2;
   EXPECT_DEATH(mci(0x814, 0x100, st), "unsupported MCI_STATUS item 0x2");

@@ -149,33 +149,58 @@ TEST_F(BossA, OnlyTheControllerKindBuilds) {
   }
 }
 
-TEST_F(BossA, AChainIsBuiltWholeOrNotAtAllAndRetried) {
+TEST_F(BossA, AChainIsBuiltWholeOrNotAtAllAndNotRetried) {
   const u32 c = controller();
-  leave_free(9);
+  leave_free(7);
   boss_a_controller_notify(c, 0);
   for (u32 k = 0; k < kBossAMembers; ++k) EXPECT_EQ(boss_a_chain.get(k), 0u);
-  EXPECT_EQ(free_count(), 9u);
-  boss_a_controller_update(c);
-  EXPECT_EQ(free_count(), 9u);
-  EXPECT_EQ(st()->tick, 0);
-  // One more record: the next update builds, and moves nothing yet.
+  actor_free_removed();
+  EXPECT_EQ(free_count(), 7u) << "the members made went back";
+  // Room again: the controller's updates do not build.
   actor_remove(of_type(2).front());
   actor_free_removed();
-  ASSERT_EQ(free_count(), 10u);
   boss_a_phase = kBossAPhaseLunge;
-  boss_a_controller_update(c);
-  for (u32 k = 0; k < kBossAMembers; ++k) EXPECT_NE(boss_a_member(k), 0u);
-  EXPECT_EQ(free_count(), 0u);
-  EXPECT_EQ(boss_a_phase.get(), kBossAPhaseFirst);
+  for (int f = 0; f < 3; ++f) boss_a_controller_update(c);
+  EXPECT_EQ(free_count(), 8u);
+  EXPECT_EQ(boss_a_chain.get(0), 0u);
+  EXPECT_EQ(boss_a_phase.get(), kBossAPhaseLunge);
   EXPECT_EQ(st()->tick, 0);
-  // A controller with no room leaves the chain it finds.
-  leave_free(0);
+  // A controller built in a full pool leaves the chain it finds.
+  boss_a_controller_notify(c, 0);
   const u32 chain0 = boss_a_chain.get(0);
+  ASSERT_NE(chain0, 0u);
+  ASSERT_EQ(free_count(), 0u);
   actor_remove(of_type(2).front());
   actor_free_removed();
-  const u32 second = controller();
-  boss_a_controller_notify(second, 0);
+  boss_a_controller_notify(controller(), 0);
   EXPECT_EQ(boss_a_chain.get(0), chain0);
+  EXPECT_EQ(boss_a_member(0), chain0);
+}
+
+TEST_F(BossA, AMissingShadowOrArenaLeavesTheEncounterWithoutIt) {
+  struct row {
+    u32 free;
+    bool shadow, arena;
+  };
+  for (const row& r : {row{8, false, false}, row{9, true, false}}) {
+    SCOPED_TRACE(r.free);
+    leave_free(r.free + 1);
+    const u32 c = controller();
+    boss_a_controller_notify(c, 0);
+    for (u32 k = 0; k < kBossAMembers; ++k) EXPECT_NE(boss_a_member(k), 0u) << k;
+    EXPECT_EQ(boss_a_phase.get(), kBossAPhaseFirst);
+    EXPECT_EQ(free_count(), 0u);
+    size_t shadows = 0;
+    for (const u32 a : of_type(kBossAType)) shadows += actor_at(a)->draw == kBossAShadowDrawEntry ? 1 : 0;
+    EXPECT_EQ(shadows, r.shadow ? 1u : 0u);
+    EXPECT_EQ(members(9).size(), r.arena ? 1u : 0u);
+    // The encounter runs: the controller's update counts.
+    boss_a_controller_update(c);
+    EXPECT_EQ(st()->tick, 1);
+    for (const u32 a : of_type(kBossAType)) actor_remove(a);
+    for (const u32 a : of_type(2)) actor_remove(a);
+    actor_free_removed();
+  }
 }
 
 TEST_F(BossA, ASelectionTableOfAnotherShapeIsFatal) {
@@ -551,6 +576,10 @@ TEST_F(BossAEncounter, CandidatesNearTheCameraRow) {
 
 TEST_F(BossAEncounter, PhasesPausesAndHits) {
   lookups();
+  for (i32 r = -8; r <= 8; ++r)
+    for (i32 c = -8; c <= 8; ++c)
+      wr32(direction_table_centre + static_cast<u32>(4 * (17 * r + c)),
+           static_cast<u32>((c + 8) * 17 + r + 8));
   points({{2, 309}, {4, 310}});
   camera_position_y = 310 << 21;
   boss_a_pause_countdown = 4;
@@ -561,7 +590,8 @@ TEST_F(BossAEncounter, PhasesPausesAndHits) {
   EXPECT_EQ(st()->length, fx(2 + 3 + 3));
   EXPECT_EQ(st()->origin_x, 5 * 0x200000 + 0x340000);
   EXPECT_EQ(st()->origin_y, 313 * 0x200000);
-  EXPECT_EQ(st()->lunge_angle, angle_plus_quarter(vector_direction_lookup(fx(-3), fx(3))) >> 16);
+  // The direction entry at (-3, 3) is 5 x 17 + 11 = 96; turned by a quarter and three more: 224.
+  EXPECT_EQ(st()->lunge_angle, 224);
   until_phase_changes(c);
   EXPECT_EQ(boss_a_phase.get(), kBossAPhasePause);
   // The first pause runs the game's count down (4 .. -1), later ones 31 updates.
@@ -744,9 +774,10 @@ TEST_F(BossAEncounter, PointsFarApartTakeTheClampedCorner) {
   boss_a_controller_update(c);
   ASSERT_EQ(boss_a_phase.get(), kBossAPhaseLunge);
   EXPECT_EQ(st()->length, fx(2 + 8 + 1));
+  // The direction entry at (-8, -1) is 7, at (8, 1) 281; turned by a quarter and then by
+  // three more (mod 256): 135 and 153.
   const bool forward = st()->origin_x == 0x340000;
-  const i32 dc = forward ? -8 : 8, dr = forward ? -1 : 1;
-  EXPECT_EQ(st()->lunge_angle, angle_plus_quarter(vector_direction_lookup(fx(dc), fx(dr))) >> 16);
+  EXPECT_EQ(st()->lunge_angle, forward ? 135 : 153);
 }
 
 TEST_F(BossA, StaleChainWordsMoveNothing) {

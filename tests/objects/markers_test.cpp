@@ -34,7 +34,6 @@ class Markers : public ObjectsTest {
     pending_collectible_clear();
     player_start_x = -1;
     world().table(collectible_present_masks.addr, {0x00040201});
-    world().table(collectible_gathered_masks.addr, {0x00402010});
   }
   u32 marker(i32 number, i32 x = 100, i32 y = 100) {
     const u32 a = world().actor(60, x, y);

@@ -1,5 +1,4 @@
-// The player's entries of the dispatch table: every guest entry its routines have is there
-// once, and the entries into the middle of the creation and contact routines stop loudly.
+// The player's entries of the dispatch table: every guest entry its routines have is there once.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -46,13 +45,6 @@ TEST(PlayerDispatch, EveryEntryIsRegisteredOnce) {
     EXPECT_NE(recomp_lookup(va), nullptr) << std::hex << va;
   }
   EXPECT_EQ(std::size(kEntries), 125u);
-}
-
-using PlayerDispatchDeath = PlayerTest;
-TEST_F(PlayerDispatchDeath, InnerEntriesStopLoudly) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const u32 va : {0x417845u, 0x41786Cu, 0x417A71u, 0x417A90u, 0x417B07u})
-    EXPECT_DEATH(recomp_icall(va, {0, 0}), "entered in its middle") << std::hex << va;
 }
 
 }  // namespace

@@ -187,6 +187,22 @@ TEST_F(GroundActions, WalkTurnTakesSevenUpdatesThroughTheTurnFrames) {
   EXPECT_FALSE(right());
 }
 
+TEST_F(GroundActions, WalkTurnCountdownPastTheTurnFramesIsRefused) {
+  for (u32 i = 0; i < 7; ++i) player_turn_frames.set(i, static_cast<i32>(100 + i));
+  hold({});
+  player_enter_state27(a);
+  // A countdown word damaged to a value whose entry lies far outside guest memory.
+  at(a)->local1 = 0x10000001;
+  EXPECT_FALSE(guest_span_ok(player_turn_frames.addr + 4 * 0x10000000u, 4));
+  at(a)->frame = 55;
+  testing::internal::CaptureStderr();
+  frame();
+  frame();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("has 7 entries: index 268435456 read as 0"), std::string::npos) << err;
+  EXPECT_EQ(at(a)->frame, 0);
+}
+
 TEST_F(GroundActions, WalkTurnInterruptedKeepsOrTurnsTheFacing) {
   struct row {
     i32 countdown;
@@ -475,10 +491,14 @@ TEST_F(GroundActions, CrouchedWhipAndItemRunTheirFramesAndFallWithThePowerUp) {
 
 TEST_F(GroundActions, CrouchedTongueRepeatsOnlyAfterARelease) {
   hold({21, 6});
+  calls().clear();
   player_enter_state33(a);
+  EXPECT_EQ(count_of("player_touch_map_items"), 0u) << "no half-rate step in the ENTER's update";
   EXPECT_EQ(frame({6}), 33);
   EXPECT_EQ(at(a)->frame, 1);
+  EXPECT_EQ(count_of("player_touch_map_items"), 1u);
   EXPECT_EQ(frame({6}), 33);
+  EXPECT_EQ(count_of("player_touch_map_items"), 1u) << "only on the half-rate step";
   EXPECT_EQ(frame({6}), 34) << "half rate: frame 2 in the fourth update";
   EXPECT_EQ(at(a)->angle, 0x400000);
   EXPECT_EQ(at(a)->anim, 85);

@@ -237,6 +237,24 @@ TEST_F(Ground, SlidesOnSupportBitsAndTiles) {
   }
 }
 
+TEST_F(Ground, ACellAttributePastTheTableHasNoFlags) {
+  // Attributes 0-125 have entries; 0xFFFF would read 2 MB past the table, outside memory here.
+  EXPECT_FALSE(guest_span_ok(tile_attribute_table + 32 * 0xFFFF, 4));
+  world().cell(3, 6, 0, 0xFFFF);
+  at(a)->support = 0;
+  at(a)->x = px(3 * 32 + 4);
+  at(a)->y = px(6 * 32 + 4);
+  player_enter_state0(a);
+  at(a)->support = 0;
+  at(a)->support2 = 0;
+  player_idle_input_done = 0;
+  player_update_state0(a);
+  EXPECT_NE(at(a)->state, 9) << "no slide on a cell without flags";
+  player_enter_state9(a);
+  player_update_state9(a);
+  EXPECT_EQ(at(a)->state, 24) << "the slide ends at once";
+}
+
 TEST_F(Ground, HeldJumpKeepsTheLaunchSpeedForFiveUpdates) {
   answer("player_step_to_ground", 0);
   for (const bool powered : {false, true}) {

@@ -77,6 +77,27 @@ TEST_F(Life, CreationWithAFullPoolLeavesZeroWordsAndFramesStillRun) {
   EXPECT_EQ(count_of("collision_reregister"), 0u);
 }
 
+// The two branches after the test for a player already there are entries of their own: each
+// does its branch only, with no reset before it.
+TEST_F(Life, CreationBranchesAreEntriesOfTheirOwn) {
+  player_held_item = 7;
+  const u32 second = actor_spawn(player_world::kPlayerType, px(5), px(6), 0);
+  recomp_icall(0x417845, {second});
+  EXPECT_EQ(player_actor, a);
+  EXPECT_NE(at(second)->flags & kActorRemoved, 0u);
+  EXPECT_EQ(count_of("app_debug_printf"), 2u);
+  EXPECT_EQ(player_held_item, 7u);
+  const u32 spots = player_hotspot_a1;
+  const u32 next = actor_spawn(player_world::kPlayerType, px(5), px(6), 0);
+  recomp_icall(0x41786C, {next});
+  EXPECT_EQ(player_actor, next);
+  EXPECT_EQ(at(next)->flags & kActorListMask, kPlayerList);
+  EXPECT_NE(player_hotspot_a1, spots) << "four new hot-spot actors";
+  EXPECT_EQ(at(player_hotspot_b2)->anim, 93);
+  EXPECT_EQ(player_held_item, 7u);
+  EXPECT_EQ(count_of("app_debug_printf"), 2u);
+}
+
 TEST_F(Life, IdleAtStartOnlyOutsideSideLevelsAndDemos) {
   for (const auto& [side, demo, loaded, want] :
        std::vector<std::tuple<u32, u32, u32, u32>>{{0, 0, 5, 1}, {1, 0, 5, 0}, {0, 1, 5, 0}, {0, 0, 0, 0}}) {
@@ -212,6 +233,42 @@ TEST_F(Contact, OtherClassesNeedTheFeetToCrossTheirTopDownward) {
     at(a)->y = r.now;
     player_contact(a, record);
     EXPECT_EQ(bounced(), r.want) << r.flipped << " " << r.prev;
+  }
+}
+
+// The three bounce tests are entries of their own: entered there, each tests and bounces as
+// in the dive whatever the player's state, the boxes and the other's class.
+TEST_F(Contact, BounceTestsAreEntriesOfTheirOwn) {
+  kinds(3, 7);
+  at(a)->state = 5;
+  cls(6);
+  const u32 frame = actor_current_frame(other);
+  ASSERT_NE(frame, 0u);
+  wr32(frame + 4, static_cast<u32>(px(-20)));
+  at(other)->scale_y = 1;
+  const i32 top = px(180);
+  wr32(record + 40, static_cast<u32>(top));
+  struct row {
+    u32 va;
+    i32 other_prev, other_y, prev, y;
+    bool want;
+  };
+  for (const row& r :
+       std::vector<row>{{0x417A71, px(-500), px(-500), 0, 0, true},                      // no position test
+                        {0x417A90, px(170), px(185), 0, 0, true},                        // fell through t
+                        {0x417A90, px(181), px(185), 0, 0, false},                       //
+                        {0x417B07, px(150), px(150), px(150) - 21, px(150) - 20, true},  // feet crossed
+                        {0x417B07, px(150), px(150), px(150) - 20, px(150) - 19, false}}) {  //
+    reset();
+    at(other)->prev_y = r.other_prev;
+    at(other)->y = r.other_y;
+    at(a)->prev_y = r.prev;
+    at(a)->y = r.y;
+    recomp_icall(r.va, {a, record});
+    EXPECT_EQ(bounced(), r.want) << std::hex << r.va;
+    if (r.va == 0x417A90 && r.want) {
+      EXPECT_EQ(at(other)->y, top);
+    }
   }
 }
 

@@ -275,8 +275,8 @@ TEST_F(TubeSpin, SearchStopsAtTheFirstEnclosedPointElseOneStepFromTheEntry) {
   place(0x400000, 51, {});
   player_enter_state52(a);
   EXPECT_EQ(at(a)->x, kX - px(8));
-  EXPECT_EQ(at(a)->local6, kX);
-  EXPECT_EQ(at(a)->local7, kY);
+  EXPECT_EQ(rd32(a + 168), static_cast<u32>(kX)) << "the entry position at +168 and +172";
+  EXPECT_EQ(rd32(a + 172), static_cast<u32>(kY));
   wall().side_full = [](u32, i32 x, i32) { return x == kX; };
   place(0x400000, 51, {});
   player_enter_state52(a);
@@ -676,12 +676,38 @@ TEST_F(TubeDeath, CaseBytesAndSearchRowsNeverLeaveTheirTables) {
   place(0, 87, {});
   at(a)->local0 = 1;
   EXPECT_DEATH(player_update_state87(a), "tube case byte 9 of attribute 93");
+  // Rows whose offset never comes back to (0, 0): no step, a step that skips 0 at every wrap,
+  // two axes that reach 0 at different steps.
   const tube_search_row bad[] = {
-      {px(-12), 0, 0, 0}, {px(-10), 0, px(4), 0}, {px(12), 0, px(4), 0}, {px(-8), px(-12), px(4), px(4)}};
+      {px(-12), 0, 0, 0}, {px(-10), 0, px(4), 0}, {px(-8), px(-12), px(4), px(4)}, {0, px(-4), 0, 0}};
   for (const tube_search_row& row : bad) {
     guest_write(tube_search_table + 16, row);
     place(0x400000, 51, {});
     EXPECT_DEATH(player_enter_state52(a), "tube_search_table row 1 never brings") << row.start_x;
+  }
+}
+
+// The search follows its row until the offset is (0, 0) again, however the row gets there.
+TEST_F(TubeSpin, SearchRowsThatComeBackToZeroAreFollowed) {
+  wall().side_full = [](u32, i32, i32) { return false; };
+  struct row {
+    tube_search_row r;
+    size_t tests;
+    i32 dx, dy;  // the last tested offset
+  };
+  for (const row& c : std::vector<row>{
+           {{0, 0, 0, 0}, 1, 0, 0},                             // ends after its one test, at (0, 0)
+           {{0, px(-8), 0, px(4)}, 2, 0, px(-4)},               // one axis still
+           {{px(-8), px(8), px(4), px(-4)}, 2, px(-4), px(4)},  // both axes together
+           {{px(12), 0, px(4), 0}, 16381, px(-4), 0},           // past the top of the word and back
+       }) {
+    guest_write(tube_search_table + 16, c.r);
+    place(0x400000, 51, {});
+    player_enter_state52(a);
+    EXPECT_EQ(calls_of("player_sensor_enclosed").size(), c.tests) << c.r.start_x;
+    // The first update restores nothing but turns: the searched point is where the spin sits.
+    EXPECT_EQ(at(a)->x, kX + c.dx) << c.r.start_x;
+    EXPECT_EQ(at(a)->y, kY + c.dy) << c.r.start_x;
   }
 }
 

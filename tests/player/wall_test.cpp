@@ -157,16 +157,18 @@ TEST_F(Wall, SecondProbeAndEdgeAndFloorTests) {
   player_wall_move_update(a);
   EXPECT_EQ(at(a)->state, 61);
   EXPECT_EQ(at(a)->y, kY);
-  // The floor: P1 (y + 5 + 24 px = 229, 5 px into its tile) at or below the shape height - 1.
+  // The floor: P1 (y + 5 + 24 px = 229, 5 px into its tile) at or below the shape height - 1;
+  // else the cell at the stepped y - 8 px (197, in the tile from 192), which meets the floor
+  // while 1 <= 205 + 25 - h - 192 px < 16 px.
   struct floor_case {
     i32 first_h, second_h;
     i32 state;
   };
-  for (const floor_case& c : std::vector<floor_case>{{6, 0, 66}, {7, 0, 61}, {0, 20, 66}, {0, 0, 61}}) {
+  for (const floor_case& c : std::vector<floor_case>{
+           {6, 0, 66}, {7, 0, 61}, {0, 23, 66}, {0, 33, 66}, {0, 20, 61}, {0, 38, 61}, {0, 0, 61}}) {
     pose(4, 61, {3});
     wall().flag_sequence = {kWall};
     wall().shape = [](i32, i32) { return 5u; };
-    // The first cell is the one at P1; the second at y - 8 px (192: its tile starts at 192).
     wall().height = [&](u32, i32) {
       return count_of("tile_shape_height") == 1 ? px(c.first_h) : px(c.second_h);
     };
@@ -174,6 +176,13 @@ TEST_F(Wall, SecondProbeAndEdgeAndFloorTests) {
     EXPECT_EQ(at(a)->state, c.state) << c.first_h << " " << c.second_h;
     if (c.state == 66) {
       EXPECT_EQ(count_of("player_step_to_ground"), 1u) << "the floor entry steps to the ground";
+    }
+    if (c.first_h == 0) {
+      const auto cells = calls_of("map_cell");
+      ASSERT_GE(cells.size(), 2u);
+      EXPECT_EQ(static_cast<i32>(cells[0].args[2]), px(229));
+      EXPECT_EQ(static_cast<i32>(cells[1].args[2]), px(197)) << "probed from the stepped position";
+      EXPECT_EQ(static_cast<i32>(cells[1].args[1]), kX - px(1));
     }
   }
 }
@@ -340,6 +349,7 @@ TEST_F(Wall, CarrierBodiesAsTable) {
       {0x4116AB, {}, 0, 0, 0, 0, 0, 0, true},
       {0x411738, {}, 0, 0, 0, 30, 0, 0, true},
       {0x4118F2, {2}, 0, 0, 0, kStill, 200, 200, true},
+      {0x4118EA, {}, 0, 0, 0, kStill, 200, 200, true},
       {0x4118DF, {}, 0, 0, 0, 71, 0, 0, true},
       {0x4119DB, {}, 0, 0, 0, 58, 0, 0, true},
       {0x4119EC, {}, 0, 0, 0, 77, 0, 0, true},
@@ -379,6 +389,34 @@ TEST_F(Wall, CarrierBodiesAsTable) {
   player_carrier = 0;
   player_update_state80(a);
   EXPECT_EQ(at(a)->state, 16);
+}
+
+// Entered at its own address, each body or tail of state 80 does what it does when the
+// switch lands there, and nothing of the update before it.
+TEST_F(Wall, CarrierInnerEntriesRunTheirPartOfTheUpdate) {
+  struct row {
+    u32 va;
+    i32 state, anim, frame;
+  };
+  for (const row& r : std::vector<row>{{0x4118DF, 71, -1, -1},
+                                       {0x4118EA, 80, 88, 0},
+                                       {0x4118F2, 80, 50, 2},
+                                       {0x4119DB, 58, -1, -1},
+                                       {0x4119EC, 77, -1, -1}}) {
+    pose(2, 80, {1});
+    carrier(px(100), px(300), px(100), px(300));
+    recomp_icall(r.va, {a});
+    const actor* p = at(a);
+    EXPECT_EQ(p->state, r.state) << std::hex << r.va;
+    if (r.anim >= 0) {
+      EXPECT_EQ(p->anim, r.anim) << std::hex << r.va;
+      EXPECT_EQ(p->frame, r.frame) << std::hex << r.va;
+      EXPECT_EQ(p->x, kX) << std::hex << r.va;
+      EXPECT_EQ(p->y, kY) << std::hex << r.va;
+      EXPECT_EQ(count_of("player_ride_platform"), 0u) << std::hex << r.va;
+      EXPECT_EQ(count_of("player_stick_to_surface"), 0u) << std::hex << r.va;
+    }
+  }
 }
 
 TEST_F(Wall, CarrierEdgeHeightsReadTheProfile) {
@@ -764,7 +802,7 @@ TEST(WallDispatch, EntriesAreRegisteredAndInnerOnesStop) {
 using WallDispatchDeath = PlayerTest;
 TEST_F(WallDispatchDeath, InnerEntriesStopLoudly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (u32 va : {0x4118DFu, 0x4119ECu, 0x428B13u, 0x428C14u, 0x413000u, 0x413042u})
+  for (u32 va : {0x428B13u, 0x428C14u, 0x413000u, 0x413042u})
     EXPECT_DEATH(recomp_icall(va, {0}), "entered in its middle") << std::hex << va;
 }
 

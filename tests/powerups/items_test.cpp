@@ -73,15 +73,15 @@ TEST_F(Items, TakingAnItem) {
 TEST_F(Items, ASecondItemIsOnlyLogged) {
   const u32 first = item(304), second = item(57);
   player_held_item = first;
-  testing::internal::CaptureStderr();
   player_take_item(second);
   player_take_item(second);
-  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(player_held_item, first);
   EXPECT_EQ(player_powerup_pending, 0u);
   EXPECT_EQ(calls_of("sfx_play_at_actor").size(), 0u);
-  EXPECT_NE(err.find("touched while item"), std::string::npos) << err;
-  EXPECT_EQ(err.find("touched", err.find("touched") + 1), std::string::npos) << "said once: " << err;
+  // One message of the debug print per touch, with no arguments.
+  const auto lines = calls_of("app_debug_printf");
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& l : lines) EXPECT_EQ(l.args.size(), 1u);
 }
 
 TEST_F(Items, UsingTheHeldItem) {

@@ -90,6 +90,11 @@ void __wrap__Z17sfx_play_at_actorjjij(u32 a, u32 effect, i32 level, u32 fifth) {
   note("sfx_play_at_actor", {a, effect, static_cast<u32>(level), fifth});
 }
 void __wrap__Z23sfx_play_at_actor_fixedjj(u32 a, u32 effect) { note("sfx_play_at_actor_fixed", {a, effect}); }
+void __wrap__Z16app_debug_printfjSt16initializer_listIjE(u32 format, std::initializer_list<u32> args) {
+  std::vector<u32> all{format};
+  all.insert(all.end(), args.begin(), args.end());
+  note("app_debug_printf", std::move(all));
+}
 u32 __wrap__Z10voice_playj(u32 n) {
   note("voice_play", {n});
   return 0;

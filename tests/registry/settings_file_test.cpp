@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -351,6 +353,32 @@ TEST_F(SettingsFile, ANearLimitLineSurvivesTheLongRootName) {
   hle_reg_clear();
   ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
   EXPECT_EQ(tree_dump().count(*loaded.begin()), 1u);
+  r_RegCloseKey(k);
+}
+
+// The functions refuse what the file cannot hold, so only a tree changed behind their back
+// holds such a value: the rewrite leaves it out, says so on its line and still succeeds with
+// the rest written.
+TEST_F(SettingsFile, AValueLeftOutIsReportedAndTheFlushSucceeds) {
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  const u32 k = create(kRegCurrentUser, "k");
+  ASSERT_EQ(set_dword(k, "w", 1), 0u);
+  tov_reg_key* node = hle_reg_key(k);
+  ASSERT_NE(node, nullptr);
+  auto* v = static_cast<tov_reg_value*>(std::calloc(1, sizeof(tov_reg_value)));
+  std::strcpy(v->name, "big");
+  v->type = kRegBinary;
+  v->length = 40000;
+  v->data = static_cast<u8*>(std::calloc(v->length + 2, 1));
+  v->next = node->first_value;
+  node->first_value = v;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(hle_reg_flush(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "[reg] HKEY_CURRENT_USER\\k\\big left out of " + path_ + ": the data is too long\n");
+  hle_reg_clear();
+  ASSERT_EQ(hle_reg_load(path_.c_str()), 0);
+  EXPECT_EQ(tree_dump().size(), 1u);  // only the dword
   r_RegCloseKey(k);
 }
 

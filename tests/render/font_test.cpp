@@ -150,7 +150,11 @@ TEST_F(Font, GlyphsAdvanceByTheirWidthsLessOne) {
 
 TEST_F(Font, AnEmptyStringWritesOnlyTheDrawModePair) {
   load(font_file(), record);
+  const u32 before = packet_arena_next;
   text_draw_string(0, 0, text(""), 0);
+  // The pair comes first in the arena, the palette's upload (a first fetch) after it.
+  EXPECT_EQ(chain(current_chain_head(0))[0], before);
+  EXPECT_GT(packet_arena_next - before, 24u);
   EXPECT_EQ(chain(current_chain_head(0)).size(), 1u);
   EXPECT_EQ(chain(inbetween_chain_head(0)).size(), 1u);
   EXPECT_EQ(rd8(chain(current_chain_head(0))[0] + 7), kPacketDrawMode);

@@ -186,6 +186,9 @@ TEST_F(Screen, BannerOnlyWhileItsFlagIs0) {
   screen_show_banner_once();
   EXPECT_EQ(g_neighbours.banners, 1);
   EXPECT_EQ(g_neighbours.flushes, 1);
+  EXPECT_EQ(banner_on_screen.get(), 1u);  // it stands until the frame is cleared
+  screen_show_banner_once();
+  EXPECT_EQ(g_neighbours.banners, 1);
 }
 
 }  // namespace

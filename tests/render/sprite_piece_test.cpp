@@ -85,6 +85,11 @@ TEST_F(SpritePiece, MirrorRules) {
       {"at u 40", 0, 24, 20, 40, 5, kFlipX, 39, 63, 5, 25, 0},
       {"vertical only at u 192, width 64", 0, 64, 32, 192, 7, kFlipY, 192, 255, 6, 38, 0},
       {"vertical at v 0", 0, 16, 16, 8, 0, kFlipY, 8, 24, 0, 15, 0},
+      {"vertical only at v 224, height 32: no cut on the mirrored axis", 0, 16, 32, 8, 224, kFlipY, 8, 24,
+       223, 255, 0},
+      {"horizontal only at u 192, width 64: no cut on the mirrored axis", 0, 64, 32, 192, 7, kFlipX, 191, 255,
+       7, 39, 0},
+      {"horizontal only at v 224, height 32", 0, 24, 32, 40, 224, kFlipX, 39, 63, 224, 255, 0},
       {"both at v 200", 0, 16, 56, 8, 200, kFlipX | kFlipY, 7, 23, 199, 255, 0},
   };
   for (const row& r : rows) {

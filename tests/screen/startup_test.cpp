@@ -9,6 +9,7 @@
 
 #include "fixtures/pe_build.h"
 #include "frontend/identity.h"
+#include "graphics/graphics_guest.h"
 #include "hle/screen/screen.h"
 #include "runtime/recomp.h"
 #include "runtime/services.h"
@@ -24,7 +25,7 @@ std::string g_digest;
 
 // What the game's entry point found when start-up called it.
 struct seen {
-  int called = 0, window = 0, video = 0;
+  int called = 0, window = 0, video = 0, render_width = 0, render_height = 0;
   std::string x_window;
 } g_seen;
 
@@ -32,6 +33,8 @@ u32 fixture_entry() {
   g_seen.called = 1;
   g_seen.window = tov_screen_sdl_has_window();
   g_seen.video = tov_screen_sdl_video_ready();
+  g_seen.render_width = tov_graphics_render_width();
+  g_seen.render_height = tov_graphics_render_height();
   if (g_seen.window) g_seen.x_window = x_window_of_class("org.tovrecomp.app");
   return 5;
 }
@@ -95,6 +98,21 @@ TEST_F(StartupWindow, RenderSizeIsReportedAsTheLevelViewport) {
   EXPECT_EQ(run({"--data", dir.path, "--headless", "--render-size", "1280x720"}), 5);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[renderer] level viewport 1280x720 (one logical pixel per render pixel)\n"),
+            std::string::npos)
+      << err;
+}
+
+// A first run without --render-size plays the desktop-aspect default that the Options menu shows
+// as current: 240 rows, 427 columns on the 1920x1080 test display.
+TEST_F(StartupWindow, FirstRunPlaysTheDefaultRenderSize) {
+  ASSERT_FALSE(xvfb_display().empty());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--data", dir.path}), 5);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(g_seen.called) << err;
+  EXPECT_EQ(g_seen.render_width, 427);
+  EXPECT_EQ(g_seen.render_height, 240);
+  EXPECT_NE(err.find("[renderer] level viewport 427x240 (one logical pixel per render pixel)\n"),
             std::string::npos)
       << err;
 }

@@ -29,7 +29,8 @@ void note(const char* name, std::vector<i32> args = {}) { g().log.push_back({nam
 i32 s(u32 v) { return static_cast<i32>(v); }
 void drawn(const char* name, u32 a) {
   const actor* r = actor_at(a);
-  note(name, {s(a), r->anim, r->frame, r->x, r->y, r->scale_x, r->scale_y, r->effect_value});
+  note(name, {s(a), r->anim, r->frame, r->x, r->y, r->scale_x, r->scale_y, r->effect_value, r->angle,
+              s(r->sprite_set)});
 }
 }  // namespace
 
@@ -72,6 +73,7 @@ u32 __wrap__Z17app_request_closev() {
   return 1;
 }
 void __wrap__Z18level_update_musicj(u32 stop) { note("update_music", {s(stop)}); }
+void __wrap__Z10music_stopv() { note("music_stop"); }
 void __wrap__Z17progress_new_gamev() { note("new_game"); }
 u32 __wrap__Z17password_validatej(u32 code) {
   note("validate", {s(code)});

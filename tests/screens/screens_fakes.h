@@ -14,8 +14,9 @@ struct call {
   std::string name;
   std::vector<i32> args;
 };
-// A draw as the renderer sees the actor: actor, anim, frame, x, y, scale x, scale y, colour.
-enum : u32 { kActor, kAnim, kFrame, kX, kY, kScaleX, kScaleY, kColour };
+// A draw as the renderer sees the actor: actor, anim, frame, x, y, scale x, scale y, colour,
+// angle, sprite set.
+enum : u32 { kActor, kAnim, kFrame, kX, kY, kScaleX, kScaleY, kColour, kAngle, kSet };
 
 struct state {
   std::vector<call> log;

@@ -257,6 +257,7 @@ class Hud : public Screens {
     camera_position_x = 1000 * kPx;
     camera_position_y = 500 * kPx;
     player_powerup_current = -1;
+    for (u32 i = 0; i < 3; ++i) player_powerup_history.set(i, -1);
     frame_counter = 2;
   }
   // Each draw as {anim, frame, x px, y px, anchor} with the screen origin taken off.
@@ -310,6 +311,43 @@ TEST_F(Hud, DrawsEveryItemAtItsPlace) {
   hud_draw(hud_);
   EXPECT_EQ(of("scaled").size(), 15u);
   EXPECT_TRUE(of("simple").empty());
+}
+
+// The stored power-ups turn by 8.0 per draw in the common set, left of the pips and before the
+// held item, each stepping left as the pips do; an empty slot takes no place.
+TEST_F(Hud, StoredPowerUpsTurnLeftOfThePips) {
+  player_health = 3;
+  player_max_health = 3;  // pips 11 px apart: 296, 285, 274
+  player_powerup_history.set(0, 5);
+  player_powerup_history.set(2, 7);
+  player_powerup_current = 4;
+  player_common_set = 0x4AE000;
+  const u32 own_set = actor_at(hud_)->sprite_set;
+  for (i32 pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    F::reset();
+    hud_draw(hud_);
+    const std::vector<call> full = of("full");
+    ASSERT_EQ(full.size(), 4u);  // the collectible icon, two stored power-ups, the held item
+    struct want {
+      i32 frame, x, angle;
+    } wants[] = {{5, 263, pass * 0x80000}, {7, 252, pass * 0x80000}, {4, 241, 0}};
+    for (u32 i = 0; i < 3; ++i) {
+      const call& c = full[i + 1];
+      EXPECT_EQ(c.args[F::kAnim], 0) << i;
+      EXPECT_EQ(c.args[F::kFrame], wants[i].frame) << i;
+      EXPECT_EQ((c.args[F::kX] >> 16) - 1000, wants[i].x) << i;
+      EXPECT_EQ((c.args[F::kY] >> 16) - 500, 32) << i;
+      EXPECT_EQ(c.args[F::kScaleX], 0x10000) << i;
+      EXPECT_EQ(c.args[F::kAngle], wants[i].angle) << i;
+      EXPECT_EQ(static_cast<u32>(c.args[F::kSet]), 0x4AE000u) << i;
+    }
+    // Each turned icon is anchored left, both axes.
+    u32 left_both = 0;
+    for (const call& c : of("hud_begin")) left_both += c.args[1] == 1 && c.args[2] == 1;
+    EXPECT_EQ(left_both, 3u);
+    EXPECT_EQ(actor_at(hud_)->sprite_set, own_set);
+  }
 }
 
 TEST_F(Hud, CapsAreStoredBack) {
@@ -543,9 +581,17 @@ TEST_F(Title, IdleFramesStartTheDemosInTurn) {
     frame();
     EXPECT_EQ(level_id.get(), want);
     EXPECT_EQ(g_demo_requested, 1u);
+    EXPECT_EQ(demo_mode.get(), 1u);  // a death in the demo costs no life
     EXPECT_EQ(rd8(button_map + 5), 6);
     EXPECT_EQ(rd8(button_map + 6), 5);
+    // The switches the title's start saved come back; no title level started here, so the
+    // music switch comes back off and the music stops.
+    EXPECT_EQ(music_enabled.get(), 0u);
+    EXPECT_EQ(of("music_stop").size(), 1u);
+    F::reset();
   }
+  menu_title_init(controller_);
+  EXPECT_EQ(demo_mode.get(), 0u);  // back at the title, a game is played again
   // A held direction keeps the title waiting.
   menu_title_init(controller_);
   level_id = kTitleLevel;

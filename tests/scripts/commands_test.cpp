@@ -282,6 +282,36 @@ TEST_F(Commands, SoundLevelIsHalvedByTheCommand) {
   EXPECT_EQ(g_effects[0][3], 127 >> 1) << "the command passes 127, which the player halves again";
 }
 
+TEST_F(Commands, WordsAScriptStoresNameRecordsOfTheirPoolsOrNothing) {
+  // The parent (field 61) and the collision node (field 70) as a script's store_field leaves
+  // them: memory that is not there, and committed bytes that are no record of the pool.
+  constexpr u32 kNowhere = 0x70000000;
+  ASSERT_FALSE(guest_span_ok(kNowhere, 4));
+  const u32 bytes = world().alloc(kActorBytes);
+  for (const u32 word : {kNowhere, bytes, actor_pool + 4}) {
+    SCOPED_TRACE(word);
+    guest_fill(bytes, 0x5A, kActorBytes);
+    const u32 a = spawn(), b = spawn();
+    const u32 next = actor_at(a)->next, prev = actor_at(a)->prev;
+    field(a, 61, static_cast<i32>(word));
+    testing::internal::CaptureStderr();
+    run(script_cmd_place_before_parent, a);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no parent or spawner; not moved"), std::string::npos) << err;
+    EXPECT_EQ(actor_at(a)->next, next);
+    EXPECT_EQ(actor_at(a)->prev, prev);
+    for (u32 i = 0; i < kActorBytes; ++i) ASSERT_EQ(rd8(bytes + i), 0x5A) << "byte " << i;
+
+    field(b, 70, static_cast<i32>(word));
+    testing::internal::CaptureStderr();
+    run(script_cmd_detach_and_remove, b);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("not a node of its own"), std::string::npos) << err;
+    EXPECT_EQ(actor_at(b)->collision_node, 0u);
+    for (u32 i = 0; i < kActorBytes; ++i) ASSERT_EQ(rd8(bytes + i), 0x5A) << "byte " << i;
+  }
+}
+
 TEST_F(Commands, RefusedOperandsLeaveEverythingAsItWas) {
   const u32 a = spawn();
   testing::internal::CaptureStderr();

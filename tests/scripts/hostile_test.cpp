@@ -6,6 +6,7 @@
 
 #include "game/actors/anim_script.h"
 #include "game/actors/pool.h"
+#include "game/actors/script_actor.h"
 #include "script_fixture.h"
 
 namespace script_test {
@@ -119,6 +120,36 @@ TEST_F(Hostile, EachBrokenRuleGivesItsLine) {
     EXPECT_EQ(next, 0u) << c.name << (c.ends ? " ends" : " runs on to its end");
     for (const anim_script_link& l : actor_at(a)->links) EXPECT_EQ(l.event, 0) << c.name;
   }
+}
+
+TEST_F(Hostile, AnActorsFrameRunsAtMostTheLimitOfOpcodesWhateverItsThreadsAndLinks) {
+  // Every thread and link of the actor loops without a yield: a one-pixel move that goes on,
+  // 40 bytes of no opcode, then a jump back: 42 steps a loop, the x moved counts the loops.
+  code c;
+  c.move(1, 0, true);
+  for (int i = 0; i < 40; ++i) c.b(0x80);
+  const u32 loop = place(c.op("jump").w16(-43));
+  wr32(script_condition_table + 4 * 5, kCondTrue);
+  const u32 a = spawn();
+  actor_at(a)->script_main.pc = loop;
+  actor_at(a)->script_second.pc = loop;
+  for (anim_script_link& l : actor_at(a)->links) l = {5, loop};
+  std::vector<i32> moved;
+  testing::internal::CaptureStderr();
+  for (int frame = 0; frame < 3; ++frame) {
+    actor_at(a)->x = 100 << 16;  // in view again
+    const i32 x = actor_at(a)->x;
+    actor_script_step(a);
+    moved.push_back((actor_at(a)->x - x) >> 16);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  // The main thread uses the first frame and ends, the second thread the next; from then on the
+  // links, re-armed each frame, share each frame's count.
+  const i32 loops = static_cast<i32>((kScriptStepLimit + 41) / 42);  // the last one cut short after its move
+  EXPECT_EQ(moved, (std::vector<i32>{loops, loops, loops}));
+  EXPECT_EQ(actor_at(a)->script_main.pc, 0u);
+  EXPECT_EQ(actor_at(a)->script_second.pc, 0u);
+  EXPECT_NE(err.find("2^20 opcodes in the actor's frame"), std::string::npos) << err.substr(0, 2000);
 }
 
 TEST_F(Hostile, RefusedLoadsGiveZero) {

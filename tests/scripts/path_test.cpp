@@ -55,6 +55,7 @@ TEST_F(Path, AdvanceWrapsAndStops) {
       {"reverse from P1 wraps to Pk negated", {{1, 0}, {2, 0}, {4, 0}}, kPathReverse, 4, 2, -5, 0, 6, true},
       {"0x7F, 0x3F and 0x40", {{0x7F, 0x3F}, {0x40, 0}}, 0, 4, 2, -1 - 64, 63, 8, false},
       {"bit 7 takes no part", {{0x82, 0xC1}}, 0, 4, 1, 2, -63, 6, false},
+      {"0x40 reversed is its own negation", {{0x40, 0x40}}, kPathReverse, 4, 1, -64, -64, 2, false},
       {"n 0 changes nothing", {{1, 1}}, 0, 4, 0, 0, 0, 4, false},
       {"negative n takes no step", {{1, 1}}, 0, 4, -3, 0, 0, 4, false},
   };
@@ -115,6 +116,21 @@ TEST_F(Path, SlopeSpeedAtZeroFlipsUncounted) {
   EXPECT_EQ(actor_at(a)->path_accum, 0x10000);
   EXPECT_EQ(actor_at(a)->ay, -(1 << 25));
   EXPECT_EQ(actor_at(a)->path_pos, start + 2);
+}
+
+TEST_F(Path, TheMostNegativeSlopeSpeedWraps) {
+  // Up the slope the speed is subtracted: 0x80000000 wraps to itself, as the game's arithmetic.
+  const u32 start = path({{1, 0x7F}, {1, 0x7F}});
+  const u32 a = walker(start, kPathSlopeSpeed);
+  actor_at(a)->path_accum = 0x10000;
+  actor_at(a)->path_speed = static_cast<i32>(0x80000000u);
+  testing::internal::CaptureStderr();
+  actor_path_glide(a);
+  const std::string err = testing::internal::GetCapturedStderr();
+  // Up: 0x10000 - 0x80000000 turns to 0x7FFF0000; down again: + 0x80000000 turns back to 0x10000.
+  EXPECT_EQ(actor_at(a)->path_accum, 0x10000);
+  EXPECT_EQ(actor_at(a)->path_flags & kPathReverse, 0u);
+  EXPECT_NE(err.find("turns twice"), std::string::npos) << err;
 }
 
 TEST_F(Path, NoSpeedOnTheFlatTurnsTwiceThenStands) {

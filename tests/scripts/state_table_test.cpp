@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
 #include "script_fixture.h"
@@ -102,9 +100,16 @@ TEST_F(StateTable, PhaseSpinSharesOnePhase) {
   for (u32 x : {a, b, c}) actor_draw_phase_spin(x);
   EXPECT_EQ(draw_spin_phase.get(), 0x30000);
   EXPECT_EQ(actor_at(c)->angle, 0x30000);
-  EXPECT_EQ(actor_at(c)->scale_x, std::abs(5 * sine_steps(3)));
-  EXPECT_EQ(actor_at(c)->scale_y, std::abs(5 * cosine_steps(3)));
-  for (int i = 0; i < 253; ++i) actor_draw_phase_spin(a);
+  // Step 3 of 256 a turn: five times the table's sine and cosine there, round(sin(3 pi / 128) x
+  // 65536) = 4821 and round(cos(3 pi / 128) x 65536) = 65358.
+  EXPECT_EQ(actor_at(c)->scale_x, 5 * 4821);
+  EXPECT_EQ(actor_at(c)->scale_y, 5 * 65358);
+  // Half a turn on both are negative: the scales keep their magnitudes.
+  for (int i = 0; i < 128; ++i) actor_draw_phase_spin(a);
+  EXPECT_EQ(actor_at(a)->angle, 131 << 16);
+  EXPECT_EQ(actor_at(a)->scale_x, 5 * 4821);
+  EXPECT_EQ(actor_at(a)->scale_y, 5 * 65358);
+  for (int i = 0; i < 125; ++i) actor_draw_phase_spin(a);
   EXPECT_EQ(draw_spin_phase.get(), 0);
   EXPECT_EQ(calls("sprite_draw_actor").size(), 256u);
   draw_spin_switch = 0;

@@ -295,12 +295,16 @@ class SmokeRun : public GuestTest {
   std::string folder;
 };
 
-TEST_F(SmokeRun, TheGameBootsPlaysItsTitleLevelAndPassesTheSmokeDeadline) {
+// Without a desktop the default render size is 320x240, which the run plays from its first frame.
+// The title's logo rises, its picture slides in and its first item waves: the picture changes and
+// the verdict passes at the deadline.
+TEST_F(SmokeRun, TheGameBootsPlaysItsTitleLevelUntilTheSmokeDeadline) {
   const std::string shot = folder + "/shot.bmp";
   EXPECT_EXIT(
       run({"--data", folder, "--headless", "--skip-movies", "--smoke-seconds", "5", "--screenshot", shot}),
       testing::ExitedWithCode(0),
       "\\[host\\] TOV.exe booted(.*\n)*"
+      "\\[renderer\\] level viewport 320x240 \\(one logical pixel per render pixel\\)\n(.*\n)*"
       "\\[smoke\\] scene=63 elapsed-ms=[0-9]+\n(.*\n)*"
       "\\[smoke\\] frames=[0-9]+ changes=[1-9][0-9]* checksum=[0-9A-F]{16}\n");
   // The title draws its logo, its picture and its three items: ImageMagick finds their colours,
@@ -319,7 +323,6 @@ TEST_F(SmokeRun, TheGameBootsPlaysItsTitleLevelAndPassesTheSmokeDeadline) {
 // 49 Down walks to the entrance of level 3 and X enters it; in level 3 Right walks and X jumps, and the
 // verdict passes as soon as the player has moved far enough across and up.
 TEST_F(SmokeRun, VerifiedAutoplayPlaysTheRoadIntoLevel3AndPasses) {
-  GTEST_SKIP() << "the verdict waits for the level start to enable the camera's follow";
   const std::string shot = folder + "/level3.bmp";
   EXPECT_EXIT(run({"--data", folder, "--headless", "--skip-movies", "--autoplay", "--verify-gameplay",
                    "--smoke-seconds", "120", "--screenshot", shot}),

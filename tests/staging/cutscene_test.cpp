@@ -367,6 +367,16 @@ TEST_F(Cutscene, BeamTestWithoutPlayerFrameOrEndAnswers0) {
   guest_fill(tail, 0, 40);
   wr32(f + 16, tail);
   EXPECT_EQ(beam_hits_player(0), 0u);
+  // A list longer than any frame holds is not walked past its bound, even to a crossed record.
+  const u32 many = world().alloc(16 * 301);
+  for (u32 i = 0; i < 300; ++i)
+    guest_write(many + 16 * i, hitbox_rect{-20 << 16, 500 << 16, -19 << 16, 501 << 16});
+  guest_write(many + 16 * 300, hitbox_rect{-20 << 16, -20 << 16, 20 << 16, 20 << 16});
+  wr32(f + 16, many);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(beam_hits_player(0), 0u);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("holds more than 256 boxes"), std::string::npos) << err;
 }
 
 }  // namespace

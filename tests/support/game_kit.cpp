@@ -140,6 +140,9 @@ game_image& game_image::install() {
   g_img.preferred_base = base();
   g_img.span = size();
   g_img.entry = entry_;
+  // Code from the first page to 0x50000 in, as the game's own image lays it out.
+  g_img.code_begin = base() + 0x1000;
+  g_img.code_end = base() + 0x50000;
   g_img.rsrc_rva = rsrc;
   g_img.rsrc_size = kResourceArea;
   return *this;

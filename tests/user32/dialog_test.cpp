@@ -79,6 +79,10 @@ BEGIN
   END
   MENUITEM "&Help", 40100
 END
+MAINMENU MENU
+BEGIN
+  MENUITEM "&Quit", 40200
+END
 201 DIALOG 10, 20, 200, 100
 STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "Settings"
@@ -192,6 +196,51 @@ TEST_F(Resources, LoadMenuReadsTheCompiledMenuBar) {
   EXPECT_EQ((std::vector<u32>{u_GetMenuState(bar, 40010, 0), u_GetMenuState(bar, 40011, 0)}),
             (std::vector<u32>{0, 8}));
   EXPECT_EQ(u_LoadMenuA(kImageBase, 999), 0u);
+}
+
+// A top-level window created without a menu takes its class's, by id or by name, loaded from the
+// class's module; a menu of its own, a child and a class without one do not.
+TEST_F(Resources, WindowTakesTheClassMenu) {
+  struct row {
+    const char* cls;
+    u32 menu_name;  // 1: the string "MAINMENU"
+    u32 style, own_menu;
+    u32 first_id;  // id of the window's menu's first item (a popup is 0), 0xFFFF for no menu
+  };
+  const row rows[] = {
+      {"ById", 101, 0, 0, 0},         {"ByName", 1, 0, 0, 40200},  {"OwnMenu", 101, 0, 1, 77},
+      {"Missing", 999, 0, 0, 0xFFFF}, {"NoMenu", 0, 0, 0, 0xFFFF}, {"Child", 101, WS_CHILD, 0, 0xFFFF},
+  };
+  test_class();
+  const u32 parent = make();
+  for (const row& r : rows) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = kRecordProc;
+    wc.hInstance = kImageBase;
+    wc.lpszMenuName = r.menu_name == 1 ? gstr("MAINMENU") : r.menu_name;
+    wc.lpszClassName = gstr(r.cls);
+    const u32 at = hle_alloc_guest(sizeof wc);
+    guest_write(at, wc);
+    ASSERT_NE(u_RegisterClassA(at), 0u) << r.cls;
+    u32 own = 0;
+    if (r.own_menu) {
+      own = u_CreateMenu();
+      u_AppendMenuA(own, 0, 77, 0);
+    }
+    const u32 w = u_CreateWindowExA(0, gstr(r.cls), 0, r.style, 0, 0, 10, 10, parent, own, 0, 0);
+    ASSERT_NE(w, 0u) << r.cls;
+    const u32 m = u_GetMenu(w);
+    if (r.first_id == 0xFFFF) {
+      EXPECT_EQ(m, 0u) << r.cls;
+      continue;
+    }
+    ASSERT_NE(m, 0u) << r.cls;
+    EXPECT_EQ(g_menu[m - 0x4D450000].items[0].id, r.first_id) << r.cls;
+  }
+  // The game's use: the class menu's items answer by command id.
+  const u32 w = u_FindWindowA(gstr("ById"), 0);
+  EXPECT_EQ(u_CheckMenuItem(u_GetMenu(w), 40001, 0), 8u);
+  EXPECT_EQ(u_DeleteMenu(u_GetMenu(w), 40100, 0), 1u);
 }
 
 TEST_F(Resources, CursorAndBitmapResources) {

@@ -266,6 +266,8 @@ TEST_F(Input, FocusCaptureAndActivation) {
   EXPECT_EQ(u_GetForegroundWindow(), b);
   EXPECT_EQ(u_SetForegroundWindow(a), 1u);
   EXPECT_EQ(u_GetActiveWindow(), a);
+  EXPECT_EQ(u_SetForegroundWindow(0x1FFF0), 1u);  // a dead handle changes nothing
+  EXPECT_EQ(u_GetActiveWindow(), a);
   EXPECT_EQ(u_SetCapture(0x1234), 0u);  // unchecked
   EXPECT_EQ(u_GetCapture(), 0x1234u);
   EXPECT_EQ(u_ReleaseCapture(), 1u);

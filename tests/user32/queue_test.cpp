@@ -141,17 +141,21 @@ TEST_F(Queue, PumpHookRunsWhileTheQueueIsEmpty) {
   EXPECT_EQ(peek(), 0x501u);
 }
 
-TEST_F(Queue, FullQueueRefusesThePostAndLosesNothing) {
+// Posting never fails: each post into a full queue drops the oldest entry and the count stays
+// 1,024; the loss is reported once per flood.
+TEST_F(Queue, FullQueueDropsTheOldestEntry) {
   for (u32 i = 0; i < kUserQueue; ++i) ASSERT_EQ(u_PostMessageA(0, 0x400, i, 0), 1u);
   testing::internal::CaptureStderr();
   hle_set_last_error(0);
-  EXPECT_EQ(u_PostMessageA(0, 0x400, 9999, 0), 0u);
-  EXPECT_EQ(hle_get_last_error(), 1816u);
-  EXPECT_EQ(u_PostThreadMessageA(1, 0x400, 9999, 0), 0u);
-  EXPECT_EQ(hle_post_message(0, 0x400, 9999, 0), 0u);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[user32] queue full\n");
+  EXPECT_EQ(u_PostMessageA(0, 0x400, kUserQueue, 0), 1u);
+  EXPECT_EQ(g_qn, kUserQueue);
+  EXPECT_EQ(u_PostThreadMessageA(static_cast<u32>(hle_thread_id()), 0x400, kUserQueue + 1, 0), 1u);
+  EXPECT_EQ(hle_post_message(0, 0x400, kUserQueue + 2, 0), 1u);
+  EXPECT_EQ(hle_get_last_error(), 0u);
+  EXPECT_EQ(g_qn, kUserQueue);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[user32] queue full: dropping the oldest messages\n");
   const u32 m = new_msg();
-  for (u32 i = 0; i < kUserQueue; ++i) {
+  for (u32 i = 3; i < kUserQueue + 3; ++i) {
     ASSERT_EQ(u_GetMessageA(m, 0, 0, 0), 1u);
     ASSERT_EQ(read_msg(m).wParam, i);
   }

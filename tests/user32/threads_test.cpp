@@ -22,21 +22,26 @@ TEST_F(Threads, InjectionPostsAndSendsFromHostThreadsArriveOnce) {
   g_answer_message = 0x401;
   g_answer_value = 0x77;
 
-  std::atomic<u32> keys_posted{0}, sends_answered{0};
+  // A full queue drops its oldest entry, so each producer keeps at most kInFlight entries ahead
+  // of the UI thread: the two together never fill the queue.
+  constexpr u32 kInFlight = 256;
+  std::atomic<u32> keys_posted{0}, sends_answered{0}, keys_taken{0}, posts_taken{0};
   std::thread coordinator([&] {
     std::thread injector([&] {
       for (u32 i = 0; i < kKeys; ++i) {
         const u32 vk = 'A' + i % 26;
         for (int down = 1; down >= 0; --down) {
-          // A refused post (full queue) is tried again; the repeat is an ordinary auto-repeat.
-          while (hle_input_key(down, vk, 0x10) == 0) std::this_thread::yield();
+          while (keys_posted - keys_taken >= kInFlight) std::this_thread::yield();
+          ASSERT_EQ(hle_input_key(down, vk, 0x10), 1);
           ++keys_posted;
         }
       }
     });
     std::thread poster([&] {
-      for (u32 i = 0; i < kPosts; ++i)
-        while (hle_post_message(h, 0x400, i, 0) == 0) std::this_thread::yield();
+      for (u32 i = 0; i < kPosts; ++i) {
+        while (i - posts_taken >= kInFlight) std::this_thread::yield();
+        ASSERT_EQ(hle_post_message(h, 0x400, i, 0), 1u);
+      }
     });
     std::thread sender([&] {
       for (u32 i = 0; i < kSends; ++i)
@@ -52,8 +57,14 @@ TEST_F(Threads, InjectionPostsAndSendsFromHostThreadsArriveOnce) {
   std::vector<u32> posts, keys;
   while (win32_call<"GetMessageA">(m, 0, 0, 0) != 0) {
     const MSG got = read_msg(m);
-    if (got.message == 0x400) posts.push_back(got.wParam);
-    if (got.message == WM_KEYDOWN || got.message == WM_KEYUP) keys.push_back(got.message << 8 | got.wParam);
+    if (got.message == 0x400) {
+      posts.push_back(got.wParam);
+      ++posts_taken;
+    }
+    if (got.message == WM_KEYDOWN || got.message == WM_KEYUP) {
+      keys.push_back(got.message << 8 | got.wParam);
+      ++keys_taken;
+    }
   }
   coordinator.join();
   EXPECT_EQ(read_msg(m).wParam, 3u);

@@ -321,6 +321,13 @@ TEST_F(Windows, TextGoesThroughTheWindowProcedure) {
   EXPECT_STREQ(guest_str(buf), "New");
   EXPECT_EQ(u_FindWindowA(gstr("testwnd"), gstr("New")), h);
   EXPECT_EQ(u_FindWindowA(0, gstr("Nope")), 0u);
+  // Children are searched too, in slot order: the child in the lower slot is found first.
+  const u32 kid = u_CreateWindowExA(0, gstr("TestWnd"), gstr("Kid"), WS_CHILD, 0, 0, 1, 1, h, 1, 0, 0);
+  const u32 top = u_CreateWindowExA(0, gstr("TestWnd"), gstr("Kid"), 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  ASSERT_LT(kid, top);
+  EXPECT_EQ(u_FindWindowA(gstr("TestWnd"), gstr("Kid")), kid);
+  u_DestroyWindow(kid);
+  EXPECT_EQ(u_FindWindowA(0, gstr("Kid")), top);
   wr8(buf, 'x');
   EXPECT_EQ(u_GetWindowTextA(0x10FF0, buf, 8), 0u);
   EXPECT_EQ(rd8(buf), 0);

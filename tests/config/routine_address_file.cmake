@@ -1,0 +1,47 @@
+# The routine-address file's checks, run as `cmake -DPROJECT_SOURCE_DIR=... -DWORK=... -P` this
+# file: good lines make registrations, each bad line fails naming itself.
+cmake_minimum_required(VERSION 3.20)
+if(NOT DEFINED CASE)
+  # The driver: every case in its own cmake, since a failing check ends the script.
+  set(cases
+    "good|menu_title_init 0x41C000\n# a comment\n\nhud_init 0x0041d010  # the HUD\n|0|k_hud_init{routine_address::hud_init, 0x41d010, \"hud_init\"}"
+    "malformed|menu_title_init 41C000\n|1|:1: 'menu_title_init 41C000': not 'name 0xADDRESS'"
+    "unknown|menu_title_init 0x41C000\nno_such_routine 0x41C010\n|1|:2: 'no_such_routine 0x41C010': no routine of that name has a stand-in"
+    "outside|hud_draw 0x455B84\n|1|:1: 'hud_draw 0x455B84': outside the executable's code"
+    "wide|hud_draw 0x100401000\n|1|the address is wider than 32 bits"
+    "name twice|hud_draw 0x41C000\nhud_draw 0x41C010\n|1|:2: 'hud_draw 0x41C010': hud_draw is given twice"
+    "address twice|hud_draw 0x41C000\nhud_init 0x41c000\n|1|:2: 'hud_init 0x41c000': the address is given twice")
+  set(failed 0)
+  foreach(c IN LISTS cases)
+    string(REPLACE "|" ";" parts "${c}")
+    list(GET parts 0 name)
+    list(GET parts 1 text)
+    list(GET parts 2 want_status)
+    list(GET parts 3 want)
+    string(REPLACE "\\n" "\n" text "${text}")
+    string(REPLACE " " "_" file_name "${name}")
+    file(WRITE "${WORK}/${file_name}.txt" "${text}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -DPROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR} -DWORK=${WORK}
+                            -DCASE=${file_name} -P ${CMAKE_CURRENT_LIST_FILE}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    set(seen "${out}")
+    if(want_status EQUAL 0 AND EXISTS "${WORK}/${file_name}.cpp")
+      file(READ "${WORK}/${file_name}.cpp" seen)
+    endif()
+    # CMake folds long messages: compare with white space folded.
+    string(REGEX REPLACE "[ \t\n]+" " " seen "${seen}")
+    string(FIND "${seen}" "${want}" at)
+    if((want_status EQUAL 0 AND NOT status EQUAL 0) OR (NOT want_status EQUAL 0 AND status EQUAL 0) OR at EQUAL -1)
+      message(SEND_ERROR "case '${name}': status ${status}, wanted '${want}' in:\n${seen}")
+      set(failed 1)
+    endif()
+  endforeach()
+  if(failed)
+    message(FATAL_ERROR "routine-address file checks failed")
+  endif()
+  message(STATUS "every routine-address file case holds")
+  return()
+endif()
+
+include(${PROJECT_SOURCE_DIR}/game/routine_addresses.cmake)
+tov_routine_address_table("${WORK}/${CASE}.txt" "${WORK}/${CASE}.cpp")
