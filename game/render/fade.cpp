@@ -51,7 +51,9 @@ void fade_recolour(u32 head, const u8 old[3], const u8 now[3]) {
   chain_bound bound("fade_run");
   constexpr u32 kColour = offsetof(display_packet, red);
   static_assert(offsetof(display_packet, code) == kColour + 3);
-  for (u32 p = rd32(head) & kChainLinkMask; p != kChainEnd; p = rd32(p) & kChainLinkMask) {
+  // A link ends the chain by its low 24 bits and is otherwise followed whole: the host's packet
+  // storage may lie above 16 MB.
+  for (u32 p = rd32(head); !chain_link_is_end(p); p = rd32(p)) {
     if (!bound.follow_packet(p)) break;
     const u32 w = rd32(p + kColour);
     const u8 code = static_cast<u8>(w >> 24);

@@ -1,7 +1,8 @@
 // A game-shaped executable built by the i686 mingw-w64 toolchain: the game's data section at
 // 0x454000-0x4A4000 with chosen texts at chosen guest addresses, words of the code area at
-// 0x404200-0x404400 (the jump tables recompiled switches read), a string table, a menu
-// resource 101 and a kernel32 import. Its code is never run.
+// 0x404200-0x404400 and 0x409000-0x446000 (the jump tables recompiled switches read and the
+// code's handler tables), a string table, a menu resource 101 and a kernel32 import. Its code
+// is never run.
 #pragma once
 
 #include <cstdio>
@@ -16,6 +17,8 @@ inline constexpr u32 kDataStart = 0x454000;
 inline constexpr u32 kDataEnd = 0x4A4000;
 inline constexpr u32 kCodeWordsStart = 0x404200;
 inline constexpr u32 kCodeWordsEnd = 0x404400;
+inline constexpr u32 kCodeTablesStart = 0x409000;  // a second code area, above the toolchain's sections
+inline constexpr u32 kCodeTablesEnd = 0x446000;
 inline constexpr u32 kReadOnlyStart = 0x44C000;  // texts below the data section (file names, formats)
 
 struct game_image_spec {
@@ -51,9 +54,15 @@ inline std::string build_game_image(const std::string& dir, const game_image_spe
   c += "};\n__attribute__((section(\".tovcode\"))) unsigned tov_code_words[" +
        std::to_string((kCodeWordsEnd - kCodeWordsStart) / 4) + "] = {1";
   for (const auto& [addr, word] : spec.code_words)
-    c += ",\n[" + std::to_string((addr - kCodeWordsStart) / 4) + "] = " + std::to_string(word) + "u";
+    if (addr < kCodeWordsEnd)
+      c += ",\n[" + std::to_string((addr - kCodeWordsStart) / 4) + "] = " + std::to_string(word) + "u";
+  c += "};\n__attribute__((section(\".tovcod2\"))) unsigned tov_code_tables[" +
+       std::to_string((kCodeTablesEnd - kCodeTablesStart) / 4) + "] = {1";
+  for (const auto& [addr, word] : spec.code_words)
+    if (addr >= kCodeTablesStart)
+      c += ",\n[" + std::to_string((addr - kCodeTablesStart) / 4) + "] = " + std::to_string(word) + "u";
   c += "};\nint __cdecl tov_entry(void) { return (int)GetTickCount() + tov_data[0] + tov_rdata[0] + "
-       "(int)tov_code_words[0]; }\n";
+       "(int)tov_code_words[0] + (int)tov_code_tables[0]; }\n";
   std::string rc = "STRINGTABLE\nBEGIN\n";
   for (const auto& [id, text] : spec.strings) rc += "  " + std::to_string(id) + " \"" + text + "\"\n";
   rc += "END\n101 MENU\nBEGIN\n  POPUP \"&Game\"\n  BEGIN\n    MENUITEM \"E&xit\", 40001\n  END\nEND\n";
@@ -72,7 +81,8 @@ inline std::string build_game_image(const std::string& dir, const game_image_spe
   if (!tov_test::run_tool({"i686-w64-mingw32-gcc", "-nostdlib", "-O1", "-fno-asynchronous-unwind-tables",
                            "-Wl,-e,_tov_entry", "-Wl,--image-base,0x400000",
                            "-Wl,--section-start=.tovrdata=0x44C000", "-Wl,--section-start=.tovdata=0x454000",
-                           "-Wl,--section-start=.tovcode=0x404200", c_path, res, lib, "-o", out}))
+                           "-Wl,--section-start=.tovcode=0x404200", "-Wl,--section-start=.tovcod2=0x409000",
+                           c_path, res, lib, "-o", out}))
     return "";
   return out;
 }

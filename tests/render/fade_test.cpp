@@ -7,6 +7,7 @@
 #include <array>
 
 #include "game/render/sprite_piece.h"
+#include "graphics/graphics_guest.h"
 #include "render_fixture.h"
 
 namespace {
@@ -147,6 +148,20 @@ TEST_F(FadeRun, FirstPassZeroesAChannelWhoseTintIs0) {
   fade_active = 1;
   fade_run();
   EXPECT_EQ(colour(rect), (std::array<u8, 3>{0, 100, 0}));
+}
+
+// With a render size the packets lie in the host's packet storage, a guest range that may lie
+// above 16 MB: the walk follows each link's whole address and tests only its low 24 bits for
+// the end mark.
+TEST_F(FadeRun, RecoloursAChainInTheHostsPacketStorage) {
+  ASSERT_EQ(tov_graphics_set_render_size(320, 240), 0);
+  tov_graphics_packet_arena();
+  const u32 rect = drawn_frame(128, 64, 10);
+  ASSERT_GT(rect, kChainLinkMask) << "the storage lies below 16 MB: the test shows nothing";
+  fade_start(4, 0, 0, 0, 0, 0, 0);
+  fade_run();
+  EXPECT_EQ(colour(rect), (std::array<u8, 3>{0, 0, 0}));
+  tov_graphics_shutdown();
 }
 
 }  // namespace
