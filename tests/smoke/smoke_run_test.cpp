@@ -27,6 +27,7 @@
 #include "game/platform/sound.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
+#include "runtime/recomp.h"
 #include "support/guest.h"
 #include "support/process.h"
 
@@ -55,6 +56,10 @@ constexpr u32 kHub = 55, kHub49 = 49, kGraveyard = 3;
 constexpr u32 kGraveyardBundle = 30;
 constexpr u32 kActorTypeTable = 0x45CA38, kTypeEntryBytes = 24;
 constexpr u32 kMenuTextActor = 0x40BC70, kStartMarkerInit = 0x43D570;
+// The title controller's handlers, at places of the image's own code that no routine of the
+// project has: the smoke program is built with tests/smoke/routine_addresses.txt, which names
+// them; the stand-ins' program is built without it.
+constexpr u32 kTitleInit = 0x41C100, kTitleStep = 0x41C110;
 constexpr u32 kSineTable = 0x45A2C8;  // nine blocks of 64 16.16 values; entry 192 is sin 0
 
 // The chain walker's tables in the code: the handler addresses, the byte per packet code that
@@ -226,7 +231,7 @@ game_test::game_image_spec smoke_image() {
   for (u32 i = 0; i < 6; ++i) s.words[kRasterClip + 4 * i] = clip[i];
   // The title's controller and its text items.
   const std::pair<u32, type_entry> types[] = {
-      {kTypeTitle, {routine_address::menu_title_init, routine_address::menu_title_step, 0, 0, 0, 0}},
+      {kTypeTitle, {kTitleInit, kTitleStep, 0, 0, 0, 0}},
       {kTypeText, {0, 0, kMenuTextActor, 0, 0, 1}},
       // The hub map's walker (its spawn hands it to the hub set-up), entrances and path nodes.
       // The sign's draw handler draws them plainly (their word 164 is 0).
@@ -295,6 +300,28 @@ class SmokeRun : public GuestTest {
   std::string folder;
 };
 
+#if TOV_SMOKE_STAND_INS
+// Built without the routine-address file: the title controller's handlers have only their
+// stand-ins, which --check lists, and the run stops at the first transfer to the image's address
+// with a line naming the address and the type table's slot it was read from.
+TEST_F(SmokeRun, WithoutTheTrueAddressesCheckListsTheTitleAndTheRunStopsAtItsController) {
+  EXPECT_EXIT(run({"--check", "--data", folder}), testing::ExitedWithCode(0),
+              "\\[tov\\]   title: 2\n\\[tov\\]     menu_title_init menu_title_step\n");
+  EXPECT_DEATH(
+      run({"--data", folder, "--headless", "--skip-movies", "--smoke-seconds", "5"}),
+      "\\[tov\\] unresolved guest transfer 0x[0-9A-F]{8} -> 0x0041C100, read from the notify word of "
+      "actor 0x[0-9A-F]{8} \\(type 1\\)\n");
+}
+#else
+TEST_F(SmokeRun, TheTitleControllersTrueAddressesComeFromTheRoutineAddressFile) {
+  EXPECT_EQ(recomp_true_address(routine_address::menu_title_init), kTitleInit);
+  EXPECT_EQ(recomp_true_address(routine_address::menu_title_step), kTitleStep);
+  EXPECT_EQ(recomp_lookup(kTitleStep), recomp_lookup(routine_address::menu_title_step));
+  EXPECT_EXIT(run({"--check", "--data", folder}), testing::ExitedWithCode(0),
+              "\\[tov\\] 62 routines reached from the executable's data have only a stand-in\n"
+              "\\[tov\\]   HUD: 3\n");
+}
+
 // Without a desktop the default render size is 320x240, which the run plays from its first frame.
 // The title's logo rises, its picture slides in and its first item waves: the picture changes and
 // the verdict passes at the deadline.
@@ -340,5 +367,7 @@ TEST_F(SmokeRun, VerifiedAutoplayPlaysTheRoadIntoLevel3AndPasses) {
   ASSERT_EQ(colours.status, 0) << colours.err;
   EXPECT_GT(std::stoi(colours.out), 1) << colours.out;
 }
+
+#endif
 
 }  // namespace
