@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
       wr32(packet_block_start + at, (word & 0xFFF) > at ? packet_block_start + (word & 0xFFF) : word);
   }
   wr32(kHead, packet_block_start);
-  std::vector<u8> before(kImageBytes);
+  // Kept across inputs: a fresh vector would clear and commit the image's size every input.
+  static std::vector<u8> before(kImageBytes);
   guest_copy_out(before.data(), kImage, kImageBytes);
   display_chain_draw(kHead);
   // The bytes the road may write (the page state) are taken over; everything

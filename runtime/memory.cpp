@@ -281,7 +281,9 @@ void* hle_heap_alloc(u32 length, int zero) {
   wr32(h + 4, kHeapMagic);
   wr32(h + 8, cls);
   wr32(h + 12, 0);
-  if (zero) std::memset(g_mem_base + h + kHeaderSize, 0, length);
+  // A region of its own was mapped just now and is zero already: clearing it would commit
+  // every page of a large block (a render target, video memory) whether or not it is used.
+  if (zero && cls != kOwnRegion) std::memset(g_mem_base + h + kHeaderSize, 0, length);
   return g_mem_base + h + kHeaderSize;
 }
 

@@ -20,6 +20,9 @@ constexpr u32 kErr = 0xFFFFFFFFu;
 // template built to exhaust the stack.
 constexpr int kMaxDepth = static_cast<int>(kUserMenus);
 
+// One past the highest slot a menu has taken since the last reset: the reset clears only those.
+u32 g_menu_top = 0;
+
 tov_user_menu* menu_of(u32 handle) {
   const u32 slot = handle - kMenuBase;
   return slot < kUserMenus && g_menu[slot].used ? &g_menu[slot] : nullptr;
@@ -30,6 +33,7 @@ u32 take_slot() {
     if (g_menu[s].used) continue;
     std::memset(&g_menu[s], 0, sizeof g_menu[s]);
     g_menu[s].used = 1;
+    if (s >= g_menu_top) g_menu_top = s + 1;
     return kMenuBase + s;
   }
   return 0;
@@ -151,7 +155,10 @@ bool parse_list(template_reader& r, u32* handle, int depth) {
   }
 }
 
-void menu_reset() { std::memset(g_menu, 0, sizeof g_menu); }
+void menu_reset() {
+  std::memset(g_menu, 0, g_menu_top * sizeof g_menu[0]);
+  g_menu_top = 0;
+}
 TOV_ON_RESET(menu_reset);
 
 }  // namespace

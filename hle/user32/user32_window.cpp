@@ -27,6 +27,10 @@ int g_screen_w = 640, g_screen_h = 480;
 
 namespace {
 
+// One past the highest slot a window has taken since the last reset: the reset clears only
+// those (the table is large and most runs use a few slots).
+u32 g_win_top = 1;
+
 constexpr u32 kCwUseDefault = 0x80000000u;
 constexpr u32 kErrorCannotFindWndClass = 1407;
 constexpr u32 kHwndBottom = 1;
@@ -319,6 +323,7 @@ u32 user_create_window(u32 exstyle, u32 cls, u32 title, u32 style, i32 x, i32 y,
   const u32 hwnd = user_slot_handle(slot);
   tov_user_window* r = &g_win[slot];
   std::memset(r, 0, sizeof *r);
+  if (slot >= g_win_top) g_win_top = slot + 1;
   const tov_user_class& c = g_cls[ci];
   r->used = 1;
   r->cls = static_cast<u32>(ci);
@@ -838,8 +843,9 @@ u32 u_GetWindowContextHelpId(u32 /*hwnd*/) { return 0; }
 
 // --- reset ------------------------------------------------------------------------------------
 void user_windows_reset() {
-  for (tov_user_window& w : g_win) user_free_items(&w);
-  std::memset(g_win, 0, sizeof g_win);
+  for (u32 s = 0; s < g_win_top; ++s) user_free_items(&g_win[s]);
+  std::memset(g_win, 0, g_win_top * sizeof g_win[0]);
+  g_win_top = 1;
   std::memset(g_cls, 0, sizeof g_cls);
   g_ncls = 0;
   g_builtins = false;
