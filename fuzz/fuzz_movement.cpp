@@ -85,6 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (u32 i = 0; i < kConveyorCaseWords; ++i) wr32(conveyor_case_words + 4 * i, 0x421100 + 16 * i);
   for (u32 i = 0; i <= kConveyorLast - kConveyorFirst; ++i) wr8(conveyor_case_table + i, in.byte() % 7);
   for (u32 n = 0; n < 4; ++n) wr32(bounce_table_vertical + 4 * n, in.word());
+  // The grab switches are the executable's: case bytes naming their jumps, each jump one of the
+  // game's cases.
+  const u32 wall_cases[] = {kWallGrabNone, kWallGrabLeftWall, kWallGrabCeiling, kWallGrabRightWall};
+  for (u32 i = 0; i < 4; ++i) wr32(wall_grab_case_jumps + 4 * i, wall_cases[i]);
+  for (u32 i = 0; i < 15; ++i) wr8(wall_grab_case_bytes + i, static_cast<u8>(in.byte() % 4));
+  const u32 solid_cases[] = {kSolidGrabLowerA, kSolidGrabLowerB, kSolidGrabNone};
+  for (u32 i = 0; i < 3; ++i) wr32(solid_grab_case_jumps + 4 * i, solid_cases[i]);
+  for (u32 i = 0; i < 13; ++i) wr8(solid_grab_case_bytes + i, static_cast<u8>(in.byte() % 3));
   ground_ahead_factor = static_cast<i32>(in.word());
 
   // Two actors sharing a frame with a fuzzed box and top profile: the player and a mover.
