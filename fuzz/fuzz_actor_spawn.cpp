@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
@@ -33,17 +34,10 @@ struct reader {
   }
 };
 
-u32 count_live(u32 list) {
-  u32 n = 0;
-  for (u32 node = actor_lists.get(list).head; rd32(node) != 0; node = rd32(node))
-    if (++n > kActorPoolSize) std::abort();  // a list longer than the pool is broken
-  return n;
-}
-
 // The k-th live actor over the ten lists (k taken modulo their number), or 0.
 u32 pick_live(u32 k) {
   u32 total = 0;
-  for (u32 n = 0; n < kActorLists; ++n) total += count_live(n);
+  for (u32 n = 0; n < kActorLists; ++n) total += fuzz_count_live(n);
   if (total == 0) return 0;
   k %= total;
   for (u32 n = 0; n < kActorLists; ++n)
@@ -125,12 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // Every record is in exactly one list: the counts add up to the pool.
-  u32 linked = 0;
-  for (u32 n = 0; n < kActorLists; ++n) linked += count_live(n);
-  u32 free_count = 0;
-  for (u32 node = rd32(actor_free_list); rd32(node) != 0; node = rd32(node))
-    if (++free_count > kActorPoolSize) std::abort();
-  if (linked + free_count != kActorPoolSize) std::abort();
+  fuzz_check_pool_whole();
   actor_remove_all();
   mach_leave();
   return 0;

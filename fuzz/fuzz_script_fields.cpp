@@ -137,12 +137,7 @@ void write_script(fuzz_reader& in, u32 at, u32 data) {
 
 // Every record is in one actor list or the free list, every collision node in use or free.
 void check_whole() {
-  u32 linked = 0;
-  for (u32 n = 0; n < kActorLists; ++n) linked += count_live(n);
-  u32 free_count = 0;
-  for (u32 node = rd32(actor_free_list); rd32(node) != 0; node = rd32(node))
-    if (++free_count > kActorPoolSize) std::abort();
-  if (linked + free_count != kActorPoolSize) std::abort();
+  fuzz_check_pool_whole();
   u32 free_nodes = 0;
   for (u32 n = rd32(collision_free_list); rd32(n) != 0; n = rd32(n))
     if (++free_nodes > kCollisionNodes) std::abort();

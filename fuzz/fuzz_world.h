@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
@@ -61,6 +62,24 @@ inline void fuzz_world_begin(u32 data, u32 bytes) {
   g_img.base = 0x400000, g_img.span = 0xB0000;
   hle_vm_reserve(data, bytes);
   mach_enter();
+}
+
+// The live actors of one list; a list longer than the pool is broken.
+inline u32 fuzz_count_live(u32 list) {
+  u32 n = 0;
+  for (u32 node = actor_lists.get(list).head; rd32(node) != 0; node = rd32(node))
+    if (++n > kActorPoolSize) std::abort();
+  return n;
+}
+
+// Every record is in exactly one actor list or the free list.
+inline void fuzz_check_pool_whole() {
+  u32 linked = 0;
+  for (u32 n = 0; n < kActorLists; ++n) linked += fuzz_count_live(n);
+  u32 free_count = 0;
+  for (u32 node = rd32(actor_free_list); rd32(node) != 0; node = rd32(node))
+    if (++free_count > kActorPoolSize) std::abort();
+  if (linked + free_count != kActorPoolSize) std::abort();
 }
 
 // A linear quarter-wave sine in the image and an empty actor pool.

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "fuzz/fuzz_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"
 #include "game/collision/collision.h"
@@ -277,13 +278,7 @@ inline void tube_tables() {
 // Fresh guest memory with the image and the data, the machine entered, the input's words in
 // the data; the readers set to the input.
 inline void begin(const u8* data, size_t size) {
-  hle_mem_init();
-  tov_reset_all();
-  recomp_host_init();
-  hle_vm_reserve(0x400000, 0xB0000);
-  g_img.base = 0x400000, g_img.span = 0xB0000;
-  hle_vm_reserve(kData, kDataBytes);
-  mach_enter();
+  fuzz_world_begin(kData, kDataBytes);
   for (u32 i = 0; i + 4 <= size; i += 4) {
     u32 w = 0;
     for (int b = 0; b < 4; ++b) w |= static_cast<u32>(data[i + b]) << (8 * b);

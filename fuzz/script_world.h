@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_world.h"
 #include "game/actors/actor.h"
 #include "game/actors/anim_script.h"
 #include "game/actors/pool.h"
@@ -61,13 +62,7 @@ inline u32 relocate(u32 w) { return (w >> 24) == 0xDD ? kData + (w & 0xFFFF) : w
 
 // A fresh machine with the image and the data area; the input copied into the data.
 inline void begin(const u8* data, size_t size) {
-  hle_mem_init();
-  tov_reset_all();
-  recomp_host_init();
-  hle_vm_reserve(0x400000, 0xB0000);
-  g_img.base = 0x400000, g_img.span = 0xB0000;
-  hle_vm_reserve(kData, kDataBytes);
-  mach_enter();
+  fuzz_world_begin(kData, kDataBytes);
   guest_copy_in(kData, data, size);
   camera_position_x = 0;
   camera_position_y = 0;
@@ -86,21 +81,9 @@ inline void tables(reader& in) {
   for (u32 e = 0; e < 256; ++e) wr32(script_condition_table + 4 * e, (e + seed) % 3 == 0 ? kCondition : 0);
 }
 
-inline u32 count_live(u32 list) {
-  u32 n = 0;
-  for (u32 node = actor_lists.get(list).head; rd32(node) != 0; node = rd32(node))
-    if (++n > kActorPoolSize) std::abort();
-  return n;
-}
-
 // Every record is in exactly one list or the free list; then the world is torn down.
 inline void end() {
-  u32 linked = 0;
-  for (u32 n = 0; n < kActorLists; ++n) linked += count_live(n);
-  u32 free_count = 0;
-  for (u32 node = rd32(actor_free_list); rd32(node) != 0; node = rd32(node))
-    if (++free_count > kActorPoolSize) std::abort();
-  if (linked + free_count != kActorPoolSize) std::abort();
+  fuzz_check_pool_whole();
   actor_remove_all();
   mach_leave();
 }
