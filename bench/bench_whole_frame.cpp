@@ -7,14 +7,20 @@
 // and runs the game's own set-up and level cycle on this thread, entering level 3 as the hub's
 // entrance does; the timer and the window's threads are not started, so nothing else runs.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "frontend/identity.h"
 #include "game/actors/pool.h"
 #include "game/app/app.h"
 #include "game/collision/camera.h"
@@ -46,6 +52,15 @@
 #include "smoke/road_image.h"
 #include "support/process.h"
 
+std::string g_road_digest;
+
+// This program supports the road's image (the smoke run below starts the program on it).
+const tov_release& tov_release_values() {
+  static tov_release r;
+  r = {g_road_digest.c_str(), nullptr, 0};
+  return r;
+}
+
 namespace {
 
 constexpr u32 kLevel = smoke_road::kGraveyard;
@@ -76,6 +91,14 @@ const std::string& road_folder() {
     const std::string bank(64, '\x80');
     std::fwrite(bank.data(), 1, bank.size(), f);
     std::fclose(f);
+    g_road_digest = tov_test::file_sha256_hex(exe);
+    // The opening movies, written by ffmpeg: the program opens each before it skips them.
+    for (const char* movie : {"OPEN.AVI", "LOGO.AVI", "END.AVI"}) {
+      const auto made = tov_test::run_process({tov_test::find_tool("ffmpeg"), "-v", "error", "-f", "lavfi",
+                                               "-i", "testsrc=size=80x60:rate=10:duration=1", "-c:v",
+                                               "cinepak", "-y", dir.path + "/" + movie});
+      if (made.status != 0) return std::string();
+    }
     return dir.path;
   }();
   return folder;
@@ -192,7 +215,11 @@ void BM_WholeFrame(benchmark::State& state) {
   state.counters["width"] = g_presented.width;
   state.counters["height"] = g_presented.height;
 }
-BENCHMARK(BM_WholeFrame)->Args({640, 480})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrame)
+    ->Args({320, 240})
+    ->Args({640, 480})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
 
 // The floor: a frame of the render size cleared and copied once (RGB565).
 void BM_WholeFrameFloorMemsetMemcpy(benchmark::State& state) {
@@ -208,6 +235,92 @@ void BM_WholeFrameFloorMemsetMemcpy(benchmark::State& state) {
 BENCHMARK(BM_WholeFrameFloorMemsetMemcpy)
     ->Args({640, 480})
     ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
+
+// The CPU (user + system, every thread) a headless verified smoke run of the road spends per
+// frame of level 3: the program runs in a child on the road's folder with the key script; the
+// CPU it has used when level 3's first frame is seen is taken from what it uses in all, and the
+// rest is divided by the level-3 frames its verdict line counts. One run per repetition.
+void BM_SmokeRoadLevel3CpuPerFrame(benchmark::State& state) {
+  const std::string& folder = road_folder();
+  if (folder.empty()) {
+    state.SkipWithError("the road's folder could not be built");
+    return;
+  }
+  for (auto _ : state) {
+    int err[2];
+    if (pipe(err) != 0) {
+      state.SkipWithError("pipe");
+      return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(err[1], 2);
+      close(err[0]);
+      close(err[1]);
+      setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      hle_mem_init();
+      tov_reset_all();
+      std::vector<std::string> args = {"tov",
+                                       "--data",
+                                       folder,
+                                       "--headless",
+                                       "--skip-movies",
+                                       "--autoplay",
+                                       "--verify-gameplay",
+                                       "--smoke-seconds",
+                                       "120"};
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      g_startup = tov_startup_settings{};
+      std::_Exit(tov_main(static_cast<int>(args.size()), argv.data()));
+    }
+    close(err[1]);
+    FILE* in = fdopen(err[0], "r");
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    double at_level = -1;
+    long frames = -1;
+    char line[1024];
+    while (in && std::fgets(line, sizeof line, in)) {
+      if (at_level < 0 && std::strncmp(line, "[smoke] scene=3 ", 16) == 0) {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(all.substr(all.rfind(')') + 2));
+        std::string field;
+        double user = 0, system = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+          if (i == 14) user = std::stod(field);
+          if (i == 15) system = std::stod(field);
+        }
+        at_level = (user + system) / tick;
+      }
+      const char* verdict = std::strstr(line, "[smoke] first-graveyard=PASS level-index=3 frames=");
+      if (verdict)
+        frames = std::strtol(verdict + std::strlen("[smoke] first-graveyard=PASS level-index=3 frames="),
+                             nullptr, 10);
+    }
+    if (in) std::fclose(in);
+    int status = 0;
+    rusage use{};
+    wait4(child, &status, 0, &use);
+    const double total = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || frames <= 0 || at_level < 0) {
+      state.SkipWithError("the smoke run did not pass its level-3 verdict");
+      return;
+    }
+    state.SetIterationTime((total - at_level) / static_cast<double>(frames));
+    state.counters["level3_frames"] = static_cast<double>(frames);
+    state.counters["cpu_s"] = total;
+    state.counters["cpu_before_level3_s"] = at_level;
+  }
+}
+BENCHMARK(BM_SmokeRoadLevel3CpuPerFrame)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
