@@ -22,7 +22,6 @@
 #include "app/startup.h"
 #include "frontend/identity.h"
 #include "game/actors/pool.h"
-#include "game/app/app.h"
 #include "game/collision/camera.h"
 #include "game/collision/collision.h"
 #include "game/flow/cycle.h"
@@ -30,6 +29,7 @@
 #include "game/flow/frame.h"
 #include "game/flow/level_start.h"
 #include "game/flow/loader.h"
+#include "game/platform/app_words.h"
 #include "game/platform/display.h"
 #include "game/platform/files.h"
 #include "game/platform/memory.h"
@@ -47,6 +47,7 @@
 #include "runtime/kernel32_strings.h"
 #include "runtime/machine.h"
 #include "runtime/memory.h"
+#include "runtime/pe_loader.h"
 #include "runtime/reset.h"
 #include "runtime/services.h"
 #include "smoke/road_image.h"
@@ -107,7 +108,7 @@ const std::string& road_folder() {
 // Level 3 of the road, booted at a render size; the machine is held while it lives.
 class road_level {
  public:
-  explicit road_level(int width, int height) {
+  explicit road_level(int width, int height) : saved_(g_img) {
     char cwd[4096];
     ok_ = getcwd(cwd, sizeof cwd) != nullptr && !road_folder().empty();
     if (!ok_) return;
@@ -126,15 +127,18 @@ class road_level {
     tov_renderer_observe(count_present);
     hle_set_command_line("TOV.exe");
     mach_enter();
+    entered_ = true;
     app_instance = g_img.base;
     start();
   }
   ~road_level() {
     if (cwd_.empty()) return;
-    if (ok_) mach_leave();
+    if (entered_) mach_leave();
+    tov_renderer_observe(nullptr);
     tov_graphics_shutdown();
     tov_renderer_shutdown();
     tov_reset_all();
+    g_img = saved_;
     tov_host_enter_directory(cwd_.c_str());
   }
   road_level(const road_level&) = delete;
@@ -190,7 +194,8 @@ class road_level {
     ok_ = ok_ && current_level == kLevel && player_actor != 0;
   }
 
-  bool ok_ = false;
+  tov_pe_image saved_;
+  bool ok_ = false, entered_ = false;
   std::string cwd_;
   u32 record_ = 0;
 };
