@@ -3,7 +3,11 @@
 # beside its baseline: the medians of both and their ratio, all from this one run. Timings are
 # wall-clock, so a baseline that runs in a child process (sha256sum) is compared fairly.
 # TOV_JOBS limits the build's parallel jobs; TOV_BENCH_FILTER (a regular expression) runs only
-# the benchmarks it matches; extra arguments go to the benchmark program.
+# the benchmarks it matches; extra arguments go to the benchmark program. The whole-frame
+# benchmarks build the smoke road's image with the i686 toolchain and its movies with ffmpeg
+# (scripts/deps.sh test installs both); the last line shows the CPU a headless verified smoke
+# run spends per frame of level 3 (user + system over the level's frames, one run) beside the
+# benchmark's frame at the same 320x240.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh" test
@@ -25,21 +29,23 @@ mkdir -p "$TMPDIR"
 report='
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
-median = {r["run_name"]: (r["real_time"], r["time_unit"]) for r in runs if r.get("aggregate_name") == "median"}
+# A benchmark of one repetition (the smoke run) has no median: its one run stands for it.
+median = {r["run_name"]: (r["real_time"], r["time_unit"]) for r in runs if r.get("run_type") == "iteration"}
+median.update({r["run_name"]: (r["real_time"], r["time_unit"]) for r in runs if r.get("aggregate_name") == "median"})
 scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 def show(ns):
     for unit, f in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
         if ns >= f:
             return "%.3g %s" % (ns / f, unit)
     return "%.3g ns" % ns
-print("%-34s %10s  %-34s %10s %8s  %s" % ("hot path", "median", "baseline", "median", "ratio", "goal"))
+print("%-42s %10s  %-42s %10s %8s  %s" % ("hot path", "median", "baseline", "median", "ratio", "goal"))
 missed = 0
 for line in sys.stdin:
     if not line.strip():
         continue
     hot, base, goal = [f.strip() for f in line.split("|")]
     if hot not in median or base not in median:
-        print("%-34s %10s  %-34s %10s" % (hot, "-" if hot not in median else "", base, "-" if base not in median else ""))
+        print("%-42s %10s  %-42s %10s" % (hot, "-" if hot not in median else "", base, "-" if base not in median else ""))
         continue
     h = median[hot][0] * scale[median[hot][1]]
     b = median[base][0] * scale[median[base][1]]
@@ -49,7 +55,7 @@ for line in sys.stdin:
         ok = ratio <= float(goal)
         missed += not ok
         verdict = "<= %s %s" % (goal, "met" if ok else "MISSED")
-    print("%-34s %10s  %-34s %10s %7.2fx  %s" % (hot, show(h), base, show(b), ratio, verdict))
+    print("%-42s %10s  %-42s %10s %7.2fx  %s" % (hot, show(h), base, show(b), ratio, verdict))
 print("%d goal(s) missed" % missed if missed else "every stated goal met")
 '
 # Hot path | its baseline | goal for the ratio (empty: none stated).
@@ -143,4 +149,7 @@ BM_BeamHitsPlayer                  | BM_BeamBoxesPlain64            | 2
 BM_MenuSpellText40                 | BM_GlyphDraws40                | 2
 BM_PlayerDrawEveryEffect           | BM_PlayerDrawEveryEffect_Plain |
 BM_ShotTintBlend                   | BM_ShotTintBlend_Plain         |
+BM_WholeFrame/640/480              | BM_WholeFrameFloorMemsetMemcpy/640/480 | 15
+BM_WholeFrame/3840/2160            | BM_WholeFrameFloorMemsetMemcpy/3840/2160 | 5
+BM_SmokeRoadLevel3CpuPerFrame/iterations:1/repeats:1/manual_time | BM_WholeFrame/320/240 |
 PAIRS
