@@ -1,5 +1,7 @@
-// Byte paths from the input, with the path words of a record, under both movers: 100 frames
-// of gliding and advancing stay inside guest memory and never hang.
+// Byte paths from the input, with the path words of a record, under both movers: up to 100
+// frames of gliding and advancing (while the input lasts, then a tail) stay inside guest memory
+// and never hang.
+#include "fuzz/fuzz_world.h"
 #include "game/actors/actor_words.h"
 #include "game/actors/path.h"
 #include "game/player/player.h"
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r->path_max = static_cast<i32>(in.word());
   r->path_flags = in.word();
   player_actor = (mode & 2) ? a : 0;
-  for (u32 frame = 0; frame < 100; ++frame) {
+  for (fuzz_frames frames{100, 16}; frames.more(in);) {
     actor_path_glide(a);
     actor_path_advance(a, static_cast<i32>(in.byte()) - 16);
   }
