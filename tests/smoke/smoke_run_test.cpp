@@ -37,6 +37,16 @@ using namespace tov_test;
 // them; the stand-ins' program is built without it.
 constexpr u32 kTitleInit = 0x41C100, kTitleStep = 0x41C110;
 
+// The colours ImageMagick counts in a picture, or in a crop of it ("WxH+X+Y"); 0 when it fails.
+int colours_in(const std::string& picture, const std::string& crop = "") {
+  std::vector<std::string> args = {find_tool("convert"), picture};
+  if (!crop.empty()) args.insert(args.end(), {"-crop", crop});
+  args.insert(args.end(), {"-format", "%k", "info:"});
+  const auto r = run_process(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.status == 0 ? std::atoi(r.out.c_str()) : 0;
+}
+
 // The road's image with the title controller's handlers at those places.
 game_test::game_image_spec road_image() {
   game_test::game_image_spec s = smoke_road::smoke_image();
@@ -128,13 +138,8 @@ TEST_F(SmokeRun, TheGameBootsPlaysItsTitleLevelUntilTheSmokeDeadline) {
       "\\[smoke\\] frames=[0-9]+ changes=[1-9][0-9]* checksum=[0-9A-F]{16}\n");
   // The title draws its logo, its picture and its three items: ImageMagick finds their colours,
   // and the first item's text in its row.
-  const auto colours = run_process({find_tool("convert"), shot, "-format", "%k", "info:"});
-  ASSERT_EQ(colours.status, 0) << colours.err;
-  EXPECT_GT(std::stoi(colours.out), 1) << colours.out;
-  const auto item =
-      run_process({find_tool("convert"), shot, "-crop", "120x14+108+148", "-format", "%k", "info:"});
-  ASSERT_EQ(item.status, 0) << item.err;
-  EXPECT_GT(std::stoi(item.out), 1) << item.out;
+  EXPECT_GT(colours_in(shot), 1);
+  EXPECT_GT(colours_in(shot, "120x14+108+148"), 1);
 }
 
 // The key script's road: the two opening movies, then X on the title opens the Video Deck menu, which the
@@ -155,9 +160,7 @@ TEST_F(SmokeRun, VerifiedAutoplayPlaysTheRoadIntoLevel3AndPasses) {
               "\\[smoke\\] scene=3 elapsed-ms=[0-9]+\n(.*\n)*"
               "\\[smoke\\] first-graveyard=PASS level-index=3 frames=[0-9]+ changes=[0-9]+\n");
   // The level's floor, the player and the HUD: more than one colour.
-  const auto colours = run_process({find_tool("convert"), shot, "-format", "%k", "info:"});
-  ASSERT_EQ(colours.status, 0) << colours.err;
-  EXPECT_GT(std::stoi(colours.out), 1) << colours.out;
+  EXPECT_GT(colours_in(shot), 1);
 }
 
 #endif
