@@ -38,7 +38,7 @@ using namespace tov_test;
 constexpr u32 kTitleInit = 0x41C100, kTitleStep = 0x41C110;
 
 // The colours ImageMagick counts in a picture, or in a crop of it ("WxH+X+Y"); 0 when it fails.
-int colours_in(const std::string& picture, const std::string& crop = "") {
+[[maybe_unused]] int colours_in(const std::string& picture, const std::string& crop = "") {
   std::vector<std::string> args = {find_tool("convert"), picture};
   if (!crop.empty()) args.insert(args.end(), {"-crop", crop});
   args.insert(args.end(), {"-format", "%k", "info:"});
