@@ -79,27 +79,14 @@ void count_present(const tov_renderer_framebuffer* fb) {
   g_presented.height = fb->height;
 }
 
-// The road's folder, built once per process: the image, the data folder and the effect bank.
+// The road's folder, built once per process.
 const std::string& road_folder() {
   static const std::string folder = [] {
     static tov_test::temp_dir dir;
-    const std::string exe = game_test::build_game_image(dir.path, smoke_road::smoke_image());
-    const std::string make =
-        "python3 " + std::string(TOV_SOURCE_DIR) + "/tests/smoke/road_data.py " + dir.path;
-    if (exe.empty() || std::system(make.c_str()) != 0) return std::string();
-    FILE* f = std::fopen((dir.path + "/TOV.SFX").c_str(), "wb");
-    if (!f) return std::string();
-    const std::string bank(64, '\x80');
-    std::fwrite(bank.data(), 1, bank.size(), f);
-    std::fclose(f);
+    std::string error;
+    const std::string exe = smoke_road::write_road_folder(dir.path, smoke_road::smoke_image(), &error);
+    if (exe.empty()) return std::string();
     g_road_digest = tov_test::file_sha256_hex(exe);
-    // The opening movies, written by ffmpeg: the program opens each before it skips them.
-    for (const char* movie : {"OPEN.AVI", "LOGO.AVI", "END.AVI"}) {
-      const auto made = tov_test::run_process({tov_test::find_tool("ffmpeg"), "-v", "error", "-f", "lavfi",
-                                               "-i", "testsrc=size=80x60:rate=10:duration=1", "-c:v",
-                                               "cinepak", "-y", dir.path + "/" + movie});
-      if (made.status != 0) return std::string();
-    }
     return dir.path;
   }();
   return folder;

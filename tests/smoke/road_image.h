@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "game/app/app.h"
@@ -19,6 +22,7 @@
 #include "game/platform/sound.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
+#include "support/process.h"
 
 namespace smoke_road {
 
@@ -226,6 +230,29 @@ inline game_test::game_image_spec smoke_image() {
     for (u32 i = 0; i < 6; ++i) s.words[at + 4 * i] = w[i];
   }
   return s;
+}
+
+// Writes the road's folder into dir: the image built from spec, road_data.py's data, the effect
+// bank and the three movies (by ffmpeg). The image's path, or "" with what failed in *error.
+inline std::string write_road_folder(const std::string& dir, const game_test::game_image_spec& spec,
+                                     std::string* error) {
+  const std::string exe = game_test::build_game_image(dir, spec);
+  if (exe.empty()) return *error = "the image did not build", "";
+  const std::string make = "python3 " + std::string(TOV_SOURCE_DIR) + "/tests/smoke/road_data.py " + dir;
+  if (std::system(make.c_str()) != 0) return *error = "road_data.py failed", "";
+  FILE* f = std::fopen((dir + "/TOV.SFX").c_str(), "wb");
+  if (!f) return *error = "cannot write TOV.SFX", "";
+  const std::string bank(64, '\x80');
+  std::fwrite(bank.data(), 1, bank.size(), f);
+  std::fclose(f);
+  // The opening movies: the game opens each (--skip-movies ends its play).
+  for (const char* movie : {"OPEN.AVI", "LOGO.AVI", "END.AVI"}) {
+    const auto made = tov_test::run_process({tov_test::find_tool("ffmpeg"), "-v", "error", "-f", "lavfi",
+                                             "-i", "testsrc=size=80x60:rate=10:duration=1", "-c:v", "cinepak",
+                                             "-y", dir + "/" + movie});
+    if (made.status != 0) return *error = made.err, "";
+  }
+  return exe;
 }
 
 }  // namespace smoke_road

@@ -64,31 +64,16 @@ class SmokeRun : public GuestTest {
     // The death test's child runs the body again: it works in the parent's folder.
     if (!std::getenv("TOV_TEST_SMOKE_DIR")) setenv("TOV_TEST_SMOKE_DIR", dir_.path.c_str(), 1);
     folder = std::getenv("TOV_TEST_SMOKE_DIR");
-    const std::string exe = game_test::build_game_image(folder, road_image());
-    ASSERT_FALSE(exe.empty());
+    std::string error;
+    const std::string exe = smoke_road::write_road_folder(folder, road_image(), &error);
+    ASSERT_FALSE(exe.empty()) << error;
     g_smoke_digest = file_sha256_hex(exe);
-    const std::string make = "python3 " + std::string(TOV_SOURCE_DIR) + "/tests/smoke/road_data.py " + folder;
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    write(folder + "/TOV.SFX", std::string(64, '\x80'));
-    // The opening movies, written by ffmpeg: the game opens each (--skip-movies ends its play).
-    for (const char* movie : {"OPEN.AVI", "LOGO.AVI", "END.AVI"}) {
-      const auto made = run_process({find_tool("ffmpeg"), "-v", "error", "-f", "lavfi", "-i",
-                                     "testsrc=size=80x60:rate=10:duration=1", "-c:v", "cinepak", "-y",
-                                     folder + "/" + movie});
-      ASSERT_EQ(made.status, 0) << made.err;
-    }
     setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
   void TearDown() override {
     unsetenv("TOV_TEST_SMOKE_DIR");
     GuestTest::TearDown();
-  }
-  static void write(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
   }
   [[noreturn]] void run(std::vector<std::string> args) {
     args.insert(args.begin(), "tov");
