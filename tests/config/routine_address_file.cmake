@@ -1,9 +1,32 @@
 # The routine-address file's checks, run as `cmake -DPROJECT_SOURCE_DIR=... -DWORK=... -P` this
-# file: good lines make registrations, each bad line fails naming itself.
+# file: good lines make registrations, each bad line fails naming itself, a file naming no
+# routine is taken with a warning. @FILE@ in a wanted text stands for the case's file.
 cmake_minimum_required(VERSION 3.20)
+include(${PROJECT_SOURCE_DIR}/game/routine_addresses.cmake)
 if(NOT DEFINED CASE)
   # The driver: every case in its own cmake, since a failing check ends the script.
+  # A line giving the address of a routine the sources register (the first in the executable's
+  # code): the check names the routine and where it is registered.
+  tov_registered_routines(registered)
+  set(taken "")
+  foreach(r IN LISTS registered)
+    string(REPLACE "|" ";" r "${r}")
+    list(GET r 0 va)
+    math(EXPR at "${va}")
+    if(at GREATER_EQUAL _tov_code_first AND at LESS_EQUAL _tov_code_last)
+      set(taken "${va}")
+      list(GET r 1 taken_by)
+      list(GET r 2 taken_in)
+      break()
+    endif()
+  endforeach()
+  if(taken STREQUAL "")
+    message(FATAL_ERROR "no registration in the executable's code was read from the sources")
+  endif()
   set(cases
+    "empty||0|@FILE@ names no routine: the build goes on as without it"
+    "comments only|# the addresses are not known yet\n\n   # nor here\n|0|@FILE@ names no routine"
+    "registered|menu_title_init 0x41C000\nhud_init ${taken}  # taken\n|1|@FILE@:2: 'hud_init ${taken} # taken': ${taken_by} is registered there (${taken_in})"
     "good|menu_title_init 0x41C000\n# a comment\n\nhud_init 0x0041d010  # the HUD\n|0|k_hud_init{routine_address::hud_init, 0x41d010, \"hud_init\"}"
     "malformed|menu_title_init 41C000\n|1|:1: 'menu_title_init 41C000': not 'name 0xADDRESS'"
     "unknown|menu_title_init 0x41C000\nno_such_routine 0x41C010\n|1|:2: 'no_such_routine 0x41C010': no routine of that name has a stand-in"
@@ -24,9 +47,11 @@ if(NOT DEFINED CASE)
     execute_process(COMMAND ${CMAKE_COMMAND} -DPROJECT_SOURCE_DIR=${PROJECT_SOURCE_DIR} -DWORK=${WORK}
                             -DCASE=${file_name} -P ${CMAKE_CURRENT_LIST_FILE}
                     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    string(REPLACE "@FILE@" "${WORK}/${file_name}.txt" want "${want}")
     set(seen "${out}")
     if(want_status EQUAL 0 AND EXISTS "${WORK}/${file_name}.cpp")
-      file(READ "${WORK}/${file_name}.cpp" seen)
+      file(READ "${WORK}/${file_name}.cpp" made)
+      string(APPEND seen "${made}")
     endif()
     # CMake folds long messages: compare with white space folded.
     string(REGEX REPLACE "[ \t\n]+" " " seen "${seen}")
@@ -43,5 +68,4 @@ if(NOT DEFINED CASE)
   return()
 endif()
 
-include(${PROJECT_SOURCE_DIR}/game/routine_addresses.cmake)
 tov_routine_address_table("${WORK}/${CASE}.txt" "${WORK}/${CASE}.cpp")
