@@ -29,7 +29,8 @@ TEST(RegistrationsRead, AreTheTablesRoutinesInTheCode) {
   std::map<u32, const read_registration*> read;
   for (const read_registration& r : kRead) {
     EXPECT_TRUE(in_code(r.va)) << r.where << ": " << r.routine << std::hex << " at 0x" << r.va;
-    EXPECT_TRUE(read.emplace(r.va, &r).second) << r.where << ": a second registration at 0x" << std::hex << r.va;
+    EXPECT_TRUE(read.emplace(r.va, &r).second)
+        << r.where << ": a second registration at 0x" << std::hex << r.va;
   }
   std::set<u32> held;
   const tov_dispatch_entry* t = recomp_dispatch_table();
