@@ -16,13 +16,6 @@ endif()
 set(_tov_code_first 4198400)  # 0x401000
 set(_tov_code_last 4519402)   # 0x44F5EA
 
-# Registrations at fixed addresses, read from the routines' sources (game/ and app/) as the
-# compiler will see them, so that the file's lines can be held against them before anything is
-# built: the registration macros (RECOMP_CDECL and its kin, also inside a file's own macros),
-# arrays of recomp_registrar, and addresses written as literals or as named constants
-# (`constexpr u32 name = 0x...;` and arrays of them). Sets OUT to rows "0xaddress|routine|file:line"
-# (lower-case address, file relative to the source tree). A test holds the rows to the table the
-# program assembles, so a registration written in a form this does not read is found there.
 # Adds to the line number in VAR the line ends of TEXT.
 function(_tov_count_lines var text)
   string(REGEX MATCHALL "[\n${_cont}]" _ends "${text}")
@@ -46,6 +39,13 @@ function(_tov_registration var args kind line)
   set(${var} "${_va}|${_routine}|${line}" PARENT_SCOPE)
 endfunction()
 
+# Registrations at fixed addresses, read from the program's sources as the compiler
+# will see them, so that the file's lines can be held against them before anything is
+# built: the registration macros (RECOMP_CDECL and its kin, also inside a file's own macros),
+# arrays of recomp_registrar, and addresses written as literals or as named constants
+# (`constexpr u32 name = 0x...;` and arrays of them). Sets OUT to rows "0xaddress|routine|file:line"
+# (lower-case address, file relative to the source tree). A test holds the rows to the table the
+# program assembles, so a registration written in a form this does not read is found there.
 function(tov_registered_routines out)
   get_property(_done GLOBAL PROPERTY TOV_REGISTERED_ROUTINES_READ)
   if(_done)
