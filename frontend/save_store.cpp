@@ -41,9 +41,14 @@ bool password_payload(const u8* p, u8 out[3]) {
 }
 
 // The fields that index the game's level lists stay inside them: hub index 0..6, course 0..18
-// and bonus count 0..8. The level-8 field's value 3 (level 8 closed) and the unused last bit are
-// accepted, as the game accepts them.
-bool payload_in_range(const u8 b[3]) { return (b[0] >> 5) <= 6 && (b[0] & 31) <= 18 && (b[1] >> 4) <= 8; }
+// and bonus count 0..8. This is all the game's decoder needs.
+bool payload_in_lists(const u8 b[3]) { return (b[0] >> 5) <= 6 && (b[0] & 31) <= 18 && (b[1] >> 4) <= 8; }
+
+// What the encoder writes: besides, a level-8 state of 0..2 and the unused last bit clear. A
+// typed code may hold the level-8 field's 3 or that bit (the game applies it); a deck never does.
+bool payload_encoded(const u8 b[3]) {
+  return payload_in_lists(b) && ((b[2] >> 1) & 3) <= 2 && (b[2] & 1) == 0;
+}
 
 bool slot_empty(const tov_deck_slot& s) {
   for (u8 b : s.bytes) {
@@ -114,12 +119,17 @@ u32 tov_crc32(const void* data, size_t size) {
 
 int tov_password_valid(const u8* password) {
   u8 b[3];
-  return password_payload(password, b) && payload_in_range(b) ? 1 : 0;
+  return password_payload(password, b) && payload_encoded(b) ? 1 : 0;
+}
+
+int tov_password_decodable(const u8* password) {
+  u8 b[3];
+  return password_payload(password, b) && payload_in_lists(b) ? 1 : 0;
 }
 
 u32 tov_password_levels(const u8* password) {
   u8 b[3];
-  return password_payload(password, b) && payload_in_range(b) ? b[0] & 31u : 0;
+  return password_payload(password, b) && payload_encoded(b) ? b[0] & 31u : 0;
 }
 
 int tov_save_store_open(tov_deck_store* store, const char* path) {

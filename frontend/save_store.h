@@ -41,10 +41,11 @@ int tov_save_store_write(tov_deck_store* store, u32 deck, const u8* password);
 int tov_save_store_copy(tov_deck_store* store, u32 from, u32 to);
 int tov_save_store_erase(tov_deck_store* store, u32 deck);
 
-// The one password rule, shared by the deck store and the game's password code: 1 when the
-// nine bytes are eight code letters with their check letters and fields that stay inside the
-// game's level lists, else 0.
+// The decks' rule: 1 when the nine bytes are a password the game's encoder writes, else 0.
 int tov_password_valid(const u8* password);
+// The game's rule, wider than the decks': 1 when the nine bytes are eight code letters with
+// their check letters and fields that stay inside the game's level lists, else 0.
+int tov_password_decodable(const u8* password);
 // The number of levels a password records (0..31); 0 for an invalid one.
 u32 tov_password_levels(const u8* password);
 // The alphabet of password letters.

@@ -1,5 +1,6 @@
-// libFuzzer target for the password rule: any nine bytes are judged without reading past them,
-// and an accepted password has a level count inside the encoder's course range.
+// libFuzzer target for the password rules: any nine bytes are judged without reading past them,
+// and a password the decks accept has a level count inside the encoder's course range and is
+// one the game applies.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -28,5 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   if (valid != 0 && valid != 1) std::abort();
   if (!valid && levels != 0) std::abort();
   if (valid && (levels > 18 || p[8] != 0)) std::abort();
+  // The decks take a subset of what the game applies.
+  if (valid && !tov_password_decodable(p.data())) std::abort();
   return 0;
 }

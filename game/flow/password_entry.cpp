@@ -66,7 +66,15 @@ void take_code() {
     return;
   }
   progress_new_game();
-  tov_save_checkpoint(password_buffer.addr);
+  // A typed code may hold what the encoder never writes (the level-8 field's 3, the unused last
+  // bit), which the decks refuse: they get the encoder's spelling of the same progress.
+  const u32 mark = hle_scratch_mark();
+  u8 typed[password_buffer.size()];
+  guest_copy_out(typed, password_buffer.addr, sizeof typed);
+  const u32 code = hle_scratch_copy(typed, sizeof typed);
+  password_respell(code);
+  tov_save_checkpoint(code);
+  hle_scratch_release(mark);
   level_update_music(1);
   front_menu_active = 1;
   menu_buttons_restore();

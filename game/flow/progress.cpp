@@ -48,6 +48,19 @@ fields read_fields(const u8* bits) {
   return f;
 }
 
+// The code's letters for the fields; bit 23 stays clear.
+void write_fields(u32 code, const fields& f) {
+  u8 bits[kPasswordBitBytes] = {};
+  password_append_bits(bits, f.hub, 0, 3);
+  password_append_bits(bits, f.course, 3, 5);
+  password_append_bits(bits, f.bonus, 8, 4);
+  for (u32 i = 0; i < 4; ++i) password_append_bits(bits, f.gates[i], 12 + i, 1);
+  password_append_bits(bits, f.extra, 16, 5);
+  password_append_bits(bits, f.level8, 21, 2);
+  password_spell(code + 2, bits, kPasswordBits);
+  password_check_letters(code);
+}
+
 }  // namespace
 
 void password_append_bits(u8* buffer, u32 value, u32 position, u32 width) {
@@ -110,49 +123,50 @@ void password_check_letters(u32 code) {
   wr8(code + 1, static_cast<u8>(password_alphabet.get((sum / 16) % 16)));
 }
 
-// The decks and the game judge a code by one rule: letters, check letters, and fields that keep
-// the decoder inside its level lists.
+// Letters, check letters, and fields that keep the decoder inside its level lists: wider than
+// the decks' rule, which takes only what the encoder writes.
 u32 password_validate(u32 code) {
   u8 bytes[kPasswordBytes];
   guest_copy_out(bytes, code, sizeof bytes);
-  return tov_password_valid(bytes) ? 1 : 0;
+  return tov_password_decodable(bytes) ? 1 : 0;
 }
 
 void password_encode(u32 code) {
-  u8 bits[kPasswordBitBytes] = {};
-  u32 hub = 0;
+  fields f{};
+  // A level outside the list writes hub 0: the layout stays the one the decoder reads.
   for (u32 i = 0; i < hub_level_list.size(); ++i) {
     if (hub_level_list.get(i) == level_id) {
-      hub = i;
+      f.hub = i;
       break;
     }
   }
-  // A level outside the list writes hub 0: the layout stays the one the decoder reads.
-  password_append_bits(bits, hub, 0, 3);
-  u32 course = 0;
   for (u32 i = 0; i < course_level_list.size(); ++i) {
     const u32 l = course_level_list.get(i);
-    if ((flags(l) & kLevelOpen) || level_progress_values.get(l)) course = i;
+    if ((flags(l) & kLevelOpen) || level_progress_values.get(l)) f.course = i;
   }
-  password_append_bits(bits, course, 3, 5);
-  u32 bonus = 0;
-  while (bonus < bonus_level_list.size() && (flags(bonus_level_list.get(bonus)) & kLevelCompleted)) ++bonus;
-  password_append_bits(bits, bonus, 8, 4);
+  while (f.bonus < bonus_level_list.size() && (flags(bonus_level_list.get(f.bonus)) & kLevelCompleted))
+    ++f.bonus;
   for (u32 i = 0; i < 4; ++i) {
     const bool gate = (flags(world_gate_list.get(i)) & kLevelCompleted) ||
                       level_progress_values.get(hub_level_list.get(i + 1));
-    password_append_bits(bits, gate ? 1 : 0, 12 + i, 1);
+    f.gates[i] = gate ? 1 : 0;
   }
-  password_append_bits(bits, progress_extra_count, 16, 5);
-  u32 level8 = 0;
+  f.extra = progress_extra_count;
   if (flags(kLevel8) & kLevelCompleted) {
-    level8 = 1;
+    f.level8 = 1;
   } else if (level_progress_values.get(kLevel8) || (flags(kLevel8) & kLevelOpen)) {
-    level8 = 2;
+    f.level8 = 2;
   }
-  password_append_bits(bits, level8, 21, 2);
-  password_spell(code + 2, bits, kPasswordBits);
-  password_check_letters(code);
+  write_fields(code, f);
+}
+
+void password_respell(u32 code) {
+  if (!password_validate(code)) return;
+  u8 bits[kPasswordBitBytes] = {};
+  password_unspell(bits, code + 2);
+  fields f = read_fields(bits);
+  if (f.level8 == 3) f.level8 = 0;  // both leave level 8 closed
+  write_fields(code, f);
 }
 
 u32 password_decode(u32 code) {

@@ -32,9 +32,13 @@ u32 password_read_bits(const u8* buffer, u32 position, u32 width);
 void password_spell(u32 letters, const u8* buffer, i32 bits);
 u32 password_unspell(u8* buffer, u32 letters);
 void password_check_letters(u32 code);
-// 1 when the nine bytes at `code` are a code the decoder can apply (the decks' rule).
+// 1 when the nine bytes at `code` are a code the decoder can apply.
 u32 password_validate(u32 code);
 void password_encode(u32 code);
+// Rewrites a valid code in place as the encoder spells the progress it gives: the level-8
+// field's 3 becomes 0 and the unused last bit is cleared, the rest stays. An invalid code is
+// left as it is.
+void password_respell(u32 code);
 // 1 when the code was applied to the progress, 0 when it was refused (nothing changed).
 u32 password_decode(u32 code);
 // Starts a game from password_buffer, or a new one when it holds no valid code.

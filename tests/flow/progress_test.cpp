@@ -1,6 +1,6 @@
 // Password codes: bit packing, the check letters, the round trip at every hub level, the
-// codes refused, the fields the encoder never writes that still decode, and a new game from the title's
-// buffer.
+// codes refused, the fields the encoder never writes that still decode and their respelling for
+// the decks, and a new game from the title's buffer.
 #include "game/flow/progress.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +103,9 @@ TEST_F(Passwords, EncodeDecodeRoundTripAtEveryHub) {
       const std::string code = get();
       ASSERT_EQ(code.size(), 8u);
       ASSERT_EQ(password_validate(code_), 1u) << code;
+      ASSERT_EQ(tov_password_valid(reinterpret_cast<const u8*>(code.c_str())), 1) << code;
+      password_respell(code_);
+      ASSERT_EQ(get(), code);  // already the encoder's spelling
 
       clear_progress();
       level_id = 0;
@@ -175,6 +178,47 @@ TEST_F(Passwords, LevelEightFieldThreeAndTheLastBitAreApplied) {
   }
 }
 
+// A typed code the decks refuse is rewritten into the encoder's spelling: the decks take it and
+// it gives the same progress.
+TEST_F(Passwords, RespellingKeepsTheProgressAndSuitsTheDecks) {
+  struct row {
+    u8 byte2, respelled;
+  } rows[] = {{3 << 1, 0}, {1, 0}, {3 << 1 | 1, 0}, {2 << 1 | 1, 2 << 1}, {31 << 3 | 3 << 1 | 1, 31 << 3}};
+  auto progress = [&] {
+    std::vector<u8> p(2 * kLevelCount);
+    guest_copy_out(p.data(), level_progress.addr, kLevelCount);
+    guest_copy_out(p.data() + kLevelCount, level_progress_values.addr, kLevelCount);
+    p.push_back(static_cast<u8>(level_id.get()));
+    p.push_back(static_cast<u8>(progress_extra_count.get()));
+    p.push_back(static_cast<u8>(g_level_came_from));
+    return p;
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.byte2);
+    const std::string typed = spelled(6 << 5 | 11, 5 << 4 | 10, r.byte2);
+    ASSERT_EQ(tov_password_valid(reinterpret_cast<const u8*>(typed.c_str())), 0);
+    clear_progress();
+    wr8(level_progress.addr + 8, 3);
+    ASSERT_EQ(password_decode(code_), 1u);
+    const std::vector<u8> applied = progress();
+    password_respell(code_);
+    const std::string respelled = get();
+    EXPECT_EQ(respelled, spelled(6 << 5 | 11, 5 << 4 | 10, r.respelled));
+    EXPECT_EQ(tov_password_valid(reinterpret_cast<const u8*>(respelled.c_str())), 1);
+    clear_progress();
+    wr8(level_progress.addr + 8, 3);
+    set(respelled);
+    ASSERT_EQ(password_decode(code_), 1u);
+    EXPECT_EQ(progress(), applied);
+  }
+  // A code the game refuses is left as it is.
+  for (const std::string& refused : {std::string("AAAAAAAA"), spelled(19, 0, 3 << 1)}) {
+    set(refused);
+    password_respell(code_);
+    EXPECT_EQ(get(), refused);
+  }
+}
+
 TEST_F(Passwords, BonusCountEightOpensNoNinthEntry) {
   set(spelled(0, 8 << 4, 0));
   wr8(level_progress.addr + 68, 0);
@@ -209,13 +253,14 @@ TEST_F(Passwords, ValidCodeInTheBufferIsApplied) {
   EXPECT_EQ(flags(kCourses[4]), 1);
 }
 
-// Every payload the letters can spell with right check letters: the game and the decks accept
-// it unless a field would index past its level list (hub 7, course 19-31, bonus count 9-15).
+// Every payload the letters can spell with right check letters: the game accepts it unless a
+// field would index past its level list (hub 7, course 19-31, bonus count 9-15); the decks
+// refuse besides the level-8 field's 3 and the unused last bit, which the encoder never writes.
 TEST_F(Passwords, ValidateAcceptsEveryPayloadInsideTheLists) {
   u8 p[kPasswordBytes] = {};
   const char* abc = "BCDFGHKLPRSTVXYZ";
   const u8 xor_table[3] = {0x5A, 0xC3, 0x96};
-  u32 game_wrong = 0, decks_wrong = 0, valid = 0;
+  u32 game_wrong = 0, decks_wrong = 0, valid = 0, deck_valid = 0;
   for (u32 n = 0; n < (1u << 24); ++n) {
     u32 sum = 0;
     for (u32 i = 0; i < 6; ++i) {
@@ -226,17 +271,22 @@ TEST_F(Passwords, ValidateAcceptsEveryPayloadInsideTheLists) {
     p[1] = static_cast<u8>(abc[(sum / 16) % 16]);
     // Letter pair j spells byte j of n, low letter first, before the XOR.
     const u32 b0 = (n & 0xFF) ^ xor_table[0], b1 = ((n >> 8) & 0xFF) ^ xor_table[1];
-    const u32 hub = b0 >> 5, course = b0 & 31, bonus = b1 >> 4;
+    const u32 b2 = ((n >> 16) & 0xFF) ^ xor_table[2];
+    const u32 hub = b0 >> 5, course = b0 & 31, bonus = b1 >> 4, level8 = (b2 >> 1) & 3, last = b2 & 1;
     const u32 expected = hub <= 6 && course <= 18 && bonus <= 8 ? 1 : 0;
+    const u32 deck_expected = expected && level8 <= 2 && last == 0 ? 1 : 0;
     guest_copy_in(code_, p, sizeof p);
     const u32 game = password_validate(code_);
+    const u32 deck = static_cast<u32>(tov_password_valid(p));
     valid += game;
+    deck_valid += deck;
     game_wrong += game != expected;
-    decks_wrong += static_cast<u32>(tov_password_valid(p)) != expected;
+    decks_wrong += deck != deck_expected;
   }
   EXPECT_EQ(game_wrong, 0u);
   EXPECT_EQ(decks_wrong, 0u);
   EXPECT_EQ(valid, 7u * 19 * 9 * 16 * 256);
+  EXPECT_EQ(deck_valid, 7u * 19 * 9 * 16 * 32 * 3);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The deck store: the file format and its checks, atomic changes, and the password rule, which
-// accepts what the game's decoder can apply.
+// accepts exactly what the game's encoder spells.
 #include "frontend/save_store.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "fixture.h"
 #include "fixtures/pe_build.h"
+#include "game/flow/progress.h"
 #include "support/process.h"
 
 namespace {
@@ -187,28 +188,26 @@ u32 payload_index(const std::string& p) {
   return idx;
 }
 
-// Everything the encoder spells is accepted, and so is every other payload whose fields stay
-// inside the game's level lists: the level-8 field's 3 and the unused last bit included.
-TEST_F(DeckStore, TheCheckAcceptsWhatTheGameDecodes) {
-  std::vector<bool> accepted_fields(1u << 24);
+// The payloads the encoder writes, from its field table: hub 0..6, course 0..18, bonus count
+// 0..8, four gate bits, extra 0..31, level 8 0..2, the last bit clear. The check accepts these
+// and nothing else the letters can spell.
+TEST_F(DeckStore, TheCheckAcceptsExactlyTheEncodersOutputs) {
+  std::vector<bool> produced(1u << 24);
   u32 count = 0;
   for (u32 hub = 0; hub <= 6; ++hub)
     for (u32 course = 0; course <= 18; ++course)
       for (u32 bonus = 0; bonus <= 8; ++bonus)
         for (u32 gates = 0; gates < 16; ++gates)
           for (u32 extra = 0; extra < 32; ++extra)
-            for (u32 level8 = 0; level8 <= 3; ++level8)
-              for (u32 last = 0; last <= 1; ++last) {
-                const std::string p =
-                    spell_password(static_cast<u8>(hub << 5 | course), static_cast<u8>(bonus << 4 | gates),
-                                   static_cast<u8>(extra << 3 | level8 << 1 | last));
-                accepted_fields[payload_index(p)] = true;
-                ++count;
-                if (gates == 0 && extra == 0) {
-                  ASSERT_EQ(tov_password_levels(bytes_of(p)), course);
-                }
+            for (u32 level8 = 0; level8 <= 2; ++level8) {
+              const std::string p = encode_password(hub, course, bonus, gates, extra, level8);
+              produced[payload_index(p)] = true;
+              ++count;
+              if (gates == 0 && extra == 0) {
+                ASSERT_EQ(tov_password_levels(bytes_of(p)), course);
               }
-  ASSERT_EQ(count, 7u * 19 * 9 * 16 * 256);
+            }
+  ASSERT_EQ(count, 7u * 19 * 9 * 16 * 32 * 3);
   u32 accepted = 0, mismatches = 0;
   u8 p[9] = {};
   for (u32 idx = 0; idx < (1u << 24); ++idx) {
@@ -221,16 +220,49 @@ TEST_F(DeckStore, TheCheckAcceptsWhatTheGameDecodes) {
     p[1] = static_cast<u8>(kPasswordAlphabet[(sum / 16) % 16]);
     const int valid = tov_password_valid(p);
     accepted += static_cast<u32>(valid);
-    if (valid != static_cast<int>(accepted_fields[idx])) ++mismatches;
+    if (valid != static_cast<int>(produced[idx])) ++mismatches;
   }
   EXPECT_EQ(mismatches, 0u);
   EXPECT_EQ(accepted, count);
-  // A deck file holding a code of level-8 field 3 with the last bit set opens.
-  const std::string closed = encode_password(1, 2, 0, 0, 0, 3);
-  const std::string last = spell_password(1 << 5 | 2, 0, 3 << 1 | 1);
-  dir.write("passwords.sav", deck_file({closed, "", last}));
+}
+
+// A level-8 field of 3 and the unused last bit: the game takes such a typed code, the decks
+// neither store it nor open a file that holds it.
+TEST_F(DeckStore, CodesTheEncoderNeverWritesStayOutOfTheDecks) {
+  struct row {
+    const char* name;
+    u8 byte2;
+  };
+  const row rows[] = {{"level8_3", 3 << 1},
+                      {"last_bit", 1 << 1 | 1},
+                      {"both", 3 << 1 | 1},
+                      {"both_extra_31", 31 << 3 | 3 << 1 | 1}};
+  const u32 code = scratch(16);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string p = spell_password(4 << 5 | 7, 2 << 4 | 9, r.byte2);
+    guest_copy_in(code, p.c_str(), 9);
+    EXPECT_EQ(password_validate(code), 1u);
+    EXPECT_EQ(tov_password_valid(bytes_of(p)), 0);
+    EXPECT_EQ(tov_password_levels(bytes_of(p)), 0u);
+    std::remove(path().c_str());
+    ASSERT_EQ(open(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tov_save_store_write(&store, 1, bytes_of(p)), -1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(store.error, "invalid checkpoint password");
+    struct stat st;
+    EXPECT_NE(stat(path().c_str(), &st), 0);
+    const std::string file = deck_file({a, p, b});
+    dir.write("passwords.sav", file);
+    EXPECT_EQ(open(), -1);
+    EXPECT_STREQ(store.error, "invalid saved password");
+    EXPECT_EQ(tov_test::read_file(path()), file);
+  }
+  // The same decks with the encoder's spelling open as they did.
+  dir.write("passwords.sav", deck_file({a, encode_password(4, 7, 2, 9, 0, 0), b}));
   ASSERT_EQ(open(), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(store.slots[2].bytes)), last);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(store.slots[1].bytes)), encode_password(4, 7, 2, 9, 0, 0));
 }
 
 TEST_F(DeckStore, TheCheckRefusesWrongLettersAndTerminators) {

@@ -1,6 +1,7 @@
 #include "screens_fakes.h"
 
 #include "game/actors/actor.h"
+#include "runtime/guest_mem.h"
 
 namespace screens_fakes {
 
@@ -54,7 +55,10 @@ int __wrap__Z15tov_save_choosev() {
   return g().save_choice;
 }
 void __wrap__Z16tov_save_optionsv() { note("options"); }
-void __wrap__Z19tov_save_checkpointj(u32 p) { note("checkpoint", {s(p)}); }
+void __wrap__Z19tov_save_checkpointj(u32 p) {
+  note("checkpoint", {s(p)});
+  g().checkpoints.push_back(guest_str(p));
+}
 void __wrap__Z22tov_options_title_initv() { note("options_title_init"); }
 void __wrap__Z21player_reset_new_gamev() { note("player_reset_new_game"); }
 void __wrap__Z17voice_queue_groupj(u32 group) { note("voice_queue_group", {s(group)}); }

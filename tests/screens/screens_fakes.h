@@ -20,12 +20,13 @@ enum : u32 { kActor, kAnim, kFrame, kX, kY, kScaleX, kScaleY, kColour, kAngle, k
 
 struct state {
   std::vector<call> log;
-  int scaled_text = 0;       // tov_options_scaled_text
-  int save_choice = 0;       // tov_save_choose
-  u32 hud_widened = 0;       // tov_graphics_hud_begin
-  u32 cull = 0;              // camera_cull_actor
-  u32 player_set_polls = 0;  // level_poll_player_set answers 0 this many times first
-  u32 password_valid = 0;    // password_validate
+  int scaled_text = 0;                   // tov_options_scaled_text
+  int save_choice = 0;                   // tov_save_choose
+  u32 hud_widened = 0;                   // tov_graphics_hud_begin
+  u32 cull = 0;                          // camera_cull_actor
+  u32 player_set_polls = 0;              // level_poll_player_set answers 0 this many times first
+  u32 password_valid = 0;                // password_validate
+  std::vector<std::string> checkpoints;  // the codes tov_save_checkpoint was given
 };
 state& g();
 void reset();

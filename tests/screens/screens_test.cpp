@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/game_links.h"
 #include "game/actors/actor.h"
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
@@ -733,15 +734,38 @@ TEST_F(Password, RefusalIsShownForThirtyFrames) {
   EXPECT_TRUE(of("new_game").empty());
 }
 
+// The decks get the encoder's spelling of a typed code: a level-8 field of 3 and the unused
+// last bit, which the game takes, are written as the encoder writes the same progress.
 TEST_F(Password, AValidCodeStartsTheGameAndReachesTheDecks) {
-  g().password_valid = 1;
-  step(99, 13);
-  const std::vector<std::string> names = F::names();
-  ASSERT_GE(names.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
-            (std::vector<std::string>{"validate", "new_game", "checkpoint", "update_music"}));
-  EXPECT_EQ(of("checkpoint")[0].args[0], static_cast<i32>(password_buffer.addr));
-  EXPECT_EQ(bindings_suspended.get(), 0u);
+  const u8 table[4] = {0x5A, 0xC3, 0x96, 0x00};
+  guest_copy_in(password_xor_table.addr, table, sizeof table);
+  guest_copy_in(password_alphabet.addr, "BCDFGHKLPRSTVXYZ", 16);
+  g_game_links.password_xor_table = password_xor_table.addr;
+  auto spelled = [](u8 b2) {
+    const u8 bits[kPasswordBitBytes] = {2 << 5 | 4, 3 << 4 | 5, b2};
+    password_spell(password_buffer.addr + 2, bits, 24);
+    password_check_letters(password_buffer.addr);
+    return guest_str(password_buffer.addr);
+  };
+  struct row {
+    u8 typed, saved;
+  } rows[] = {
+      {9 << 3 | 1 << 1, 9 << 3 | 1 << 1}, {9 << 3 | 3 << 1, 9 << 3}, {9 << 3 | 2 << 1 | 1, 9 << 3 | 2 << 1}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.typed);
+    const std::string saved = spelled(r.saved), typed = spelled(r.typed);
+    F::reset();
+    g().password_valid = 1;
+    step(99, 13);
+    const std::vector<std::string> names = F::names();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+              (std::vector<std::string>{"validate", "new_game", "checkpoint", "update_music"}));
+    EXPECT_EQ(of("validate")[0].args[0], static_cast<i32>(password_buffer.addr));
+    EXPECT_EQ(g().checkpoints, std::vector<std::string>{saved});
+    EXPECT_EQ(code(), typed);
+    EXPECT_EQ(bindings_suspended.get(), 0u);
+  }
 }
 
 TEST_F(Password, BackReturnsToTheTitle) {
