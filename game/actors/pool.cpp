@@ -3,6 +3,8 @@
 // that would go wrong is refused the way the game refuses a bad list number.
 #include "game/actors/pool.h"
 
+#include <bitset>
+
 #include "game/actors/diag.h"
 #include "game/actors/tracks.h"
 #include "game/collision/collision.h"
@@ -12,6 +14,7 @@
 #include "runtime/hle.h"
 #include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 
 namespace {
 
@@ -142,6 +145,23 @@ u32 spawn_typed(u32 type, i32 x, i32 y, u32 sprite_set, u32 definition) {
   return record;
 }
 
+// The actors whose removal notify is running. The handler may remove the actor again (a
+// trigger link that removes its own actor): that removal notifies no more, or the handler
+// would run again without end. A removal after the notify has returned notifies again, as
+// the game's does.
+std::bitset<kActorPoolSize> g_removal_notifying;
+void removal_reset() { g_removal_notifying.reset(); }
+TOV_ON_RESET(removal_reset);
+
+void notify_removal(u32 a) {
+  if ((actor_at(a)->flags & kActorNotifyOnRemoval) == 0) return;
+  const u32 i = (a - actor_pool) / kActorBytes;
+  if (g_removal_notifying[i]) return;
+  g_removal_notifying[i] = true;
+  actor_notify(a, 1);
+  g_removal_notifying[i] = false;
+}
+
 // Removal of an actor, its later siblings and all their subtrees. `budget` counts the
 // actors visited, so that a cycle in the links ends the walk.
 void remove_chain(u32 first, u32& budget) {
@@ -155,7 +175,7 @@ void remove_chain(u32 first, u32& budget) {
       actor_line("actor 0x%08X linked below 0x%08X is no actor of the pool; removal stopped", a, first);
       return;
     }
-    if ((actor_at(a)->flags & kActorNotifyOnRemoval) != 0) actor_notify(a, 1);
+    notify_removal(a);
     collision_unregister(a);
     for (const u32 word : actor_reference_words)
       if (rd32(word) == a) wr32(word, 0);

@@ -28,6 +28,7 @@
 #include "game/player/player.h"
 #include "game/render/fade.h"
 #include "game/render/sprites.h"
+#include "game/render/tiles.h"  // the map header and its blocks
 #include "graphics/game_words.h"
 #include "runtime/machine.h"
 #include "runtime/recomp.h"
@@ -38,6 +39,9 @@ namespace {
 constexpr u32 kMaxLinks = kActorPoolSize;
 constexpr u32 kTileAttributeBytes = 32;
 constexpr u32 kPaletteCopy = 284;  // the actor's own colour list
+// The most blocks the map format holds, and the cells of a block.
+constexpr u64 kMapMaxBlocks = 0x100000;
+constexpr u32 kCellsPerBlock = kBlockCells * kBlockCells;
 
 i32 acc() { return script_accumulator; }
 void set_acc(i32 v) { script_accumulator = v; }
@@ -595,28 +599,50 @@ u32 script_cmd_solid_at(u32 pc, u32 a) {
 }
 RECOMP_CDECL(0x419410, script_cmd_solid_at);
 
+namespace {
+// The work of a toggle over the map's block words: one a block word, 64 a block walked. It
+// stops counting once past `most`.
+u64 toggle_work(u32 map, u32 blocks, u64 most) {
+  u64 work = blocks;
+  for (u32 b = 0; b < blocks && work <= most; ++b)
+    if (rd32(map + kMapBlocks + 4 * b) != 0) work += kCellsPerBlock;
+  return work;
+}
+}  // namespace
+
 u32 script_cmd_toggle_tile_switch(u32 pc, u32) {
   const i32 g = acc();
   if (g < 1 || g > 3) {
     app_debug_printf(script_bad_switch_format, {static_cast<u32>(g)});
     return pc;
   }
+  // The map's blocks to walk, none when the level or its map is refused.
+  const u32 level = script_level("toggle_tile_switch");
+  u32 map = 0, groups = 0, blocks = 0;
+  if (level != 0) {
+    map = rd32(level + kLevelMap), groups = rd32(level + kLevelGroups);
+    if (guest_span_ok(map, kMapBlocks)) {
+      const u64 n = static_cast<u64>(rd32(map + 12)) * rd32(map + 16);
+      if (n <= kMapMaxBlocks && guest_items_ok(map + kMapBlocks, n, 4))
+        blocks = static_cast<u32>(n);
+      else
+        actor_line("toggle_tile_switch: the map's block words lie outside guest memory");
+    }
+  }
+  // The walk grows with the map: its work is charged first, and a toggle the actor's frame
+  // has no room for is not made at all (state and count included).
+  if (!script_work_take(toggle_work(map, blocks, g_script_budget_left))) {
+    actor_line("toggle_tile_switch: the map's %u blocks are more work than the actor's frame has left",
+               blocks);
+    return pc;
+  }
   const u32 state = tile_switch_state_words[g - 1], count = tile_switch_count_words[g - 1];
   wr32(state, rd32(state) == 0 ? 1 : 0);
   wr32(count, rd32(count) + 1);
-  const u32 level = script_level("toggle_tile_switch");
-  if (level == 0) return pc;
-  const u32 map = rd32(level + kLevelMap), groups = rd32(level + kLevelGroups);
-  if (!guest_span_ok(map, 44)) return pc;
-  const u64 blocks = static_cast<u64>(rd32(map + 12)) * rd32(map + 16);
-  if (blocks > 0x100000 || !guest_items_ok(map + 44, blocks, 4)) {
-    actor_line("toggle_tile_switch: the map's block words lie outside guest memory");
-    return pc;
-  }
   for (u32 b = 0; b < blocks; ++b) {
-    const u32 block = rd32(map + 44 + 4 * b);
-    if (block == 0 || !guest_span_ok(block + 8, 128)) continue;
-    for (u32 i = 0; i < 64; ++i) {
+    const u32 block = rd32(map + kMapBlocks + 4 * b);
+    if (block == 0 || !guest_span_ok(block + 8, 2 * kCellsPerBlock)) continue;
+    for (u32 i = 0; i < kCellsPerBlock; ++i) {
       const u32 at = block + 8 + 2 * i, cell = rd16(at);
       const u32 entry = groups + 4 * (cell >> 5);
       if (!guest_span_ok(entry, 4)) continue;

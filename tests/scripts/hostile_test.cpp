@@ -7,8 +7,12 @@
 #include "game/actors/anim_script.h"
 #include "game/actors/pool.h"
 #include "game/actors/script_actor.h"
+#include "game/actors/script_commands.h"
 #include "game/actors/script_reader.h"
+#include "game/collision/tile_map.h"
+#include "graphics/game_words.h"
 #include "script_fixture.h"
+#include "support/guest.h"
 
 namespace script_test {
 namespace {
@@ -150,7 +154,7 @@ TEST_F(Hostile, AnActorsFrameRunsAtMostTheLimitOfOpcodesWhateverItsThreadsAndLin
   EXPECT_EQ(moved, (std::vector<i32>{loops, loops, loops}));
   EXPECT_EQ(actor_at(a)->script_main.pc, 0u);
   EXPECT_EQ(actor_at(a)->script_second.pc, 0u);
-  EXPECT_NE(err.find("2^20 opcodes in the actor's frame"), std::string::npos) << err.substr(0, 2000);
+  EXPECT_NE(err.find("2^20 units of work in the actor's frame"), std::string::npos) << err.substr(0, 2000);
 }
 
 // A script looping in the last bytes of a committed range: the reader keeps the range as its
@@ -177,6 +181,114 @@ TEST_F(Hostile, RefusedLoadsGiveZero) {
   EXPECT_EQ(script_register.get(), 0);
   EXPECT_EQ(script_flag_zero.get(), 1);
   testing::internal::GetCapturedStderr();
+}
+
+// Actors of this type start their scripts on notify 0 and fire their trigger links when
+// removed; command 0 is detach_and_remove, command 1 toggle_tile_switch.
+class Nested : public Hostile {
+ protected:
+  static constexpr u32 kTriggered = 10;
+  static constexpr u32 kStartOrTrigger = 0x4335F0;  // actor_script_start_or_trigger
+  void SetUp() override {
+    Hostile::SetUp();
+    world().type(kTriggered, 2, kStartOrTrigger, 0, 0, 0, kActorNotifyOnRemoval);
+    command(0, 0x4180C0);
+    command(1, 0x418550);
+    guest_fill(trigger_scratch_thread, 0, 32);
+  }
+  // Spawns an actor of kTriggered, arms its trigger link with `link` and removes it.
+  static code spawn_arm_and_remove(u32 link, u32 at) {
+    code c;
+    c.op("spawn").w16(kTriggered).b(0);
+    const u32 offset_field = at + c.size() + 3;
+    c.op("set_link").b(0).b(kEventTrigger).w16(static_cast<i32>(link - offset_field));
+    return c.op("command").w16(0);
+  }
+  static i32 x_px(u32 a) { return actor_at(a)->x >> 16; }
+};
+
+TEST_F(Nested, ATriggerLinkThatRemovesItsOwnActorRunsOnce) {
+  const u32 script = place(code().move(1, 0, true).op("command").w16(0).op("end"));
+  const u32 a = spawn();
+  actor_at(a)->notify = kStartOrTrigger;
+  actor_at(a)->flags |= kActorNotifyOnRemoval;
+  actor_at(a)->links[0] = {kEventTrigger, script};
+  actor_at(a)->script_main.pc = script;
+  actor_script_step(a);
+  EXPECT_NE(actor_at(a)->flags & kActorRemoved, 0u);
+  EXPECT_EQ(x_px(a), 102) << "the thread's move and one of the trigger link's";
+}
+
+TEST_F(Nested, StepsNestedPastTheBoundAreRefused) {
+  // Each removed actor's trigger link spawns the next, arms it with the same script and
+  // removes it: every removal runs one step deeper.
+  const u32 at = world().alloc(64);
+  code c = spawn_arm_and_remove(at, at);
+  c.op("end");
+  guest_copy_in(at, c.bytes.data(), c.size());
+  const u32 a = spawn();
+  actor_at(a)->script_main.pc = at;
+  EXPECT_EXIT(actor_script_step(a), testing::ExitedWithCode(10),
+              "\\[actors\\] script steps nest more than 16 deep");
+}
+
+TEST_F(Nested, StepsStartedByACommandAreChargedToTheActorsFrame) {
+  // The removed actor's trigger link counts in its field 0 until the frame's count is used
+  // up; the removing thread then counts in its own, on what is left.
+  const code count = code().op("load_field").b(0).op("add").w32(1).op("store_field").b(0).op("jump").w16(-10);
+  const u32 loop = place(count);
+  const u32 at = world().alloc(64);
+  code c = spawn_arm_and_remove(loop, at);
+  c.bytes.insert(c.bytes.end(), count.bytes.begin(), count.bytes.end());
+  guest_copy_in(at, c.bytes.data(), c.size());
+  const u32 a = spawn();
+  actor_at(a)->script_main.pc = at;
+  testing::internal::CaptureStderr();
+  actor_script_step(a);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const u32 spawned = actor_at(a)->next;  // placed just after its spawner
+  ASSERT_EQ(actor_at(spawned)->type, static_cast<i32>(kTriggered));
+  // Three opcodes before the removal, then four a count for the rest of the frame's.
+  EXPECT_EQ(script_field(spawned, 0), static_cast<i32>((kScriptStepLimit - 3 + 1) / 4));
+  EXPECT_EQ(script_field(a, 0), 0) << "nothing was left to the removing thread";
+  EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
+}
+
+TEST_F(Nested, AToggleLoopStopsAtTheFramesBoundWhateverTheMapSize) {
+  // Every block of the map is one block whose 64 cells switch with group 1; a level record
+  // over it; the loop toggles the group and jumps back.
+  tov_test::fake_image table_area{0x30000000, 0x410000};
+  const u32 records = world().alloc(16 * 2);
+  wr16(records + 6, 10), wr16(records + 10, 1);
+  wr16(records + 16 + 6, 10), wr16(records + 16 + 10, 0);
+  wr32(tile_attribute_table + 32 * 10, 1u << 20);
+  const u32 block = world().alloc(8 + 128);
+  for (u32 i = 0; i < 64; ++i) wr16(block + 8 + 2 * i, static_cast<u16>(i & 1));
+  const u32 level = world().alloc(24);
+  wr32(level + 20, world().words({records}));
+  const u32 map = 0x30000000;
+  wr32(level + 4, map);
+  level_record = level;
+  const u32 loop = place(code().op("load_immediate").w32(1).op("command").w16(1).op("jump").w16(-4));
+  const u32 count = tile_switch_count_words[0];
+  for (const u32 side : {1u, 16u, 127u, 128u, 1024u}) {
+    SCOPED_TRACE(side);
+    const u32 blocks = side * side;
+    wr32(map + 12, side), wr32(map + 16, side);
+    for (u32 b = 0; b < blocks; ++b) wr32(map + 44 + 4 * b, block);
+    wr32(count, 0);
+    const u32 a = spawn();
+    testing::internal::CaptureStderr();
+    anim_script_execute(a, a + offsetof(actor, script_main), loop);
+    const std::string err = testing::internal::GetCapturedStderr();
+    // A toggle's work: a unit a block word and one a cell; two opcodes a loop.
+    const u64 work = 65ull * blocks + 2, toggles = rd32(count);
+    EXPECT_LE(toggles * work, kScriptStepLimit) << "within the frame's count";
+    EXPECT_GT((toggles + 1) * work, kScriptStepLimit) << "and up to it";
+    EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
+    if (toggles == 0)
+      EXPECT_NE(err.find("more work than the actor's frame has left"), std::string::npos) << err;
+  }
 }
 
 }  // namespace
