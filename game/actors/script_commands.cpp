@@ -36,6 +36,7 @@
 namespace {
 
 // Links followed before a chain is taken for a cycle: no tree holds more actors than the pool.
+// Each link a command follows is a unit of the actor's frame's work.
 constexpr u32 kMaxLinks = kActorPoolSize;
 constexpr u32 kTileAttributeBytes = 32;
 constexpr u32 kPaletteCopy = 284;  // the actor's own colour list
@@ -65,9 +66,13 @@ u32 known(u32 a) { return script_actor_ok(a) ? a : 0; }
 u32 root_of(u32 a) {
   for (u32 i = 0; i < kMaxLinks; ++i) {
     const u32 p = known(rec(a)->parent);
-    if (p == 0) return a;
+    if (p == 0) {
+      script_work_done(i);
+      return a;
+    }
     a = p;
   }
+  script_work_done(kMaxLinks);
   actor_line("more than %u parents above an actor (a cycle); its last one taken as root", kMaxLinks);
   return a;
 }
@@ -80,13 +85,15 @@ bool unlink_child(u32 a) {
     parent->first_child = r->next_sibling;
     return true;
   }
-  u32 c = known(parent->first_child);
-  for (u32 i = 0; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) {
+  u32 c = known(parent->first_child), i = 0;
+  for (; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) {
     if (rec(c)->next_sibling == a) {
       rec(c)->next_sibling = r->next_sibling;
+      script_work_done(i);
       return true;
     }
   }
+  script_work_done(i);
   actor_line("actor 0x%08X is not in its parent's chain; not unlinked", a);
   return false;
 }
@@ -344,8 +351,9 @@ u32 script_cmd_copy_field_to_children(u32 pc, u32 a) {
   if (!operands(pc, 1, "copy_field_to_children")) return 0;
   const u32 n = rd8(pc);
   const i32 v = script_field(a, n);
-  u32 c = known(rec(a)->first_child);
-  for (u32 i = 0; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) script_set_field(c, n, v);
+  u32 c = known(rec(a)->first_child), i = 0;
+  for (; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) script_set_field(c, n, v);
+  script_work_done(i);
   return pc + 1;
 }
 RECOMP_CDECL(0x4182F0, script_cmd_copy_field_to_children);
@@ -368,13 +376,16 @@ u32 script_cmd_attach_to_spawner(u32 pc, u32 a) {
     actor_line("attach_to_spawner: no spawner; actor 0x%08X not attached", a);
     return pc;
   }
-  for (u32 q = p, i = 0; q != 0 && i <= kMaxLinks; ++i, q = known(rec(q)->parent)) {
+  u32 walked = 0;
+  for (u32 q = p; q != 0 && walked <= kMaxLinks; ++walked, q = known(rec(q)->parent)) {
     if (q == a) {
+      script_work_done(walked);
       actor_line("attach_to_spawner: attaching 0x%08X to 0x%08X would make a cycle; refused", a, p);
       return pc;
     }
   }
   // A released child still chained to a now attached actor must not reach into its new chain.
+  script_work_done(walked + kActorPoolSize);
   if (const u32 pool = actor_pool) {
     for (u32 i = 0; i < kActorPoolSize; ++i) {
       actor* o = rec(pool + i * kActorBytes);
@@ -391,11 +402,13 @@ u32 script_cmd_attach_to_spawner(u32 pc, u32 a) {
     rec(p)->first_child = a;
     return pc;
   }
-  for (u32 i = 0; i < kMaxLinks; ++i) {
+  u32 i = 0;
+  for (; i < kMaxLinks; ++i) {
     const u32 next = known(rec(c)->next_sibling);
     if (next == 0) break;
     c = next;
   }
+  script_work_done(i);
   rec(c)->next_sibling = a;
   return pc;
 }
@@ -423,8 +436,9 @@ u32 script_cmd_detach_and_remove(u32 pc, u32 a) {
     r->parent = 0;
     r->next_sibling = 0;
   }
-  u32 c = known(r->first_child);
-  for (u32 i = 0; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) rec(c)->parent = 0;
+  u32 c = known(r->first_child), i = 0;
+  for (; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) rec(c)->parent = 0;
+  script_work_done(i);
   r->first_child = 0;
   actor_remove_auto(a);
   if (debug_level >= 2) app_debug_stub(script_detach_remove_message);

@@ -291,5 +291,41 @@ TEST_F(Nested, AToggleLoopStopsAtTheFramesBoundWhateverTheMapSize) {
   }
 }
 
+TEST_F(Nested, ACommandIsChargedTheLinksItFollows) {
+  // copy_field_to_children over a chain of 50 children, then a count in field 0: 50 links and
+  // five opcodes a loop.
+  command(2, 0x4182F0);
+  const u32 a = spawn();
+  u32 last = 0;
+  for (int i = 0; i < 50; ++i) {
+    const u32 c = spawn();
+    actor_at(c)->parent = a;
+    if (last == 0)
+      actor_at(a)->first_child = c;
+    else
+      actor_at(last)->next_sibling = c;
+    last = c;
+  }
+  const u32 loop = place(code()
+                             .op("command")
+                             .w16(2)
+                             .b(0)
+                             .op("load_field")
+                             .b(0)
+                             .op("add")
+                             .w32(1)
+                             .op("store_field")
+                             .b(0)
+                             .op("jump")
+                             .w16(-14));
+  testing::internal::CaptureStderr();
+  anim_script_execute(a, a + offsetof(actor, script_main), loop);
+  testing::internal::GetCapturedStderr();
+  // The last walk may take more than what is left: it is charged what is left.
+  const i32 loops = script_field(a, 0), each = 50 + 5, limit = static_cast<i32>(kScriptStepLimit);
+  EXPECT_LE(loops * each, limit + each);
+  EXPECT_GT((loops + 1) * each, limit);
+}
+
 }  // namespace
 }  // namespace script_test
