@@ -27,6 +27,7 @@
 #include "game/platform/voice.h"
 #include "game/player/player.h"
 #include "game/render/fade.h"
+#include "game/render/guest_text.h"
 #include "game/render/sprites.h"
 #include "game/render/tiles.h"  // the map header and its blocks
 #include "graphics/game_words.h"
@@ -40,6 +41,9 @@ namespace {
 constexpr u32 kMaxLinks = kActorPoolSize;
 constexpr u32 kTileAttributeBytes = 32;
 constexpr u32 kPaletteCopy = 284;  // the actor's own colour list
+// A sprite drawn (a command's draw, a glyph of a text) as units of the actor's frame's work:
+// about the time of 60 opcodes for a frame of four pieces.
+constexpr u32 kSpriteDrawUnits = 64;
 // The most blocks the map format holds, and the cells of a block.
 constexpr u64 kMapMaxBlocks = 0x100000;
 constexpr u32 kCellsPerBlock = kBlockCells * kBlockCells;
@@ -727,6 +731,7 @@ RECOMP_CDECL(0x418D70, script_cmd_proximity_voice);
 u32 script_cmd_draw_now(u32 pc, u32 a) {
   rec(a)->flags2 |= 0x1000000;
   sprite_draw_actor(a);
+  script_work_done(kSpriteDrawUnits);
   return pc;
 }
 RECOMP_CDECL(0x418BD0, script_cmd_draw_now);
@@ -755,6 +760,7 @@ u32 script_cmd_draw_warped(u32 pc, u32 a) {
   r->anim = rd8(pc);
   r->frame = rd8(pc + 1);
   sprite_draw_actor_warped(a, 0, px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]);
+  script_work_done(kSpriteDrawUnits);
   r->anim = anim;
   r->frame = frame;
   return pc + 22;
@@ -824,7 +830,19 @@ RECOMP_CDECL(0x418E30, script_cmd_fade);
 
 u32 script_cmd_spell_field_text(u32 pc, u32 a) {
   if (!operands(pc, 2, "spell_field_text")) return 0;
-  menu_spell_text(rec(a)->x, rec(a)->y, rd8(pc), 0, 0, -1, static_cast<u32>(script_field(a, rd8(pc + 1))), a);
+  // Each character is a glyph drawn: a text longer than the actor's frame has room for is
+  // not spelt at all (it may run on for megabytes).
+  const u32 text = static_cast<u32>(script_field(a, rd8(pc + 1)));
+  const u64 most = g_script_budget_left / kSpriteDrawUnits + 1;
+  u64 length = 0;
+  guest_reader chars;
+  if (text != 0)
+    for (u32 at = text; length < most && chars.byte(at) != 0; ++at) ++length;
+  if (!script_work_take(length * kSpriteDrawUnits)) {
+    actor_line("spell_field_text: the text at 0x%08X is longer than the actor's frame has room for", text);
+    return pc + 2;
+  }
+  menu_spell_text(rec(a)->x, rec(a)->y, rd8(pc), 0, 0, -1, text, a);
   return pc + 2;
 }
 RECOMP_CDECL(0x419000, script_cmd_spell_field_text);
@@ -843,6 +861,7 @@ u32 script_cmd_spell_number(u32 pc, u32 a) {
   wr8(text + 3, 0);
   menu_spell_text(rec(a)->x, rec(a)->y, rd8(pc), 0, 0, -1, text, a);
   g_esp += 4;
+  script_work_done(3 * kSpriteDrawUnits);
   return pc + 1;
 }
 RECOMP_CDECL(0x419140, script_cmd_spell_number);

@@ -186,6 +186,9 @@ TEST_F(Hostile, RefusedLoadsGiveZero) {
 // Actors of this type start their scripts on notify 0 and fire their trigger links when
 // removed; command 0 is detach_and_remove, command 1 toggle_tile_switch.
 class Nested : public Hostile {
+ public:
+  using ScriptTest::spawn;
+
  protected:
   static constexpr u32 kTriggered = 10;
   static constexpr u32 kStartOrTrigger = 0x4335F0;  // actor_script_start_or_trigger
@@ -291,40 +294,72 @@ TEST_F(Nested, AToggleLoopStopsAtTheFramesBoundWhateverTheMapSize) {
   }
 }
 
-TEST_F(Nested, ACommandIsChargedTheLinksItFollows) {
-  // copy_field_to_children over a chain of 50 children, then a count in field 0: 50 links and
-  // five opcodes a loop.
-  command(2, 0x4182F0);
-  const u32 a = spawn();
-  u32 last = 0;
-  for (int i = 0; i < 50; ++i) {
-    const u32 c = spawn();
-    actor_at(c)->parent = a;
-    if (last == 0)
-      actor_at(a)->first_child = c;
-    else
-      actor_at(last)->next_sibling = c;
-    last = c;
+TEST_F(Nested, ACommandIsChargedItsWork) {
+  // A loop of the command, then a count in field 0 (five opcodes with the command's own).
+  struct charged {
+    const char* name;
+    u32 entry;
+    u32 operand_bytes;
+    std::function<void(Nested&, u32 actor)> setup;
+    i32 units;  // the command's work a call
+  };
+  const std::vector<charged> cases = {
+      {"copy_field_to_children over 50 children", 0x4182F0, 1,
+       [](Nested& t, u32 a) {
+         u32 last = 0;
+         for (int i = 0; i < 50; ++i) {
+           const u32 c = t.spawn();
+           actor_at(c)->parent = a;
+           (last == 0 ? actor_at(a)->first_child : actor_at(last)->next_sibling) = c;
+           last = c;
+         }
+       },
+       50},
+      {"draw_now", 0x418BD0, 0, [](Nested&, u32) {}, 64},
+  };
+  for (const charged& k : cases) {
+    SCOPED_TRACE(k.name);
+    command(2, k.entry);
+    const u32 a = spawn();
+    k.setup(*this, a);
+    code c = code().op("command").w16(2);
+    if (k.operand_bytes == 1) c.b(0);
+    const u32 loop = place(c.op("load_field")
+                               .b(0)
+                               .op("add")
+                               .w32(1)
+                               .op("store_field")
+                               .b(0)
+                               .op("jump")
+                               .w16(-static_cast<i32>(13 + k.operand_bytes)));
+    testing::internal::CaptureStderr();
+    anim_script_execute(a, a + offsetof(actor, script_main), loop);
+    testing::internal::GetCapturedStderr();
+    // The last call may do more work than is left: it is charged what is left.
+    const i32 loops = script_field(a, 0), each = k.units + 5, limit = static_cast<i32>(kScriptStepLimit);
+    EXPECT_LE(loops * each, limit + each);
+    EXPECT_GT((loops + 1) * each, limit);
   }
-  const u32 loop = place(code()
-                             .op("command")
-                             .w16(2)
-                             .b(0)
-                             .op("load_field")
-                             .b(0)
-                             .op("add")
-                             .w32(1)
-                             .op("store_field")
-                             .b(0)
-                             .op("jump")
-                             .w16(-14));
-  testing::internal::CaptureStderr();
-  anim_script_execute(a, a + offsetof(actor, script_main), loop);
-  testing::internal::GetCapturedStderr();
-  // The last walk may take more than what is left: it is charged what is left.
-  const i32 loops = script_field(a, 0), each = 50 + 5, limit = static_cast<i32>(kScriptStepLimit);
-  EXPECT_LE(loops * each, limit + each);
-  EXPECT_GT((loops + 1) * each, limit);
+}
+
+TEST_F(Nested, ATextLongerThanTheFramesRoomIsNotSpelt) {
+  // Each character a glyph drawn, 64 units: 16,384 of them take the frame's whole count.
+  command(2, 0x419000);  // spell_field_text
+  for (const u32 length : {100u, 16383u, 16384u, 200000u}) {
+    SCOPED_TRACE(length);
+    const u32 text = world().alloc(length + 1);
+    guest_fill(text, 'A', length);
+    const u32 a = spawn();
+    script_set_field(a, 0, static_cast<i32>(text));
+    tov_test::neighbour_log().clear();
+    testing::internal::CaptureStderr();
+    anim_script_execute(a, a + offsetof(actor, script_main),
+                        place(code().op("command").w16(2).b(1).b(0).op("end")));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const bool fits = length * 64 < kScriptStepLimit;
+    EXPECT_EQ(calls("menu_spell_text").size(), fits ? 1u : 0u);
+    EXPECT_EQ(err.find("longer than the actor's frame has room for") != std::string::npos, !fits) << err;
+  }
 }
 
 }  // namespace
