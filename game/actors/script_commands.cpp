@@ -44,6 +44,9 @@ constexpr u32 kPaletteCopy = 284;  // the actor's own colour list
 // A sprite drawn (a command's draw, a glyph of a text) as units of the actor's frame's work:
 // about the time of 60 opcodes for a frame of four pieces.
 constexpr u32 kSpriteDrawUnits = 64;
+// A tint of 16 colours, each turned to hue, saturation and value and back: about 12 opcodes'
+// time a colour.
+constexpr u32 kTintUnits = 16 * 12;
 // The most blocks the map format holds, and the cells of a block.
 constexpr u64 kMapMaxBlocks = 0x100000;
 constexpr u32 kCellsPerBlock = kBlockCells * kBlockCells;
@@ -784,6 +787,7 @@ u32 script_cmd_tint_palette(u32 pc, u32 a) {
   }
   palette_adjust_hsv(colours, a + kPaletteCopy, static_cast<i32>(rd32(pc)), static_cast<i32>(rd32(pc + 4)),
                      static_cast<i32>(rd32(pc + 8)));
+  script_work_done(kTintUnits);
   rec(a)->colour_table = a + kPaletteCopy;
   return pc + 12;
 }

@@ -188,6 +188,7 @@ TEST_F(Hostile, RefusedLoadsGiveZero) {
 class Nested : public Hostile {
  public:
   using ScriptTest::spawn;
+  using ScriptTest::world;
 
  protected:
   static constexpr u32 kTriggered = 10;
@@ -299,12 +300,12 @@ TEST_F(Nested, ACommandIsChargedItsWork) {
   struct charged {
     const char* name;
     u32 entry;
-    u32 operand_bytes;
+    code operands;
     std::function<void(Nested&, u32 actor)> setup;
     i32 units;  // the command's work a call
   };
   const std::vector<charged> cases = {
-      {"copy_field_to_children over 50 children", 0x4182F0, 1,
+      {"copy_field_to_children over 50 children", 0x4182F0, code().b(0),
        [](Nested& t, u32 a) {
          u32 last = 0;
          for (int i = 0; i < 50; ++i) {
@@ -315,7 +316,16 @@ TEST_F(Nested, ACommandIsChargedItsWork) {
          }
        },
        50},
-      {"draw_now", 0x418BD0, 0, [](Nested&, u32) {}, 64},
+      {"draw_now", 0x418BD0, code(), [](Nested&, u32) {}, 64},
+      {"tint_palette of 16 colours", 0x418A00, code().w32(30).w32(10).w32(10),
+       [](Nested& t, u32 a) {
+         const u32 frame = t.world().frame(), colours = t.world().alloc(4 + 32) + 4;
+         for (u32 i = 0; i < 16; ++i) wr16(colours + 2 * i, static_cast<u16>(0x8000 | (i * 1234)));
+         const u32 q = t.world().words({0, 0, 0, colours});
+         wr32(frame + 24, t.world().words({q}));
+         actor_at(a)->sprite_set = t.world().sprite_set({{frame}}, false);
+       },
+       16 * 12},
   };
   for (const charged& k : cases) {
     SCOPED_TRACE(k.name);
@@ -323,7 +333,7 @@ TEST_F(Nested, ACommandIsChargedItsWork) {
     const u32 a = spawn();
     k.setup(*this, a);
     code c = code().op("command").w16(2);
-    if (k.operand_bytes == 1) c.b(0);
+    c.bytes.insert(c.bytes.end(), k.operands.bytes.begin(), k.operands.bytes.end());
     const u32 loop = place(c.op("load_field")
                                .b(0)
                                .op("add")
@@ -331,7 +341,7 @@ TEST_F(Nested, ACommandIsChargedItsWork) {
                                .op("store_field")
                                .b(0)
                                .op("jump")
-                               .w16(-static_cast<i32>(13 + k.operand_bytes)));
+                               .w16(-static_cast<i32>(13 + k.operands.size())));
     testing::internal::CaptureStderr();
     anim_script_execute(a, a + offsetof(actor, script_main), loop);
     testing::internal::GetCapturedStderr();
