@@ -185,6 +185,18 @@ void remove_chain(u32 first, u32& budget) {
   }
 }
 
+// The last actor of list n, 0 when it is empty (tail_pred is then the header, whose +4 word
+// is 0).
+u32 list_tail(u32 n) {
+  const u32 last = rd32(actor_list_header(n) + 8);
+  return rd32(last + 4) != 0 ? last : 0;
+}
+bool actor_lists_empty() {
+  for (u32 n = 0; n < kActorLists; ++n)
+    if (list_tail(n) != 0) return false;
+  return true;
+}
+
 // Unlinks a removed actor and returns it to the pool.
 void free_record(u32 node) {
   list_remove(node);
@@ -348,13 +360,32 @@ void actor_remove_auto(u32 a) {
 }
 
 void actor_remove_all() {
-  for (u32 n = 0; n < kActorLists; ++n) {
-    while (const u32 a = list_remove_tail(actor_list_header(n))) {
-      if ((actor_at(a)->flags & kActorRemoved) == 0) actor_despawn(a);
-      list_add_tail(actor_free_list, a);
-      actor_count = actor_count - 1;
+  // The despawn's notify may run scripts that relink the actor or spawn others: it is
+  // despawned while still linked and unlinked from wherever it then is, so that no record ends
+  // in two lists, and the lists are gone over again while one holds an actor. Handlers that
+  // spawn for every removal would go on without end: past a bound the rest are returned
+  // without despawning.
+  constexpr u32 kDespawnsMost = 4 * kActorPoolSize;
+  u32 despawns = 0;
+  do {
+    for (u32 n = 0; n < kActorLists; ++n) {
+      for (u32 a; (a = list_tail(n)) != 0;) {
+        if ((actor_at(a)->flags & kActorRemoved) == 0) {
+          if (despawns < kDespawnsMost)
+            actor_despawn(a);
+          else if (despawns == kDespawnsMost)
+            actor_line(
+                "the removal handlers spawned more than %u actors while the lists emptied; the rest "
+                "are not despawned",
+                kDespawnsMost);
+          ++despawns;
+        }
+        list_remove(a);
+        list_add_tail(actor_free_list, a);
+        actor_count = actor_count - 1;
+      }
     }
-  }
+  } while (!actor_lists_empty());
   if (actor_count != 0) app_debug_printf(actor_count_left_format);
   actor_count = 0;
   collision_clear_lists();

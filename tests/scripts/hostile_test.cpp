@@ -372,5 +372,44 @@ TEST_F(Nested, ATextLongerThanTheFramesRoomIsNotSpelt) {
   }
 }
 
+TEST_F(Nested, EmptyingTheListsLeavesEveryRecordFreeWhateverTheTriggerLinksDo) {
+  command(3, 0x418720);  // move_to_list
+  struct removal_case {
+    const char* name;
+    std::function<code(u32 at)> trigger;  // the trigger link's script placed at `at`
+  };
+  const std::vector<removal_case> cases = {
+      {"the removed actor moves itself to list 5",
+       [](u32) { return code().op("command").w16(3).b(5).op("end"); }},
+      {"each removed actor spawns another armed alike",
+       [](u32 at) {
+         code c;
+         c.op("spawn").w16(kTriggered).b(0);
+         const u32 offset_field = at + c.size() + 3;
+         return c.op("set_link").b(0).b(kEventTrigger).w16(static_cast<i32>(at - offset_field)).op("end");
+       }},
+  };
+  for (const removal_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const u32 at = world().alloc(64);
+    const code c = k.trigger(at);
+    guest_copy_in(at, c.bytes.data(), c.size());
+    for (int i = 0; i < 3; ++i) {
+      const u32 a = actor_spawn(kTriggered, 0, 0, 0);
+      actor_at(a)->links[0] = {kEventTrigger, at};
+    }
+    testing::internal::CaptureStderr();
+    actor_remove_all();
+    testing::internal::GetCapturedStderr();
+    for (u32 n = 0; n < kActorLists; ++n) EXPECT_EQ(rd32(actor_lists.get(n).head), 0u) << "list " << n << " is empty";
+    u32 free_records = 0;
+    for (u32 node = rd32(actor_free_list); rd32(node) != 0 && free_records <= kActorPoolSize;
+         node = rd32(node))
+      ++free_records;
+    EXPECT_EQ(free_records, kActorPoolSize);
+    EXPECT_EQ(actor_count, 0);
+  }
+}
+
 }  // namespace
 }  // namespace script_test
