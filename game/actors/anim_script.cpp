@@ -189,9 +189,9 @@ u32 motion(u8 b) { return static_cast<u32>(static_cast<i32>(static_cast<u32>(b) 
 // The state of one step. The register file and the frame's count of work left live in it as
 // host words: loaded from the guest words and the open count when the step starts and stored
 // back when it ends and around every call out of it (commands, spawns, transfers), which may
-// charge work and run other scripts on the same words. Nothing
-// takes the step's address (what runs out of the loop takes plain values), so the compiler
-// may keep it in machine registers across the guest stores of the bodies.
+// charge work and run other scripts on the same words. Nothing takes the step's address (what
+// runs out of the loop takes plain values), so the compiler may keep it in machine registers
+// across the guest stores of the bodies.
 struct step {
   u32 self;  // the thread's own actor
   u32 a;     // the current actor (spawns and select_spawner change it)
