@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "quiet_stderr.h"
 #include "runtime/hle.h"
 #include "runtime/memory.h"
 #include "runtime/pe_loader.h"
@@ -94,25 +95,11 @@ void register_kernel32() {
   win32hle_register(hle_table("win32hle_kernel32_crt"));
 }
 
-// The loader reports each map and bind on standard error; those lines are not measured here.
-struct quiet_stderr {
-  int saved = ::dup(2);
-  quiet_stderr() {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 2);
-    ::close(null);
-  }
-  ~quiet_stderr() {
-    ::dup2(saved, 2);
-    ::close(saved);
-  }
-};
-
 void BM_BootAndBind200(benchmark::State& state) {
   tov_reset_all();  // the preferred base free of what earlier benchmarks left in guest memory
   register_kernel32();
   const std::vector<u8> image = build_image(import_names());
-  quiet_stderr quiet;
+  quiet_stderr quiet;  // the loader reports each map and bind
   int unresolved = 0;
   for (auto _ : state) {
     tov_pe_image img{};

@@ -1,6 +1,8 @@
 // Script-driven and gliding actors beside plain loops over the same data: a frame of 100
-// script actors through the interpreter beside a switch over the same bytes, and 100 actors
-// gliding along byte paths beside a loop adding the same steps.
+// script actors through the interpreter beside a switch over the same bytes, 100 actors
+// gliding along byte paths beside a loop adding the same steps, and the longest frame one
+// actor's scripts can make: toggling tile switches on maps up to the largest the format
+// holds, beside a frame of the same count spent on jumps.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -11,7 +13,11 @@
 #include "game/actors/path.h"
 #include "game/actors/pool.h"
 #include "game/actors/script_actor.h"
+#include "game/actors/script_commands.h"
 #include "game/collision/camera.h"
+#include "game/collision/tile_map.h"
+#include "graphics/game_words.h"
+#include "quiet_stderr.h"
 #include "runtime/boot.h"
 #include "runtime/guest_mem.h"
 #include "runtime/hle.h"
@@ -104,6 +110,67 @@ void BM_ScriptFramePlainSwitch100(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScriptFramePlainSwitch100);
+
+// One actor's frame of a loop that toggles tile switch group 1 and jumps back, on a map of
+// side x side blocks (1024: the format's 0x100000), every block present and every cell one
+// that switches: the frame's count of work stops it, whatever the map.
+constexpr u32 kMapTable = 0x30000000;
+constexpr u8 kLoadImmediate = 0x85, kCommand = 0x86;
+constexpr u32 kBodyLoadImmediate = 0x4361E3, kBodyCommand = 0x435EF8;
+constexpr u32 kToggleTileSwitch = 0x418550;
+
+void BM_ScriptFrameToggleLoop(benchmark::State& state) {
+  bench_world w;
+  const u32 side = static_cast<u32>(state.range(0)), blocks = side * side;
+  hle_vm_reserve(kMapTable, 44 + 4 * blocks);
+  wr32(anim_opcode_table + 12, kBodyJump);
+  wr32(anim_opcode_table + 16, kBodyLoadImmediate);
+  wr32(anim_opcode_table + 20, kBodyCommand);
+  wr32(script_command_table, kToggleTileSwitch);
+  // Cell records 0 and 1 name group 1 and each other.
+  const u32 records = kData + 0x1000, groups = kData + 0x1100, block = kData + 0x1200, level = kData + 0x1300;
+  wr16(records + 6, 10), wr16(records + 10, 1), wr16(records + 16 + 6, 10), wr16(records + 16 + 10, 0);
+  wr32(tile_attribute_table + 32 * 10, 1u << 20);
+  wr32(groups, records);
+  for (u32 i = 0; i < 64; ++i) wr16(block + 8 + 2 * i, static_cast<u16>(i & 1));
+  wr32(kMapTable + 12, side), wr32(kMapTable + 16, side);
+  for (u32 b = 0; b < blocks; ++b) wr32(kMapTable + 44 + 4 * b, block);
+  wr32(level + 4, kMapTable), wr32(level + 20, groups);
+  level_record = level;
+  const std::vector<u8> loop = {kLoadImmediate, 1, 0, 0, 0, kCommand, 0, 0, kJump, 0xFC, 0xFF};
+  guest_copy_in(kData, loop.data(), loop.size());
+  const u32 a = w.actors[0];
+  const u32 count = tile_switch_count_words[0];
+  wr32(count, 0);
+  {
+    const quiet_stderr quiet;  // the frame's line, once an iteration
+    for (auto _ : state) {
+      actor_at(a)->script_main.pc = kData;
+      actor_script_step(a);
+    }
+  }
+  state.counters["toggles"] = benchmark::Counter(rd32(count), benchmark::Counter::kAvgIterations);
+  state.counters["cells"] =
+      benchmark::Counter(static_cast<double>(rd32(count)) * 64 * blocks, benchmark::Counter::kAvgIterations);
+  level_record = 0;
+  hle_vm_release(kMapTable);
+}
+BENCHMARK(BM_ScriptFrameToggleLoop)->Arg(16)->Arg(127)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// The baseline: one actor's frame spending the same count on a jump to itself.
+void BM_ScriptFrameJumpLoop(benchmark::State& state) {
+  bench_world w;
+  wr32(anim_opcode_table + 12, kBodyJump);
+  const std::vector<u8> loop = {kJump, 0xFF, 0xFF};
+  guest_copy_in(kData, loop.data(), loop.size());
+  const u32 a = w.actors[0];
+  const quiet_stderr quiet;
+  for (auto _ : state) {
+    actor_at(a)->script_main.pc = kData;
+    actor_script_step(a);
+  }
+}
+BENCHMARK(BM_ScriptFrameJumpLoop)->Unit(benchmark::kMillisecond);
 
 // A closed path of 64 steps, walked at 1.5 steps a frame.
 std::vector<u8> glide_path() {

@@ -1,9 +1,10 @@
 // Script-driven actors whose scripts store any field a script may write (0 to 102) with
 // addresses of live and free actors, of records that are no actors, of memory that is not
 // there, and numbers; then run the commands that follow those fields: relations, attachment,
-// removal, lists, handlers, frames, hot spots and collision classes. 40 frames of six actors
-// with the real collision registry stay inside guest memory, end, and leave the pool and the
-// registry whole.
+// removal, lists, handlers, frames, hot spots and collision classes. Half the types fire their
+// trigger links when removed, which run the actor's script again inside the removal. 40 frames
+// of six actors with the real collision registry stay inside guest memory, end, and leave the
+// pool and the registry whole.
 #include <cstdint>
 #include <cstdlib>
 
@@ -41,6 +42,7 @@ constexpr opcode_body kOpcodes[] = {
     {kOpSelectSpawner, 0x436B7E}, {kOpSetFrame, 0x435E4E},  {kOpJump, 0x435E65},
 };
 constexpr u32 kNop = 0x436B84;
+constexpr u32 kStartOrTrigger = 0x4335F0;  // actor_script_start_or_trigger
 
 // The commands and their operand bytes.
 struct command {
@@ -180,8 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Script-driven types in three lists, registered with collision masks and classes.
   for (u32 t = 0; t < 16; ++t)
-    guest_write(actor_type_table + 24 * t,
-                actor_type_entry{0, 0, 0, 0, 0, t % 3 | (t % 4) << 4 | (t % 5) << 8});
+    guest_write(actor_type_table + 24 * t, actor_type_entry{t % 2 != 0 ? kStartOrTrigger : 0, 0, 0, 0, 0,
+                                                            t % 3 | (t % 4) << 4 | (t % 5) << 8 |
+                                                                (t % 2 != 0 ? kActorNotifyOnRemoval : 0)});
   // A level is always loaded while scripts run: a map of absent blocks (every cell the
   // default record), so the map-bound motion a stored flag may turn on has a level to probe.
   hle_vm_reserve(kLevel, kLevelBytes);
@@ -204,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (u32 i = 0; i < kActors; ++i) {
     write_script(in, scripts + kScriptBytes * i, kData + 0x8000);
     actor_at(g_actors[i])->script_main.pc = scripts + kScriptBytes * i;
+    actor_at(g_actors[i])->links[0] = {kEventTrigger, scripts + kScriptBytes * i};
   }
   script_spawner = g_actors[0];
   player_actor = in.byte() & 1 ? g_actors[1] : 0;

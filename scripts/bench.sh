@@ -108,6 +108,8 @@ BM_ActorHotSpotQuarterTurn         | BM_HotSpotPlainReads           |
 BM_TrackCameraSweep5000            | BM_TrackTestEveryKey5000       | 0.1
 BM_ActorGroundDistance100          | BM_GroundPlainReads300         | 3
 BM_ScriptFrame100                  | BM_ScriptFramePlainSwitch100   | 3
+BM_ScriptFrameToggleLoop/127       | BM_ScriptFrameJumpLoop         | 2
+BM_ScriptFrameToggleLoop/1024      | BM_ScriptFrameJumpLoop         | 2
 BM_PathGlide100                    | BM_PathPlainSteps100           | 3
 BM_GameSprite15                    | BM_GameSprite15BaselineMemcpy  | 2
 BM_GameFill                        | BM_GameFillBaselineMemset      | 1.5

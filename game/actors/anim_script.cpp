@@ -186,11 +186,12 @@ u32 body_named(u32 i, u32 target) {
 // Seven-bit signed pixels of a motion byte, as 16.16: bit 6 to the sign, then down to bit 16.
 u32 motion(u8 b) { return static_cast<u32>(static_cast<i32>(static_cast<u32>(b) << 25) >> 9); }
 
-// The state of one step. The register file lives in it as host words: loaded from the guest
-// words when the step starts and stored back when it ends and around every call out of it
-// (commands, spawns, transfers), which may run other scripts on the same words. Nothing
-// takes the step's address (what runs out of the loop takes plain values), so the compiler
-// may keep it in machine registers across the guest stores of the bodies.
+// The state of one step. The register file and the frame's count of work left live in it as
+// host words: loaded from the guest words and the open count when the step starts and stored
+// back when it ends and around every call out of it (commands, spawns, transfers), which may
+// charge work and run other scripts on the same words. Nothing takes the step's address (what
+// runs out of the loop takes plain values), so the compiler may keep it in machine registers
+// across the guest stores of the bodies.
 struct step {
   u32 self;  // the thread's own actor
   u32 a;     // the current actor (spawns and select_spawner change it)
@@ -200,6 +201,7 @@ struct step {
   script_reader in;
   i32 r, r2;
   u8 zf, sf, cf, of;
+  u32 left;  // units of work left to the actor's frame
 
   step(u32 actor, u32 thread_record, u32 start)
       : self(actor), a(actor), thread(thread_record), p(start), pc(start) {
@@ -211,13 +213,15 @@ struct step {
   void load_registers() {
     r = script_register, r2 = script_register2;
     zf = script_flag_zero, sf = script_flag_sign, cf = script_flag_carry, of = script_flag_overflow;
+    left = g_script_budget_left;
   }
   void store_registers() const {
     script_register = r, script_register2 = r2;
     script_flag_zero = zf, script_flag_sign = sf, script_flag_carry = cf, script_flag_overflow = of;
+    g_script_budget_left = left;
   }
-  // Runs a call out of the step with the guest register file current; the call may also
-  // have changed what is mapped.
+  // Runs a call out of the step with the guest register file and the count current; the call
+  // may also have changed what is mapped.
   template <class F>
   u32 calling_out(F&& f) {
     store_registers();
@@ -620,24 +624,20 @@ struct edge_checked {
   return {nullptr, in};
 }
 
-// Runs at most `limit` opcodes; `left` gets what is left of them on each way out (the count
-// stays in a register meanwhile).
-[[gnu::always_inline]] inline u32 run_step(step& s, u32 limit, u32& left_out) {
-  for (u32 left = limit;; --left) {
+// Runs until the step ends or the count of work is used up, one unit an opcode, motion pair
+// or skipped byte (the count stays in a register meanwhile). The unit is charged before the
+// opcode runs, so that what a command charges and the steps it starts come off the rest.
+[[gnu::always_inline]] inline u32 run_step(step& s) {
+  for (;;) {
     s.p = s.pc;
-    if (left == 0) {
-      left_out = 0;
-      return s.end("more than 2^20 opcodes in the actor's frame without a yield");
-    }
+    if (s.left == 0) return s.end("more than 2^20 units of work in the actor's frame");
+    --s.left;
     // Inside the reader's window with room for the longest fixed operands no check of the
     // opcode can fail: one comparison pair serves them all.
     if (!s.in.holds(s.p, 1 + kLongestOperands)) [[unlikely]] {
       const edge_checked checked = edge_check(s.in, s.p);
       s.in = checked.in;
-      if (checked.why != nullptr) {
-        left_out = left;
-        return s.end(checked.why);
-      }
+      if (checked.why != nullptr) return s.end(checked.why);
     }
     const u8 b = rd8(s.p);
     // The opcode table's index of 0x81-0xBD, found with one comparison; a byte outside is
@@ -653,10 +653,7 @@ struct edge_checked {
       r->x = static_cast<i32>(static_cast<u32>(r->x) + motion(b));
       r->y = static_cast<i32>(static_cast<u32>(r->y) + motion(c));
       s.pc = s.p + 2;
-      if ((c & 0x80) == 0) {
-        left_out = left - 1;
-        return s.pc;
-      }
+      if ((c & 0x80) == 0) return s.pc;
       continue;
     }
     s.pc = s.p + 1;
@@ -665,10 +662,8 @@ struct edge_checked {
       case flow::go:
         break;
       case flow::yield:
-        left_out = left - 1;
         return s.pc;
       case flow::stop:
-        left_out = left - 1;
         return 0;
     }
   }
@@ -676,9 +671,33 @@ struct edge_checked {
 }  // namespace
 
 namespace {
-void budget_reset() { g_script_budget_depth = 0, g_script_budget_left = 0; }
+// Steps running now, each inside the one before (a command's notify or removal running
+// scripts again).
+u32 g_script_nesting = 0;
+void budget_reset() { g_script_budget_depth = 0, g_script_budget_left = 0, g_script_nesting = 0; }
 TOV_ON_RESET(budget_reset);
+
+struct nested_step {
+  nested_step() { ++g_script_nesting; }
+  ~nested_step() { --g_script_nesting; }
+  nested_step(const nested_step&) = delete;
+  nested_step& operator=(const nested_step&) = delete;
+};
 }  // namespace
+
+bool script_work_take(u64 units) {
+  if (g_script_budget_depth == 0) return true;
+  if (units > g_script_budget_left) {
+    g_script_budget_left = 0;
+    return false;
+  }
+  g_script_budget_left -= static_cast<u32>(units);
+  return true;
+}
+
+void script_work_done(u32 units) {
+  if (g_script_budget_depth != 0) g_script_budget_left -= std::min(units, g_script_budget_left);
+}
 
 u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
   anim_script_thread* t = guest_rec<anim_script_thread>(thread);
@@ -686,12 +705,19 @@ u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
     t->wait = static_cast<i32>(static_cast<u32>(t->wait) - 1);
     return pc;
   }
+  // Each step nests a few host frames deeper: a script that keeps starting scripts through
+  // the handlers of the actors it removes or spawns is broken data, refused before the host
+  // stack runs out.
+  if (g_script_nesting >= kScriptMaxNesting)
+    actor_refuse(
+        "script steps nest more than %u deep at 0x%08X (actor type %d): a script that keeps "
+        "starting scripts through the actors it removes or spawns",
+        kScriptMaxNesting, pc, actor_at(self)->type);
+  const nested_step nested;
+  // A step outside any open count has a count of its own, which the steps it starts share.
+  const anim_script_budget budget;
   step s(self, thread, pc);
-  // Inside an open budget the step draws on it; outside, it has the whole limit.
-  const bool shared = g_script_budget_depth != 0;
-  u32 left = 0;
-  const u32 next = run_step(s, shared ? g_script_budget_left : kScriptStepLimit, left);
-  if (shared) g_script_budget_left = left;
+  const u32 next = run_step(s);
   s.store_registers();
   return next;
 }

@@ -34,19 +34,23 @@ inline constexpr u32 kAnimScriptEntry = 0x435D90;
 inline constexpr u32 kAnimScriptLoopHead = 0x435DC1;
 inline constexpr u32 kAnimScriptFatalEntry = 0x436C90;
 
-// Limits the interpreter keeps a script to: nested calls, link slots, opcodes in one step.
+// Limits the interpreter keeps a script to: nested calls, link slots, units of work in an
+// actor's frame, and steps started inside other steps (a notify or a removal a command
+// makes runs further scripts on the same host stack).
 inline constexpr i32 kScriptMaxDepth = 4;
 inline constexpr u32 kScriptLinks = 12;
 inline constexpr u32 kScriptStepLimit = 1u << 20;
+inline constexpr u32 kScriptMaxNesting = 16;
 
 // One step of the thread from pc; the address the next step continues at (0: ended).
 u32 anim_script_execute(u32 actor, u32 thread, u32 pc);
 
-// While one is open, every thread step draws on one count of kScriptStepLimit opcodes (an
-// actor's frame: its threads, links and the steps they start), so that no bytes make a frame
-// run long; opened inside another, it shares the outer count. Outside any, each step has the
-// whole limit.
-// How deep the open budgets nest, and the opcodes left to the outermost (game thread only).
+// While one is open, every thread step draws on one count of kScriptStepLimit units of work
+// (an actor's frame: its threads, links and every step they start, nested ones included), so
+// that no bytes make a frame run long: each opcode, motion pair and skipped byte costs one,
+// and a command what its work costs besides. Opened inside another, it shares the outer
+// count; a step opens one when none is open.
+// How deep the open budgets nest, and the units left to the outermost (game thread only).
 inline u32 g_script_budget_depth = 0;
 inline u32 g_script_budget_left = 0;
 class anim_script_budget {
@@ -60,6 +64,13 @@ class anim_script_budget {
   // True when the open count is used up: further steps of this frame are not run.
   static bool spent() { return g_script_budget_depth != 0 && g_script_budget_left == 0; }
 };
+
+// A command's work, charged to the open count (nothing is charged outside one).
+// script_work_take: true after taking `units` when they are left; otherwise the count is
+// spent (the thread ends at its next opcode) and the command must not do the work.
+[[nodiscard]] bool script_work_take(u64 units);
+// Charges work already done, bounded by the caller: at most what is left.
+void script_work_done(u32 units);
 [[noreturn]] void anim_script_fatal(u32 message);
 
 // The actor's field n (+104 + 4n): 0 with a line when n lies past the record.

@@ -1,13 +1,20 @@
 #include "game/actors/diag.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "game/platform/refuse.h"
 
 void actor_line(const char* fmt, ...) {
-  char text[256];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(text, sizeof text, fmt, ap);
+  game_vline("actors", fmt, ap);
   va_end(ap);
-  std::fprintf(stderr, "[actors] %s\n", text);
+}
+
+void actor_refuse(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  game_vline("actors", fmt, ap);
+  va_end(ap);
+  game_refuse_exit();
 }

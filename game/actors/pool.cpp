@@ -3,6 +3,8 @@
 // that would go wrong is refused the way the game refuses a bad list number.
 #include "game/actors/pool.h"
 
+#include <bitset>
+
 #include "game/actors/diag.h"
 #include "game/actors/tracks.h"
 #include "game/collision/collision.h"
@@ -12,6 +14,7 @@
 #include "runtime/hle.h"
 #include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
+#include "runtime/reset.h"
 
 namespace {
 
@@ -142,6 +145,23 @@ u32 spawn_typed(u32 type, i32 x, i32 y, u32 sprite_set, u32 definition) {
   return record;
 }
 
+// The actors whose removal notify is running. The handler may remove the actor again (a
+// trigger link that removes its own actor): that removal notifies no more, or the handler
+// would run again without end. A removal after the notify has returned notifies again, as
+// the game's does.
+std::bitset<kActorPoolSize> g_removal_notifying;
+void removal_reset() { g_removal_notifying.reset(); }
+TOV_ON_RESET(removal_reset);
+
+void notify_removal(u32 a) {
+  if ((actor_at(a)->flags & kActorNotifyOnRemoval) == 0) return;
+  const u32 i = (a - actor_pool) / kActorBytes;
+  if (g_removal_notifying[i]) return;
+  g_removal_notifying[i] = true;
+  actor_notify(a, 1);
+  g_removal_notifying[i] = false;
+}
+
 // Removal of an actor, its later siblings and all their subtrees. `budget` counts the
 // actors visited, so that a cycle in the links ends the walk.
 void remove_chain(u32 first, u32& budget) {
@@ -155,7 +175,7 @@ void remove_chain(u32 first, u32& budget) {
       actor_line("actor 0x%08X linked below 0x%08X is no actor of the pool; removal stopped", a, first);
       return;
     }
-    if ((actor_at(a)->flags & kActorNotifyOnRemoval) != 0) actor_notify(a, 1);
+    notify_removal(a);
     collision_unregister(a);
     for (const u32 word : actor_reference_words)
       if (rd32(word) == a) wr32(word, 0);
@@ -163,6 +183,18 @@ void remove_chain(u32 first, u32& budget) {
     if (actor_at(a)->first_child != 0) remove_chain(actor_at(a)->first_child, budget);
     if (budget == 0) return;
   }
+}
+
+// The last actor of list n, 0 when it is empty (tail_pred is then the header, whose +4 word
+// is 0).
+u32 list_tail(u32 n) {
+  const u32 last = rd32(actor_list_header(n) + 8);
+  return rd32(last + 4) != 0 ? last : 0;
+}
+bool actor_lists_empty() {
+  for (u32 n = 0; n < kActorLists; ++n)
+    if (list_tail(n) != 0) return false;
+  return true;
 }
 
 // Unlinks a removed actor and returns it to the pool.
@@ -328,13 +360,32 @@ void actor_remove_auto(u32 a) {
 }
 
 void actor_remove_all() {
-  for (u32 n = 0; n < kActorLists; ++n) {
-    while (const u32 a = list_remove_tail(actor_list_header(n))) {
-      if ((actor_at(a)->flags & kActorRemoved) == 0) actor_despawn(a);
-      list_add_tail(actor_free_list, a);
-      actor_count = actor_count - 1;
+  // The despawn's notify may run scripts that relink the actor or spawn others: it is
+  // despawned while still linked and unlinked from wherever it then is, so that no record ends
+  // in two lists, and the lists are gone over again while one holds an actor. Handlers that
+  // spawn for every removal would go on without end: past a bound the rest are returned
+  // without despawning.
+  constexpr u32 kDespawnsMost = 4 * kActorPoolSize;
+  u32 despawns = 0;
+  do {
+    for (u32 n = 0; n < kActorLists; ++n) {
+      for (u32 a; (a = list_tail(n)) != 0;) {
+        if ((actor_at(a)->flags & kActorRemoved) == 0) {
+          if (despawns < kDespawnsMost)
+            actor_despawn(a);
+          else if (despawns == kDespawnsMost)
+            actor_line(
+                "the removal handlers spawned more than %u actors while the lists emptied; the rest "
+                "are not despawned",
+                kDespawnsMost);
+          ++despawns;
+        }
+        list_remove(a);
+        list_add_tail(actor_free_list, a);
+        actor_count = actor_count - 1;
+      }
     }
-  }
+  } while (!actor_lists_empty());
   if (actor_count != 0) app_debug_printf(actor_count_left_format);
   actor_count = 0;
   collision_clear_lists();

@@ -72,15 +72,16 @@ void draw_flashing(u32 a, void (*draw)(u32)) {
 void actor_absolute_position(u32 a, i32& x, i32& y) {
   x = rec(a)->x;
   y = rec(a)->y;
-  u32 p = rec(a)->parent;
-  for (u32 i = 0; p != 0; ++i, p = rec(p)->parent) {
+  u32 p = rec(a)->parent, i = 0;
+  for (; p != 0; ++i, p = rec(p)->parent) {
     if (i == kMaxLinks || !script_actor_ok(p)) {
       actor_line("the parents above actor 0x%08X end outside guest memory or in a cycle", a);
-      return;
+      break;
     }
     x = add(x, rec(p)->x);
     y = add(y, rec(p)->y);
   }
+  script_work_done(i);  // a command's work when a script asks
 }
 
 void actor_take_snapshot(u32 a) {

@@ -27,7 +27,9 @@
 #include "game/platform/voice.h"
 #include "game/player/player.h"
 #include "game/render/fade.h"
+#include "game/render/guest_text.h"
 #include "game/render/sprites.h"
+#include "game/render/tiles.h"  // the map header and its blocks
 #include "graphics/game_words.h"
 #include "runtime/machine.h"
 #include "runtime/recomp.h"
@@ -35,9 +37,19 @@
 namespace {
 
 // Links followed before a chain is taken for a cycle: no tree holds more actors than the pool.
+// Each link a command follows is a unit of the actor's frame's work.
 constexpr u32 kMaxLinks = kActorPoolSize;
 constexpr u32 kTileAttributeBytes = 32;
 constexpr u32 kPaletteCopy = 284;  // the actor's own colour list
+// A sprite drawn (a command's draw, a glyph of a text) as units of the actor's frame's work:
+// about the time of 60 opcodes for a frame of four pieces.
+constexpr u32 kSpriteDrawUnits = 64;
+// A tint of 16 colours, each turned to hue, saturation and value and back: about 12 opcodes'
+// time a colour.
+constexpr u32 kTintUnits = 16 * 12;
+// The most blocks the map format holds, and the cells of a block.
+constexpr u64 kMapMaxBlocks = 0x100000;
+constexpr u32 kCellsPerBlock = kBlockCells * kBlockCells;
 
 i32 acc() { return script_accumulator; }
 void set_acc(i32 v) { script_accumulator = v; }
@@ -61,9 +73,13 @@ u32 known(u32 a) { return script_actor_ok(a) ? a : 0; }
 u32 root_of(u32 a) {
   for (u32 i = 0; i < kMaxLinks; ++i) {
     const u32 p = known(rec(a)->parent);
-    if (p == 0) return a;
+    if (p == 0) {
+      script_work_done(i);
+      return a;
+    }
     a = p;
   }
+  script_work_done(kMaxLinks);
   actor_line("more than %u parents above an actor (a cycle); its last one taken as root", kMaxLinks);
   return a;
 }
@@ -76,13 +92,15 @@ bool unlink_child(u32 a) {
     parent->first_child = r->next_sibling;
     return true;
   }
-  u32 c = known(parent->first_child);
-  for (u32 i = 0; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) {
+  u32 c = known(parent->first_child), i = 0;
+  for (; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) {
     if (rec(c)->next_sibling == a) {
       rec(c)->next_sibling = r->next_sibling;
+      script_work_done(i);
       return true;
     }
   }
+  script_work_done(i);
   actor_line("actor 0x%08X is not in its parent's chain; not unlinked", a);
   return false;
 }
@@ -340,8 +358,9 @@ u32 script_cmd_copy_field_to_children(u32 pc, u32 a) {
   if (!operands(pc, 1, "copy_field_to_children")) return 0;
   const u32 n = rd8(pc);
   const i32 v = script_field(a, n);
-  u32 c = known(rec(a)->first_child);
-  for (u32 i = 0; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) script_set_field(c, n, v);
+  u32 c = known(rec(a)->first_child), i = 0;
+  for (; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) script_set_field(c, n, v);
+  script_work_done(i);
   return pc + 1;
 }
 RECOMP_CDECL(0x4182F0, script_cmd_copy_field_to_children);
@@ -364,13 +383,16 @@ u32 script_cmd_attach_to_spawner(u32 pc, u32 a) {
     actor_line("attach_to_spawner: no spawner; actor 0x%08X not attached", a);
     return pc;
   }
-  for (u32 q = p, i = 0; q != 0 && i <= kMaxLinks; ++i, q = known(rec(q)->parent)) {
+  u32 walked = 0;
+  for (u32 q = p; q != 0 && walked <= kMaxLinks; ++walked, q = known(rec(q)->parent)) {
     if (q == a) {
+      script_work_done(walked);
       actor_line("attach_to_spawner: attaching 0x%08X to 0x%08X would make a cycle; refused", a, p);
       return pc;
     }
   }
   // A released child still chained to a now attached actor must not reach into its new chain.
+  script_work_done(walked + kActorPoolSize);
   if (const u32 pool = actor_pool) {
     for (u32 i = 0; i < kActorPoolSize; ++i) {
       actor* o = rec(pool + i * kActorBytes);
@@ -387,11 +409,13 @@ u32 script_cmd_attach_to_spawner(u32 pc, u32 a) {
     rec(p)->first_child = a;
     return pc;
   }
-  for (u32 i = 0; i < kMaxLinks; ++i) {
+  u32 i = 0;
+  for (; i < kMaxLinks; ++i) {
     const u32 next = known(rec(c)->next_sibling);
     if (next == 0) break;
     c = next;
   }
+  script_work_done(i);
   rec(c)->next_sibling = a;
   return pc;
 }
@@ -419,8 +443,9 @@ u32 script_cmd_detach_and_remove(u32 pc, u32 a) {
     r->parent = 0;
     r->next_sibling = 0;
   }
-  u32 c = known(r->first_child);
-  for (u32 i = 0; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) rec(c)->parent = 0;
+  u32 c = known(r->first_child), i = 0;
+  for (; c != 0 && i < kMaxLinks; ++i, c = known(rec(c)->next_sibling)) rec(c)->parent = 0;
+  script_work_done(i);
   r->first_child = 0;
   actor_remove_auto(a);
   if (debug_level >= 2) app_debug_stub(script_detach_remove_message);
@@ -595,28 +620,50 @@ u32 script_cmd_solid_at(u32 pc, u32 a) {
 }
 RECOMP_CDECL(0x419410, script_cmd_solid_at);
 
+namespace {
+// The work of a toggle over the map's block words: one a block word, 64 a block walked. It
+// stops counting once past `most`.
+u64 toggle_work(u32 map, u32 blocks, u64 most) {
+  u64 work = blocks;
+  for (u32 b = 0; b < blocks && work <= most; ++b)
+    if (rd32(map + kMapBlocks + 4 * b) != 0) work += kCellsPerBlock;
+  return work;
+}
+}  // namespace
+
 u32 script_cmd_toggle_tile_switch(u32 pc, u32) {
   const i32 g = acc();
   if (g < 1 || g > 3) {
     app_debug_printf(script_bad_switch_format, {static_cast<u32>(g)});
     return pc;
   }
+  // The map's blocks to walk, none when the level or its map is refused.
+  const u32 level = script_level("toggle_tile_switch");
+  u32 map = 0, groups = 0, blocks = 0;
+  if (level != 0) {
+    map = rd32(level + kLevelMap), groups = rd32(level + kLevelGroups);
+    if (guest_span_ok(map, kMapBlocks)) {
+      const u64 n = static_cast<u64>(rd32(map + 12)) * rd32(map + 16);
+      if (n <= kMapMaxBlocks && guest_items_ok(map + kMapBlocks, n, 4))
+        blocks = static_cast<u32>(n);
+      else
+        actor_line("toggle_tile_switch: the map's block words lie outside guest memory");
+    }
+  }
+  // The walk grows with the map: its work is charged first, and a toggle the actor's frame
+  // has no room for is not made at all (state and count included).
+  if (!script_work_take(toggle_work(map, blocks, g_script_budget_left))) {
+    actor_line("toggle_tile_switch: the map's %u blocks are more work than the actor's frame has left",
+               blocks);
+    return pc;
+  }
   const u32 state = tile_switch_state_words[g - 1], count = tile_switch_count_words[g - 1];
   wr32(state, rd32(state) == 0 ? 1 : 0);
   wr32(count, rd32(count) + 1);
-  const u32 level = script_level("toggle_tile_switch");
-  if (level == 0) return pc;
-  const u32 map = rd32(level + kLevelMap), groups = rd32(level + kLevelGroups);
-  if (!guest_span_ok(map, 44)) return pc;
-  const u64 blocks = static_cast<u64>(rd32(map + 12)) * rd32(map + 16);
-  if (blocks > 0x100000 || !guest_items_ok(map + 44, blocks, 4)) {
-    actor_line("toggle_tile_switch: the map's block words lie outside guest memory");
-    return pc;
-  }
   for (u32 b = 0; b < blocks; ++b) {
-    const u32 block = rd32(map + 44 + 4 * b);
-    if (block == 0 || !guest_span_ok(block + 8, 128)) continue;
-    for (u32 i = 0; i < 64; ++i) {
+    const u32 block = rd32(map + kMapBlocks + 4 * b);
+    if (block == 0 || !guest_span_ok(block + 8, 2 * kCellsPerBlock)) continue;
+    for (u32 i = 0; i < kCellsPerBlock; ++i) {
       const u32 at = block + 8 + 2 * i, cell = rd16(at);
       const u32 entry = groups + 4 * (cell >> 5);
       if (!guest_span_ok(entry, 4)) continue;
@@ -687,6 +734,7 @@ RECOMP_CDECL(0x418D70, script_cmd_proximity_voice);
 u32 script_cmd_draw_now(u32 pc, u32 a) {
   rec(a)->flags2 |= 0x1000000;
   sprite_draw_actor(a);
+  script_work_done(kSpriteDrawUnits);
   return pc;
 }
 RECOMP_CDECL(0x418BD0, script_cmd_draw_now);
@@ -715,6 +763,7 @@ u32 script_cmd_draw_warped(u32 pc, u32 a) {
   r->anim = rd8(pc);
   r->frame = rd8(pc + 1);
   sprite_draw_actor_warped(a, 0, px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]);
+  script_work_done(kSpriteDrawUnits);
   r->anim = anim;
   r->frame = frame;
   return pc + 22;
@@ -738,6 +787,7 @@ u32 script_cmd_tint_palette(u32 pc, u32 a) {
   }
   palette_adjust_hsv(colours, a + kPaletteCopy, static_cast<i32>(rd32(pc)), static_cast<i32>(rd32(pc + 4)),
                      static_cast<i32>(rd32(pc + 8)));
+  script_work_done(kTintUnits);
   rec(a)->colour_table = a + kPaletteCopy;
   return pc + 12;
 }
@@ -784,7 +834,19 @@ RECOMP_CDECL(0x418E30, script_cmd_fade);
 
 u32 script_cmd_spell_field_text(u32 pc, u32 a) {
   if (!operands(pc, 2, "spell_field_text")) return 0;
-  menu_spell_text(rec(a)->x, rec(a)->y, rd8(pc), 0, 0, -1, static_cast<u32>(script_field(a, rd8(pc + 1))), a);
+  // Each character is a glyph drawn: a text longer than the actor's frame has room for is
+  // not spelt at all (it may run on for megabytes).
+  const u32 text = static_cast<u32>(script_field(a, rd8(pc + 1)));
+  const u64 most = g_script_budget_left / kSpriteDrawUnits + 1;
+  u64 length = 0;
+  guest_reader chars;
+  if (text != 0)
+    for (u32 at = text; length < most && chars.byte(at) != 0; ++at) ++length;
+  if (!script_work_take(length * kSpriteDrawUnits)) {
+    actor_line("spell_field_text: the text at 0x%08X is longer than the actor's frame has room for", text);
+    return pc + 2;
+  }
+  menu_spell_text(rec(a)->x, rec(a)->y, rd8(pc), 0, 0, -1, text, a);
   return pc + 2;
 }
 RECOMP_CDECL(0x419000, script_cmd_spell_field_text);
@@ -803,6 +865,7 @@ u32 script_cmd_spell_number(u32 pc, u32 a) {
   wr8(text + 3, 0);
   menu_spell_text(rec(a)->x, rec(a)->y, rd8(pc), 0, 0, -1, text, a);
   g_esp += 4;
+  script_work_done(3 * kSpriteDrawUnits);
   return pc + 1;
 }
 RECOMP_CDECL(0x419140, script_cmd_spell_number);

@@ -1,31 +1,20 @@
 #include "game/collision/diag.h"
 
 #include <cstdarg>
-#include <cstdio>
 
-#include "game/flow/loader.h"
-#include "game/platform/crt.h"
-
-namespace {
-void vline(const char* fmt, va_list ap) {
-  char text[256];
-  std::vsnprintf(text, sizeof text, fmt, ap);
-  std::fprintf(stderr, "[collision] %s\n", text);
-}
-}  // namespace
+#include "game/platform/refuse.h"
 
 void collision_line(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vline(fmt, ap);
+  game_vline("collision", fmt, ap);
   va_end(ap);
 }
 
 void collision_refuse(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vline(fmt, ap);
+  game_vline("collision", fmt, ap);
   va_end(ap);
-  std::fflush(stderr);
-  crt_exit(kLoaderExitCode);
+  game_refuse_exit();
 }

@@ -4,36 +4,26 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/flow/loader.h"
 #include "game/objects/progress.h"
-#include "game/platform/crt.h"
+#include "game/platform/refuse.h"
 #include "game/platform/ui_strings.h"
 #include "runtime/hle.h"
 #include "runtime/memory.h"
 #include "runtime/recomp.h"
 
-namespace {
-void vline(const char* fmt, va_list ap) {
-  char text[256];
-  std::vsnprintf(text, sizeof text, fmt, ap);
-  std::fprintf(stderr, "[objects] %s\n", text);
-}
-}  // namespace
-
 void objects_line(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vline(fmt, ap);
+  game_vline("objects", fmt, ap);
   va_end(ap);
 }
 
 void objects_refuse(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vline(fmt, ap);
+  game_vline("objects", fmt, ap);
   va_end(ap);
-  std::fflush(stderr);
-  crt_exit(kLoaderExitCode);
+  game_refuse_exit();
 }
 
 u32 objects_level_index(u32 id, const char* word, const char* routine) {

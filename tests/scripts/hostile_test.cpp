@@ -7,8 +7,12 @@
 #include "game/actors/anim_script.h"
 #include "game/actors/pool.h"
 #include "game/actors/script_actor.h"
+#include "game/actors/script_commands.h"
 #include "game/actors/script_reader.h"
+#include "game/collision/tile_map.h"
+#include "graphics/game_words.h"
 #include "script_fixture.h"
+#include "support/guest.h"
 
 namespace script_test {
 namespace {
@@ -150,7 +154,7 @@ TEST_F(Hostile, AnActorsFrameRunsAtMostTheLimitOfOpcodesWhateverItsThreadsAndLin
   EXPECT_EQ(moved, (std::vector<i32>{loops, loops, loops}));
   EXPECT_EQ(actor_at(a)->script_main.pc, 0u);
   EXPECT_EQ(actor_at(a)->script_second.pc, 0u);
-  EXPECT_NE(err.find("2^20 opcodes in the actor's frame"), std::string::npos) << err.substr(0, 2000);
+  EXPECT_NE(err.find("2^20 units of work in the actor's frame"), std::string::npos) << err.substr(0, 2000);
 }
 
 // A script looping in the last bytes of a committed range: the reader keeps the range as its
@@ -177,6 +181,234 @@ TEST_F(Hostile, RefusedLoadsGiveZero) {
   EXPECT_EQ(script_register.get(), 0);
   EXPECT_EQ(script_flag_zero.get(), 1);
   testing::internal::GetCapturedStderr();
+}
+
+// Actors of this type start their scripts on notify 0 and fire their trigger links when
+// removed; command 0 is detach_and_remove, command 1 toggle_tile_switch.
+class Nested : public Hostile {
+ public:
+  using ScriptTest::spawn;
+  using ScriptTest::world;
+
+ protected:
+  static constexpr u32 kTriggered = 10;
+  static constexpr u32 kStartOrTrigger = 0x4335F0;  // actor_script_start_or_trigger
+  void SetUp() override {
+    Hostile::SetUp();
+    world().type(kTriggered, 2, kStartOrTrigger, 0, 0, 0, kActorNotifyOnRemoval);
+    command(0, 0x4180C0);
+    command(1, 0x418550);
+    guest_fill(trigger_scratch_thread, 0, 32);
+  }
+  // Spawns an actor of kTriggered, arms its trigger link with `link` and removes it.
+  static code spawn_arm_and_remove(u32 link, u32 at) {
+    code c;
+    c.op("spawn").w16(kTriggered).b(0);
+    const u32 offset_field = at + c.size() + 3;
+    c.op("set_link").b(0).b(kEventTrigger).w16(static_cast<i32>(link - offset_field));
+    return c.op("command").w16(0);
+  }
+  static i32 x_px(u32 a) { return actor_at(a)->x >> 16; }
+};
+
+TEST_F(Nested, ATriggerLinkThatRemovesItsOwnActorRunsOnce) {
+  const u32 script = place(code().move(1, 0, true).op("command").w16(0).op("end"));
+  const u32 a = spawn();
+  actor_at(a)->notify = kStartOrTrigger;
+  actor_at(a)->flags |= kActorNotifyOnRemoval;
+  actor_at(a)->links[0] = {kEventTrigger, script};
+  actor_at(a)->script_main.pc = script;
+  actor_script_step(a);
+  EXPECT_NE(actor_at(a)->flags & kActorRemoved, 0u);
+  EXPECT_EQ(x_px(a), 102) << "the thread's move and one of the trigger link's";
+}
+
+TEST_F(Nested, StepsNestedPastTheBoundAreRefused) {
+  // Each removed actor's trigger link spawns the next, arms it with the same script and
+  // removes it: every removal runs one step deeper.
+  const u32 at = world().alloc(64);
+  code c = spawn_arm_and_remove(at, at);
+  c.op("end");
+  guest_copy_in(at, c.bytes.data(), c.size());
+  const u32 a = spawn();
+  actor_at(a)->script_main.pc = at;
+  EXPECT_EXIT(actor_script_step(a), testing::ExitedWithCode(10),
+              "\\[actors\\] script steps nest more than 16 deep");
+}
+
+TEST_F(Nested, StepsStartedByACommandAreChargedToTheActorsFrame) {
+  // The removed actor's trigger link counts in its field 0 until the frame's count is used
+  // up; the removing thread then counts in its own, on what is left.
+  const code count = code().op("load_field").b(0).op("add").w32(1).op("store_field").b(0).op("jump").w16(-10);
+  const u32 loop = place(count);
+  const u32 at = world().alloc(64);
+  code c = spawn_arm_and_remove(loop, at);
+  c.bytes.insert(c.bytes.end(), count.bytes.begin(), count.bytes.end());
+  guest_copy_in(at, c.bytes.data(), c.size());
+  const u32 a = spawn();
+  actor_at(a)->script_main.pc = at;
+  testing::internal::CaptureStderr();
+  actor_script_step(a);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const u32 spawned = actor_at(a)->next;  // placed just after its spawner
+  ASSERT_EQ(actor_at(spawned)->type, static_cast<i32>(kTriggered));
+  // Three opcodes before the removal, then four a count for the rest of the frame's.
+  EXPECT_EQ(script_field(spawned, 0), static_cast<i32>((kScriptStepLimit - 3 + 1) / 4));
+  EXPECT_EQ(script_field(a, 0), 0) << "nothing was left to the removing thread";
+  EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
+}
+
+TEST_F(Nested, AToggleLoopStopsAtTheFramesBoundWhateverTheMapSize) {
+  // Every block of the map is one block whose 64 cells switch with group 1; a level record
+  // over it; the loop toggles the group and jumps back.
+  tov_test::fake_image table_area{0x30000000, 0x410000};
+  const u32 records = world().alloc(16 * 2);
+  wr16(records + 6, 10), wr16(records + 10, 1);
+  wr16(records + 16 + 6, 10), wr16(records + 16 + 10, 0);
+  wr32(tile_attribute_table + 32 * 10, 1u << 20);
+  const u32 block = world().alloc(8 + 128);
+  for (u32 i = 0; i < 64; ++i) wr16(block + 8 + 2 * i, static_cast<u16>(i & 1));
+  const u32 level = world().alloc(24);
+  wr32(level + 20, world().words({records}));
+  const u32 map = 0x30000000;
+  wr32(level + 4, map);
+  level_record = level;
+  const u32 loop = place(code().op("load_immediate").w32(1).op("command").w16(1).op("jump").w16(-4));
+  const u32 count = tile_switch_count_words[0];
+  for (const u32 side : {1u, 16u, 127u, 128u, 1024u}) {
+    SCOPED_TRACE(side);
+    const u32 blocks = side * side;
+    wr32(map + 12, side), wr32(map + 16, side);
+    for (u32 b = 0; b < blocks; ++b) wr32(map + 44 + 4 * b, block);
+    wr32(count, 0);
+    const u32 a = spawn();
+    testing::internal::CaptureStderr();
+    anim_script_execute(a, a + offsetof(actor, script_main), loop);
+    const std::string err = testing::internal::GetCapturedStderr();
+    // A toggle's work: a unit a block word and one a cell; two opcodes a loop.
+    const u64 work = 65ull * blocks + 2, toggles = rd32(count);
+    EXPECT_LE(toggles * work, kScriptStepLimit) << "within the frame's count";
+    EXPECT_GT((toggles + 1) * work, kScriptStepLimit) << "and up to it";
+    EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
+    if (toggles == 0)
+      EXPECT_NE(err.find("more work than the actor's frame has left"), std::string::npos) << err;
+  }
+}
+
+TEST_F(Nested, ACommandIsChargedItsWork) {
+  // A loop of the command, then a count in field 0 (five opcodes with the command's own).
+  struct charged {
+    const char* name;
+    u32 entry;
+    code operands;
+    std::function<void(Nested&, u32 actor)> setup;
+    i32 units;  // the command's work a call
+  };
+  const std::vector<charged> cases = {
+      {"copy_field_to_children over 50 children", 0x4182F0, code().b(0),
+       [](Nested& t, u32 a) {
+         u32 last = 0;
+         for (int i = 0; i < 50; ++i) {
+           const u32 c = t.spawn();
+           actor_at(c)->parent = a;
+           (last == 0 ? actor_at(a)->first_child : actor_at(last)->next_sibling) = c;
+           last = c;
+         }
+       },
+       50},
+      {"draw_now", 0x418BD0, code(), [](Nested&, u32) {}, 64},
+      {"tint_palette of 16 colours", 0x418A00, code().w32(30).w32(10).w32(10),
+       [](Nested& t, u32 a) {
+         const u32 frame = t.world().frame(), colours = t.world().alloc(4 + 32) + 4;
+         for (u32 i = 0; i < 16; ++i) wr16(colours + 2 * i, static_cast<u16>(0x8000 | (i * 1234)));
+         const u32 q = t.world().words({0, 0, 0, colours});
+         wr32(frame + 24, t.world().words({q}));
+         actor_at(a)->sprite_set = t.world().sprite_set({{frame}}, false);
+       },
+       16 * 12},
+  };
+  for (const charged& k : cases) {
+    SCOPED_TRACE(k.name);
+    command(2, k.entry);
+    const u32 a = spawn();
+    k.setup(*this, a);
+    code c = code().op("command").w16(2);
+    c.bytes.insert(c.bytes.end(), k.operands.bytes.begin(), k.operands.bytes.end());
+    const u32 loop = place(c.op("load_field")
+                               .b(0)
+                               .op("add")
+                               .w32(1)
+                               .op("store_field")
+                               .b(0)
+                               .op("jump")
+                               .w16(-static_cast<i32>(13 + k.operands.size())));
+    testing::internal::CaptureStderr();
+    anim_script_execute(a, a + offsetof(actor, script_main), loop);
+    testing::internal::GetCapturedStderr();
+    // The last call may do more work than is left: it is charged what is left.
+    const i32 loops = script_field(a, 0), each = k.units + 5, limit = static_cast<i32>(kScriptStepLimit);
+    EXPECT_LE(loops * each, limit + each);
+    EXPECT_GT((loops + 1) * each, limit);
+  }
+}
+
+TEST_F(Nested, ATextLongerThanTheFramesRoomIsNotSpelt) {
+  // Each character a glyph drawn, 64 units: 16,384 of them take the frame's whole count.
+  command(2, 0x419000);  // spell_field_text
+  for (const u32 length : {100u, 16383u, 16384u, 200000u}) {
+    SCOPED_TRACE(length);
+    const u32 text = world().alloc(length + 1);
+    guest_fill(text, 'A', length);
+    const u32 a = spawn();
+    script_set_field(a, 0, static_cast<i32>(text));
+    tov_test::neighbour_log().clear();
+    testing::internal::CaptureStderr();
+    anim_script_execute(a, a + offsetof(actor, script_main),
+                        place(code().op("command").w16(2).b(1).b(0).op("end")));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const bool fits = length * 64 < kScriptStepLimit;
+    EXPECT_EQ(calls("menu_spell_text").size(), fits ? 1u : 0u);
+    EXPECT_EQ(err.find("longer than the actor's frame has room for") != std::string::npos, !fits) << err;
+  }
+}
+
+TEST_F(Nested, EmptyingTheListsLeavesEveryRecordFreeWhateverTheTriggerLinksDo) {
+  command(3, 0x418720);  // move_to_list
+  struct removal_case {
+    const char* name;
+    std::function<code(u32 at)> trigger;  // the trigger link's script placed at `at`
+  };
+  const std::vector<removal_case> cases = {
+      {"the removed actor moves itself to list 5",
+       [](u32) { return code().op("command").w16(3).b(5).op("end"); }},
+      {"each removed actor spawns another armed alike",
+       [](u32 at) {
+         code c;
+         c.op("spawn").w16(kTriggered).b(0);
+         const u32 offset_field = at + c.size() + 3;
+         return c.op("set_link").b(0).b(kEventTrigger).w16(static_cast<i32>(at - offset_field)).op("end");
+       }},
+  };
+  for (const removal_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const u32 at = world().alloc(64);
+    const code c = k.trigger(at);
+    guest_copy_in(at, c.bytes.data(), c.size());
+    for (int i = 0; i < 3; ++i) {
+      const u32 a = actor_spawn(kTriggered, 0, 0, 0);
+      actor_at(a)->links[0] = {kEventTrigger, at};
+    }
+    testing::internal::CaptureStderr();
+    actor_remove_all();
+    testing::internal::GetCapturedStderr();
+    for (u32 n = 0; n < kActorLists; ++n) EXPECT_EQ(rd32(actor_lists.get(n).head), 0u) << "list " << n << " is empty";
+    u32 free_records = 0;
+    for (u32 node = rd32(actor_free_list); rd32(node) != 0 && free_records <= kActorPoolSize;
+         node = rd32(node))
+      ++free_records;
+    EXPECT_EQ(free_records, kActorPoolSize);
+    EXPECT_EQ(actor_count, 0);
+  }
 }
 
 }  // namespace
