@@ -86,6 +86,6 @@ for name in "${names[@]}"; do
   r=$(rate "$build/fuzz/$name.log" 2>/dev/null || true)
   printf 'fuzz:   %-24s %s\n' "$name" "${r:-no rate (the run did not end normally)}" >&2
   note=$(rate_note "$here/$name.cpp")
-  if [ -n "$note" ]; then printf 'fuzz:   %-24s (%s)\n' "" "$note" >&2; fi
+  if [ -n "$note" ]; then printf 'fuzz:   %-24s %s\n' "" "$note" >&2; fi
 done
 exit $status
