@@ -3,6 +3,7 @@
 // a countdown, a depth block and a turn flag with fuzzed definition words, and the link-slot
 // conditions on them, for up to 160 frames (while the input lasts and 64 after). Every handler
 // ends, inside guest memory.
+// Rate: the rain walks its 64 drops twice a frame (update and draw), up to 160 frames.
 #include <cstdint>
 #include <cstdlib>
 

@@ -3,6 +3,8 @@
 // through up to 200 controller updates (while the input lasts and 64 after) with the
 // particles, the arena and contacts. Every step ends inside guest memory and the tables'
 // extent.
+// Rate: the boss, its chain and its particles update every frame, up to 200 frames, each followed by the
+//   pool's removal walk.
 #include <cstdint>
 #include <cstdlib>
 

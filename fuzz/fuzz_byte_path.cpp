@@ -1,6 +1,7 @@
 // Byte paths from the input, with the path words of a record, under both movers: up to 100
 // frames of gliding and advancing (while the input lasts, then a tail) stay inside guest memory
 // and never hang.
+// Rate: a glide takes one path step per pixel of its fuzzed speed (up to 32767 a frame).
 #include "fuzz/fuzz_world.h"
 #include "game/actors/actor_words.h"
 #include "game/actors/path.h"

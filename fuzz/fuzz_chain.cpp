@@ -2,6 +2,7 @@
 // targets), exclusive mode and GPU-owned mode: every walk ends, and nothing of the game's data
 // outside the words the road may write changes (video memory, targets and the arena aside;
 // the sanitizers judge the host side).
+// Rate: each walk draws whole frames: video memory synced to the rasterizer, then the packets rasterized.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -2,6 +2,7 @@
 // records: every call returns, and nothing outside video memory is touched. Video memory is
 // an exact 1 MB range of guest memory with nothing reserved on either side, so any stray
 // access faults.
+// Rate: the rasterizers fill every pixel of the fuzzed quads and sprites, up to a whole page each.
 #include <cstring>
 #include <vector>
 

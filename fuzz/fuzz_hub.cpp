@@ -4,6 +4,7 @@
 // buttons and keys through the controller, its drawing, the walker, the entrances and the
 // signs. Every frame ends, and the host's per-level arrays are never indexed past their 144
 // entries (ASan).
+// Rate: the hub's icon row steps through the 144 levels' progress to each listed level, every frame.
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>

@@ -1,9 +1,11 @@
 // The map-bound movers, the player's typical UPDATE sequence and its senses on a tile world,
 // frames and motion from the input: fuzzed cells, shapes, attribute entries (with the game's
 // tile and bounce handlers), conveyors and water, a frame with a fuzzed box and top profile,
-// flags, speeds, limits, angles, pad bytes and pass-through solids, for 16 frames: sensors,
-// surface contact, the wall grab and pose easing among them. Every loop ends, every read stays
-// inside guest memory.
+// flags, speeds, limits, angles, pad bytes and pass-through solids, for up to 16 frames (while
+// the input lasts and 8 after): sensors, surface contact, the wall grab and pose easing among
+// them. Every loop ends, every read stays inside guest memory.
+// Rate: the player's ground sweep probes the ground every 6 px between two fuzzed heights (thousands of
+//   probes a frame).
 #include <cstdint>
 #include <cstdlib>
 
@@ -136,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   player_wall_hit_speed = static_cast<i32>(in.word());
   for (u32 b = 0; b < 22; ++b) wr8(button_bytes + b, in.byte() & 1);
 
-  for (u32 f = 0; f < 16; ++f) {
-    frame_counter = static_cast<i32>(f);
+  for (fuzz_frames frames{16, 8}; frames.more(in);) {
+    frame_counter = static_cast<i32>(frames.frame - 1);
     actor_at(p)->prev_x = actor_at(p)->x, actor_at(p)->prev_y = actor_at(p)->y;
     player_landed = 0;
     player_move_horizontal(p);

@@ -3,6 +3,7 @@
 // over sprite sets with fuzzed script tables and frames carrying fuzzed paths, through each
 // set's notify and up to 300 updates (while the input lasts and 128 after) with contacts. Every handler ends,
 // inside guest memory.
+// Rate: the platforms' glides take one path step per pixel of their fuzzed speeds.
 #include <cstdint>
 #include <cstdlib>
 

@@ -2,6 +2,7 @@
 // frames and boxes: eight actors (effects and static-drawn parts of a small tree) with fuzzed
 // fields, a fuzzed intensity table and contact boxes, run for up to 80 frames (while the input
 // lasts and 32 after). Every handler ends, inside guest memory.
+// Rate: the effect particles update and draw every frame, up to 80 frames.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>

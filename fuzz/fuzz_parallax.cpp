@@ -1,6 +1,8 @@
 // Parallax members from the input: linked through the member cache (layers, strips, elements,
 // their sets), then scrolled and drawn at chosen origins: every walk ends and stays inside
 // guest memory.
+// Rate: a strip of sub-pixel elements is drawn element by element to the view's edge, up to 2^20 draws a
+//   strip and call: such an input takes seconds, and the corpus keeps it.
 #include "game/render/parallax.h"
 #include "graphics/game_words.h"
 #include "level_world.h"

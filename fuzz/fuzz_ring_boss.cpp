@@ -3,6 +3,8 @@
 // the ring's words, speeds, the command switch, ring and track frames, then up to 160 frames
 // (while the input lasts and 64 after) of controller, arena and ring updates, part and body
 // draws, posted commands and contacts. Every handler ends, inside guest memory.
+// Rate: the ring's parts are drawn scaled every frame, up to 160 frames, each followed by the pool's
+//   removal walk.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>

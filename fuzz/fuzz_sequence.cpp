@@ -1,5 +1,6 @@
 // A sequence actor over a stream, dispatch tables, action records and scripts from the
-// input: 100 steps stay inside guest memory, never hang and leave the pool whole.
+// input: up to 100 steps (while the input lasts and 20 after) stay inside guest memory, never
+// hang and leave the pool whole.
 #include "game/actors/actor_words.h"
 #include "game/actors/sequence.h"
 #include "game/player/player.h"
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sequence_stream = relocate(in.word());
   sequence_last_action = -1;
   sequence_wait = 0;
-  for (u32 step = 0; step < 100 && (actor_at(a)->flags & kActorRemoved) == 0; ++step) {
-    if (step % 10 == 0) {
+  for (fuzz_frames steps{100, 20}; (actor_at(a)->flags & kActorRemoved) == 0 && steps.more(in);) {
+    if ((steps.frame - 1) % 10 == 0) {
       actor_at(a)->local1 = static_cast<i32>(in.byte() % 14);
       actor_at(a)->local4 = static_cast<i32>(in.word());
     }

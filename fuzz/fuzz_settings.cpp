@@ -28,13 +28,19 @@ std::set<std::string> dump() {
 }
 
 // In a directory of its own: writing resolves names case-insensitively by reading the
-// directory, which in a shared /tmp of many files costs more than the rest of an input.
-char g_scratch_dir[] = "/tmp/tov-fuzz-settings.XXXXXX";
+// directory, which in a shared /tmp of many files costs more than the rest of an input. In
+// memory where the host has it: each flush syncs the file and its directory, which on a disk
+// other programs write to waits longer than the rest of an input.
+char g_scratch_dir[] = "/dev/shm/tov-fuzz-settings.XXXXXX";
+char g_scratch_fallback[] = "/tmp/tov-fuzz-settings.XXXXXX";
+const char* g_scratch = nullptr;
 const std::string& scratch_file() {
   static const std::string path = [] {
-    if (mkdtemp(g_scratch_dir) == nullptr) std::abort();
-    std::atexit([] { rmdir(g_scratch_dir); });
-    return std::string(g_scratch_dir) + "/settings.reg";
+    g_scratch = mkdtemp(g_scratch_dir);
+    if (g_scratch == nullptr) g_scratch = mkdtemp(g_scratch_fallback);
+    if (g_scratch == nullptr) std::abort();
+    std::atexit([] { rmdir(g_scratch); });
+    return std::string(g_scratch) + "/settings.reg";
   }();
   return path;
 }

@@ -1,6 +1,7 @@
 // The camera widening over random activation tracks, keys and parameter lists: it reads only
 // committed guest memory (anything else faults), every walk ends, and the camera words come
 // back after the scene.
+// Rate: each input makes a renderer of its own size (up to 1084 x 558 px) and clears its frame.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -72,9 +72,20 @@ for name in "${names[@]}"; do
     status=1
   fi
 done
+# Why a program runs far fewer inputs a second than most: the "// Rate:" comment of its source
+# (continued on lines "//   "), where the game's own work per input sets the figure.
+rate_note() {
+  awk '/^\/\/ Rate: / { sub(/^\/\/ Rate: /, ""); note = $0; on = 1; next }
+       on && /^\/\/   / { sub(/^\/\/ +/, ""); note = note " " $0; next }
+       { on = 0 }
+       END { print note }' "$1"
+}
+
 echo "fuzz: inputs a second (one core each):" >&2
 for name in "${names[@]}"; do
   r=$(rate "$build/fuzz/$name.log" 2>/dev/null || true)
   printf 'fuzz:   %-24s %s\n' "$name" "${r:-no rate (the run did not end normally)}" >&2
+  note=$(rate_note "$here/$name.cpp")
+  if [ -n "$note" ]; then printf 'fuzz:   %-24s %s\n' "" "$note" >&2; fi
 done
 exit $status

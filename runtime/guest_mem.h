@@ -18,6 +18,8 @@ void hle_mem_init();
 // committed whole); len 0 is always inside; a span that wraps past 4 GB never is. Check a count
 // of guest bytes with this before reading or writing it.
 [[nodiscard]] inline bool guest_span_ok(u32 addr, u32 len);
+// The lowest address a reserved range may start at.
+inline constexpr u32 kGuestFirstRange = 0x10000;
 // Grows whenever a range is released: a span found committed stays committed while the count
 // is unchanged, so hot readers may keep what they checked.
 extern std::atomic<u32> g_vm_releases;
@@ -31,6 +33,8 @@ extern thread_local constinit guest_known_ranges g_known_spans;
 // The span check through the range list, under the memory lock.
 [[nodiscard]] bool guest_span_lookup(u32 addr, u32 len);
 inline bool guest_span_ok(u32 addr, u32 len) {
+  // No range starts in the first 64 KB: a null or small pointer is refused without the lock.
+  if (addr < kGuestFirstRange) return len == 0;
   const u64 end = static_cast<u64>(addr) + len;
   const guest_known_ranges& k = g_known_spans;
   if (k.releases == g_vm_releases.load(std::memory_order_acquire) &&

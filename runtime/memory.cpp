@@ -71,7 +71,7 @@ u32 vm_reserve_locked(u32 address, u32 size) {
   if (address != 0) {
     start = address & ~(kGranule - 1);
     end = round_up(static_cast<u64>(address) + size, kGranule);
-    if (start < kGranule || end > kGuestSpan) return 0;
+    if (start < kGuestFirstRange || end > kGuestSpan) return 0;
     for (u32 i = 0; i < g_nrng; ++i)
       if (start < g_rng[i].end && g_rng[i].start < end) return 0;
   } else {

@@ -18,6 +18,9 @@ struct saved_dc {
   tov_gdi_dc dc;
 };
 saved_dc g_saved[kDcSlots];
+// One past the highest slot a device context or an object has taken since the last reset: the
+// reset clears only those (the tables are large and most runs use a few slots).
+u32 g_dc_top = 0, g_obj_top = 0;
 u32 g_stock[20];
 u32 g_syscolour_brush[32];
 u32 g_default_bitmap;
@@ -49,6 +52,7 @@ tov_gdi_dc* new_dc(u32* h) {
     dc->bk_colour = 0xFFFFFF;
     dc->bk_mode = 2;
     g_saved[s].used = 0;
+    if (s >= g_dc_top) g_dc_top = s + 1;
     *h = kDcBase + s;
     return dc;
   }
@@ -128,6 +132,7 @@ tov_gdi_object* gdi_new_object(i32 kind, u32* h) {
     g_obj[s] = tov_gdi_object{};
     g_obj[s].used = 1;
     g_obj[s].kind = kind;
+    if (s >= g_obj_top) g_obj_top = s + 1;
     *h = kObjBase + s;
     return &g_obj[s];
   }
@@ -632,11 +637,14 @@ bool gdi_visible(const tov_gdi_dc* dc, i32* l, i32* t, i32* r, i32* b) {
 // --- reset ---------------------------------------------------------------------------------
 
 void hle_gdi_reset() {
-  for (tov_gdi_object& o : g_obj) {
-    if (o.used) gdi_free_object(&o);
+  for (u32 s = 0; s < g_obj_top; ++s) {
+    if (g_obj[s].used) gdi_free_object(&g_obj[s]);
   }
-  for (tov_gdi_dc& dc : g_dc) dc = tov_gdi_dc{};
-  for (saved_dc& s : g_saved) s.used = 0;
+  for (u32 s = 0; s < g_dc_top; ++s) {
+    g_dc[s] = tov_gdi_dc{};
+    g_saved[s].used = 0;
+  }
+  g_dc_top = g_obj_top = 0;
   std::memset(g_stock, 0, sizeof g_stock);
   std::memset(g_syscolour_brush, 0, sizeof g_syscolour_brush);
   g_default_bitmap = 0;

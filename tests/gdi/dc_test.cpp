@@ -314,5 +314,25 @@ TEST_F(Dc, ClipRegions) {
   EXPECT_TRUE(s.guards_intact());
 }
 
+// A reset ends every device context and object taken since the last one, however far up the
+// tables they lie, and slots are handed out from the first again.
+TEST_F(Dc, AResetEndsEverySlotTaken) {
+  std::array<u32, 40> dcs{}, brushes{};
+  for (u32& d : dcs) d = g_CreateCompatibleDC(0);
+  for (u32& b : brushes) b = g_CreateSolidBrush(0x0000FF);
+  ASSERT_EQ(g_DeleteDC(dcs[0]), 1);
+  ASSERT_EQ(g_SetTextColor(dcs.back(), 0x123456), 0u);
+  ASSERT_EQ(g_SaveDC(dcs.back()), 1);
+  ASSERT_NE(g_GetObjectA(brushes.back(), 0, 0), 0);
+  tov_reset_all();
+  for (const u32 d : dcs) EXPECT_EQ(g_SaveDC(d), 0) << d;
+  for (const u32 b : brushes) EXPECT_EQ(g_GetObjectA(b, 0, 0), 0) << b;
+  std::array<u32, 40> again{};
+  for (u32& d : again) d = g_CreateCompatibleDC(0);
+  EXPECT_EQ(again, dcs);
+  EXPECT_EQ(g_GetTextColor(again.back()), 0u);
+  EXPECT_EQ(g_CreateSolidBrush(0x00FF00), brushes[0]);
+}
+
 }  // namespace
 }  // namespace gdi_test

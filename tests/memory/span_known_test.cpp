@@ -43,4 +43,16 @@ TEST_F(KnownSpan, SpansAcrossTouchingRanges) {
   EXPECT_TRUE(guest_span_ok(0x30000000, 0x10000));
 }
 
+// No range may start below 64 KB, so a null or small pointer is refused (without the lock);
+// the first range allowed begins right after, and a span reaching into it from below is refused.
+TEST_F(KnownSpan, TheFirst64KHoldsNothing) {
+  EXPECT_EQ(hle_vm_reserve(0x8000, 0x1000), 0u);
+  ASSERT_EQ(hle_vm_reserve(0x10000, 0x10000), 0x10000u);
+  EXPECT_TRUE(guest_span_ok(0x10000, 4));
+  EXPECT_TRUE(guest_span_ok(0, 0));
+  EXPECT_TRUE(guest_span_ok(0xFFFF, 0));
+  for (const u32 a : {0u, 4u, 0x8000u, 0xFFFCu}) EXPECT_FALSE(guest_span_ok(a, 4)) << a;
+  EXPECT_FALSE(guest_span_ok(0xFFFF, 2));
+}
+
 }  // namespace
