@@ -66,8 +66,9 @@ shape_list measure(u32 table) {
   return l;
 }
 
-// The level's shape list as it stands (table 0: none).
+// The level's shape list as it stands (table 0, or no level: none).
 shape_list shapes_of(u32 level) {
+  if (!level_map_ok(level)) return {};
   const u32 table = rd32(level + kLevelShapes);
   if (table == 0) return {};
   return still_holds(g_shapes, table) ? g_shapes : shapes_measured(table);
@@ -105,6 +106,7 @@ TOV_ON_RESET(checks_reset);
 class surface_probes {
  public:
   explicit surface_probes(u32 level) {
+    if (!level_map_ok(level)) return;  // no map: every point is outside it
     const u32 map = map_header(level), groups = rd32(level + kLevelGroups);
     right_ = guest_read<i32>(map + 4), bottom_ = guest_read<i32>(map + 8);
     probe_checks& k = g_checks;
@@ -132,19 +134,29 @@ class surface_probes {
   }
 
  private:
-  i32 right_, bottom_;
+  i32 right_ = 0, bottom_ = 0;
   shape_list shapes_;
 };
 
 }  // namespace
 
+bool level_map_ok(u32 level) {
+  if (!guest_span_ok(level, kLevelGroups + 4)) return false;
+  const u32 map = rd32(level + kLevelMap);
+  return map != 0 && guest_span_ok(map, sizeof(level_map));
+}
+
 u32 map_cell(u32 level, i32 x, i32 y) {
+  if (!level_map_ok(level)) return 0;  // no record, so no group table
   const u32 groups = rd32(level + kLevelGroups);
-  if (outside(map_header(level_record), x, y)) return groups != 0 ? tile_first_record(groups) : 0;
+  // The bounds are the current level's, as the game takes them.
+  if (!level_map_ok(level_record) || outside(map_header(level_record), x, y))
+    return groups != 0 ? tile_first_record(groups) : 0;
   return tile_attribute_at(map_header(level), groups, x, y);
 }
 
 u32 map_cell_attribute(u32 level, i32 x, i32 y) {
+  if (!level_map_ok(level)) return x >= 0 && y < 0 ? 0 : 1;  // the edges of a map of no blocks
   const u32 map = map_header(level);
   if (x < 0) return 1;
   if (y < 0) return 0;
