@@ -5,6 +5,7 @@
 // sensors, for 64 frames. Every table read stays inside the tables and every record read inside
 // guest memory.
 #include "fuzz/player_world.h"
+#include "game/collision/fixed.h"
 
 namespace {
 using namespace player_fuzz;
@@ -22,13 +23,13 @@ u32 __wrap__Z15map_point_solidii(i32, i32) { return g_in.byte() & 1; }
 u32 __wrap__Z19player_faces_tile87j(u32) { return g_in.byte() & 1; }
 void __wrap__Z22player_move_horizontalj(u32 a) {
   actor* p = actor_at(a);
-  p->vx += p->ax;
-  p->x += p->vx;
+  p->vx = wadd(p->vx, p->ax);
+  p->x = wadd(p->x, p->vx);
 }
 void __wrap__Z20player_move_verticalj(u32 a) {
   actor* p = actor_at(a);
-  p->vy += p->ay;
-  p->y += p->vy;
+  p->vy = wadd(p->vy, p->ay);
+  p->y = wadd(p->y, p->vy);
 }
 u32 __wrap__Z17player_try_state4j(u32) { return (g_in.byte() & 7) == 0; }
 u32 __wrap__Z22player_touch_map_itemsj(u32) { return (g_in.byte() & 3) == 0; }

@@ -1,6 +1,7 @@
 // libFuzzer target for the window manager: any sequence of window, queue, paint and input
 // calls (up to 64 windows) leaves the tables sound: every live record holds its own handle,
 // no window is its own ancestor, the queue stays within its capacity and no call crashes.
+#include <array>
 #include <cstdlib>
 
 #include "hle/user32/user32.h"
@@ -16,6 +17,28 @@ namespace {
 
 constexpr u32 kFuzzProc = 0x00433000;
 constexpr int kMaxWindows = 64;
+constexpr u32 kArgBytes = 256;  // room for any record or string a message points at
+
+// Messages whose lParam is a pointer (a string, a buffer or a record): the harness hands
+// these mapped guest memory, as a correct caller does; any other lParam is a plain value.
+bool lparam_is_pointer(u32 message) {
+  switch (message) {
+    case WM_CREATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETMINMAXINFO:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_WINDOWPOSCHANGING:
+    case WM_NOTIFY:
+    case WM_HELP:
+    case WM_NCCREATE:
+    case WM_MDICREATE:
+      return true;
+    default:
+      return false;
+  }
+}
 
 u32 fuzz_proc(u32 hwnd, u32 message, u32 wParam, u32 lParam) {
   return win32_call<"DefWindowProcA">(hwnd, message, wParam, lParam);
@@ -66,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   guest_write(wc_at, wc);
   u_RegisterClassA(wc_at);
   const u32 scratch = hle_alloc_guest(64);
+  const u32 arg = hle_alloc_guest(kArgBytes);
   int created = 0;
 
   reader r{data, size};
@@ -113,8 +137,15 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
         const u32 h = pick();
         const u32 low = r.byte();
         const u32 message = low | static_cast<u32>(r.byte() & 3) << 8;
-        const u32 wparam = r.byte();
-        if (message != WM_TIMER) u_PostMessageA(h, message, wparam, r.byte());
+        const u32 wparam = r.byte();  // below kArgBytes: a buffer size fits the buffer
+        u32 lparam = r.byte();
+        if (lparam_is_pointer(message)) {
+          // Up to 63 input bytes, zeros after them: a string ends inside the buffer.
+          guest_write(arg, std::array<u8, kArgBytes>{});
+          for (u32 i = 0, n = lparam & 63; i < n; ++i) wr8(arg + i, r.byte());
+          lparam = arg;
+        }
+        if (message != WM_TIMER) u_PostMessageA(h, message, wparam, lparam);
         break;
       }
       case 7: {

@@ -2,8 +2,9 @@
 # Runs every fuzz program of BUILD_DIR for SECONDS each, side by side (one per core, at most
 # TOV_FUZZ_JOBS at once, default every processor); exits non-zero when one crashes. At the end
 # it prints each program's rate: the inputs it ran a second.
-# A corpus per program lives in BUILD_DIR/fuzz/corpus/NAME; fuzz/seed_NAME.sh, when present,
-# fills it first; fuzz/NAME.flags, when present, holds extra libFuzzer flags.
+# A corpus per program lives in BUILD_DIR/fuzz/corpus/NAME; the inputs in fuzz/seeds/NAME (ones
+# that once stopped the program, kept so that they stay covered) and fuzz/seed_NAME.sh, when
+# present, fill it first; fuzz/NAME.flags, when present, holds extra libFuzzer flags.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run.sh BUILD_DIR SECONDS}" && pwd)
@@ -19,6 +20,7 @@ run_one() {
   local name=$1 exe="$build/fuzz/$1"
   local corpus="$build/fuzz/corpus/$name" log="$build/fuzz/$name.log"
   mkdir -p "$corpus"
+  if [ -d "$here/seeds/$name" ]; then cp -n "$here/seeds/$name"/* "$corpus"/; fi
   if [ -f "$here/seed_$name.sh" ]; then bash "$here/seed_$name.sh" "$corpus"; fi
   local flags=()
   if [ -f "$here/$name.flags" ]; then read -r -a flags <"$here/$name.flags"; fi

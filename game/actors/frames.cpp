@@ -49,7 +49,7 @@ constexpr bad_formats kSavedFormats{saved_frame_bad_anim_format, saved_frame_bad
   const u32 slots = rd32(animations + 4 * static_cast<u32>(a));
   if (!before_end(slots, static_cast<u32>(f), true)) return refused(formats.frame, r);
   const u32 slot = rd32(slots + 4 * static_cast<u32>(f));
-  if (slot != 0) return slot;
+  if (slot != 0) return frame_record_ok(slot) ? slot : 0;
   switch (rule) {
     case end_slot::none:
       return 0;
@@ -59,7 +59,8 @@ constexpr bad_formats kSavedFormats{saved_frame_bad_anim_format, saved_frame_bad
     case end_slot::first_frame:
       break;
   }
-  return rd32(slots);
+  const u32 first = rd32(slots);
+  return frame_record_ok(first) ? first : 0;
 }
 
 }  // namespace

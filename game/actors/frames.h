@@ -25,6 +25,11 @@ inline constexpr u32 frame_bad_frame_format = 0x458F78;
 inline constexpr u32 saved_frame_bad_anim_format = 0x459018;
 inline constexpr u32 saved_frame_bad_frame_format = 0x458FE8;
 
+// True when `frame` names a frame record in guest memory. A frame word of data (a slot of an
+// animation) is followed only where this holds: the lookups below answer 0, no frame, for one
+// that names nothing.
+inline bool frame_record_ok(u32 frame) { return frame != 0 && guest_span_ok(frame, sizeof(sprite_frame)); }
+
 // Frame record of the actor's anim and frame, or 0; the end slot gives the first frame.
 u32 actor_current_frame(u32 actor);
 // As actor_current_frame, but 0 for the end slot.

@@ -13,6 +13,30 @@ i32 sub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cas
 // The magnitude as the game takes it (the most negative value stays itself).
 i32 mag(i32 v) { return v < 0 ? sub(0, v) : v; }
 
+static_assert(kMapHeaderBytes == sizeof(level_map));
+
+// level_map_ok for the probes, which ask it several times per actor: a level found to hold a
+// map stays so while no guest memory is released and its map word stands.
+struct level_check {
+  u32 level = 0, map = 0, releases = 0;
+};
+level_check g_level_check;
+void level_check_reset() { g_level_check = {}; }
+TOV_ON_RESET(level_check_reset);
+
+[[gnu::noinline]] bool level_rechecked(u32 level) {
+  if (!level_map_ok(level)) return false;
+  g_level_check = {level, rd32(level + kLevelMap), guest_release_count()};
+  return true;
+}
+inline bool level_ok(u32 level) {
+  const level_check& c = g_level_check;
+  if (c.level == level && level != 0 && c.releases == guest_release_count() &&
+      rd32(level + kLevelMap) == c.map)
+    return true;
+  return level_rechecked(level);
+}
+
 // The level's shape table is the loader's tile attribute set: one word (shape 0, 0 = none),
 // then a list of shapes that ends at its first zero word. Its length is found once per table
 // (every entry's 32 bytes checked then) and confirmed by its end words while no guest memory
@@ -66,7 +90,7 @@ shape_list measure(u32 table) {
   return l;
 }
 
-// The level's shape list as it stands (table 0: none).
+// The level's shape list as it stands (table 0, or no level: none).
 shape_list shapes_of(u32 level) {
   const u32 table = rd32(level + kLevelShapes);
   if (table == 0) return {};
@@ -105,6 +129,7 @@ TOV_ON_RESET(checks_reset);
 class surface_probes {
  public:
   explicit surface_probes(u32 level) {
+    if (!level_ok(level)) return;  // no map: every point is outside it
     const u32 map = map_header(level), groups = rd32(level + kLevelGroups);
     right_ = guest_read<i32>(map + 4), bottom_ = guest_read<i32>(map + 8);
     probe_checks& k = g_checks;
@@ -132,19 +157,23 @@ class surface_probes {
   }
 
  private:
-  i32 right_, bottom_;
+  i32 right_ = 0, bottom_ = 0;
   shape_list shapes_;
 };
 
 }  // namespace
 
 u32 map_cell(u32 level, i32 x, i32 y) {
+  if (!level_ok(level)) return 0;  // no record, so no group table
   const u32 groups = rd32(level + kLevelGroups);
-  if (outside(map_header(level_record), x, y)) return groups != 0 ? tile_first_record(groups) : 0;
+  // The bounds are the current level's, as the game takes them.
+  if (!level_ok(level_record) || outside(map_header(level_record), x, y))
+    return groups != 0 ? tile_first_record(groups) : 0;
   return tile_attribute_at(map_header(level), groups, x, y);
 }
 
 u32 map_cell_attribute(u32 level, i32 x, i32 y) {
+  if (!level_ok(level)) return x >= 0 && y < 0 ? 0 : 1;  // the edges of a map of no blocks
   const u32 map = map_header(level);
   if (x < 0) return 1;
   if (y < 0) return 0;
@@ -155,6 +184,7 @@ u32 map_cell_attribute(u32 level, i32 x, i32 y) {
 }
 
 i32 tile_shape_height(u32 level, u32 cell_word, i32 x) {
+  if (!level_ok(level)) return 0;
   const u32 heights = shapes_of(level).heights(cell_word & kShapeNumberMask);
   if (heights == 0) return 0;
   const u32 c = (static_cast<u32>(x) >> 16) & 31;

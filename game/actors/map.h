@@ -11,6 +11,17 @@ inline constexpr u32 kLevelMap = 4;      // map header: +4 width, +8 height (16.
 inline constexpr u32 kLevelShapes = 12;  // per shape number the address of 32 height bytes
 inline constexpr u32 kLevelGroups = 20;  // cell group table; word 0 is the default cell record
 
+// True when `level` names a level record whose map word names a map header, both in guest
+// memory. A level word (and the map word in its record) that data or a script can leave naming
+// nothing is checked with this before the probes follow it; where it fails they answer as for
+// a point outside the map (a map of no blocks).
+inline constexpr u32 kMapHeaderBytes = 44;  // up to the block words
+inline bool level_map_ok(u32 level) {
+  if (!guest_span_ok(level, kLevelGroups + 4)) return false;
+  const u32 map = rd32(level + kLevelMap);
+  return map != 0 && guest_span_ok(map, kMapHeaderBytes);
+}
+
 // Cell record words.
 inline constexpr u32 kCellShape = 2;      // u16: shape number, 0x4000 mirror, 0x8000 flip
 inline constexpr u32 kCellAttribute = 6;  // u16

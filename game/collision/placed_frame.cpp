@@ -94,7 +94,7 @@ u32 placed_frame_build(u32 a, placed_frame* p) {
 }
 
 u32 placed_frame_rotate(placed_frame* p) {
-  if (p->frame == 0) return 0;
+  if (!frame_record_ok(p->frame)) return 0;
   p->quadrant = (p->quadrant + kHalfQuarter) & kQuadrantMask;
   const frame_box box = frame_box_of(p->frame);
   i32 x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;

@@ -1,6 +1,7 @@
 #include "game/collision/tile_map.h"
 
 #include "game/actors/actor.h"
+#include "game/actors/map.h"
 #include "game/collision/camera.h"
 #include "game/collision/fixed.h"
 #include "game/collision/placed_frame.h"
@@ -63,8 +64,11 @@ struct probe_point {
 // Looks up the cell under the point, stores the probed point and runs the cell's handler for
 // the edge.
 probe_point probe_at(u32 a, i32 x, i32 y, edge e) {
-  const level_data* lv = guest_rec<level_data>(level_record);
-  const u32 cell = map_cell_checked(lv->map, lv->tile_pages, x, y);
+  u32 cell = x < 0 ? default_cell_left : default_cell_right;  // no map: outside one of no blocks
+  if (level_map_ok(level_record)) {
+    const level_data* lv = guest_rec<level_data>(level_record);
+    cell = map_cell_checked(lv->map, lv->tile_pages, x, y);
+  }
   actor* r = actor_at(a);
   r->probe_x = x, r->probe_y = y;
   const u32 h = edge_handler(cell, e);

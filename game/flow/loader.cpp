@@ -262,10 +262,22 @@ void loader_release_blocks(u32 table) {
   if (table == 0) return;
   loader_state& l = g_loader;
   u32 index = 0;
-  if (pool_index(table, index)) g_items[index] = {};
+  item_note note{};
+  if (pool_index(table, index)) {
+    note = g_items[index];
+    g_items[index] = {};
+  }
+  // Only blocks of the pool go back to the free ring: a table its owner's fix-ups overwrote
+  // would hand later items blocks anywhere.
   for (u32 i = 0; i <= l.blocks; ++i) {
     const u32 block = rd32(table + 4 * i);
     if (block == 0) break;
+    u32 unused = 0;
+    if (!pool_index(block, unused) || (note.blocks != 0 && i >= note.blocks)) {
+      std::fprintf(stderr, "[data] %s member %u: its block table was overwritten (entry %u is 0x%08X)\n",
+                   note.blocks != 0 ? note.file : "a loaded item", note.member, i, block);
+      crt_exit(kLoaderExitCode);
+    }
     wr32(l.ring + 4 * l.put, block);
     l.put = l.put + 1 == l.blocks + 1 ? 0 : l.put + 1;
     pool_free_count = pool_free_count + 1;
@@ -331,7 +343,8 @@ u32 chunk_read_poll(u32 record) {
 
 // --- the checked view of an item -------------------------------------------------------------
 
-loaded_item::loaded_item(u32 table) : table_(table), blocks_(0), bytes_(0) {
+loaded_item::loaded_item(u32 table, const char* what, u32 what_ref)
+    : table_(table), blocks_(0), bytes_(0), what_(what), what_ref_(what_ref) {
   u32 index = 0;
   if (pool_index(table, index) && g_items[index].blocks != 0) {
     blocks_ = g_items[index].blocks;
@@ -360,6 +373,7 @@ loaded_item::place loaded_item::resolve(u32 ref, u32 at) const {
   if (block >= blocks_) refuse(at, "a reference names a block past the item");
   if (offset >= kBlockBytes || offset >= limit(block))
     refuse(at, "a reference names an offset past its block");
+  if (block == 0 && offset < table_bytes()) refuse(at, "a reference names the item's block table");
   return {rd32(table_ + 4 * block) + offset, block, limit(block) - offset};
 }
 
@@ -384,10 +398,11 @@ u32 loaded_item::word(place& p, u32 offset) const {
   return rd32(p.addr + offset);
 }
 
-bool loaded_item::locate(u32 addr, place& out) const {
+bool loaded_item::locate(u32 addr, place& out, bool with_table) const {
   for (u32 b = 0; b < blocks_; ++b) {
     const u32 start = rd32(table_ + 4 * b);
     if (addr >= start && addr - start < limit(b)) {
+      if (b == 0 && !with_table && addr - start < table_bytes()) return false;
       out = {addr, b, limit(b) - (addr - start)};
       return true;
     }
@@ -413,13 +428,15 @@ void loaded_item::refuse(u32 at, const char* why) const {
   const bool noted = pool_index(table_, index) && g_items[index].blocks != 0;
   const char* file = noted ? g_items[index].file : "a loaded item";
   const u32 member = noted ? g_items[index].member : 0;
+  char record[64] = "";
+  if (what_ != nullptr) std::snprintf(record, sizeof record, ", %s 0x%08X,", what_, what_ref_);
   place p{};
-  if (locate(at, p)) {
+  if (locate(at, p, true)) {
     const u32 start = rd32(table_ + 4 * p.last);
-    std::fprintf(stderr, "[data] %s member %u at offset %u: %s\n", file, member,
+    std::fprintf(stderr, "[data] %s member %u%s at offset %u: %s\n", file, member, record,
                  p.last * kBlockBytes + (at - start), why);
   } else {
-    std::fprintf(stderr, "[data] %s member %u at 0x%08X: %s\n", file, member, at, why);
+    std::fprintf(stderr, "[data] %s member %u%s at 0x%08X: %s\n", file, member, record, at, why);
   }
   crt_exit(kLoaderExitCode);
 }

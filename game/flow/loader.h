@@ -97,13 +97,16 @@ class loaded_item {
     u32 room;
   };
 
-  explicit loaded_item(u32 table);
+  // `what` (with the reference `what_ref` that named it) names the record being read in the
+  // refusals; none by default.
+  explicit loaded_item(u32 table, const char* what = nullptr, u32 what_ref = 0);
   u32 table() const { return table_; }
   u32 blocks() const { return blocks_; }
   // The first data word's place (right after the block table).
   place data() const;
-  // The place a reference names; refuses one outside the item. `at` is the word that holds
-  // it (named in the refusal).
+  // The place a reference names; refuses one outside the item's data (past its blocks, or in
+  // its block table, which no fix-up may overwrite). `at` is the word that holds it (named in
+  // the refusal).
   place resolve(u32 ref, u32 at) const;
   // Makes sure `bytes` bytes from p are readable, growing p's room; refuses otherwise.
   void need(place& p, u64 bytes, u32 at) const;
@@ -112,7 +115,7 @@ class loaded_item {
   // The word at p + offset, checked.
   u32 word(place& p, u32 offset) const;
   // Fixes the word at `at` in place: a reference (bit 0 set) is resolved and stored; a word
-  // already resolved must lie inside the item. Gives false for a zero word (none), and, when
+  // already resolved must lie inside the item's data. Gives false for a zero word (none), and, when
   // `lenient`, for a word that is neither (the caller then treats it as none).
   bool fix(u32 at, place& out, bool lenient = false) const;
   // Ends the game: a "[data]" line naming the file, the member and the offset of `at`.
@@ -120,8 +123,13 @@ class loaded_item {
 
  private:
   u32 limit(u32 block) const;
-  bool locate(u32 addr, place& out) const;
+  // The bytes of block 0 that its block table takes.
+  u32 table_bytes() const { return 4 * (blocks_ + 1); }
+  // The place of an address inside the item's data (`with_table`: or inside its block table).
+  bool locate(u32 addr, place& out, bool with_table = false) const;
   u32 table_;
   u32 blocks_;
   u32 bytes_;
+  const char* what_;
+  u32 what_ref_;
 };

@@ -11,6 +11,7 @@
 #include "game/actors/frames.h"
 #include "game/actors/pool.h"
 #include "game/collision/camera.h"
+#include "game/collision/fixed.h"
 #include "game/flow/level_start.h"
 #include "game/render/guest_text.h"
 #include "game/render/sprites.h"
@@ -25,7 +26,6 @@ namespace {
 void menu_text_reset() { g_menu_wave_phase = -1; }
 TOV_ON_RESET(menu_text_reset);
 
-constexpr i32 kPixel = 0x10000;
 constexpr u32 kSizeNatural = 10;
 constexpr u32 kFlashEndIndex = 10;
 // Phase steps by wave speed code; code 3 has none, so such an item holds its phase.
@@ -105,7 +105,7 @@ void menu_spell_text(i32 x, i32 y, u32 font, u32 id, u32 type, i32 phase, u32 te
     const u8 c = chars.byte(at);
     if (c == 0) break;
     if (c == ' ') {
-      pen += advance / 2 + 2 * kPixel;
+      pen = wadd(pen, advance / 2 + 2 * kPixel);
       continue;
     }
     const i32 glyph = c - 32;
@@ -114,13 +114,13 @@ void menu_spell_text(i32 x, i32 y, u32 font, u32 id, u32 type, i32 phase, u32 te
     if (!flash && phase != -1) {
       const u32 sum = static_cast<u32>(pen) + static_cast<u32>(y) + static_cast<u32>(phase);
       const i32 t = ((static_cast<i32>(23 * sum) >> 16) + 13 * glyph) & 0xFF;
-      r->y = y + 3 * sine_steps(t);
+      r->y = wadd(y, 3 * sine_steps(t));
     }
     r->frame = glyph;
     r->flags2 |= kHostScaledMark;
     draw_glyph(a);
     r = actor_at(a);
-    pen += advance + 2 * kPixel;
+    pen = wadd(pen, advance + 2 * kPixel);
   }
   if (flash) {
     if (flash_index == kFlashEndIndex) {

@@ -90,7 +90,7 @@ void walk_list(const loaded_item& item, place list, Visit visit) {
 }  // namespace
 
 u32 sprite_set_build(u32 table, u32 set_ref) {
-  const loaded_item item(table);
+  const loaded_item item(table, "sprite set", set_ref);
   place header = item.resolve(set_ref, table);
   item.need(header, sizeof(sprite_set), header.addr);
   const u32 h = header.addr;

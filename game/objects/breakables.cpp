@@ -45,7 +45,7 @@ offset offset_at(u32 a) { return {guest_read<i32>(a), guest_read<i32>(a + 4)}; }
 }  // namespace
 
 void map_cell_replace(i32 x, i32 y) {
-  if (x < 0 || y < 0) return;
+  if (x < 0 || y < 0 || !level_map_ok(level_record)) return;
   const level_data* lv = guest_rec<level_data>(level_record);
   const level_map_header* m = guest_rec<level_map_header>(lv->map);
   if (x >= static_cast<i32>(m->width) || y >= static_cast<i32>(m->height)) return;

@@ -176,6 +176,7 @@ void player_state_step(u32 a) {
     player_puff_countdown = player_puff_countdown - 1;
   }
 
+  if (!level_map_ok(level_record)) return;  // no map to keep the player inside
   const level_map_header* map = guest_rec<level_map_header>(rd32(level_record + kLevelMap));
   const i32 width = static_cast<i32>(map->width);
   const i32 height = static_cast<i32>(map->height);

@@ -81,6 +81,23 @@ void each_object_list(u32 table, F&& f) {
   }
 }
 
+// The bytes of an item's block table (its entries and their closing zero).
+u32 block_table_bytes(u32 item) {
+  u32 n = 0;
+  while (n < kMaxBlocks && guest_span_ok(item + 4 * n, 4) && rd32(item + 4 * n) != 0) ++n;
+  return 4 * (n + 1);
+}
+
+// A list of the member, resolved from the word at `at`: one in the item's block table is
+// refused, since resolving it in place would overwrite the table the loader gives the blocks
+// back by.
+u32 member_list(u32 item, u32 at, u32 ref, u32 table_bytes) {
+  const u32 list = member_resolve_ref(item, ref);
+  if (list != 0 && list - item < table_bytes)
+    loaded_item(item).refuse(at, "a list names the item's block table");
+  return list;
+}
+
 [[noreturn]] void load_interior(u32 entry) {
   hle_fatal("sprite_graphics_load: interior entry 0x%08X entered from outside its routine", entry);
 }
@@ -90,9 +107,10 @@ RECOMP_ENTRY(0x440FAF, load_interior);
 }  // namespace
 
 void tile_graphics_load(u32 item, u32 ref) {
-  const u32 root = member_resolve_ref(item, ref);
-  each_word(root, [item](u32 at, u32 word) {
-    const u32 list = member_resolve_ref(item, word);
+  const u32 table_bytes = block_table_bytes(item);
+  const u32 root = member_list(item, item + table_bytes, ref, table_bytes);
+  each_word(root, [item, table_bytes](u32 at, u32 word) {
+    const u32 list = member_list(item, at, word, table_bytes);
     wr32(at, list);
     resolve_list(item, list);
   });
@@ -133,9 +151,10 @@ void tile_graphics_free() {
 }
 
 void sprite_graphics_load(u32 item, u32 ref) {
-  const u32 table = member_resolve_ref(item, ref);
-  each_object_list(table, [item](u32 at, u32 word) {
-    const u32 list = member_resolve_ref(item, word);
+  const u32 table_bytes = block_table_bytes(item);
+  const u32 table = member_list(item, item + table_bytes, ref, table_bytes);
+  each_object_list(table, [item, table_bytes](u32 at, u32 word) {
+    const u32 list = member_list(item, at, word, table_bytes);
     wr32(at, list);
     resolve_list(item, list);
   });

@@ -82,6 +82,28 @@ TEST_F(Frames, NumbersWhoseTableSpanWouldWrapAreRefused) {
   }
 }
 
+// A slot naming no frame record in guest memory is no frame, for every lookup.
+TEST_F(Frames, SlotsNamingNothingAreNoFrame) {
+  constexpr u32 kNowhere = 0x70000000;
+  ASSERT_FALSE(guest_span_ok(kNowhere, 4));
+  const u32 last = 0xFFFFFFF0;  // a record that would pass the end of guest memory
+  const u32 set = world().sprite_set({{kNowhere, f1_}, {last}}, false);
+  actor_at(a_)->sprite_set = set;
+  const std::pair<i32, i32> slots[] = {{0, 0}, {0, 2}, {1, 0}, {1, 1}};  // {0, 2}, {1, 1}: the end slot
+  for (const auto& [anim, frame] : slots) {
+    at(anim, frame);
+    EXPECT_EQ(actor_current_frame(a_), 0u) << anim << "," << frame;
+    EXPECT_EQ(actor_current_frame_wrapped(a_), 0u) << anim << "," << frame;
+    actor_at(a_)->snapshot[kSnapshotAnim] = anim, actor_at(a_)->snapshot[kSnapshotFrame] = frame;
+    EXPECT_EQ(actor_saved_frame(a_), 0u) << anim << "," << frame;
+    u32 found = 1;
+    hot(0, 0, &found);
+    EXPECT_EQ(found, 0u);
+  }
+  at(0, 1);
+  EXPECT_EQ(actor_current_frame(a_), f1_);
+}
+
 TEST_F(Frames, RefusedNumbersSayWhichFormatAndType) {
   debug_print_enabled = 1;
   tov_test::shim_doubles d;

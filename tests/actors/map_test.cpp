@@ -124,6 +124,34 @@ TEST_F(Map, AnUnreadableFirstRecordIsNoRecord) {
   EXPECT_EQ(map_cell(level_, px(-1), px(5)), first);
 }
 
+// A level word naming no record, or a record whose map word names no header, is followed
+// nowhere: every probe answers as for a point outside a map of no blocks.
+TEST_F(Map, ALevelOrMapWordNamingNothingReadsAsOutside) {
+  constexpr u32 kNowhere = 0x70000000;
+  ASSERT_FALSE(guest_span_ok(kNowhere, 4));
+  const u32 map = rd32(level_ + kLevelMap);
+  const u32 no_map = world().alloc(24);
+  const u32 map_nowhere = world().alloc(24);
+  wr32(map_nowhere + kLevelMap, kNowhere);
+  wr32(map_nowhere + kLevelGroups, rd32(level_ + kLevelGroups));
+  for (const u32 level : {0u, kNowhere, no_map, map_nowhere}) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(map_cell_attribute(level, px(-1), px(-1)), 1u);
+    EXPECT_EQ(map_cell_attribute(level, px(5), px(-1)), 0u);
+    EXPECT_EQ(map_cell_attribute(level, px(5), px(5)), 1u);
+    EXPECT_EQ(map_cell(level, px(5), px(5)), 0u);
+    EXPECT_EQ(map_surface_distance(level, px(40), px(99)), kNoSurface);
+    EXPECT_EQ(tile_shape_height(level, 1, 0), 0);
+    EXPECT_EQ(actor_ground_distance(level, a_), kNoSurface + px(32));
+    // The current level word too: the bounds map_cell takes are the current level's.
+    level_record = level;
+    EXPECT_EQ(map_cell(level_, px(40), px(100)), rd32(rd32(level_ + kLevelGroups)));
+    EXPECT_EQ(actor_snap_to_ground(a_), 0u);
+  }
+  level_record = level_;
+  EXPECT_EQ(rd32(level_ + kLevelMap), map);
+}
+
 TEST_F(Map, SnapLandAndIntegrate) {
   world().image().u32_at(ground_snap_limit.addr, static_cast<u32>(px(-3)));
   world().cell(0, 0, 1, 0);  // surface at row 8

@@ -32,6 +32,20 @@ TEST_F(Hostile, TileData) {
   EXPECT_EQ(probe_points, 2 * 2049u);
 }
 
+// A level word naming no record with a map: every probed point is outside a map of no blocks,
+// whose default cells answer.
+TEST_F(Hostile, ProbesWithoutAMapReadTheOutsideCells) {
+  const u32 a = world().actor(16, 0, {world().frame({-8, 0, 8, 80})});
+  const u32 level = level_record;
+  for (const u32 nothing : {0u, 0x70000000u}) {
+    level_record = nothing;
+    tile_probe_horizontal(nothing, a, 0);
+    tile_probe_vertical(nothing, a, 0);
+    EXPECT_TRUE(calls().handler.empty());
+  }
+  level_record = level;
+}
+
 TEST_F(Hostile, HitboxListWithoutEndIsRefused) {
   const u32 end = tov_test::actor_world::kDataBase + tov_test::actor_world::kDataSize;
   const u32 list = end - 32;

@@ -34,6 +34,20 @@ TEST_F(Placed, FrameNeedsItsRightEdgeAtOrRightOfItsLeft) {
   EXPECT_EQ(p.frame, 0u);
 }
 
+// A frame word naming no record in guest memory places no frame, whoever set it.
+TEST_F(Placed, AFrameWordNamingNothingPlacesNoFrame) {
+  constexpr u32 kNowhere = 0x70000000;
+  ASSERT_FALSE(guest_span_ok(kNowhere, 4));
+  const u32 a = world().actor(0, 0, {kNowhere});
+  placed_frame p{};
+  p.box_x0 = 77;
+  EXPECT_EQ(placed_frame_build(a, &p), 0u);
+  EXPECT_EQ(p.frame, 0u);
+  p.frame = kNowhere;
+  EXPECT_EQ(placed_frame_rotate(&p), 0u);
+  EXPECT_EQ(p.box_x0, 77);
+}
+
 TEST_F(Placed, AngleRoundsToTheNearestQuarter) {
   const u32 f = world().frame({-8, 20, 4, 30});
   struct row {

@@ -163,6 +163,32 @@ TEST_F(LevelData, ATenBlockRequestIsReadWholeAndGivenBack) {
   EXPECT_EQ(pool_free_count.get(), kPoolBlocks);
 }
 
+// The free ring takes back only blocks of the pool, and no more than the item had: a table
+// its owner overwrote is refused, naming the item, before a later item is read anywhere.
+TEST_F(LevelData, ReleasingAnOverwrittenBlockTableIsRefused) {
+  serve("sets.bundle");
+  const u32 words = scratch(16);
+  ASSERT_NE(queue(2, words), 0u);
+  const u32 table = rd32(words);
+  EXPECT_EXIT(
+      {
+        wr32(table + 12, 0x1234);
+        loader_release_blocks(table);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(10),
+      "\\[data\\] the resident file member 2: its block table was overwritten \\(entry 3 is 0x00001234\\)");
+  EXPECT_EXIT(
+      {
+        wr32(table + 40, rd32(table + 4));  // the closing zero: a block of the pool, but not the item's
+        loader_release_blocks(table);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(10), "member 2: its block table was overwritten \\(entry 10 ");
+  loader_release_blocks(table);
+  EXPECT_EQ(pool_free_count.get(), kPoolBlocks);
+}
+
 TEST_F(LevelData, AnEmptyBoxListAndAPieceWithoutPaletteAreLeftAlone) {
   serve("sets.bundle");
   const u32 words = scratch(16);
@@ -521,6 +547,46 @@ TEST_F(LevelStart, HostileMapsAreRefused) {
         },
         testing::ExitedWithCode(10),
         std::string("\\[data\\] the resident file member 4 at offset [0-9]+: .*") + c.line);
+  }
+}
+
+// A sprite set whose references name its item's block table is refused, naming the set: its
+// fix-ups would overwrite the table the item's blocks are addressed and given back by.
+TEST_F(LevelData, HostileSpriteSetsAreRefused) {
+  struct hostile {
+    const char* name;
+    void (*spoil)(u32 first, u32 table);
+  };
+  const hostile cases[] = {
+      {"the set is the block table", [](u32 first, u32) { wr32(first, 1); }},
+      {"a script in the block table",  // its labels would be made absolute in the table
+       [](u32 first, u32 t) {
+         const u32 header = at_ref(t, rd32(first));
+         wr32(at_ref(t, rd32(header + 4)), 6 | 1);
+       }},
+      {"a frame in the block table",
+       [](u32 first, u32 t) {
+         const u32 header = at_ref(t, rd32(first));
+         wr32(at_ref(t, rd32(at_ref(t, rd32(header)))), 1);
+       }},
+  };
+  for (const hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          serve("sets.bundle");
+          const u32 words = scratch(16);
+          if (queue(1, words) == 0) std::exit(1);
+          const u32 table = rd32(words);
+          const u32 first = rd32(words + 4);
+          c.spoil(first, table);
+          sprite_set_build(table, rd32(first));
+          std::exit(0);
+        },
+        testing::ExitedWithCode(10),
+        "\\[data\\] the resident file member 1, sprite set 0x[0-9A-F]{8}, at offset [0-9]+: a reference "
+        "names "
+        "the item's block table");
   }
 }
 

@@ -2,6 +2,8 @@
 // resolved in place, the member released, and pictures tied to the places in order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "game/render/object_graphics.h"
 #include "game/render/tiles.h"
 #include "graphics/video_memory.h"
@@ -82,6 +84,39 @@ TEST_F(LevelGraphics, TileBlocksArePlacedAndPicturesTiedInOrder) {
   EXPECT_EQ(slot_field(late), -1);
   tile_graphics_free();
   EXPECT_EQ(tile_placement_base.get(), 0u);
+}
+
+// Lists are resolved in place: one the member names inside its item's block table (which the
+// loader lays at the start of block 0) would overwrite the table, so the member is refused.
+TEST_F(LevelGraphics, AListInTheBlockTableIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto as_loaded = [this] {
+    item();
+    item_ = item_base_;
+    wr32(item_, item_base_);
+    wr32(item_ + 4, 0);
+  };
+  const char* line = "\\[data\\] a loaded item member 0 at .*: a list names the item's block table";
+  EXPECT_EXIT(
+      {
+        as_loaded();
+        const u32 root = list({list({pixel_block(4, 2)}), item_base_ + 2});
+        tile_graphics_load(item_, ref(root));
+        std::exit(0);
+      },
+      testing::ExitedWithCode(10), line);
+  EXPECT_EXIT(
+      {
+        as_loaded();
+        sprite_graphics_load(item_, ref(item_base_ + 2));
+        std::exit(0);
+      },
+      testing::ExitedWithCode(10), line);
+  // A table laid out apart from the data (as here elsewhere) leaves every list alone.
+  item();
+  const u32 root = list({list({pixel_block(4, 2)})});
+  tile_graphics_load(item_, ref(root));
+  EXPECT_EQ(released_items(), std::vector<u32>{item_});
 }
 
 TEST_F(LevelGraphics, ObjectTablesStopAtTheirSecondZero) {

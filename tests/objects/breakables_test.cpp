@@ -7,6 +7,7 @@
 #include "game/actors/pool.h"
 #include "game/collision/tile_map.h"
 #include "game/platform/ui_strings.h"
+#include "graphics/game_words.h"
 #include "objects_fixture.h"
 
 namespace objects_test {
@@ -137,6 +138,18 @@ TEST_F(Breakables, ReplacementFollowsTheChain) {
   EXPECT_EQ(world().map_cell(20, 20), 32);
   map_cell_replace(fx(4 * 256), fx(20));  // past the width: nothing
   map_cell_replace(fx(20), fx(4 * 256));
+}
+
+TEST_F(Breakables, WithoutAMapNoCellIsReplaced) {
+  world().record(30, 0, 0, 31).record(31, 0, 0, 31);
+  world().map_cell(20, 20, 30);
+  const u32 level = level_record;
+  for (const u32 nothing : {0u, 0x70000000u}) {
+    level_record = nothing;
+    map_cell_replace(fx(20 * 32), fx(20 * 32));
+  }
+  level_record = level;
+  EXPECT_EQ(world().map_cell(20, 20), 30);
 }
 
 TEST_F(Breakables, ACellPastTheGroupTableIsNoTile) {

@@ -252,6 +252,21 @@ TEST_F(Frame, PositionIsKeptInsideTheMap) {
   }
 }
 
+// A level word naming no record with a map leaves the position as it is: there is no map to
+// keep it inside.
+TEST_F(Frame, WithoutAMapThePositionIsLeftAlone) {
+  const u32 level = level_record;
+  for (const u32 nothing : {0u, 0x70000000u}) {
+    level_record = nothing;
+    at(a)->x = px(-1);
+    at(a)->y = px(5000);
+    player_state_step(a);
+    EXPECT_EQ(at(a)->x, px(-1));
+    EXPECT_EQ(at(a)->y, px(5000));
+  }
+  level_record = level;
+}
+
 TEST_F(Frame, ScrollLockLimitsKillThePlayer) {
   player_health = 3;
   struct row {

@@ -107,6 +107,29 @@ TEST_F(Screens, SpellingPlacesGlyphsAtTheirAdvance) {
   }
 }
 
+// A pen (or a waved line) past the top of its word wraps as the game's word does.
+TEST_F(Screens, ThePenWrapsAtTheTopOfItsWord) {
+  const u32 a = text_actor(1, 0, 0, "");
+  const i32 top = 0x7FFF0000;
+  menu_spell_text(top, 0, kSmallFont, 0, 0, -1, text("A B"), a);
+  std::vector<call> drawn = glyphs();
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[1].args[F::kX], static_cast<i32>(static_cast<u32>(top) + 0x148000));
+  F::reset();
+  const i32 line = 0x7FFFFFFF;
+  menu_spell_text(0, line, kSmallFont, 0, 0, 0, text("!!!!"), a);
+  drawn = glyphs();
+  ASSERT_EQ(drawn.size(), 4u);
+  bool wrapped = false;
+  for (const call& c : drawn) {
+    wrapped = wrapped || c.args[F::kY] < 0;
+    const u32 sum = static_cast<u32>(c.args[F::kX]) + static_cast<u32>(line);
+    const i32 t = ((static_cast<i32>(23 * sum) >> 16) + 13 * 1) & 0xFF;
+    EXPECT_EQ(c.args[F::kY], static_cast<i32>(static_cast<u32>(line) + static_cast<u32>(3 * sine_steps(t))));
+  }
+  EXPECT_TRUE(wrapped);
+}
+
 TEST_F(Screens, NullTextDrawsNothingAndLeavesTheActor) {
   const u32 a = text_actor(1, 3, 4, "X");
   const actor before = *actor_at(a);
