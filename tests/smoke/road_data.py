@@ -239,7 +239,9 @@ def level_map(level):
     def fill(it):
         first = it.words(0)
         w, h = level["width"], level["height"]
-        header = it.words(0, (w * 256) << 16, (h * 256) << 16, w, h, 0, 0, 0, 0, 0, 0, *([0] * (w * h)))
+        # The map's size in pixels: its blocks' unless the level gives a smaller one.
+        pw, ph = level.get("pixels", (w * 256, h * 256))
+        header = it.words(0, pw << 16, ph << 16, w, h, 0, 0, 0, 0, 0, 0, *([0] * (w * h)))
         # Map blocks: 8-byte header {word, ref}, 64 cells.
         aux = it.words(0)
         cells_of = {}
@@ -403,9 +405,14 @@ def block_cells(rows):
     return [code[ch] for row in rows for ch in row]
 
 
+# The title: a map of one screen, 320 x 240 px (two blocks across, one down, the map's edge
+# inside them), whose tile layer spans it: a frame of two backdrop tiles in a checkerboard,
+# two cells wide at the sides and one at the top and bottom, around the title's pictures.
+TITLE_FRAME = ["=.=.=.=.", ".=      ", "=.      ", ".=      ", "=.      ", ".=      ", "=.      ",
+               ".=.=.=.="]
 TITLE = {
-    "file": "LEVEL.RES", "width": 2, "height": 1,
-    "blocks": {(0, 0): block_cells(["        "] * 8)},
+    "file": "LEVEL.RES", "width": 2, "height": 1, "pixels": (320, 240),
+    "blocks": {(0, 0): block_cells(TITLE_FRAME), (1, 0): block_cells(["=.=.=.=.", ".=.=.=.="] * 4)},
     "cell_records": CELLS, "tile_colours": TILE_COLOURS,
     "definitions": [{"set": title_set}, {"set": font_set}],
     "tracks": [[
