@@ -34,6 +34,7 @@ struct watch {
   std::vector<bool> taken;
   enum { before_verdict, watching, released } verdict = before_verdict;
   i32 verdict_frame = 0;
+  std::string path;  // the player's frames after the verdict
 };
 watch g_watch;
 
@@ -52,12 +53,16 @@ void save(const std::string& name, const tov_renderer_framebuffer& fb) {
     std::fprintf(stderr, "[road] cannot save the picture of %s\n", name.c_str());
 }
 
-void write_landing(const char* line) {
-  const std::string path = g_watch.dir + "/landing.txt";
-  if (FILE* f = std::fopen(path.c_str(), "w")) {
-    std::fputs(line, f);
+void write_file(const std::string& name, const std::string& text) {
+  if (FILE* f = std::fopen((g_watch.dir + "/" + name).c_str(), "w")) {
+    std::fputs(text.c_str(), f);
     std::fclose(f);
   }
+}
+
+void write_landing(const char* line) {
+  write_file("landing.txt", line);
+  write_file("path.txt", g_watch.path);
   g_watch.verdict = watch::released;
 }
 
@@ -81,6 +86,9 @@ void watch_frame(const tov_renderer_framebuffer& fb) {
   bool ground = false;
   for (const i32 s : kGroundStates) ground = ground || a->state == s;
   char line[160];
+  std::snprintf(line, sizeof line, "%2d x=%08X y=%08X state=%d\n", after, static_cast<u32>(a->x),
+                static_cast<u32>(a->y), a->state);
+  g_watch.path += line;
   // Whole pixels: the floor pushes the feet out of it by whole pixels, the fraction of the fall stays.
   if (ground && a->y >> 16 == kLevel3FloorY) {
     std::snprintf(line, sizeof line, "landed %d frames after the verdict: y=%d px, state %d\n", after,

@@ -29,7 +29,9 @@ inline constexpr i32 kLevel3FloorY = 416;
 inline constexpr u32 kLandingFrames = 30;
 
 // Arms the watch: the pictures go to out_dir/<name>.bmp, the landing's line to out_dir/landing.txt
-// ("landed ..." or "did not land ..."). Unarmed, every wrapped routine is the program's own.
+// ("landed ..." or "did not land ..."), and the player's path from the verdict to the landing, a
+// line a frame (position in 16.16 and state), to out_dir/path.txt. Unarmed, every wrapped
+// routine is the program's own.
 void road_watch_arm(const std::string& out_dir);
 
 }  // namespace smoke_road
