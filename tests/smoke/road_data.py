@@ -451,14 +451,18 @@ def hub_map(file, walker_at, path, entrance_level, entrance_id):
 HUB = hub_map("55.BUN", (100, 120), (132, 120), 49, 10)
 HUB_49 = hub_map("49.BUN", (150, 100), (150, 132), 3, 11)
 
-# Level 3: a floor of solid tiles along the map's lower block row (its top at y 416) and a step
-# of one tile at x 512-640; the player starts at x 100, 32 px below its start marker and too far
-# above the floor to be snapped to it, falls onto the floor, Right walks it and X jumps.
+# Level 3: a floor of solid tiles along the map's lower block row (its top at y 416), a wall of
+# one tile at x 192-224 higher than the player jumps, and a step of one tile at x 512-640; the
+# player starts at x 100, 32 px below its start marker and too far above the floor to be snapped
+# to it, falls onto the floor, Right walks it up to the wall, and X jumps beside it. The wall
+# stops the walk before the jump whenever the key script's X comes, so the jump, its verdict and
+# its landing are the same game frames on a loaded machine too.
 FLOOR_BLOCK = block_cells(["        "] * 5 + ["########"] * 3)
+WALL_BLOCK = block_cells(["      # "] * 5 + ["########"] * 3)
 STEP_BLOCK = block_cells(["        "] * 4 + ["====    "] + ["########"] * 3)
 GRAVEYARD = {
     "file": "30.BUN", "width": 4, "height": 2,
-    "blocks": {(0, 0): block_cells(["        "] * 8), (0, 1): FLOOR_BLOCK, (1, 1): FLOOR_BLOCK,
+    "blocks": {(0, 0): block_cells(["        "] * 8), (0, 1): WALL_BLOCK, (1, 1): FLOOR_BLOCK,
                (2, 1): STEP_BLOCK, (3, 1): FLOOR_BLOCK},
     "cell_records": CELLS, "tile_colours": TILE_COLOURS,
     "definitions": [{"set": hud_set}],
