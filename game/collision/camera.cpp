@@ -21,8 +21,10 @@ void camera_clamp_to_map() {
   if (map != 0) {
     const level_map_header* m = guest_rec<level_map_header>(map);
     const i32 w = static_cast<i32>(m->width), h = static_cast<i32>(m->height);
-    if (x >= wsub(w, px(320))) x = wsub(w, px(321));
-    if (y >= wsub(h, px(240))) y = wsub(h, px(241));
+    // Mended: raised to 0 and then clamped, a map no larger than the screen left the camera
+    // before its edge (and the view with it, losing the tile layer); such an axis stays at 0.
+    x = w <= px(320) ? 0 : x >= wsub(w, px(320)) ? wsub(w, px(321)) : x;
+    y = h <= px(240) ? 0 : y >= wsub(h, px(240)) ? wsub(h, px(241)) : y;
   }
   camera_position_x = x, camera_position_y = y;
 }

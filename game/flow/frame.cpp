@@ -46,11 +46,14 @@ void walk(u32 first, u32 last) {
 }
 
 // One axis of the view: the camera without its fraction, raised to 0 and then kept inside the
-// map, in that order, so a map of the screen's width or less starts before its left edge.
+// map, in that order. Mended: on a map no larger than the screen that order put the view one
+// pixel or more before the map's edge, and the tile layer then drew its first block a whole
+// block early, off the screen; such an axis stays at 0.
 i32 clamp_view(i32 camera, u32 extent, i32 screen) {
+  const i32 limit = static_cast<i32>(extent);
+  if (limit <= screen * kPixel) return 0;
   i32 v = camera & ~(kPixel - 1);
   if (v < 0) v = 0;
-  const i32 limit = static_cast<i32>(extent);
   if (v >= limit - screen * kPixel) v = limit - (screen + 1) * kPixel;
   return v;
 }

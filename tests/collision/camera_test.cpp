@@ -116,12 +116,20 @@ TEST_F(Camera, ShakeIsAppliedClampedAndRemoved) {
   EXPECT_EQ(camera_shake_x, 0);
 }
 
-TEST_F(Camera, NarrowMapLeavesTheCameraNegative) {
-  wr32(world().map() + 4, static_cast<u32>(fx(256)));
-  camera_position_x = fx(10), camera_position_y = fx(10);
+// A map no wider than the screen keeps the camera at 0 (raised and then clamped it would end
+// before the map's edge); the other axis is clamped as ever.
+TEST_F(Camera, AMapNoWiderThanTheScreenKeepsTheCameraAtZero) {
+  for (const i32 width : {256, 319, 320}) {
+    wr32(world().map() + 4, static_cast<u32>(fx(width)));
+    camera_position_x = fx(10), camera_position_y = fx(10);
+    camera_apply_shake();
+    EXPECT_EQ(camera_position_x, 0) << width;
+    EXPECT_EQ(camera_position_y, fx(10)) << width;
+  }
+  wr32(world().map() + 4, static_cast<u32>(fx(321)));
+  camera_position_x = fx(10);
   camera_apply_shake();
-  EXPECT_EQ(camera_position_x, fx(256 - 321));
-  EXPECT_EQ(camera_position_y, fx(10));
+  EXPECT_EQ(camera_position_x, 0);
 }
 
 }  // namespace

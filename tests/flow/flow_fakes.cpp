@@ -87,7 +87,9 @@ extern "C" void __wrap__Z20backdrop_make_staticv() { note("backdrop_make_static"
 extern "C" void __wrap__Z22sprite_set_cache_clearv() { note("sprite_set_cache_clear"); }
 extern "C" void __wrap__Z20sprite_graphics_freev() { note("sprite_graphics_free"); }
 extern "C" void __wrap__Z18tile_graphics_freev() { note("tile_graphics_free"); }
-extern "C" void __wrap__Z15tile_draw_layerjjjj(u32, u32, u32 x, u32 y) {
+extern "C" void __real__Z15tile_draw_layerjjjj(u32 map, u32 table, u32 x, u32 y);
+extern "C" void __wrap__Z15tile_draw_layerjjjj(u32 map, u32 table, u32 x, u32 y) {
+  if (g().real_tiles) __real__Z15tile_draw_layerjjjj(map, table, x, y);
   if (g().quiet) return;
   char line[64];
   std::snprintf(line, sizeof line, "tile_draw_layer %u,%u", x >> 16, y >> 16);

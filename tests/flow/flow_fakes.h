@@ -16,8 +16,9 @@ struct calls {
   std::vector<std::string> trace;
   // Behaviours by routine name, run after the call is noted; the argument is the first one.
   std::map<std::string, std::function<void(u32)>> on;
-  u32 text_width = 0;  // 16.16
-  bool quiet = false;  // nothing noted (a test counting allocations)
+  u32 text_width = 0;       // 16.16
+  bool quiet = false;       // nothing noted (a test counting allocations)
+  bool real_tiles = false;  // tile_draw_layer draws as well as being noted
 };
 calls& g();
 void reset();

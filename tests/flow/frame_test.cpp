@@ -18,7 +18,13 @@
 #include "game/platform/display.h"
 #include "game/platform/memory.h"
 #include "game/platform/pad.h"
+#include "game/render/tiles.h"
+#include "game/render/vram_cache.h"
+#include "graphics/display_packet.h"
 #include "graphics/game_words.h"
+
+extern "C" void __real__Z18camera_apply_shakev();
+extern "C" void __real__Z18packet_arena_resetv();
 
 namespace {
 std::atomic<bool> g_count_new{false};
@@ -178,8 +184,10 @@ TEST_F(Frame, TheViewIsClampedToTheMapAndHalfStepsRoundTowardZero) {
       {900 << 16, 900 << 16, 1000, 600, 679, 359},
       {0, 0, 321, 241, 0, 0},
       {1 << 16, 1 << 16, 321, 241, 0, 0},
-      {0, 0, 320, 240, static_cast<u32>(-1), static_cast<u32>(-1)},  // the lower clamp comes first
-      {50 << 16, 50 << 16, 200, 100, static_cast<u32>(-121), static_cast<u32>(-141)},
+      // A map no larger than the screen keeps its view at 0, not 1 px or more before its edge.
+      {0, 0, 320, 240, 0, 0},
+      {50 << 16, 50 << 16, 200, 100, 0, 0},
+      {50 << 16, 50 << 16, 320, 600, 0, 50},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.camera_x << "," << r.camera_y << " in " << r.width << "x"
@@ -206,6 +214,91 @@ TEST_F(Frame, TheViewIsClampedToTheMapAndHalfStepsRoundTowardZero) {
     EXPECT_EQ(view_half_step_y.get(), s.half);
     EXPECT_EQ(parallax_origin_x.get(), view_origin_x.get());
   }
+}
+
+// A map no larger than the screen on an axis keeps its view at 0 on that axis, from the level
+// start through the frame's camera and view clamps, and the tile layer draws block column 0 at
+// x 0 (and block row 0 at y 0): before, such a map's view stood 1 px before its edge and its
+// first block was drawn 255 px to the left. The player starts far right and down, so every
+// axis meets its clamp. Each block shows one tile in its first cell.
+TEST_F(Frame, AMapNoLargerThanTheScreenKeepsItsViewAtZeroAndItsTilesInPlace) {
+  struct row {
+    u32 width, height;                       // px
+    i32 view_x, view_y;                      // px
+    std::vector<std::pair<i32, i32>> tiles;  // where the blocks' first cells are drawn
+  } rows[] = {
+      {319, 239, 0, 0, {{0, 0}, {256, 0}}},     {320, 240, 0, 0, {{0, 0}, {256, 0}}},
+      {321, 241, 0, 0, {{0, 0}, {256, 0}}},     {640, 480, 319, 239, {{193, 17}}},
+      {320, 480, 0, 239, {{0, 17}, {256, 17}}}, {640, 240, 319, 0, {{193, 0}}},
+  };
+  // One 32 x 32 tile of direct colour (no palette), placed in video memory; cell word 1 is
+  // record 1 of group 0, whose first tile word is tile 1.
+  const u32 table = scratch(kTileEntries * sizeof(tile_entry));
+  const u32 picture = scratch(kPictureRects + 2 * sizeof(sprite_picture_rect) + 32 * 32 * 2);
+  sprite_picture pic{};
+  pic.width = pic.height = 32 << 16;
+  pic.flags = 2;
+  pic.slot = 0;
+  guest_write(picture, pic);
+  guest_write(picture + kPictureRects, sprite_picture_rect{36, 32, 32, 0, 0});
+  guest_write(table + sizeof(tile_entry), tile_entry{picture, 0, 0});
+  tile_placement_base = tile_placement_table;
+  guest_write(tile_placement_table, tile_placement{10, 0, 0, 0, 0});
+  const u32 records = scratch(2 * sizeof(tile_cell_record)), groups = scratch(4);
+  tile_cell_record cell{};
+  cell.first = 1;
+  guest_write(records + sizeof(tile_cell_record), cell);
+  wr32(groups, records);
+  flow_fakes::g().real_tiles = true;
+  flow_fakes::g().on["camera_apply_shake"] = [](u32) { __real__Z18camera_apply_shakev(); };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.width << "x" << r.height);
+    const u32 columns = (r.width + 255) / 256, block_rows = (r.height + 255) / 256;
+    const u32 map = scratch(sizeof(level_map_header) + 4 * columns * block_rows);
+    level_map_header h{};
+    h.width = r.width << 16;
+    h.height = r.height << 16;
+    h.width_blocks = columns;
+    h.height_blocks = block_rows;
+    const u32 lists = scratch(8), list = scratch(8);
+    wr32(lists, list);
+    wr32(lists + 4, 0);
+    wr32(list, 0);
+    h.tracks = lists;
+    guest_write(map, h);
+    for (u32 b = 0; b < columns * block_rows; ++b) {
+      const u32 block = scratch(8 + 128);
+      wr16(block + 8, 1);
+      wr32(map + sizeof(level_map_header) + 4 * b, block);
+    }
+    level_data d = guest_read<level_data>(record_);
+    d.map = map;
+    d.tile_pages = groups;
+    d.anim_tiles = table;
+    guest_write(record_, d);
+    flow_fakes::g().on["track_start_keys"] = [&](u32) {
+      player_actor = player_;
+      player_start_x = 2000 << 16;
+      player_start_y = 2000 << 16;
+    };
+    level_init_state(record_);
+    EXPECT_EQ(camera_position_x.get(), r.view_x << 16);
+    EXPECT_EQ(camera_position_y.get(), r.view_y << 16);
+    __real__Z18packet_arena_resetv();
+    fade_in_pending = 0;
+    game_run_frame(record_);
+    EXPECT_EQ(view_origin_x.get(), static_cast<u32>(r.view_x << 16));
+    EXPECT_EQ(view_origin_y.get(), static_cast<u32>(r.view_y << 16));
+    std::vector<std::pair<i32, i32>> drawn;
+    for (u32 at = kBackCurrent.head; at != rd32(kBackCurrent.tail) && drawn.size() < 100;) {
+      at = rd32(at);
+      if (rd8(at + 7) != kPacketSprite) continue;  // the draw-mode packets between them
+      const sprite_packet p = guest_read<sprite_packet>(at);
+      drawn.emplace_back(p.x, p.y);
+    }
+    EXPECT_EQ(drawn, r.tiles);
+  }
+  flow_fakes::g().real_tiles = false;
 }
 
 TEST_F(Frame, AnAbortRequestSendsOrdinaryLevelsToTheTitle) {

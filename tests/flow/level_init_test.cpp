@@ -130,10 +130,13 @@ TEST_F(LevelInit, TheCameraStartsOnThePlayerAndSettlesInSixteenFollows) {
     u32 width, height;     // map px
     i32 camera_x, camera_y;
   } rows[] = {
-      {400, 300, 1000, 600, 240, 132},  {100, 100, 1000, 600, 0, 0},  // raised to 0
-      {990, 590, 1000, 600, 679, 359},                                // kept inside the map
-      {100, 100, 320, 240, -1, -1},  // raised first, then clamped: a small map ends negative
-      {100, 100, 200, 100, -121, -141},
+      {400, 300, 1000, 600, 240, 132},
+      {100, 100, 1000, 600, 0, 0},      // raised to 0
+      {990, 590, 1000, 600, 679, 359},  // kept inside the map
+      // A map no larger than the screen keeps the camera at 0 on that axis.
+      {100, 100, 320, 240, 0, 0},
+      {100, 100, 200, 100, 0, 0},
+      {900, 100, 320, 600, 0, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.start_x << "," << r.start_y << " in " << r.width << "x" << r.height);

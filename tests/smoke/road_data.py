@@ -239,7 +239,9 @@ def level_map(level):
     def fill(it):
         first = it.words(0)
         w, h = level["width"], level["height"]
-        header = it.words(0, (w * 256) << 16, (h * 256) << 16, w, h, 0, 0, 0, 0, 0, 0, *([0] * (w * h)))
+        # The map's size in pixels: its blocks' unless the level gives a smaller one.
+        pw, ph = level.get("pixels", (w * 256, h * 256))
+        header = it.words(0, pw << 16, ph << 16, w, h, 0, 0, 0, 0, 0, 0, *([0] * (w * h)))
         # Map blocks: 8-byte header {word, ref}, 64 cells.
         aux = it.words(0)
         cells_of = {}
@@ -403,9 +405,14 @@ def block_cells(rows):
     return [code[ch] for row in rows for ch in row]
 
 
+# The title: a map of one screen, 320 x 240 px (two blocks across, one down, the map's edge
+# inside them), whose tile layer spans it: a frame of two backdrop tiles in a checkerboard,
+# two cells wide at the sides and one at the top and bottom, around the title's pictures.
+TITLE_FRAME = ["=.=.=.=.", ".=      ", "=.      ", ".=      ", "=.      ", ".=      ", "=.      ",
+               ".=.=.=.="]
 TITLE = {
-    "file": "LEVEL.RES", "width": 2, "height": 1,
-    "blocks": {(0, 0): block_cells(["        "] * 8)},
+    "file": "LEVEL.RES", "width": 2, "height": 1, "pixels": (320, 240),
+    "blocks": {(0, 0): block_cells(TITLE_FRAME), (1, 0): block_cells(["=.=.=.=.", ".=.=.=.="] * 4)},
     "cell_records": CELLS, "tile_colours": TILE_COLOURS,
     "definitions": [{"set": title_set}, {"set": font_set}],
     "tracks": [[
@@ -444,14 +451,18 @@ def hub_map(file, walker_at, path, entrance_level, entrance_id):
 HUB = hub_map("55.BUN", (100, 120), (132, 120), 49, 10)
 HUB_49 = hub_map("49.BUN", (150, 100), (150, 132), 3, 11)
 
-# Level 3: a floor of solid tiles along the map's lower block row (its top at y 416) and a step
-# of one tile at x 512-640; the player starts at x 100, 32 px below its start marker and too far
-# above the floor to be snapped to it, falls onto the floor, Right walks it and X jumps.
+# Level 3: a floor of solid tiles along the map's lower block row (its top at y 416), a wall of
+# one tile at x 192-224 higher than the player jumps, and a step of one tile at x 512-640; the
+# player starts at x 100, 32 px below its start marker and too far above the floor to be snapped
+# to it, falls onto the floor, Right walks it up to the wall, and X jumps beside it. The wall
+# stops the walk before the jump whenever the key script's X comes, so the jump, its verdict and
+# its landing are the same game frames on a loaded machine too.
 FLOOR_BLOCK = block_cells(["        "] * 5 + ["########"] * 3)
+WALL_BLOCK = block_cells(["      # "] * 5 + ["########"] * 3)
 STEP_BLOCK = block_cells(["        "] * 4 + ["====    "] + ["########"] * 3)
 GRAVEYARD = {
     "file": "30.BUN", "width": 4, "height": 2,
-    "blocks": {(0, 0): block_cells(["        "] * 8), (0, 1): FLOOR_BLOCK, (1, 1): FLOOR_BLOCK,
+    "blocks": {(0, 0): block_cells(["        "] * 8), (0, 1): WALL_BLOCK, (1, 1): FLOOR_BLOCK,
                (2, 1): STEP_BLOCK, (3, 1): FLOOR_BLOCK},
     "cell_records": CELLS, "tile_colours": TILE_COLOURS,
     "definitions": [{"set": hud_set}],

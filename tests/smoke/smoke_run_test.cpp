@@ -1,9 +1,13 @@
 // The whole program end to end on a game-shaped executable built by a real toolchain, with the
 // data folder of the road written by tests/smoke/road_data.py: start-up checks the image against
 // this build's supported digest, the game boots into its title level and plays its frames, and
-// the smoke deadline prints the scene and verdict lines, saves the screenshot and exits 0.
+// the smoke deadline prints the scene and verdict lines, saves the screenshot and exits 0. Along
+// the road, the pictures at its points and the player's path down from its jump in level 3 equal
+// their references in tests/smoke/references (after an intended change, TOV_SMOKE_RECORD=1
+// records them again), and the player lands on level 3's floor.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -16,6 +20,7 @@
 #include "game/routine_addresses.h"
 #include "runtime/recomp.h"
 #include "smoke/road_image.h"
+#include "smoke/road_watch.h"
 #include "support/guest.h"
 #include "support/process.h"
 
@@ -45,6 +50,83 @@ constexpr u32 kTitleInit = 0x41C100, kTitleStep = 0x41C110;
   const auto r = run_process(args);
   EXPECT_EQ(r.status, 0) << r.err;
   return r.status == 0 ? std::atoi(r.out.c_str()) : 0;
+}
+
+// Where the road's references are, and whether this run records them instead of comparing.
+const std::string kReferences = std::string(TOV_SOURCE_DIR) + "/tests/smoke/references";
+bool recording() {
+  const char* v = std::getenv("TOV_SMOKE_RECORD");
+  return v && v[0] && std::string(v) != "0";
+}
+const std::string kRecordAgain = std::string("TOV_SMOKE_RECORD=1 ") + TOV_TEST_BINARY_DIR +
+                                 "/tov_tests_smoke --gtest_filter='SmokeRun.VerifiedAutoplay*'";
+
+// Recording: `seen` becomes the reference `want` (a picture through ImageMagick, as PNG). Else
+// false when there is no reference, which fails naming `what`.
+bool record_or_find(const std::string& what, const std::string& seen, const std::string& want, bool picture) {
+  if (recording()) {
+    std::filesystem::create_directories(kReferences);
+    if (picture) {
+      const auto r = run_process({find_tool("convert"), seen, "-strip", "png24:" + want});
+      EXPECT_EQ(r.status, 0) << r.err;
+    } else {
+      std::filesystem::copy_file(seen, want, std::filesystem::copy_options::overwrite_existing);
+    }
+    std::fprintf(stderr, "[road] recorded %s\n", want.c_str());
+    return false;
+  }
+  if (std::filesystem::exists(want)) return true;
+  ADD_FAILURE() << what << " has no reference " << want << "; record it with: " << kRecordAgain;
+  return false;
+}
+
+// Each point's picture, as the watch saved it in `seen`, against its reference: ImageMagick counts
+// the pixels they differ in. A differing picture is kept beside the build for review.
+[[maybe_unused]] void judge_pictures(const std::string& seen) {
+  for (const smoke_road::road_point& p : smoke_road::road_points()) {
+    const std::string got = seen + "/" + p.name + ".bmp", want = kReferences + "/" + p.name + ".png";
+    const std::string where =
+        std::string("the road's point '") + p.name + "' (level " + std::to_string(p.level) +
+        (p.frame == smoke_road::kAtVerdict ? ", at the verdict)"
+                                           : ", frame " + std::to_string(p.frame) + ")");
+    if (!std::filesystem::exists(got)) {
+      ADD_FAILURE() << where << " was never reached";
+      continue;
+    }
+    if (!record_or_find(where, got, want, true)) continue;
+    const auto r = run_process({find_tool("compare"), "-metric", "AE", got, want, "null:"});
+    if (r.status == 0 && r.err == "0") continue;
+    const std::string kept = std::string(TOV_TEST_BINARY_DIR) + "/smoke_seen_" + p.name + ".bmp";
+    std::filesystem::copy_file(got, kept, std::filesystem::copy_options::overwrite_existing);
+    ADD_FAILURE() << where << ": the picture differs from " << want << " (ImageMagick: " << r.err
+                  << " pixels differ); the picture seen is kept at " << kept
+                  << ". After an intended change of the picture, re-record with: " << kRecordAgain;
+  }
+}
+
+// The player's path from the verdict to the landing against its reference, naming the first frame
+// that differs.
+[[maybe_unused]] void judge_path(const std::string& seen) {
+  const std::string got = seen + "/path.txt", want = kReferences + "/level3_landing_path.txt";
+  const std::string what = "the player's path in level 3 from the verdict to the landing";
+  if (!std::filesystem::exists(got)) {
+    ADD_FAILURE() << what << " was not watched";
+    return;
+  }
+  if (!record_or_find(what, got, want, false)) return;
+  std::istringstream a(read_file(got)), b(read_file(want));
+  std::string x, y;
+  for (int line = 1;; ++line) {
+    const bool more_seen = static_cast<bool>(std::getline(a, x)),
+               more_want = static_cast<bool>(std::getline(b, y));
+    if (!more_seen && !more_want) return;
+    if (more_seen && more_want && x == y) continue;
+    if (!more_seen) x = "(its end)";
+    if (!more_want) y = "(its end)";
+    ADD_FAILURE() << what << " differs from " << want << " at its line " << line << ": seen '" << x
+                  << "', reference '" << y << "'. After an intended change, re-record with: " << kRecordAgain;
+    return;
+  }
 }
 
 // The road's image with the title controller's handlers at those places.
@@ -130,11 +212,16 @@ TEST_F(SmokeRun, TheGameBootsPlaysItsTitleLevelUntilTheSmokeDeadline) {
 // The key script's road: the two opening movies, then X on the title opens the Video Deck menu, which the
 // harness confirms (a new game); on the hub Right walks to the entrance of level 49 and X enters it; on level
 // 49 Down walks to the entrance of level 3 and X enters it; in level 3 Right walks and X jumps, and the
-// verdict passes as soon as the player has moved far enough across and up.
+// verdict passes as soon as the player has moved far enough across and up. The road's watch takes the
+// picture at each of its points and holds the verdict back until the player has come down from the jump:
+// each picture must equal its reference in tests/smoke/references, the player must stand on the floor
+// again within a second of game frames, and its path down must be its reference's to the 16.16 unit.
 TEST_F(SmokeRun, VerifiedAutoplayPlaysTheRoadIntoLevel3AndPasses) {
-  const std::string shot = folder + "/level3.bmp";
-  EXPECT_EXIT(run({"--data", folder, "--headless", "--skip-movies", "--autoplay", "--verify-gameplay",
-                   "--smoke-seconds", "120", "--screenshot", shot}),
+  const std::string shot = folder + "/level3.bmp", seen = folder + "/road";
+  std::filesystem::create_directories(seen);
+  EXPECT_EXIT((smoke_road::road_watch_arm(seen),
+               run({"--data", folder, "--headless", "--skip-movies", "--autoplay", "--verify-gameplay",
+                    "--smoke-seconds", "120", "--screenshot", shot})),
               testing::ExitedWithCode(0),
               "\\[movie\\] opened OPEN.AVI \\(80x60\\)\n(.*\n)*"
               "\\[movie\\] opened LOGO.AVI \\(80x60\\)\n(.*\n)*"
@@ -146,6 +233,11 @@ TEST_F(SmokeRun, VerifiedAutoplayPlaysTheRoadIntoLevel3AndPasses) {
               "\\[smoke\\] first-graveyard=PASS level-index=3 frames=[0-9]+ changes=[0-9]+\n");
   // The level's floor, the player and the HUD: more than one colour.
   EXPECT_GT(colours_in(shot), 1);
+  judge_pictures(seen);
+  judge_path(seen);
+  const std::string landing = read_file(seen + "/landing.txt");
+  EXPECT_EQ(landing.rfind("landed ", 0), 0u) << "level 3, after the jump: the player "
+                                             << (landing.empty() ? "was not watched to the end\n" : landing);
 }
 
 #endif
