@@ -44,9 +44,9 @@ struct tov_register_file {
   alignas(16) u8 xmm[8][16];
 };
 
-// The live register file: one record on its own cache lines, so that the stores of a load
-// (every host-to-guest call makes one) fill a few lines in order instead of scattered words.
-// Recompiled code names its fields.
+// The live register file: one record starting a cache line, so that the stores of a load (every
+// host-to-guest call makes one) fill six lines in order instead of scattered words. Recompiled
+// code names its fields.
 extern tov_register_file g_live_regs;
 inline constexpr u32 &g_eax = g_live_regs.eax, &g_ecx = g_live_regs.ecx, &g_edx = g_live_regs.edx,
                      &g_esp = g_live_regs.esp, &g_ebx = g_live_regs.ebx, &g_esi = g_live_regs.esi,
