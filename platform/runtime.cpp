@@ -20,7 +20,10 @@
 
 namespace {
 
-pthread_mutex_t g_machine_mutex = PTHREAD_MUTEX_INITIALIZER;
+// The machine lock: 0 free, 1 held, 2 held and a thread may be asleep on it. Every host-to-guest
+// call from outside the machine takes and releases it, so the free path is one compare-exchange
+// and one exchange, without a mutex's bookkeeping; a waiter sleeps on the word itself.
+std::atomic<u32> g_machine_word{0};
 
 constexpr size_t kThreadStack = 0x800000;
 constexpr u64 kMaxSleepPieceMs = 0xFFFFFFFEull;
@@ -111,11 +114,22 @@ void tov_wake_wait(tov_wake_cell* cell, u64 seen, u64 timeout_us) {
 
 void tov_mutex_unlock(tov_mutex_cell* cell) { pthread_mutex_unlock(cell_lock(cell)); }
 
-void tov_runtime_machine_lock() { pthread_mutex_lock(&g_machine_mutex); }
+void tov_runtime_machine_lock() {
+  if (tov_runtime_machine_try_lock()) return;
+  // Marked as waited on before each sleep, so the holder's release wakes a sleeper.
+  while (g_machine_word.exchange(2, std::memory_order_acquire) != 0)
+    g_machine_word.wait(2, std::memory_order_relaxed);
+}
 
-bool tov_runtime_machine_try_lock() { return pthread_mutex_trylock(&g_machine_mutex) == 0; }
+bool tov_runtime_machine_try_lock() {
+  u32 free = 0;
+  return g_machine_word.compare_exchange_strong(free, 1, std::memory_order_acquire,
+                                                std::memory_order_relaxed);
+}
 
-void tov_runtime_machine_unlock() { pthread_mutex_unlock(&g_machine_mutex); }
+void tov_runtime_machine_unlock() {
+  if (g_machine_word.exchange(0, std::memory_order_release) == 2) g_machine_word.notify_one();
+}
 
 int tov_runtime_spin_limit() { return 1000; }
 

@@ -13,19 +13,8 @@
 #include "runtime/memory.h"
 #include "runtime/win32_records.h"
 
-u32 g_eax = 0, g_ecx = 0, g_edx = 0, g_esp = 0, g_ebx = 0, g_esi = 0, g_edi = 0, g_ebp = 0;
-u32 g_fs_base = 0, g_gs_base = 0;
-u32 g_cur_func = 0;
-u32 g_flag_k = 0, g_flag_a = 0, g_flag_b = 0, g_flag_cf = 0;
-u32 g_mxcsr = 0x1F80;
-u16 g_cs = 0, g_ds = 0, g_es = 0, g_fs = 0, g_gs = 0, g_ss = 0;
-const char* g_cur_import = nullptr;
-double g_st[8] = {};
+alignas(64) tov_register_file g_live_regs = {.mxcsr = 0x1F80, .fpu_cw = 0x27F};
 i64 g_st_i64[8] = {};
-u32 g_fp_top = 0;
-u16 g_fpu_cw = 0x27F;
-u8 g_mm[8][8] = {};
-u8 g_xmm[8][16] = {};
 
 constinit thread_local tov_machine_thread g_ms = {};
 constinit thread_local u32 g_block_gen = 0;

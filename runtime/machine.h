@@ -44,20 +44,27 @@ struct tov_register_file {
   alignas(16) u8 xmm[8][16];
 };
 
-// The live register file.
-extern u32 g_eax, g_ecx, g_edx, g_esp, g_ebx, g_esi, g_edi, g_ebp;
-extern u32 g_fs_base, g_gs_base;
-extern u32 g_cur_func;
-extern u32 g_flag_k, g_flag_a, g_flag_b, g_flag_cf;
-extern u32 g_mxcsr;
-extern u16 g_cs, g_ds, g_es, g_fs, g_gs, g_ss;
-extern const char* g_cur_import;
-extern double g_st[8];
+// The live register file: one record starting a cache line, so that the stores of a load (every
+// host-to-guest call makes one) fill six lines in order instead of scattered words. Recompiled
+// code names its fields.
+extern tov_register_file g_live_regs;
+inline constexpr u32 &g_eax = g_live_regs.eax, &g_ecx = g_live_regs.ecx, &g_edx = g_live_regs.edx,
+                     &g_esp = g_live_regs.esp, &g_ebx = g_live_regs.ebx, &g_esi = g_live_regs.esi,
+                     &g_edi = g_live_regs.edi, &g_ebp = g_live_regs.ebp;
+inline constexpr u32 &g_fs_base = g_live_regs.fs_base, &g_gs_base = g_live_regs.gs_base;
+inline constexpr u32& g_cur_func = g_live_regs.cur_func;
+inline constexpr u32 &g_flag_k = g_live_regs.flag_k, &g_flag_a = g_live_regs.flag_a,
+                     &g_flag_b = g_live_regs.flag_b, &g_flag_cf = g_live_regs.flag_cf;
+inline constexpr u32& g_mxcsr = g_live_regs.mxcsr;
+inline constexpr u16 &g_cs = g_live_regs.cs, &g_ds = g_live_regs.ds, &g_es = g_live_regs.es,
+                     &g_fs = g_live_regs.fs, &g_gs = g_live_regs.gs, &g_ss = g_live_regs.ss;
+inline constexpr const char*& g_cur_import = g_live_regs.cur_import;
+inline constexpr double (&g_st)[8] = g_live_regs.st;
 extern i64 g_st_i64[8];  // exact integer copies kept by recompiled code; not saved
-extern u32 g_fp_top;
-extern u16 g_fpu_cw;
-extern u8 g_mm[8][8];
-extern u8 g_xmm[8][16];
+inline constexpr u32& g_fp_top = g_live_regs.fp_top;
+inline constexpr u16& g_fpu_cw = g_live_regs.fpu_cw;
+inline constexpr u8 (&g_mm)[8][8] = g_live_regs.mm;
+inline constexpr u8 (&g_xmm)[8][16] = g_live_regs.xmm;
 
 // The per-host-thread machine block.
 struct tov_machine_thread {

@@ -6,7 +6,8 @@
 //     u32 actor_spawn(u32 type, u32 x, u32 y) { ... }
 //     RECOMP_CDECL(0x41A2C0, actor_spawn);
 //     RECOMP_STDCALL(0x401230, app_window_proc);      // callee pops its arguments
-//     RECOMP_REGS(0x40BEEF, pad_read, &g_eax, &g_ecx);  // arguments in registers
+//     RECOMP_REGS(0x40BEEF, pad_read, &tov_register_file::eax,  // arguments in registers
+//                 &tov_register_file::ecx);
 // Calls between game functions are plain C++ calls. A call through a guest address held in
 // data goes through recomp_icall; a call of an emulated Windows function from game or host
 // code inside the machine goes through win32_call<"Name">(args...).
@@ -178,17 +179,17 @@ void recomp_stdcall() {
 }
 
 namespace hle_detail {
-template <u32*... Regs>
+template <u32 tov_register_file::*... Regs>
 struct regs_caller {
   template <class R, class... A>
   static R call(R (*f)(A...)) {
     static_assert(sizeof...(A) == sizeof...(Regs), "one register per parameter");
-    return f(arg_cast<A>(*Regs)...);
+    return f(arg_cast<A>(g_live_regs.*Regs)...);
   }
 };
 }  // namespace hle_detail
 
-template <auto F, u32 VA, u32*... Regs>
+template <auto F, u32 VA, u32 tov_register_file::*... Regs>
 void recomp_regs() {
   g_cur_func = VA;
   const u32 esp = g_esp;
@@ -212,7 +213,8 @@ void recomp_entry_of() {
   static const recomp_registrar TOV_CAT(tov_recomp_reg_, __LINE__) { va, fn, name }
 #define RECOMP_CDECL(va, fn) RECOMP_REGISTER(va, (&recomp_cdecl<fn, va>), #fn)
 #define RECOMP_STDCALL(va, fn) RECOMP_REGISTER(va, (&recomp_stdcall<fn, va>), #fn)
-// RECOMP_REGS(va, fn, &g_eax, &g_ecx): parameters from those registers, in order.
+// RECOMP_REGS(va, fn, &tov_register_file::eax, &tov_register_file::ecx): parameters from those
+// registers of the live file, in order.
 #define RECOMP_REGS(va, fn, ...) RECOMP_REGISTER(va, (&recomp_regs<fn, va, __VA_ARGS__>), #fn)
 // RECOMP_CDECL_AT_BOOT(locate, fn): a cdecl routine at the address u32 locate() reads at boot.
 #define RECOMP_CDECL_AT_BOOT(locate, fn)                                   \

@@ -41,6 +41,25 @@ TEST(RuntimePrimitives, RacingThreadsShareOneLockPerCell) {
   }
 }
 
+// The machine lock is not recursive, and a thread asleep on it wakes when it is released.
+TEST(RuntimePrimitives, TheMachineLockWakesAThreadAsleepOnIt) {
+  ASSERT_TRUE(tov_runtime_machine_try_lock());
+  EXPECT_FALSE(tov_runtime_machine_try_lock());
+  std::atomic<bool> taken{false};
+  std::thread waiter([&] {
+    tov_runtime_machine_lock();
+    taken = true;
+    tov_runtime_machine_unlock();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(taken);
+  tov_runtime_machine_unlock();
+  waiter.join();
+  EXPECT_TRUE(taken);
+  ASSERT_TRUE(tov_runtime_machine_try_lock());
+  tov_runtime_machine_unlock();
+}
+
 TEST(RuntimePrimitives, UnlockOfAFreshCellCreatesItsLock) {
   tov_mutex_cell cell = nullptr;
   tov_mutex_unlock(&cell);

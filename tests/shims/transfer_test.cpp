@@ -34,7 +34,7 @@ u32 t_regs(u32 a, u32 c) {
   g_inside_func = g_cur_func;
   return a * 100 + c;
 }
-RECOMP_REGS(0x410000, t_regs, &g_eax, &g_ecx);
+RECOMP_REGS(0x410000, t_regs, &tov_register_file::eax, &tov_register_file::ecx);
 
 // A recompiled function written the raw way: its indirect jump tail-calls the stdcall
 // function, whose RET consumes the marker and arguments this function was entered with.
