@@ -1,16 +1,21 @@
 #include "smoke/road_watch.h"
 
+#include <atomic>
 #include <cstdio>
 
+#include "frontend/autoplay.h"
 #include "frontend/gameplay.h"
 #include "game/actors/actor.h"
 #include "game/actors/actor_words.h"
 #include "game/flow/flow.h"
+#include "game/platform/display.h"
 #include "graphics/game_words.h"
 #include "graphics/renderer.h"
 #include "runtime/guest_mem.h"
 #include "runtime/machine.h"
 #include "runtime/services.h"
+
+extern "C" int __real__Z13hle_input_keyijj(int down, u32 key, u32 scan);
 
 namespace smoke_road {
 
@@ -37,6 +42,17 @@ struct watch {
   std::string path;  // the player's frames after the verdict
 };
 watch g_watch;
+// Game frames paced since the watch was armed.
+std::atomic<u32> g_game_frames{0};
+// The shortest press of the key script (300 ms) in game frames. On a loaded machine the game
+// thread falls behind the wall clock the script runs on, and a release would come after fewer
+// frames: the jump's boost would end early and the jump, its verdict and its landing move.
+constexpr u32 kShortestPressFrames = 300 / kFramePeriodMs;
+struct pending_release {
+  u32 key, scan, due;  // due: a count of g_game_frames
+};
+std::vector<pending_release> g_releases;  // the monitor's thread only
+u32 g_pressed_at[256];                    // per virtual key, a count of g_game_frames
 
 struct machine_held {
   machine_held() { mach_enter(); }
@@ -125,15 +141,30 @@ int watch_verdict() {
 
 }  // namespace
 
+void send_due_releases() {
+  const u32 now = g_game_frames.load(std::memory_order_relaxed);
+  for (size_t i = 0; i < g_releases.size();) {
+    if (static_cast<i32>(now - g_releases[i].due) < 0) {
+      ++i;
+      continue;
+    }
+    __real__Z13hle_input_keyijj(0, g_releases[i].key, g_releases[i].scan);
+    g_releases.erase(g_releases.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 void road_watch_arm(const std::string& out_dir) {
   g_watch = watch{};
   g_watch.armed = true;
   g_watch.dir = out_dir;
   g_watch.taken.assign(road_points().size(), false);
+  g_game_frames = 0;
+  g_releases.clear();
 }
 
 }  // namespace smoke_road
 
+using smoke_road::g_game_frames;
 using smoke_road::g_watch;
 
 extern "C" void __real__Z13observe_framePK24tov_renderer_framebuffer(const tov_renderer_framebuffer* fb);
@@ -146,6 +177,7 @@ extern "C" int __real__Z19tov_gameplay_passedPK25tov_gameplay_record_statejj(
     const tov_gameplay_record_state* r, u32 level, u32 player);
 extern "C" int __wrap__Z19tov_gameplay_passedPK25tov_gameplay_record_statejj(
     const tov_gameplay_record_state* r, u32 level, u32 player) {
+  if (g_watch.armed) smoke_road::send_due_releases();
   const int passed = __real__Z19tov_gameplay_passedPK25tov_gameplay_record_statejj(r, level, player);
   return g_watch.armed && passed ? smoke_road::watch_verdict() : passed;
 }
@@ -155,5 +187,22 @@ extern "C" int __wrap__Z19tov_gameplay_passedPK25tov_gameplay_record_statejj(
 extern "C" u32 __real__Z18display_pace_framev();
 extern "C" u32 __wrap__Z18display_pace_framev() {
   const u32 draw = __real__Z18display_pace_framev();
-  return g_watch.armed ? 1 : draw;
+  if (!g_watch.armed) return draw;
+  g_game_frames.fetch_add(1, std::memory_order_relaxed);
+  return 1;
+}
+
+// While the road is watched a key the script presses stays down for at least its shortest press
+// in game frames: a release that comes sooner waits for the monitor's next look.
+extern "C" int __wrap__Z13hle_input_keyijj(int down, u32 key, u32 scan) {
+  if (!g_watch.armed || key >= 256) return __real__Z13hle_input_keyijj(down, key, scan);
+  const u32 now = g_game_frames.load(std::memory_order_relaxed);
+  if (down) {
+    smoke_road::g_pressed_at[key] = now;
+    return __real__Z13hle_input_keyijj(down, key, scan);
+  }
+  const u32 due = smoke_road::g_pressed_at[key] + smoke_road::kShortestPressFrames;
+  if (static_cast<i32>(now - due) >= 0) return __real__Z13hle_input_keyijj(down, key, scan);
+  smoke_road::g_releases.push_back({key, scan, due});
+  return 0;
 }

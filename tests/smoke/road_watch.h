@@ -33,5 +33,7 @@ inline constexpr u32 kLandingFrames = 30;
 // line a frame (position in 16.16 and state), to out_dir/path.txt. Unarmed, every wrapped
 // routine is the program's own.
 void road_watch_arm(const std::string& out_dir);
+// Sends the key releases the watch held back until their press had lasted its game frames.
+void send_due_releases();
 
 }  // namespace smoke_road
