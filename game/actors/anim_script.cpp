@@ -88,6 +88,10 @@ struct opcode_slot {
 };
 opcode_slot g_opcode_slots[kAnimOpcodes];
 
+// A spawn as units of the actor's frame's work: the pool's record set up and placed, or a refused
+// type's line, each about the time of 60 opcodes.
+constexpr u32 kSpawnUnits = 64;
+
 // Operand bytes each body reads after its opcode byte (debug_text reads its text as well).
 constexpr u32 kLongestOperands = 4;
 constexpr u32 operand_bytes(u32 op) {
@@ -533,6 +537,7 @@ enum class flow { go, yield, stop };
         const u32 made =
             n == 0 ? actor_spawn(type, r->x, r->y, r->sprite_set) : actor_spawn_defined(type, r->x, r->y, d);
         if (made != 0) actor_place_after(made, s.a);
+        script_work_done(kSpawnUnits);
         return made;
       });
       if (spawned != 0) {

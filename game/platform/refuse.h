@@ -1,5 +1,7 @@
 // The lines the game's subsystems write for level data they refuse or skip, "[tag] text" on
-// standard error, and the end of the game for data it refuses (the status of refused data).
+// standard error, and the end of the game for data it refuses (the status of refused data). A line
+// the same as the one before is counted, not written again; the count comes before the next other
+// line, or at the end.
 #pragma once
 
 #include <cstdarg>

@@ -252,9 +252,27 @@ TEST_F(Nested, StepsStartedByACommandAreChargedToTheActorsFrame) {
   const std::string err = testing::internal::GetCapturedStderr();
   const u32 spawned = actor_at(a)->next;  // placed just after its spawner
   ASSERT_EQ(actor_at(spawned)->type, static_cast<i32>(kTriggered));
-  // Three opcodes before the removal, then four a count for the rest of the frame's.
-  EXPECT_EQ(script_field(spawned, 0), static_cast<i32>((kScriptStepLimit - 3 + 1) / 4));
+  // Three opcodes and the spawn's 64 units before the removal, then four a count for the rest
+  // of the frame's.
+  EXPECT_EQ(script_field(spawned, 0), static_cast<i32>((kScriptStepLimit - 3 - 64 + 1) / 4));
   EXPECT_EQ(script_field(a, 0), 0) << "nothing was left to the removing thread";
+  EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
+}
+
+TEST_F(Nested, ARefusedSpawnInALoopIsChargedItsWorkAndWritesItsLineOnce) {
+  // A spawn of a type past the executable's table, and a jump back: 64 units for the spawn and
+  // one for each opcode a loop.
+  const u32 loop = place(code().op("spawn").w16(0xFFFF).b(0).op("jump").w16(-5));
+  const u32 a = spawn();
+  testing::internal::CaptureStderr();
+  anim_script_execute(a, a + offsetof(actor, script_main), loop);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string line = "[actors] actor type 65535 lies outside the executable; spawn refused\n";
+  const u64 spawns = (kScriptStepLimit + 65) / 66;  // the last one before its jump
+  EXPECT_EQ(err.find(line), err.rfind(line)) << "written once";
+  EXPECT_NE(err.find(line + "[actors] the line above came " + std::to_string(spawns - 1) + " more times\n"),
+            std::string::npos)
+      << err.substr(0, 500);
   EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
 }
 
@@ -401,7 +419,8 @@ TEST_F(Nested, EmptyingTheListsLeavesEveryRecordFreeWhateverTheTriggerLinksDo) {
     testing::internal::CaptureStderr();
     actor_remove_all();
     testing::internal::GetCapturedStderr();
-    for (u32 n = 0; n < kActorLists; ++n) EXPECT_EQ(rd32(actor_lists.get(n).head), 0u) << "list " << n << " is empty";
+    for (u32 n = 0; n < kActorLists; ++n)
+      EXPECT_EQ(rd32(actor_lists.get(n).head), 0u) << "list " << n << " is empty";
     u32 free_records = 0;
     for (u32 node = rd32(actor_free_list); rd32(node) != 0 && free_records <= kActorPoolSize;
          node = rd32(node))
