@@ -1,7 +1,7 @@
 // The animation scripts on byte-code, opcode table, links and fields from the input: 100
 // steps of a few script-driven actors stay inside guest memory, never hang and leave the
 // pool whole.
-// Rate: a script that never yields runs 2^20 opcodes, the step limit, each time it is stepped.
+// Rate: a script that never yields does 2^20 units of work, the frame's bound, each time it is stepped.
 #include "script_world.h"
 
 namespace {
