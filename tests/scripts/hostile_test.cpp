@@ -308,8 +308,9 @@ TEST_F(Nested, AToggleLoopStopsAtTheFramesBoundWhateverTheMapSize) {
     EXPECT_LE(toggles * work, kScriptStepLimit) << "within the frame's count";
     EXPECT_GT((toggles + 1) * work, kScriptStepLimit) << "and up to it";
     EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
-    if (toggles == 0)
+    if (toggles == 0) {
       EXPECT_NE(err.find("more work than the actor's frame has left"), std::string::npos) << err;
+    }
   }
 }
 
