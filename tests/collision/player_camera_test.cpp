@@ -195,7 +195,8 @@ struct look_case {
 std::ostream& operator<<(std::ostream& o, const look_case& c) {
   return o << "mode " << c.mode << " state " << c.state << " orientation " << c.orientation;
 }
-// Both ways: the player ahead of the middle on the side it walks from; one way only: the middle.
+// Looking ahead, the view holds the player behind the middle, so that more of the way ahead
+// shows; looking one way only, at the middle.
 constexpr band_px kAheadRight{88, 96}, kAheadLeft{224, 232};
 constexpr band_px kPlainRight{152, 160}, kPlainLeft{160, 168};
 
