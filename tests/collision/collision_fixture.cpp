@@ -46,7 +46,7 @@ void CollisionTest::mask(u32 t, u32 bits) { collision_masks.set(t, bits); }
 void CollisionTest::SetUp() {
   GameTest::SetUp();
   calls() = log{};
-  world_ = std::make_unique<tov_test::tile_world>();
+  world_ = std::make_unique<tov_test::tile_world>(map_blocks_wide_);
   collision_init();
 }
 

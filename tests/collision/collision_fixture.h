@@ -69,6 +69,7 @@ class CollisionTest : public tov_test::GameTest {
   tov_test::tile_world& world() { return *world_; }
   // Sets collision_masks[t].
   static void mask(u32 t, u32 bits);
+  u32 map_blocks_wide_ = 2;  // the map's width in blocks of 256 px, read by SetUp
   std::unique_ptr<tov_test::tile_world> world_;
 };
 

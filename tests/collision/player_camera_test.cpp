@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
+
 #include "collision_fixture.h"
 #include "game/actors/actor.h"
 #include "game/collision/camera.h"
 #include "game/collision/pending.h"
+#include "game/movement/movement.h"
 
 namespace collision_test {
 namespace {
@@ -175,6 +179,144 @@ TEST_F(PlayerCamera, TargetLinesAndTheMiddleMode) {
   EXPECT_EQ(camera_position_x, fx(120));
   EXPECT_EQ(camera_position_y, fx(120));
 }
+
+// The horizontal look-ahead of modes 0 and 1, judged by where the view holds the player, on a
+// map 2048 px wide so that the clamp stays out of the way.
+struct band_px {
+  i32 low, high;
+};
+struct look_case {
+  u32 mode;
+  i32 state;
+  u32 orientation;  // the code player_orientation answers
+  band_px right;    // the band that holds the player walking right
+  band_px left;     // and walking left
+};
+std::ostream& operator<<(std::ostream& o, const look_case& c) {
+  return o << "mode " << c.mode << " state " << c.state << " orientation " << c.orientation;
+}
+// Looking ahead, the view holds the player behind the middle, so that more of the way ahead
+// shows; looking one way only, at the middle.
+constexpr band_px kAheadRight{88, 96}, kAheadLeft{224, 232};
+constexpr band_px kPlainRight{152, 160}, kPlainLeft{160, 168};
+
+class CameraLookAhead : public PlayerCamera {
+ protected:
+  static constexpr u32 kCaseWord = 0x00401234;  // a case word of the fake image's code
+  static constexpr i32 kNoFollow = INT32_MIN;
+  CameraLookAhead() { map_blocks_wide_ = 8; }
+  void SetUp() override {
+    PlayerCamera::SetUp();
+    player_x_ = 1000;
+    actor_at(player_)->x = fx(player_x_);
+    camera_player_previous_x = fx(player_x_);
+    camera_position_x = fx(player_x_ - 160), camera_position_y = fx(150);
+    // The image's bands before any switch: the active band and the two next ones.
+    set_band(camera_band_x, {fx(150), fx(170)});
+    set_band(camera_next_left, {fx(200), fx(210)});
+    set_band(camera_next_right, {fx(100), fx(110)});
+  }
+  void TearDown() override {
+    orientation_known_cases().clear();
+    PlayerCamera::TearDown();
+  }
+  // player_orientation answers `code` in modes 0 and 1: the image's case word for them names
+  // the quarter-turn method, whose table holds the code for the player's angle 0.
+  static void orientation(u32 code) {
+    for (u32 m = 0; m < 2; ++m) wr32(orientation_mode_table + 4 * m, kCaseWord);
+    orientation_known_cases() = {{kCaseWord, orientation_method::quadrant}};
+    wr32(camera_quadrant_table, code);
+  }
+  struct walked {
+    i32 first_follow;  // the player's screen x on the first frame the view moved
+    i32 held;          // the player's screen x after the last frame
+  };
+  // `frames` frames of `step` px each in state s; screen x in 16.16.
+  walked walk(i32 s, i32 step, int frames) {
+    walked w{kNoFollow, 0};
+    for (int f = 0; f < frames; ++f) {
+      move(step, 0);
+      player_x_ += step;
+      const i32 sx = actor_at(player_)->x - camera_position_x.get();
+      frame(s);
+      if (w.first_follow == kNoFollow && camera_motion_x != 0) w.first_follow = sx;
+    }
+    w.held = actor_at(player_)->x - camera_position_x.get();
+    return w;
+  }
+  // Where the view holds the player after a walk, and the camera x that makes it so.
+  void expect_held(const walked& w, i32 screen_px) {
+    EXPECT_EQ(w.held, fx(screen_px));
+    EXPECT_EQ(camera_position_x, fx(player_x_ - screen_px));
+  }
+  i32 player_x_ = 0;  // px
+};
+
+class CameraLookAheadBands : public CameraLookAhead, public ::testing::WithParamInterface<look_case> {};
+
+TEST_P(CameraLookAheadBands, HoldThePlayerWalkingEachWay) {
+  const look_case c = GetParam();
+  state(c.state, c.mode);
+  orientation(c.orientation);
+  // A long walk right ends with the player on the right band's high line.
+  expect_held(walk(c.state, 2, 60), c.right.high);
+  // Stepping back (too little to switch bands) the view stays until the player passes the low
+  // line, then holds it there; and forward again up to the high line.
+  walked w = walk(c.state, -1, 12);
+  EXPECT_EQ(w.first_follow, fx(c.right.low - 1));
+  expect_held(w, c.right.low);
+  w = walk(c.state, 1, 20);
+  EXPECT_EQ(w.first_follow, fx(c.right.high + 1));
+  expect_held(w, c.right.high);
+  // The same on the left band after a long walk left.
+  expect_held(walk(c.state, -2, 100), c.left.low);
+  w = walk(c.state, 1, 12);
+  EXPECT_EQ(w.first_follow, fx(c.left.high + 1));
+  expect_held(w, c.left.high);
+  w = walk(c.state, -1, 20);
+  EXPECT_EQ(w.first_follow, fx(c.left.low - 1));
+  expect_held(w, c.left.low);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModesZeroAndOne, CameraLookAheadBands,
+                         ::testing::Values(look_case{0, 2, 0, kAheadRight, kAheadLeft},
+                                           look_case{1, 2, 0, kAheadRight, kAheadLeft},
+                                           // Code 6 looks left only, code 10 right only.
+                                           look_case{0, 2, 6, kPlainRight, kAheadLeft},
+                                           look_case{1, 2, 6, kPlainRight, kAheadLeft},
+                                           look_case{0, 2, 10, kAheadRight, kPlainLeft},
+                                           look_case{1, 2, 10, kAheadRight, kPlainLeft},
+                                           // State 8 looks both ways whatever the code.
+                                           look_case{0, 8, 6, kAheadRight, kAheadLeft},
+                                           look_case{1, 8, 10, kAheadRight, kAheadLeft}));
+
+struct late_case {
+  u32 mode;
+  u32 immediate;    // the image's camera_bands_immediate
+  i32 jump;         // px, one frame
+  i32 first, then;  // where the first and the second jump leave the player on screen
+};
+std::ostream& operator<<(std::ostream& o, const late_case& c) {
+  return o << "mode " << c.mode << " immediate " << c.immediate << " jump " << c.jump;
+}
+class CameraLateBands : public CameraLookAhead, public ::testing::WithParamInterface<late_case> {};
+
+// A switch takes the next band, which the mode's band refills: the image's next bands (right
+// 100-110, left 200-210 here) come first, unless the image's immediate word is set.
+TEST_P(CameraLateBands, TheImagesNextBandsComeFirst) {
+  const late_case c = GetParam();
+  camera_bands_immediate = c.immediate;
+  state(2, c.mode);
+  orientation(0);
+  walk(2, c.jump, 1);
+  expect_held(walk(2, 0, 80), c.first);
+  walk(2, c.jump, 1);
+  expect_held(walk(2, 0, 80), c.then);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModesZeroAndOne, CameraLateBands,
+                         ::testing::Values(late_case{0, 0, 14, 110, 96}, late_case{1, 0, -14, 200, 224},
+                                           late_case{1, 1, 14, 96, 96}, late_case{0, 1, -14, 224, 224}));
 
 }  // namespace
 }  // namespace collision_test

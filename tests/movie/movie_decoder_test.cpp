@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -121,6 +122,116 @@ TEST(MovieDecoder, MatchesFfmpegFramesPicturesAndSound) {
     ASSERT_EQ(got.sound.size(), want_pcm.size());
     EXPECT_EQ(0, std::memcmp(got.sound.data(), want_pcm.data(), want_pcm.size()));
     for (uint32_t b : got.blocks) EXPECT_LE(b, kMovieSoundBlockFrames);
+  }
+}
+
+// The game's own RGB565 pictures: a movie of four known colours and ffmpeg's test picture,
+// against ffmpeg's decode of the same files to rgb565le, at the movie's size and scaled.
+struct rgb565_picture {
+  uint32_t width = 0, height = 0;
+  std::vector<uint16_t> px;
+  uint16_t at(uint32_t x, uint32_t y) const { return px[y * width + x]; }
+};
+
+// The first picture of the movie rendered in RGB565 at width x height, with a pitch wider
+// than the rows.
+rgb565_picture first_rgb565(const std::string& movie, uint32_t width, uint32_t height) {
+  rgb565_picture p;
+  opened m(movie);
+  EXPECT_NE(m.d, nullptr) << m.error;
+  if (!m.d) return p;
+  tov_movie_event e{};
+  while (tov_movie_decoder_next(m.d, &e) == 1) {
+    if (e.kind == kMovieEventVideo) {
+      const uint32_t pitch_px = width + 3;
+      std::vector<uint16_t> target(pitch_px * height, 0xBEEF);
+      EXPECT_EQ(tov_movie_decoder_render(m.d, target.data(), width, height, pitch_px * 2, kMovieFormatRgb565),
+                0)
+          << tov_movie_decoder_error(m.d);
+      p.width = width, p.height = height;
+      for (uint32_t y = 0; y < height; ++y) {
+        p.px.insert(p.px.end(), target.begin() + y * pitch_px, target.begin() + y * pitch_px + width);
+        for (uint32_t x = width; x < pitch_px; ++x)
+          EXPECT_EQ(target[y * pitch_px + x], 0xBEEF) << "past row " << y;
+      }
+      tov_movie_decoder_release(m.d);
+      return p;
+    }
+    tov_movie_decoder_release(m.d);
+  }
+  ADD_FAILURE() << "no picture in " << movie;
+  return p;
+}
+
+// ffmpeg's first picture of the movie as rgb565le, scaled bilinearly to width x height.
+rgb565_picture ffmpeg_rgb565(const temp_dir& dir, const std::string& movie, uint32_t width, uint32_t height) {
+  const std::string raw = dir.file("want.rgb565");
+  run_ok({"/usr/bin/ffmpeg", "-v", "error", "-i", movie, "-frames:v", "1", "-vf",
+          "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=bilinear", "-f",
+          "rawvideo", "-pix_fmt", "rgb565le", "-y", raw});
+  const std::string bytes = read_file(raw);
+  rgb565_picture p;
+  EXPECT_EQ(bytes.size(), size_t{width} * height * 2);
+  if (bytes.size() != size_t{width} * height * 2) return p;
+  p.width = width, p.height = height;
+  p.px.resize(size_t{width} * height);
+  std::memcpy(p.px.data(), bytes.data(), bytes.size());
+  return p;
+}
+
+// The largest difference of one channel (in its own 5- or 6-bit steps) between two pixels.
+int channel_distance(uint16_t a, uint16_t b) {
+  const auto d = [&](int shift, int mask) { return std::abs((a >> shift & mask) - (b >> shift & mask)); };
+  return std::max({d(11, 31), d(5, 63), d(0, 31)});
+}
+
+void expect_close(const rgb565_picture& got, const rgb565_picture& want) {
+  ASSERT_EQ(got.px.size(), want.px.size());
+  int worst = 0;
+  size_t off = 0;
+  for (size_t i = 0; i < got.px.size(); ++i) {
+    const int d = channel_distance(got.px[i], want.px[i]);
+    worst = std::max(worst, d);
+    if (d > 1) ++off;
+  }
+  EXPECT_LE(worst, 1) << off << " of " << got.px.size() << " pixels differ by more than one step";
+}
+
+TEST(MovieDecoder, Rgb565PicturesHaveFfmpegsColours) {
+  temp_dir dir;
+  // Red, green, blue and white quarters.
+  constexpr uint32_t w = 64, h = 48;
+  const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  std::string rgb;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* c = colours[(x >= w / 2 ? 1 : 0) + (y >= h / 2 ? 2 : 0)];
+      rgb.append(reinterpret_cast<const char*>(c), 3);
+    }
+  dir.write("quarters.rgb", rgb);
+  const std::string quarters = dir.file("quarters.avi");
+  run_ok({"/usr/bin/ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "64x48", "-r", "10",
+          "-i", dir.file("quarters.rgb"), "-frames:v", "3", "-c:v", "cinepak", "-y", quarters});
+  const std::string test_picture = dir.file("testsrc.avi");
+  make_movie(test_picture, "", false);
+
+  struct size {
+    uint32_t width, height;
+  };
+  for (const size s : {size{w, h}, size{w / 2, h / 2}, size{320, 240}}) {
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+    const rgb565_picture got = first_rgb565(quarters, s.width, s.height);
+    ASSERT_EQ(got.px.size(), size_t{s.width} * s.height);
+    // The middle of each quarter: red, green, blue, white.
+    const uint32_t qx = s.width / 4, qy = s.height / 4;
+    const uint16_t want[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    for (uint32_t q = 0; q < 4; ++q) {
+      const uint16_t p = got.at(qx + (q & 1) * s.width / 2, qy + (q >> 1) * s.height / 2);
+      EXPECT_LE(channel_distance(p, want[q]), 1) << "quarter " << q << ": 0x" << std::hex << p;
+    }
+    expect_close(got, ffmpeg_rgb565(dir, quarters, s.width, s.height));
+    expect_close(first_rgb565(test_picture, s.width, s.height),
+                 ffmpeg_rgb565(dir, test_picture, s.width, s.height));
   }
 }
 
