@@ -20,6 +20,7 @@ std::mutex g_lines_lock;
 char g_last_line[kLineBytes];
 char g_last_tag[kTagBytes];
 std::atomic<unsigned long long> g_repeats{0};
+static_assert(std::atomic<unsigned long long>::is_always_lock_free, "the signal path takes the count");
 std::atomic<bool> g_installed{false};
 
 // Straight to the descriptor: safe in a signal handler, and never back into the stream.
