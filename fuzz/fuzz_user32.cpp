@@ -56,8 +56,10 @@ struct reader {
   i32 small() { return static_cast<i8>(byte()); }
 };
 
-void check_tables() {
-  for (u32 s = 1; s < kUserWindows; ++s) {
+// Windows take the lowest free slot and the input makes at most kMaxWindows, so after each call
+// only those slots can hold one; the whole table is checked once the input ends.
+void check_tables(u32 slots = kMaxWindows + 1) {
+  for (u32 s = 1; s < slots; ++s) {
     const tov_user_window& w = g_win[s];
     if (!w.used) continue;
     if (w.hwnd != user_slot_handle(s) || user_window(w.hwnd) != &w) std::abort();
@@ -220,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     }
     check_tables();
   }
+  check_tables(kUserWindows);
   mach_leave();
   return 0;
 }

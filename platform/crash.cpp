@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 
+#include "platform/diag_lines.h"
+
 namespace {
 
 constexpr int kAbortNumber = 22;
@@ -25,6 +27,7 @@ int fault_was_write([[maybe_unused]] const void* context) {
 }
 
 [[noreturn]] void on_signal(int host_signal, siginfo_t* info, void* context) {
+  tov_diag_end_repeats_in_signal();  // a count pending belongs before the report
   tov_crash_fault fault{host_signal == SIGABRT ? kAbortNumber : host_signal, nullptr, -1};
   // Only a fault the kernel raised names an address; a signal sent by a process does not.
   if ((host_signal == SIGSEGV || host_signal == SIGBUS) && info->si_code > 0) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/diag_lines.h"
 #include "platform/fatal.h"
 
 namespace {
@@ -160,6 +161,7 @@ void tov_runtime_exit_thread() { pthread_exit(nullptr); }
 
 void tov_runtime_exit_process(int status) {
   // Ends at once like the Windows process exit, but keeps what was already written.
+  tov_diag_end_repeats();
   std::fflush(nullptr);
   _exit(status);
 }

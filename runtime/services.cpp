@@ -6,6 +6,7 @@
 #include "platform/bmp.h"
 #include "platform/crash.h"
 #include "platform/desktop.h"
+#include "platform/diag_lines.h"
 #include "platform/file_io.h"
 #include "platform/filesystem.h"
 #include "platform/runtime.h"
@@ -68,7 +69,10 @@ int crash_report(const tov_crash_fault& f) {
 
 }  // namespace
 
-void tov_host_install_diagnostics() { tov_crash_install(crash_report); }
+void tov_host_install_diagnostics() {
+  tov_diag_install();
+  tov_crash_install(crash_report);
+}
 
 u32 tov_host_ticks_ms() { return static_cast<u32>((tov_runtime_time_us() - g_ticks_origin_us) / 1000); }
 

@@ -10,7 +10,8 @@
 // guard above it) ends the process with "[data] the game touched guest memory that is not
 // there: read at 0x%08X" (or "write") and exit status 10. Any other prints the running guest
 // function and import and the latest transfers, then ends the process with 128 + the signal's
-// number (150 for an abort).
+// number (150 for an abort). Routes standard error through the one line writer first
+// (platform/diag_lines.h), so that a count of repeated lines is written before any other line.
 void tov_host_install_diagnostics();
 
 u32 tov_host_ticks_ms();  // milliseconds since the program started

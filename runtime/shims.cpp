@@ -19,19 +19,59 @@ namespace {
 
 u32 shim_va(u32 index) { return kShimBase + 16 * index; }
 
+// The names' index: open addressing over twice the table's rows, so that a lookup is a hash and
+// a compare or two rather than a compare with every name (the built-in window classes resolve
+// theirs each time the window tables are reset, and an image's imports one by one). It holds
+// rows 0 .. g_indexed_n - 1, each name's first row.
+constexpr u32 kIndexSlots = 4096;
+static_assert(kIndexSlots >= 2 * kShimMax && (kIndexSlots & (kIndexSlots - 1)) == 0);
+u16 g_index[kIndexSlots];  // row + 1; 0 is a free slot
+u32 g_indexed_n = 0;
+
+u32 shim_name_hash(const char* s) {
+  u32 h = 2166136261u;  // FNV-1a
+  for (; *s != '\0'; ++s) h = (h ^ static_cast<u8>(*s)) * 16777619u;
+  return h;
+}
+
+void index_add(u32 row) {
+  const char* name = g_shim[row].name;
+  for (u32 k = shim_name_hash(name);; ++k) {
+    u16& slot = g_index[k & (kIndexSlots - 1)];
+    if (slot == 0) {
+      slot = static_cast<u16>(row + 1);
+      return;
+    }
+    if (std::strcmp(g_shim[slot - 1].name, name) == 0) return;  // an earlier row keeps the name
+  }
+}
+
+// Brings the index to the table's rows; a table cut short from outside is indexed afresh.
+void index_sync() {
+  if (g_indexed_n > g_shim_n) {
+    std::memset(g_index, 0, sizeof g_index);
+    g_indexed_n = 0;
+  }
+  for (; g_indexed_n < g_shim_n; ++g_indexed_n) index_add(g_indexed_n);
+}
+
 u32 append(const char* name, tov_host_fn fn) {
   if (g_shim_n >= kShimMax) hle_fatal("too many shims");
   const u32 i = g_shim_n++;
   // A row without a body would be a null call; it behaves as a stub instead.
   g_shim[i] = tov_shim_record{name, fn ? fn : &hle_unimplemented, shim_va(i)};
+  index_sync();
   return g_shim[i].va;
 }
 
 const tov_shim_record* find(const char* name) {
   if (name == nullptr) return nullptr;
-  for (u32 i = 0; i < g_shim_n; ++i)
-    if (std::strcmp(g_shim[i].name, name) == 0) return &g_shim[i];
-  return nullptr;
+  index_sync();
+  for (u32 k = shim_name_hash(name);; ++k) {
+    const u16 slot = g_index[k & (kIndexSlots - 1)];
+    if (slot == 0) return nullptr;
+    if (std::strcmp(g_shim[slot - 1].name, name) == 0) return &g_shim[slot - 1];
+  }
 }
 
 // An empty table; names resolved before are looked up again (their addresses may change).
@@ -40,6 +80,8 @@ void shims_reset() {
   g_pending_shim = 0;
   g_last_import_va = 0;
   ++g_shim_epoch;
+  std::memset(g_index, 0, sizeof g_index);
+  g_indexed_n = 0;
 }
 
 }  // namespace

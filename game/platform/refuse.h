@@ -1,7 +1,7 @@
 // The lines the game's subsystems write for level data they refuse or skip, "[tag] text" on
 // standard error, and the end of the game for data it refuses (the status of refused data). A line
 // the same as the one before is counted, not written again; the count comes before the next other
-// line, or at the end.
+// line of any component, or at the end (platform/diag_lines.h).
 #pragma once
 
 #include <cstdarg>

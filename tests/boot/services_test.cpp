@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diag_lines.h"
 #include "platform/filesystem.h"
 #include "platform/virtual_memory.h"
 #include "runtime/hle.h"
@@ -140,6 +141,16 @@ TEST_F(CrashReport, GuestMemoryThatIsNotThereEndsWith10AndOneLine) {
   };
   EXPECT_EXIT(across_the_top(), testing::ExitedWithCode(10),
               exactly("[data] the game touched guest memory that is not there: read at 0x100000000\n"));
+  // A game line that came again before the fault: its count comes before the data line.
+  auto after_repeats = [] {
+    tov_host_install_diagnostics();
+    tov_diag_counted_line("actors", "[actors] spawn refused");
+    tov_diag_counted_line("actors", "[actors] spawn refused");
+    wr32(0, 1);
+  };
+  EXPECT_EXIT(after_repeats(), testing::ExitedWithCode(10),
+              exactly("[actors] spawn refused\n[actors] the line above came 1 more times\n"
+                      "[data] the game touched guest memory that is not there: write at 0x00000000\n"));
   // Null is guest memory that is not there too.
   auto null_record = [] {
     tov_host_install_diagnostics();

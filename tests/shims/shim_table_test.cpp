@@ -112,6 +112,25 @@ TEST_F(ShimTable, SecondRegistrationOfANameKeepsTheFirst) {
   EXPECT_EQ(hle_resolve("GetVersion"), 0x7F000160u);
 }
 
+// Every name of the whole table finds its first row, also after the table was cut short from
+// outside and filled again.
+TEST_F(ShimTable, EveryNameFindsItsFirstRow) {
+  auto every_name = [] {
+    for (u32 i = 0; i < g_shim_n; ++i) {
+      u32 first = 0;
+      while (std::strcmp(g_shim[first].name, g_shim[i].name) != 0) ++first;
+      ASSERT_EQ(hle_resolve(g_shim[i].name), kShimBase + 16 * first) << g_shim[i].name;
+    }
+  };
+  every_name();
+  g_shim_n = 1;  // the next test's reset empties the table again
+  EXPECT_EQ(hle_resolve("GetVersion"), 0u);
+  EXPECT_EQ(hle_resolve(g_shim[0].name), kShimBase);
+  for (const library_table& t : kLibraryTables) win32hle_register(t.rows);
+  EXPECT_EQ(hle_resolve("GetVersion"), 0x7F000160u + 16);  // one row later: row 0 is there twice
+  every_name();
+}
+
 TEST_F(ShimTable, StubsAreMadeOnceAndCostNothingUntilCalled) {
   // The table keeps the name text, so it must outlive the test; a new name per run.
   static int run = 0;
