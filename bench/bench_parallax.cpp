@@ -1,7 +1,7 @@
 // Parallax layers: a level's layer of eight strips scrolled and drawn on a 320x240 view beside
 // the same draws of its elements made directly; and the worst frame, a layer of sub-pixel
-// elements that spends the frame's whole count of element steps, beside the same count of
-// direct draws.
+// elements that spends the frame's whole count of element steps (each a draw of a one-piece
+// frame), beside the same count of direct draws and beside a frame of script jumps.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -112,6 +112,12 @@ void scroll_strip(u32 strip, i32 period, i32 rem, i32 view_h, i32 cx, i32 dy, i3
   const i32 last = s->last;
   if (last < 0 || static_cast<u32>(last) >= n || s->first < 0 || s->first > last) return;
   if (!steps_take(static_cast<u32>(last) + 1)) return;
+  // The steps left, held here while the walks run and given back however the strip ends.
+  struct held_steps {
+    u32 left = g_steps.left;
+    ~held_steps() { g_steps.left = left; }
+    bool take() { return left != 0 && (--left, true); }
+  } steps;
   auto element = [strip](i32 i) { return rd32(strip + sizeof(parallax_strip) + 4 * static_cast<u32>(i)); };
   auto width = [&](i32 i) {
     const u32 e = element(i);
@@ -121,19 +127,19 @@ void scroll_strip(u32 strip, i32 period, i32 rem, i32 view_h, i32 cx, i32 dy, i3
   for (i32 i = 0; i <= last; ++i) ring += width(i);
   if (ring <= 0) return;
   while (s->offset < 0) {
-    if (!steps_take(1)) return;
+    if (!steps.take()) return;
     s->first = s->first == 0 ? last : s->first - 1;
     s->offset = wadd(s->offset, width(s->first));
   }
   while (width(s->first) <= s->offset) {
-    if (!steps_take(1)) return;
+    if (!steps.take()) return;
     s->offset = wsub(s->offset, width(s->first));
     s->first = s->first == last ? 0 : s->first + 1;
   }
   i32 j = s->first, start = s->first, x = wsub(0, s->offset);
   const i32 y = wadd(s->top, d);
   do {
-    if (!steps_take(1)) return;
+    if (!steps.take()) return;
     const u32 e = element(j);
     if (!guest_span_ok(e, sizeof(parallax_element))) return;
     j += 1;
