@@ -16,16 +16,21 @@
 
 namespace {
 
+using place = loaded_item::place;
+
+// The lists a load resolved, for its upload pass; kept from load to load, so that a refusal,
+// which leaves the load at the game's exit, leaves nothing behind.
+std::vector<place> g_lists;
+
 // Entries the last load placed: relocation hands out no more than these.
 u32 g_tiles_placed = 0;
 u32 g_objects_placed = 0;
 void level_graphics_reset() {
   g_tiles_placed = 0;
   g_objects_placed = 0;
+  g_lists.clear();
 }
 TOV_ON_RESET(level_graphics_reset);
-
-using place = loaded_item::place;
 
 // A list of the member, named by the word at `at`: inside the item's data (one in its block
 // table is refused, since resolving it in place would overwrite the table the loader gives the
@@ -100,7 +105,8 @@ RECOMP_ENTRY(0x440FAF, load_interior);
 void tile_graphics_load(u32 item, u32 ref) {
   const loaded_item it(item);
   const place root = member_list(it, first_word(it), ref);
-  std::vector<place> lists;
+  std::vector<place>& lists = g_lists;
+  lists.clear();
   it.each_word(root, [&](u32 at, u32 word) {
     const place list = member_list(it, at, word);
     wr32(at, list.addr);
@@ -145,7 +151,8 @@ void tile_graphics_free() {
 void sprite_graphics_load(u32 item, u32 ref) {
   const loaded_item it(item);
   const place table = member_list(it, first_word(it), ref);
-  std::vector<place> lists;
+  std::vector<place>& lists = g_lists;
+  lists.clear();
   each_object_list(it, table, [&](u32 at, u32 word) {
     const place list = member_list(it, at, word);
     wr32(at, list.addr);
