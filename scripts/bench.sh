@@ -110,6 +110,9 @@ BM_ActorGroundDistance100          | BM_GroundPlainReads300         | 3
 BM_ScriptFrame100                  | BM_ScriptFramePlainSwitch100   | 3
 BM_ScriptFrameToggleLoop/127       | BM_ScriptFrameJumpLoop         | 2
 BM_ScriptFrameToggleLoop/1024      | BM_ScriptFrameJumpLoop         | 2
+BM_ParallaxLayer                   | BM_ParallaxPlainDraws/40       | 1.5
+BM_ParallaxWorstFrame              | BM_ParallaxPlainDraws/131072   | 1.5
+BM_ParallaxWorstFrame              | BM_ScriptFrameJumpLoop         | 3
 BM_PathGlide100                    | BM_PathPlainSteps100           | 3
 BM_GameSprite15                    | BM_GameSprite15BaselineMemcpy  | 2
 BM_GameFill                        | BM_GameFillBaselineMemset      | 1.5

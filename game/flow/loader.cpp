@@ -368,12 +368,16 @@ loaded_item::place loaded_item::data() const {
 }
 
 loaded_item::place loaded_item::resolve(u32 ref, u32 at) const {
-  const u32 block = (ref >> 20) & 0x7FF, offset = ref & 0xFFFFE;
   if ((ref & 1) == 0) refuse(at, "a reference is expected here");
+  return reach(ref, at);
+}
+
+loaded_item::place loaded_item::reach(u32 ref, u32 at) const {
+  const u32 block = (ref >> 20) & 0x7FF, offset = ref & 0xFFFFE;
   if (block >= blocks_) refuse(at, "a reference names a block past the item");
   if (offset >= kBlockBytes || offset >= limit(block))
     refuse(at, "a reference names an offset past its block");
-  if (block == 0 && offset < table_bytes()) refuse(at, "a reference names the item's block table");
+  if (names_table(ref)) refuse(at, "a reference names the item's block table");
   return {rd32(table_ + 4 * block) + offset, block, limit(block) - offset};
 }
 

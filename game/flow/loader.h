@@ -108,6 +108,11 @@ class loaded_item {
   // its block table, which no fix-up may overwrite). `at` is the word that holds it (named in
   // the refusal).
   place resolve(u32 ref, u32 at) const;
+  // The same for a reference whose bit 0 is not tested (members whose words are all
+  // references, resolved without that mark).
+  place reach(u32 ref, u32 at) const;
+  // Whether a reference names the item's block table (which no fix-up may overwrite).
+  bool names_table(u32 ref) const { return ((ref >> 20) & 0x7FF) == 0 && (ref & 0xFFFFE) < table_bytes(); }
   // Makes sure `bytes` bytes from p are readable, growing p's room; refuses otherwise.
   void need(place& p, u64 bytes, u32 at) const;
   // The place `offset` bytes after p (which must have that room).
@@ -118,6 +123,18 @@ class loaded_item {
   // already resolved must lie inside the item's data. Gives false for a zero word (none), and, when
   // `lenient`, for a word that is neither (the caller then treats it as none).
   bool fix(u32 at, place& out, bool lenient = false) const;
+  // Walks the 0-ended list of words at `list`: visit(at, word) for each word before its 0.
+  // The 0 word must come inside the item's blocks: a list that reaches its block's end (or the
+  // item's) is refused, naming the list's first word, before a word past it is read or fixed.
+  template <class Visit>
+  void each_word(place list, Visit&& visit) const {
+    for (u64 i = 0;; ++i) {
+      need(list, 4 * i + 4, list.addr);
+      const u32 at = list.addr + static_cast<u32>(4 * i), w = rd32(at);
+      if (w == 0) return;
+      visit(at, w);
+    }
+  }
   // Ends the game: a "[data]" line naming the file, the member and the offset of `at`.
   [[noreturn]] void refuse(u32 at, const char* why) const;
 

@@ -1,5 +1,7 @@
 // Tile and object graphics: pixel blocks of a loaded member placed once in video memory at the
 // reservation cursor, and the pictures tied to their places as they are linked.
+#include <vector>
+
 #include "game/flow/loader.h"
 #include "game/gpu/vram_lib.h"
 #include "game/render/member_refs.h"
@@ -14,28 +16,37 @@
 
 namespace {
 
+using place = loaded_item::place;
+
+// The lists a load resolved, for its upload pass; kept from load to load, so that a refusal,
+// which leaves the load at the game's exit, leaves nothing behind.
+std::vector<place> g_lists;
+
 // Entries the last load placed: relocation hands out no more than these.
 u32 g_tiles_placed = 0;
 u32 g_objects_placed = 0;
 void level_graphics_reset() {
   g_tiles_placed = 0;
   g_objects_placed = 0;
+  g_lists.clear();
 }
 TOV_ON_RESET(level_graphics_reset);
 
-// Words of a list up to its 0 word (or the first word that is not there): each resolved in
-// place. Returns the number of words walked.
-template <class F>
-void each_word(u32 list, F&& f) {
-  for (u32 at = list; guest_span_ok(at, 4); at += 4) {
-    const u32 word = rd32(at);
-    if (word == 0) return;
-    f(at, word);
-  }
+// A list of the member, named by the word at `at`: inside the item's data (one in its block
+// table is refused, since resolving it in place would overwrite the table the loader gives the
+// blocks back by), and walked only as far as its 0 word inside its block (loaded_item).
+place member_list(const loaded_item& item, u32 at, u32 ref) {
+  if (item.names_table(ref)) item.refuse(at, "a list names the item's block table");
+  return item.reach(ref, at);
 }
 
-void resolve_list(u32 item, u32 list) {
-  each_word(list, [item](u32 at, u32 word) { wr32(at, member_resolve_ref(item, word)); });
+// The item's first data word, right after its block table: the root reference's place.
+u32 first_word(const loaded_item& item) { return item.table() + 4 * (item.blocks() + 1); }
+
+// Resolves a list's words in place; its place is kept for the upload pass.
+void resolve_list(const loaded_item& item, u32 item_table, place list, std::vector<place>& lists) {
+  item.each_word(list, [item_table](u32 at, u32 word) { wr32(at, member_resolve_ref(item_table, word)); });
+  lists.push_back(list);
 }
 
 // Reserves and uploads one pixel block ({u16 width, u16 height, pixels}); its place, or false
@@ -68,34 +79,19 @@ void write_texels(u32 entry, u32 depth) {
   wr8(entry + 3, static_cast<u8>(y & 255));
 }
 
-// The object-graphics table: lists grouped by 0 words, ended by the second 0 word.
+// The object-graphics table: lists grouped by 0 words, ended by the second 0 word, which must
+// come inside the table's block as a list's does.
 template <class F>
-void each_object_list(u32 table, F&& f) {
+void each_object_list(const loaded_item& item, place table, F&& f) {
   u32 zeros = 0;
-  for (u32 at = table; zeros < 2 && guest_span_ok(at, 4); at += 4) {
-    const u32 word = rd32(at);
+  for (u64 i = 0; zeros < 2; ++i) {
+    item.need(table, 4 * i + 4, table.addr);
+    const u32 at = table.addr + static_cast<u32>(4 * i), word = rd32(at);
     if (word == 0)
       ++zeros;
     else
       f(at, word);
   }
-}
-
-// The bytes of an item's block table (its entries and their closing zero).
-u32 block_table_bytes(u32 item) {
-  u32 n = 0;
-  while (n < kMaxBlocks && guest_span_ok(item + 4 * n, 4) && rd32(item + 4 * n) != 0) ++n;
-  return 4 * (n + 1);
-}
-
-// A list of the member, resolved from the word at `at`: one in the item's block table is
-// refused, since resolving it in place would overwrite the table the loader gives the blocks
-// back by.
-u32 member_list(u32 item, u32 at, u32 ref, u32 table_bytes) {
-  const u32 list = member_resolve_ref(item, ref);
-  if (list != 0 && list - item < table_bytes)
-    loaded_item(item).refuse(at, "a list names the item's block table");
-  return list;
 }
 
 [[noreturn]] void load_interior(u32 entry) {
@@ -107,17 +103,19 @@ RECOMP_ENTRY(0x440FAF, load_interior);
 }  // namespace
 
 void tile_graphics_load(u32 item, u32 ref) {
-  const u32 table_bytes = block_table_bytes(item);
-  const u32 root = member_list(item, item + table_bytes, ref, table_bytes);
-  each_word(root, [item, table_bytes](u32 at, u32 word) {
-    const u32 list = member_list(item, at, word, table_bytes);
-    wr32(at, list);
-    resolve_list(item, list);
+  const loaded_item it(item);
+  const place root = member_list(it, first_word(it), ref);
+  std::vector<place>& lists = g_lists;
+  lists.clear();
+  it.each_word(root, [&](u32 at, u32 word) {
+    const place list = member_list(it, at, word);
+    wr32(at, list.addr);
+    resolve_list(it, item, list, lists);
   });
   tile_placement_base = tile_placement_table;
   u32 k = 0, surplus = 0;
-  each_word(root, [&](u32, u32 list) {
-    each_word(list, [&](u32, u32 block) {
+  for (const place& list : lists) {
+    it.each_word(list, [&](u32, u32 block) {
       i16 x, y;
       if (k >= kTileEntries) {
         if (guest_span_ok(block, 2) && rd16(block) != 0) ++surplus;
@@ -127,7 +125,7 @@ void tile_graphics_load(u32 item, u32 ref) {
       write_place(tile_placement_table + 8 * k, x, y);
       ++k;
     });
-  });
+  }
   if (surplus)
     render_report("tile_graphics_load: %d pixel blocks past the 700 places are not placed\n", {surplus});
   g_tiles_placed = k;
@@ -151,17 +149,19 @@ void tile_graphics_free() {
 }
 
 void sprite_graphics_load(u32 item, u32 ref) {
-  const u32 table_bytes = block_table_bytes(item);
-  const u32 table = member_list(item, item + table_bytes, ref, table_bytes);
-  each_object_list(table, [item, table_bytes](u32 at, u32 word) {
-    const u32 list = member_list(item, at, word, table_bytes);
-    wr32(at, list);
-    resolve_list(item, list);
+  const loaded_item it(item);
+  const place table = member_list(it, first_word(it), ref);
+  std::vector<place>& lists = g_lists;
+  lists.clear();
+  each_object_list(it, table, [&](u32 at, u32 word) {
+    const place list = member_list(it, at, word);
+    wr32(at, list.addr);
+    resolve_list(it, item, list, lists);
   });
   sprite_fixed_slot_base = sprite_fixed_slot_table;
   u32 k = 0, surplus = 0;
-  each_object_list(table, [&](u32, u32 list) {
-    each_word(list, [&](u32, u32 graphic) {
+  for (const place& list : lists) {
+    it.each_word(list, [&](u32, u32 graphic) {
       i16 x, y;
       if (k >= kFixedSlotEntries) {
         if (guest_span_ok(graphic, 2) && rd16(graphic) != 0) ++surplus;
@@ -171,7 +171,7 @@ void sprite_graphics_load(u32 item, u32 ref) {
       write_place(sprite_fixed_slot_table + 8 * k, x, y);
       ++k;
     });
-  });
+  }
   if (surplus)
     render_report("sprite_graphics_load: %d graphics past the 1000 places are not placed\n", {surplus});
   g_objects_placed = k;

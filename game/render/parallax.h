@@ -20,6 +20,11 @@ inline constexpr u32 kSpriteSetCacheSlots = 8;
 // The game's text for a spawn that finds every slot taken.
 inline constexpr u32 sprite_set_cache_full_text = 0x45A1AC;
 
+// Element steps (each element word counted, summed, stepped over or drawn) of all the parallax
+// layers of one frame: the count starts afresh with the frame's first layer, and what is left
+// of the frame's strips once it is spent is not drawn.
+inline constexpr u32 kParallaxFrameSteps = 1u << 17;
+
 // Fields of a parallax actor.
 inline constexpr u32 kParallaxMember = 152, kParallaxList = 156, kParallaxTable = 160, kParallaxItem = 164;
 

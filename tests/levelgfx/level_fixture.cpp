@@ -1,5 +1,7 @@
 #include "level_fixture.h"
 
+#include "game/flow/loader.h"
+#include "game/platform/files.h"
 #include "game/render/fade.h"
 #include "graphics/video_memory.h"
 #include "runtime/reset.h"
@@ -11,7 +13,10 @@ std::vector<u32>& released_items() {
   return items;
 }
 namespace {
-void clear_released() { released_items().clear(); }
+void clear_released() {
+  released_items().clear();
+  g_real_loader = false;
+}
 TOV_ON_RESET(clear_released);
 }  // namespace
 
@@ -75,6 +80,43 @@ u32 LevelTest::item_alloc(u32 bytes) {
   return a;
 }
 
+void LevelTest::serve(const std::vector<std::vector<u8>>& members) {
+  // {count, 12 bytes, a 16-byte record {8 bytes, size, offset} each, 4 bytes, the members}
+  std::vector<u8> file(16 + 16 * members.size() + 4, 0);
+  auto put = [&file](size_t at, u32 v) {
+    for (u32 b = 0; b < 4; ++b) file[at + b] = static_cast<u8>(v >> (8 * b));
+  };
+  put(0, static_cast<u32>(members.size()));
+  for (size_t i = 0; i < members.size(); ++i) {
+    put(16 + 16 * i + 8, static_cast<u32>(members[i].size()));
+    put(16 + 16 * i + 12, static_cast<u32>(file.size()));
+    file.insert(file.end(), members[i].begin(), members[i].end());
+  }
+  const u32 image = scratch(static_cast<u32>(file.size()) + 16);
+  guest_copy_in(image, file.data(), file.size());
+  ASSERT_EQ(file_use_resident(image, static_cast<u32>(file.size())), 1u);
+  bundle_ = scratch(64);
+  ASSERT_EQ(file_open_bundle(0, bundle_, kResidentBundle), 1u);
+  wr32(pool_total_bytes.addr, kPoolBlocks * kBlockBytes);
+  wr32(pool_first_bytes.addr, kPoolBlocks * kBlockBytes);
+  loader_init_pool();
+  g_real_loader = true;
+}
+
+u32 LevelTest::load(u32 member) {
+  const u32 words = scratch(8);
+  loader_queue(bundle_, member, words, words + 4);
+  return rd32(words);
+}
+
+void LevelTest::reverse_pool() {
+  // The free ring hands blocks out in the order it took them back: 1 before 0.
+  const u32 a = load(1), b = load(1);
+  loader_release_blocks(b);
+  loader_release_blocks(a);
+  released_items().clear();
+}
+
 std::vector<u32> LevelTest::side(tile_side_chain c) {
   std::vector<u32> out;
   const u32 tail = rd32(c.tail);
@@ -87,6 +129,8 @@ std::vector<u32> LevelTest::side(tile_side_chain c) {
 
 }  // namespace levelgfx_test
 
+extern "C" void __real__Z21loader_release_blocksj(u32 item);
 extern "C" void __wrap__Z21loader_release_blocksj(u32 item) {
   levelgfx_test::released_items().push_back(item);
+  if (levelgfx_test::g_real_loader) __real__Z21loader_release_blocksj(item);
 }

@@ -2,12 +2,17 @@
 // resolved in place, the member released, and pictures tied to the places in order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "game/flow/loader.h"
+#include "game/platform/crt.h"
 #include "game/render/object_graphics.h"
 #include "game/render/tiles.h"
 #include "graphics/video_memory.h"
 #include "level_fixture.h"
+#include "runtime/recomp.h"
 
 namespace {
 
@@ -117,6 +122,71 @@ TEST_F(LevelGraphics, AListInTheBlockTableIsRefused) {
   const u32 root = list({list({pixel_block(4, 2)})});
   tile_graphics_load(item_, ref(root));
   EXPECT_EQ(released_items(), std::vector<u32>{item_});
+}
+
+// At the game's exit after a refusal: the refused item's blocks given back, and the pool's free
+// count told (every block comes back only while the item's table stands).
+u32 g_refused_item = 0;
+void give_back_refused() {
+  loader_release_blocks(g_refused_item);
+  std::fprintf(stderr, "[test] %u of %u blocks free\n", pool_free_count.get(), levelgfx_test::kPoolBlocks);
+}
+constexpr u32 kGiveBackRefused = 0x0E310000;
+RECOMP_CDECL(kGiveBackRefused, give_back_refused);
+
+// A list ends with its 0 word inside its own block and the item: one that runs on, here from
+// the end of block 1 into block 0 (its block table) lying right after it in memory, or past
+// the member's last byte, is refused by name before a word past it is fixed, for both loaders;
+// the table stands and every block comes back.
+TEST_F(LevelGraphics, AListRunningOffItsBlockIsRefusedAndTheTableStands) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  using levelgfx_test::member_bytes;
+  constexpr u32 kRoot = 16, kTable = 32, kBlock = 64;
+  // {member bytes, the list's offset, whether its 0 word is inside}
+  struct shape {
+    u32 bytes, list;
+    bool closed;
+  };
+  const shape shapes[] = {{2 * kBlockBytes, 2 * kBlockBytes - 8, false},
+                          {kBlockBytes + 100, kBlockBytes + 92, false},
+                          {2 * kBlockBytes, 2 * kBlockBytes - 8, true}};
+  for (const shape& sh : shapes) {
+    for (const bool tiles : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << sh.bytes << " bytes, list at " << sh.list << (tiles ? ", tiles" : ", objects"));
+      member_bytes m(sh.bytes);
+      m.put(kRoot, member_bytes::ref(sh.list)).put(kTable, member_bytes::ref(sh.list));
+      m.put(kBlock, 4 | 2 << 16);
+      m.put(sh.list, member_bytes::ref(kBlock)).put(sh.list + 4, sh.closed ? 0 : member_bytes::ref(kBlock));
+      serve({std::vector<u8>(64, 0), m.data});
+      reverse_pool();
+      const u32 item = load(2);
+      ASSERT_EQ(rd32(item + 4) + kBlockBytes, rd32(item));
+      const auto run = [&] {
+        if (tiles)
+          tile_graphics_load(item, member_bytes::ref(kRoot));
+        else
+          sprite_graphics_load(item, member_bytes::ref(kTable));
+      };
+      if (sh.closed) {
+        run();
+        EXPECT_EQ(released_items(), std::vector<u32>{item});
+        EXPECT_EQ(pool_free_count.get(), levelgfx_test::kPoolBlocks);
+        continue;
+      }
+      const std::string line =
+          "\\[data\\] the resident file member 2 at offset " + std::to_string(sh.list) +
+          ": a record or list runs past the end of its block\n\\[test\\] 2 of 2 blocks free";
+      EXPECT_EXIT(
+          {
+            g_refused_item = item;
+            crt_atexit(kGiveBackRefused);
+            run();
+            std::exit(0);
+          },
+          testing::ExitedWithCode(10), line);
+    }
+  }
 }
 
 TEST_F(LevelGraphics, ObjectTablesStopAtTheirSecondZero) {

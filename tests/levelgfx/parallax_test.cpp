@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "game/flow/flow.h"
+#include "game/flow/loader.h"
 #include "graphics/game_words.h"
 #include "level_fixture.h"
 #include "runtime/reset.h"
@@ -128,6 +132,85 @@ TEST_F(Parallax, ElementsAnimateOncePerCallInTheFirstPass) {
   EXPECT_TRUE(g_frames.empty());
 }
 
+// One count of element steps a frame for every layer: a strip of sub-pixel elements (each
+// alone would draw 21 million cells to the view's edge) spends it, the strips after it and a
+// second layer of the frame draw nothing, and the next frame draws the same again.
+TEST_F(Parallax, AFrameHasOneCountOfElementSteps) {
+  std::vector<u32> strips;
+  for (int i = 0; i < 4; ++i) strips.push_back(strip(0, 64, {0}));
+  for (u32 s : strips) E(s, 0)->width = 1;
+  const u32 l = layer(512, 0, strips), other = layer(512, 0, {strip(0, 64, {100})});
+  frame_counter = 7;
+  parallax_scroll_layer(l, 0, 0);
+  // Two words counted, one summed, then a step a draw: the first strip takes the rest.
+  ASSERT_EQ(g_frames.size(), kParallaxFrameSteps - 3);
+  for (const frame_call& c : g_frames) ASSERT_EQ(c.ref, rd32(strips[0] + 48));
+  EXPECT_EQ(g_frames.back().x, static_cast<i32>(kParallaxFrameSteps - 4));
+  const std::vector<frame_call> first = g_frames;
+  g_frames.clear();
+  parallax_scroll_layer(other, 0, 0);
+  EXPECT_TRUE(g_frames.empty());
+  frame_counter = 8;
+  parallax_scroll_layer(l, 0, 0);
+  ASSERT_EQ(g_frames.size(), first.size());
+  EXPECT_EQ(g_frames.back().x, first.back().x);
+  EXPECT_EQ(S(strips[0])->first, 0);
+  EXPECT_EQ(S(strips[0])->offset, 0);
+  // A new level's first frame starts a count of its own, whatever the counter says.
+  sprite_set_cache_clear();
+  g_frames.clear();
+  parallax_scroll_layer(other, 0, 0);
+  EXPECT_EQ(g_frames.size(), 4u);
+}
+
+// A parallax member's lists and records lie inside its item, with their 0 words inside their
+// blocks: the strips and elements are written every frame, so one that runs off its block (here
+// the end of block 1, with block 0 and its table right after it) is refused by name; a member
+// that keeps within gives all its blocks back.
+TEST_F(Parallax, AMemberRunningOffItsBlockIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  using levelgfx_test::member_bytes;
+  constexpr u32 kEnd = 2 * kBlockBytes, kElement = 128;
+  struct shape {
+    u32 strip;
+    const char* refusal;  // nullptr: linked
+  };
+  const shape shapes[] = {
+      {kEnd - 52, "at offset 16380: a record or list runs past the end of its block"},
+      {kEnd - 40, "at offset 56: a record or list runs past the end of its block"},
+      {kEnd - 56, nullptr},
+  };
+  for (const shape& sh : shapes) {
+    SCOPED_TRACE(sh.strip);
+    member_bytes m(kEnd);
+    m.put(12, member_bytes::ref(16)).put(16, member_bytes::ref(32)).put(32 + 24, member_bytes::ref(sh.strip));
+    if (sh.strip + 52 <= kEnd) m.put(sh.strip + 48, member_bytes::ref(kElement));
+    serve({std::vector<u8>(64, 0), m.data});
+    reverse_pool();
+    level_record = scratch(16);
+    wr32(level_record.get(), bundle_);
+    const u32 actor = scratch(516);
+    wr32(actor + kParallaxMember, 2);
+    if (sh.refusal != nullptr) {
+      EXPECT_EXIT(
+          {
+            sprite_set_cache_use(actor, 0);
+            std::exit(0);
+          },
+          testing::ExitedWithCode(10), std::string("\\[data\\] the resident file member 2 ") + sh.refusal);
+      continue;
+    }
+    sprite_set_cache_use(actor, 0);
+    const u32 item = rd32(actor + kParallaxItem);
+    ASSERT_EQ(rd32(item + 4) + kBlockBytes, rd32(item));
+    const u32 strip_addr = rd32(item + 4) + sh.strip - kBlockBytes;
+    EXPECT_EQ(rd32(rd32(rd32(actor + kParallaxTable)) + 24), strip_addr);
+    EXPECT_EQ(rd32(strip_addr + 48), rd32(item) + kElement);
+    sprite_set_cache_clear();
+    EXPECT_EQ(pool_free_count.get(), levelgfx_test::kPoolBlocks);
+  }
+}
+
 TEST_F(Parallax, SpawnsShareCachedMembers) {
   // A member whose table holds one layer of one strip of one element.
   const u32 element = item_alloc(sizeof(parallax_element));
@@ -165,7 +248,10 @@ TEST_F(Parallax, SpawnsShareCachedMembers) {
   EXPECT_EQ(g_moves.size(), 2u);
   // Eight members fill the cache; a ninth gets no table.
   for (u32 m = 1; m < 8; ++m) {
+    // Each member arrives unlinked.
     wr32(table, ref(layer_at));
+    wr32(layer_at + 24, ref(strip_at));
+    wr32(strip_at + 48, ref(element));
     spawn(100 + m);
   }
   EXPECT_EQ(g_queued.size(), 8u);
@@ -186,8 +272,11 @@ extern "C" void __wrap__Z17sprite_draw_framejjj(u32 ref, u32 x, u32 y) {
 }
 // The member arrives at once: its item at the table word, its root reference's cell at the
 // completion word.
-extern "C" void __wrap__Z12loader_queuejjjj(u32, u32 member, u32 table_word, u32 completion_word) {
+extern "C" void __real__Z12loader_queuejjjj(u32 source, u32 member, u32 table_word, u32 completion_word);
+extern "C" void __wrap__Z12loader_queuejjjj(u32 source, u32 member, u32 table_word, u32 completion_word) {
   g_queued.push_back(member);
+  if (levelgfx_test::g_real_loader)
+    return __real__Z12loader_queuejjjj(source, member, table_word, completion_word);
   wr32(table_word, g_item);
   wr32(completion_word, g_root_cell);
 }
