@@ -65,8 +65,10 @@ void BM_ScriptFrame100(benchmark::State& state) {
   wr32(anim_opcode_table + 12, kBodyJump);
   guest_copy_in(kData, kScript.data(), kScript.size());
   for (u32 a : w.actors) actor_at(a)->script_main.pc = kData;
-  for (auto _ : state)
+  for (auto _ : state) {
+    script_frame_begin();
     for (u32 a : w.actors) actor_script_step(a);
+  }
   if (actor_at(w.actors[0])->flags & kActorRemoved) state.SkipWithError("the actors were culled");
   state.counters["frames"] = static_cast<double>(script_field(w.actors[0], 0));
 }
@@ -145,6 +147,7 @@ void BM_ScriptFrameToggleLoop(benchmark::State& state) {
   {
     const quiet_stderr quiet;  // the frame's line, once an iteration
     for (auto _ : state) {
+      script_frame_begin();
       actor_at(a)->script_main.pc = kData;
       actor_script_step(a);
     }
@@ -166,6 +169,7 @@ void BM_ScriptFrameJumpLoop(benchmark::State& state) {
   const u32 a = w.actors[0];
   const quiet_stderr quiet;
   for (auto _ : state) {
+    script_frame_begin();
     actor_at(a)->script_main.pc = kData;
     actor_script_step(a);
   }

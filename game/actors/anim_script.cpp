@@ -679,7 +679,31 @@ namespace {
 // Steps running now, each inside the one before (a command's notify or removal running
 // scripts again).
 u32 g_script_nesting = 0;
-void budget_reset() { g_script_budget_depth = 0, g_script_budget_left = 0, g_script_nesting = 0; }
+
+// Each pool record's count: the frame it was opened in and the units left to it. One more slot
+// serves a step of an actor outside the pool. Frame 0 is never a frame: a count of frame 0 is
+// opened afresh.
+struct script_count {
+  u32 frame;
+  u32 left;
+};
+constexpr u32 kOutsidePool = kActorPoolSize;
+script_count g_counts[kActorPoolSize + 1];
+u32 g_script_frame = 1;
+u32 g_open_slot = 0;  // the outermost open count's slot
+
+u32 count_slot(u32 a) {
+  const u32 pool = actor_pool;
+  const u32 i = (a - pool) / kActorBytes;
+  return pool != 0 && i < kActorPoolSize && a - pool == i * kActorBytes ? i : kOutsidePool;
+}
+
+void budget_reset() {
+  g_script_budget_depth = 0, g_script_budget_left = 0, g_script_nesting = 0;
+  for (script_count& c : g_counts) c = {0, 0};
+  g_script_frame = 1;
+  g_open_slot = 0;
+}
 TOV_ON_RESET(budget_reset);
 
 struct nested_step {
@@ -689,6 +713,21 @@ struct nested_step {
   nested_step& operator=(const nested_step&) = delete;
 };
 }  // namespace
+
+void script_frame_begin() {
+  if (++g_script_frame == 0) g_script_frame = 1;
+}
+
+void script_count_forget(u32 a) { g_counts[count_slot(a)].frame = 0; }
+
+void script_count_open(u32 a) {
+  g_open_slot = count_slot(a);
+  script_count& c = g_counts[g_open_slot];
+  if (c.frame != g_script_frame) c = {g_script_frame, kScriptStepLimit};
+  g_script_budget_left = c.left;
+}
+
+void script_count_close() { g_counts[g_open_slot].left = g_script_budget_left; }
 
 bool script_work_take(u64 units) {
   if (g_script_budget_depth == 0) return true;
@@ -719,8 +758,9 @@ u32 anim_script_execute(u32 self, u32 thread, u32 pc) {
         "starting scripts through the actors it removes or spawns",
         kScriptMaxNesting, pc, actor_at(self)->type);
   const nested_step nested;
-  // A step outside any open count has a count of its own, which the steps it starts share.
-  const anim_script_budget budget;
+  // A step outside any open count draws on its actor's count of the frame, which the steps it
+  // starts share.
+  const anim_script_budget budget(self);
   step s(self, thread, pc);
   const u32 next = run_step(s);
   s.store_registers();

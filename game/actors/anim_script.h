@@ -45,20 +45,35 @@ inline constexpr u32 kScriptMaxNesting = 16;
 // One step of the thread from pc; the address the next step continues at (0: ended).
 u32 anim_script_execute(u32 actor, u32 thread, u32 pc);
 
-// While one is open, every thread step draws on one count of kScriptStepLimit units of work
-// (an actor's frame: its threads, links and every step they start, nested ones included), so
-// that no bytes make a frame run long: each opcode, motion pair and skipped byte costs one,
-// and a command what its work costs besides. Opened inside another, it shares the outer
-// count; a step opens one when none is open.
-// How deep the open budgets nest, and the units left to the outermost (game thread only).
+// Every actor has one count of kScriptStepLimit units of work a frame, which all its scripts
+// share in every pass that runs them: its threads and links in the update (or the draw pass's
+// deferred update), the contacts the collision pass reports, its removal notifies, and every
+// step they start, nested ones included (a step started inside another actor's open count is
+// charged to that one). So no bytes make a frame run long, however often the game runs an
+// actor's scripts in it: each opcode, motion pair and skipped byte costs one, and a command
+// what its work costs besides. A count is opened for the actor whose step starts outside any
+// open one; opened inside another, it shares the outer count.
+// How deep the open counts nest, and the units left to the outermost (game thread only).
 inline u32 g_script_budget_depth = 0;
 inline u32 g_script_budget_left = 0;
+// A new frame: every actor's count starts afresh at its next step. The frame step calls it
+// before its passes, and the emptying of the lists at a level's end before its removals.
+void script_frame_begin();
+// The record is handed out again: a new actor, whose count starts afresh. (A spawn is charged
+// to the spawning actor's count, so spawning and removing does not escape the bound.)
+void script_count_forget(u32 actor);
+// Opens the actor's count for this frame, and keeps what is left of it when the outermost
+// count closes.
+void script_count_open(u32 actor);
+void script_count_close();
 class anim_script_budget {
  public:
-  anim_script_budget() {
-    if (g_script_budget_depth++ == 0) g_script_budget_left = kScriptStepLimit;
+  explicit anim_script_budget(u32 actor) {
+    if (g_script_budget_depth++ == 0) script_count_open(actor);
   }
-  ~anim_script_budget() { --g_script_budget_depth; }
+  ~anim_script_budget() {
+    if (--g_script_budget_depth == 0) script_count_close();
+  }
   anim_script_budget(const anim_script_budget&) = delete;
   anim_script_budget& operator=(const anim_script_budget&) = delete;
   // True when the open count is used up: further steps of this frame are not run.

@@ -142,16 +142,20 @@ TEST_F(Hostile, AnActorsFrameRunsAtMostTheLimitOfOpcodesWhateverItsThreadsAndLin
   std::vector<i32> moved;
   testing::internal::CaptureStderr();
   for (int frame = 0; frame < 3; ++frame) {
-    actor_at(a)->x = 100 << 16;  // in view again
-    const i32 x = actor_at(a)->x;
-    actor_script_step(a);
-    moved.push_back((actor_at(a)->x - x) >> 16);
+    script_frame_begin();
+    // The step twice in the frame: the second finds the actor's count used up.
+    for (int again = 0; again < 2; ++again) {
+      actor_at(a)->x = 100 << 16;  // in view again
+      const i32 x = actor_at(a)->x;
+      actor_script_step(a);
+      moved.push_back((actor_at(a)->x - x) >> 16);
+    }
   }
   const std::string err = testing::internal::GetCapturedStderr();
   // The main thread uses the first frame and ends, the second thread the next; from then on the
   // links, re-armed each frame, share each frame's count.
   const i32 loops = static_cast<i32>((kScriptStepLimit + 41) / 42);  // the last one cut short after its move
-  EXPECT_EQ(moved, (std::vector<i32>{loops, loops, loops}));
+  EXPECT_EQ(moved, (std::vector<i32>{loops, 0, loops, 0, loops, 0}));
   EXPECT_EQ(actor_at(a)->script_main.pc, 0u);
   EXPECT_EQ(actor_at(a)->script_second.pc, 0u);
   EXPECT_NE(err.find("2^20 units of work in the actor's frame"), std::string::npos) << err.substr(0, 2000);
@@ -257,6 +261,110 @@ TEST_F(Nested, StepsStartedByACommandAreChargedToTheActorsFrame) {
   EXPECT_EQ(script_field(spawned, 0), static_cast<i32>((kScriptStepLimit - 3 - 64 + 1) / 4));
   EXPECT_EQ(script_field(a, 0), 0) << "nothing was left to the removing thread";
   EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
+}
+
+// A loop that counts in field 0, four units a count.
+code count_loop() {
+  return code().op("load_field").b(0).op("add").w32(1).op("store_field").b(0).op("jump").w16(-10);
+}
+constexpr i32 kCountsAFrame = static_cast<i32>(kScriptStepLimit / 4);
+
+TEST_F(Nested, AnActorsUpdateAndItsContactsShareTheFramesCount) {
+  // The main thread counts in the update until the frame's count is used up; the contact link
+  // of attacks (event 1, run on every contact with a class-5 partner) counts as well.
+  const u32 loop = place(count_loop());
+  const u32 partner = spawn();
+  actor_at(partner)->flags |= 5u << 8;
+  const u32 record = world().words({1, 0});
+  for (const bool update : {true, false}) {
+    SCOPED_TRACE(update ? "an update and three contacts" : "three contacts");
+    script_frame_begin();
+    const u32 a = spawn();
+    actor_at(a)->links[0] = {kEventAttack, loop};
+    actor_at(a)->partner = partner;
+    if (update) actor_at(a)->script_main.pc = loop;
+    testing::internal::CaptureStderr();
+    actor_script_update(a);
+    for (int contact = 0; contact < 3; ++contact) actor_script_contact(a, record);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(script_field(a, 0), kCountsAFrame) << "one count for all four runs";
+    // The next frame's contact has a count again.
+    script_frame_begin();
+    script_set_field(a, 0, 0);
+    testing::internal::CaptureStderr();
+    actor_script_contact(a, record);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(script_field(a, 0), kCountsAFrame);
+  }
+}
+
+TEST_F(Nested, TheDrawPassesDeferredUpdateSharesTheFramesCount) {
+  // The main thread sets the actor's deferred-update bit and ends; a link whose condition holds
+  // counts. The update's step runs the link, then the draw pass runs the step again.
+  constexpr u32 kFlags2Field = (offsetof(actor, flags2) - offsetof(actor, type_field0)) / 4;
+  wr32(script_condition_table + 4 * 5, kCondTrue);
+  const u32 loop = place(count_loop());
+  const u32 defer = place(code()
+                              .op("load_field")
+                              .b(kFlags2Field)
+                              .op("or")
+                              .w32(kActor2DeferredUpdate)
+                              .op("store_field")
+                              .b(kFlags2Field)
+                              .op("end"));
+  script_frame_begin();
+  const u32 a = spawn();
+  actor_at(a)->script_main.pc = defer;
+  actor_at(a)->links[0] = {5, loop};
+  testing::internal::CaptureStderr();
+  actor_script_update(a);
+  ASSERT_NE(actor_at(a)->flags2 & kActor2DeferredUpdate, 0u);
+  actor_script_draw(a);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(script_field(a, 0), kCountsAFrame - 1) << "the thread's four opcodes, then the link's counts";
+}
+
+TEST_F(Nested, EmptyingTheListsGivesEachActorOneCountForAllItsRemovalNotifies) {
+  // A parent of 20 children whose trigger links count. Taken from the tail, each child's
+  // removal removes its later siblings again, and the parent's all of them once more: the last
+  // child is notified 21 times.
+  constexpr int kChildren = 20;
+  const u32 loop = place(count_loop());
+  const u32 parent = spawn();
+  std::vector<u32> children;
+  for (int i = 0; i < kChildren; ++i) {
+    const u32 c = actor_spawn(kTriggered, 0, 0, 0);
+    actor_at(c)->links[0] = {kEventTrigger, loop};
+    actor_at(c)->parent = parent;
+    (children.empty() ? actor_at(parent)->first_child : actor_at(children.back())->next_sibling) = c;
+    children.push_back(c);
+  }
+  // The frame's count of each is spent before the level ends: the emptying is a frame of its own.
+  script_frame_begin();
+  for (const u32 c : children) {
+    testing::internal::CaptureStderr();
+    anim_script_execute(c, trigger_scratch_thread, loop);
+    testing::internal::GetCapturedStderr();
+    script_set_field(c, 0, 0);
+  }
+  testing::internal::CaptureStderr();
+  actor_remove_all();
+  testing::internal::GetCapturedStderr();
+  for (const u32 c : children) EXPECT_EQ(script_field(c, 0), kCountsAFrame) << "child 0x" << std::hex << c;
+}
+
+TEST_F(Nested, AReusedRecordIsANewActorWithACountOfItsOwn) {
+  const u32 loop = place(count_loop());
+  const u32 a = spawn();
+  testing::internal::CaptureStderr();
+  anim_script_execute(a, a + offsetof(actor, script_main), loop);
+  actor_remove(a);
+  actor_free_removed();
+  const u32 b = spawn();
+  ASSERT_EQ(b, a) << "the freed record is the next one handed out";
+  anim_script_execute(b, b + offsetof(actor, script_main), loop);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(script_field(b, 0), kCountsAFrame);
 }
 
 TEST_F(Nested, ARefusedSpawnInALoopIsChargedItsWorkAndWritesItsLineOnce) {
