@@ -256,9 +256,10 @@ TEST_F(Nested, StepsStartedByACommandAreChargedToTheActorsFrame) {
   const std::string err = testing::internal::GetCapturedStderr();
   const u32 spawned = actor_at(a)->next;  // placed just after its spawner
   ASSERT_EQ(actor_at(spawned)->type, static_cast<i32>(kTriggered));
-  // Three opcodes and the spawn's 64 units before the removal, then four a count for the rest
-  // of the frame's.
-  EXPECT_EQ(script_field(spawned, 0), static_cast<i32>((kScriptStepLimit - 3 - 64 + 1) / 4));
+  // Three opcodes, the spawn's 64 units and the command's call before the removal, then four a
+  // count for the rest of the frame's.
+  const u32 call = script_command_units(0x4180C0) - 1;
+  EXPECT_EQ(script_field(spawned, 0), static_cast<i32>((kScriptStepLimit - 3 - 64 - call + 1) / 4));
   EXPECT_EQ(script_field(a, 0), 0) << "nothing was left to the removing thread";
   EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
 }
@@ -368,15 +369,15 @@ TEST_F(Nested, AReusedRecordIsANewActorWithACountOfItsOwn) {
 }
 
 TEST_F(Nested, ARefusedSpawnInALoopIsChargedItsWorkAndWritesItsLineOnce) {
-  // A spawn of a type past the executable's table, and a jump back: 64 units for the spawn and
-  // one for each opcode a loop.
+  // A spawn of a type past the executable's table, and a jump back: 64 units for the spawn, 48
+  // for its line and one for each opcode a loop.
   const u32 loop = place(code().op("spawn").w16(0xFFFF).b(0).op("jump").w16(-5));
   const u32 a = spawn();
   testing::internal::CaptureStderr();
   anim_script_execute(a, a + offsetof(actor, script_main), loop);
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string line = "[actors] actor type 65535 lies outside the executable; spawn refused\n";
-  const u64 spawns = (kScriptStepLimit + 65) / 66;  // the last one before its jump
+  const u64 spawns = (kScriptStepLimit + 113) / 114;  // the last one before its jump
   EXPECT_EQ(err.find(line), err.rfind(line)) << "written once";
   EXPECT_NE(err.find(line + "[actors] the line above came " + std::to_string(spawns - 1) + " more times\n"),
             std::string::npos)
@@ -411,8 +412,8 @@ TEST_F(Nested, AToggleLoopStopsAtTheFramesBoundWhateverTheMapSize) {
     testing::internal::CaptureStderr();
     anim_script_execute(a, a + offsetof(actor, script_main), loop);
     const std::string err = testing::internal::GetCapturedStderr();
-    // A toggle's work: a unit a block word and one a cell; two opcodes a loop.
-    const u64 work = 65ull * blocks + 2, toggles = rd32(count);
+    // A toggle's work: a unit a block word and one a cell; two opcodes and the call a loop.
+    const u64 work = 65ull * blocks + 2 + script_command_units(0x418550) - 1, toggles = rd32(count);
     EXPECT_LE(toggles * work, kScriptStepLimit) << "within the frame's count";
     EXPECT_GT((toggles + 1) * work, kScriptStepLimit) << "and up to it";
     EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
@@ -429,7 +430,7 @@ TEST_F(Nested, ACommandIsChargedItsWork) {
     u32 entry;
     code operands;
     std::function<void(Nested&, u32 actor)> setup;
-    i32 units;  // the command's work a call
+    i32 units;  // the command's work a call besides the call itself
   };
   const std::vector<charged> cases = {
       {"copy_field_to_children over 50 children", 0x4182F0, code().b(0),
@@ -453,6 +454,17 @@ TEST_F(Nested, ACommandIsChargedItsWork) {
          actor_at(a)->sprite_set = t.world().sprite_set({{frame}}, false);
        },
        16 * 12},
+      {"static_vanish over 40 parts", 0x4184D0, code(),
+       [](Nested& t, u32 a) {
+         u32 last = 0;
+         for (int i = 0; i < 40; ++i) {
+           const u32 c = t.spawn();
+           actor_at(c)->parent = a;
+           (last == 0 ? actor_at(a)->first_child : actor_at(last)->next_sibling) = c;
+           last = c;
+         }
+       },
+       41 * 5},
   };
   for (const charged& k : cases) {
     SCOPED_TRACE(k.name);
@@ -473,7 +485,9 @@ TEST_F(Nested, ACommandIsChargedItsWork) {
     anim_script_execute(a, a + offsetof(actor, script_main), loop);
     testing::internal::GetCapturedStderr();
     // The last call may do more work than is left: it is charged what is left.
-    const i32 loops = script_field(a, 0), each = k.units + 5, limit = static_cast<i32>(kScriptStepLimit);
+    const i32 call = static_cast<i32>(script_command_units(k.entry)) - 1;
+    const i32 loops = script_field(a, 0), each = k.units + call + 5,
+              limit = static_cast<i32>(kScriptStepLimit);
     EXPECT_LE(loops * each, limit + each);
     EXPECT_GT((loops + 1) * each, limit);
   }
