@@ -1,7 +1,8 @@
 // The animation scripts on byte-code, opcode table, links and fields from the input: 100
 // steps of a few script-driven actors stay inside guest memory, never hang and leave the
 // pool whole.
-// Rate: a script that never yields does 2^20 units of work, the frame's bound, each time it is stepped.
+// Rate: an actor whose scripts never yield does 2^20 units of work, the frame's bound, in each
+// of the 100 frames.
 #include "script_world.h"
 
 namespace {
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script_spawner = actors[0];
   const u32 record = kData + (in.word() % (kDataBytes - 8));
   for (u32 step = 0; step < 100; ++step) {
+    script_frame_begin();
     // Every live actor through the script handlers, as their type entries would name them.
     for (u32 n = 0; n < kActorLists; ++n) {
       u32 node = actor_lists.get(n).head;

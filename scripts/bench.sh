@@ -44,6 +44,11 @@ for line in sys.stdin:
     if not line.strip():
         continue
     hot, base, goal = [f.strip() for f in line.split("|")]
+    # "worst:PREFIX" stands for the slowest benchmark whose name starts with PREFIX.
+    if hot.startswith("worst:"):
+        family = [n for n in median if n.startswith(hot[len("worst:"):])]
+        if family:
+            hot = max(family, key=lambda n: median[n][0] * scale[median[n][1]])
     if hot not in median or base not in median:
         print("%-42s %10s  %-42s %10s" % (hot, "-" if hot not in median else "", base, "-" if base not in median else ""))
         continue
@@ -58,7 +63,8 @@ for line in sys.stdin:
     print("%-42s %10s  %-42s %10s %7.2fx  %s" % (hot, show(h), base, show(b), ratio, verdict))
 print("%d goal(s) missed" % missed if missed else "every stated goal met")
 '
-# Hot path | its baseline | goal for the ratio (empty: none stated).
+# Hot path | its baseline | goal for the ratio (empty: none stated). A hot path "worst:PREFIX"
+# is the slowest of the benchmarks whose names start with PREFIX (every command's loop).
 python3 -c "$report" "$out" <<'PAIRS'
 BM_IndirectCallRecompiled          | BM_AddressMapCall              | 3
 BM_ShimCallRoundTrip               | BM_AddressMapCall              | 3
@@ -113,6 +119,7 @@ BM_ScriptFrameToggleLoop/1024      | BM_ScriptFrameJumpLoop         | 2
 BM_ParallaxLayer                   | BM_ParallaxPlainDraws/40       | 1.5
 BM_ParallaxWorstFrame              | BM_ParallaxPlainDraws/131072   | 1.5
 BM_ParallaxWorstFrame              | BM_ScriptFrameJumpLoop         | 3
+worst:BM_ScriptFrameCommandLoop/   | BM_ScriptFrameJumpLoop         | 2
 BM_PathGlide100                    | BM_PathPlainSteps100           | 3
 BM_GameSprite15                    | BM_GameSprite15BaselineMemcpy  | 2
 BM_GameFill                        | BM_GameFillBaselineMemset      | 1.5

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/actors/actor.h"
+#include "game/actors/pool.h"  // actor_pool, kActorPoolSize
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -45,20 +46,43 @@ inline constexpr u32 kScriptMaxNesting = 16;
 // One step of the thread from pc; the address the next step continues at (0: ended).
 u32 anim_script_execute(u32 actor, u32 thread, u32 pc);
 
-// While one is open, every thread step draws on one count of kScriptStepLimit units of work
-// (an actor's frame: its threads, links and every step they start, nested ones included), so
-// that no bytes make a frame run long: each opcode, motion pair and skipped byte costs one,
-// and a command what its work costs besides. Opened inside another, it shares the outer
-// count; a step opens one when none is open.
-// How deep the open budgets nest, and the units left to the outermost (game thread only).
+// Every actor has one count of kScriptStepLimit units of work a frame, which all its scripts
+// share in every pass that runs them: its threads and links in the update (or the draw pass's
+// deferred update), the contacts the collision pass reports, its removal notifies, and every
+// step they start, nested ones included (a step started inside another actor's open count is
+// charged to that one). So no bytes make a frame run long, however often the game runs an
+// actor's scripts in it: each opcode, motion pair and skipped byte costs one, and a command
+// what its work costs besides. A count is opened for the actor whose step starts outside any
+// open one; opened inside another, it shares the outer count.
+// How deep the open counts nest, and the units left to the outermost (game thread only).
 inline u32 g_script_budget_depth = 0;
 inline u32 g_script_budget_left = 0;
+// What each pool record's actor has left of its count this frame; one more slot serves a step of
+// an actor outside the pool. And the slot of the outermost open count.
+inline constexpr u32 kScriptCountSlots = kActorPoolSize + 1;
+inline u32 g_script_counts[kScriptCountSlots];
+inline u32 g_script_open_slot = 0;
+inline u32 script_count_slot(u32 actor) {
+  const u32 i = (actor - actor_pool) / kActorBytes;
+  return i < kActorPoolSize ? i : kActorPoolSize;
+}
+// A new frame: every actor's count starts afresh. The frame step calls it before its passes,
+// and the emptying of the lists at a level's end before its removals.
+void script_frame_begin();
+// The record is handed out again: a new actor, whose count starts afresh. (A spawn is charged
+// to the spawning actor's count, so spawning and removing does not escape the bound.)
+inline void script_count_forget(u32 actor) { g_script_counts[script_count_slot(actor)] = kScriptStepLimit; }
 class anim_script_budget {
  public:
-  anim_script_budget() {
-    if (g_script_budget_depth++ == 0) g_script_budget_left = kScriptStepLimit;
+  explicit anim_script_budget(u32 actor) {
+    if (g_script_budget_depth++ == 0) {
+      g_script_open_slot = script_count_slot(actor);
+      g_script_budget_left = g_script_counts[g_script_open_slot];
+    }
   }
-  ~anim_script_budget() { --g_script_budget_depth; }
+  ~anim_script_budget() {
+    if (--g_script_budget_depth == 0) g_script_counts[g_script_open_slot] = g_script_budget_left;
+  }
   anim_script_budget(const anim_script_budget&) = delete;
   anim_script_budget& operator=(const anim_script_budget&) = delete;
   // True when the open count is used up: further steps of this frame are not run.
@@ -71,6 +95,9 @@ class anim_script_budget {
 [[nodiscard]] bool script_work_take(u64 units);
 // Charges work already done, bounded by the caller: at most what is left.
 void script_work_done(u32 units);
+// The units a call of the command at `entry` is charged, its opcode's unit included (work that
+// grows with what it walks or draws comes on top).
+u32 script_command_units(u32 entry);
 [[noreturn]] void anim_script_fatal(u32 message);
 
 // The actor's field n (+104 + 4n): 0 with a line when n lies past the record.

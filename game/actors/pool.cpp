@@ -5,6 +5,7 @@
 
 #include <bitset>
 
+#include "game/actors/anim_script.h"
 #include "game/actors/diag.h"
 #include "game/actors/tracks.h"
 #include "game/collision/collision.h"
@@ -91,10 +92,14 @@ bool children_ok(u32 list) {
   return true;
 }
 
-// Takes a record from the free list and zeroes it; 0 when the pool is exhausted.
+// Takes a record from the free list and zeroes it; 0 when the pool is exhausted. It is a new
+// actor, with a count of script work of its own.
 u32 take_record() {
   const u32 record = list_remove_tail(actor_free_list);
-  if (record != 0) guest_fill(record, 0, kActorBytes);
+  if (record != 0) {
+    guest_fill(record, 0, kActorBytes);
+    script_count_forget(record);
+  }
   return record;
 }
 
@@ -367,6 +372,9 @@ void actor_remove_all() {
   // without despawning.
   constexpr u32 kDespawnsMost = 4 * kActorPoolSize;
   u32 despawns = 0;
+  // The emptying is a frame of its own: the removal notifies of each actor, however often the
+  // removal of an earlier sibling repeats them, share one count of script work.
+  script_frame_begin();
   do {
     for (u32 n = 0; n < kActorLists; ++n) {
       for (u32 a; (a = list_tail(n)) != 0;) {

@@ -47,7 +47,7 @@ static_assert(glow_ramp(0) == 0x801F && glow_ramp(15) == 0x8001 && glow_ramp(16)
 
 // Runs the slots of event e on a scratch thread, in slot order.
 void run_links(u32 a, u32 thread, i32 e) {
-  const anim_script_budget budget;
+  const anim_script_budget budget(a);
   for (u32 s = 0; s < kScriptLinks && !anim_script_budget::spent(); ++s) {
     const anim_script_link l = rec(a)->links[s];
     if (l.event == e) actor_run_script(a, thread, l.pc, e);
@@ -156,7 +156,7 @@ void actor_script_step(u32 a) {
   if (rec(a)->flags & kActorMoveX) map_move_step_x(a);
   if (rec(a)->flags & kActorMoveY) map_move_step_y(a);
   // A thread that used up the frame's opcodes ends; what would run after it waits a frame.
-  const anim_script_budget budget;
+  const anim_script_budget budget(a);
   if (const u32 pc = rec(a)->script_main.pc)
     rec(a)->script_main.pc = run_script(a, a + offsetof(actor, script_main), pc, 0);
   if (const u32 pc = rec(a)->script_second.pc; pc != 0 && !anim_script_budget::spent())
@@ -386,7 +386,7 @@ void against_player(const contact_view& v) {
 
 void actor_script_contact(u32 a, u32 record) {
   if (record == 0 || rd32(record) == 0) return;
-  const anim_script_budget budget;
+  const anim_script_budget budget(a);
   const actor* r = rec(a);
   if (r->timer > 0) return;
   const u32 partner = script_actor_ok(r->partner) ? r->partner : 0;

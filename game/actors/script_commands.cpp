@@ -20,6 +20,7 @@
 #include "game/flow/flow.h"
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
+#include "game/objects/static_noise.h"
 #include "game/objects/volley.h"  // arc_volley_step
 #include "game/platform/crt.h"
 #include "game/platform/pad.h"
@@ -47,6 +48,9 @@ constexpr u32 kSpriteDrawUnits = 64;
 // A tint of 16 colours, each turned to hue, saturation and value and back: about 12 opcodes'
 // time a colour.
 constexpr u32 kTintUnits = 16 * 12;
+// A record the tree vanish walks (its handlers dropped, its collision let go, its effect
+// started): about 5 jumps' time, measured as the command's loop over 95 parts.
+constexpr u32 kTreeVanishRecordUnits = 5;
 // The most blocks the map format holds, and the cells of a block.
 constexpr u64 kMapMaxBlocks = 0x100000;
 constexpr u32 kCellsPerBlock = kBlockCells * kBlockCells;
@@ -800,7 +804,7 @@ u32 script_cmd_static_draw(u32 pc, u32 a) {
 RECOMP_CDECL(0x4188C0, script_cmd_static_draw);
 
 u32 script_cmd_static_vanish(u32 pc, u32 a) {
-  actor_tree_static_vanish(a);
+  script_work_done(actor_tree_static_vanish_records(a) * kTreeVanishRecordUnits);
   return pc;
 }
 RECOMP_CDECL(0x4184D0, script_cmd_static_vanish);

@@ -289,7 +289,7 @@ u32 sequence_action_start(u32 a, u32 n) {
 RECOMP_CDECL(0x42E8B0, sequence_action_start);
 
 void sequence_script_step(u32 a) {
-  const anim_script_budget budget;  // the frame's scripts share one count of opcodes
+  const anim_script_budget budget(a);  // the frame's scripts share the actor's count
   sequence_frame = sequence_frame + 1;
   if (sequence_frame % 60 == 0) voice_queue_group(kVoiceGroup);
   if (sequence_frame % 240 == 0) voice_play(kVoiceGroup);

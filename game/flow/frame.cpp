@@ -1,5 +1,6 @@
 #include "game/flow/frame.h"
 
+#include "game/actors/anim_script.h"  // script_frame_begin
 #include "game/collision/camera.h"
 #include "game/flow/cycle.h"
 #include "game/flow/flow.h"
@@ -93,6 +94,7 @@ bool slot0_stream_ended() { return guest_read<pad_slot>(pad_slots).stream.active
 
 u32 game_run_frame(u32 record) {
   g_frame_level_record = record;
+  script_frame_begin();  // each actor's scripts: one count of work for all of this frame's passes
   if (fade_in_pending != 0) {
     fade_in_pending = 0;
     if (fade_in_suppressed != 1) fade_start(8, 0, 255, 0, 255, 0, 255);

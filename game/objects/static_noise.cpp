@@ -110,10 +110,13 @@ void actor_start_static_vanish(u32 a) {
 }
 RECOMP_CDECL(0x437310, actor_start_static_vanish);
 
-void actor_tree_static_vanish(u32 a) {
+u32 actor_tree_static_vanish_records(u32 a) {
   u32 visited = 0;
   tree_vanish(a, visited);
+  return visited;
 }
+
+void actor_tree_static_vanish(u32 a) { actor_tree_static_vanish_records(a); }
 RECOMP_CDECL(0x437330, actor_tree_static_vanish);
 
 void static_noise_refresh() {

@@ -27,6 +27,9 @@ inline constexpr u32 kStaticVanishNoiseEntry = 0x437010;
 void actor_start_static_draw(u32 actor);
 void actor_start_static_vanish(u32 actor);
 void actor_tree_static_vanish(u32 actor);
+// The same, giving the records it walked (the actor, its later siblings and all their
+// descendants), which a script is charged.
+u32 actor_tree_static_vanish_records(u32 actor);
 void static_noise_refresh();
 void actor_draw_pick(u32 actor);
 void static_appear_noise(u32 actor);

@@ -142,16 +142,20 @@ TEST_F(Hostile, AnActorsFrameRunsAtMostTheLimitOfOpcodesWhateverItsThreadsAndLin
   std::vector<i32> moved;
   testing::internal::CaptureStderr();
   for (int frame = 0; frame < 3; ++frame) {
-    actor_at(a)->x = 100 << 16;  // in view again
-    const i32 x = actor_at(a)->x;
-    actor_script_step(a);
-    moved.push_back((actor_at(a)->x - x) >> 16);
+    script_frame_begin();
+    // The step twice in the frame: the second finds the actor's count used up.
+    for (int again = 0; again < 2; ++again) {
+      actor_at(a)->x = 100 << 16;  // in view again
+      const i32 x = actor_at(a)->x;
+      actor_script_step(a);
+      moved.push_back((actor_at(a)->x - x) >> 16);
+    }
   }
   const std::string err = testing::internal::GetCapturedStderr();
   // The main thread uses the first frame and ends, the second thread the next; from then on the
   // links, re-armed each frame, share each frame's count.
   const i32 loops = static_cast<i32>((kScriptStepLimit + 41) / 42);  // the last one cut short after its move
-  EXPECT_EQ(moved, (std::vector<i32>{loops, loops, loops}));
+  EXPECT_EQ(moved, (std::vector<i32>{loops, 0, loops, 0, loops, 0}));
   EXPECT_EQ(actor_at(a)->script_main.pc, 0u);
   EXPECT_EQ(actor_at(a)->script_second.pc, 0u);
   EXPECT_NE(err.find("2^20 units of work in the actor's frame"), std::string::npos) << err.substr(0, 2000);
@@ -252,23 +256,128 @@ TEST_F(Nested, StepsStartedByACommandAreChargedToTheActorsFrame) {
   const std::string err = testing::internal::GetCapturedStderr();
   const u32 spawned = actor_at(a)->next;  // placed just after its spawner
   ASSERT_EQ(actor_at(spawned)->type, static_cast<i32>(kTriggered));
-  // Three opcodes and the spawn's 64 units before the removal, then four a count for the rest
-  // of the frame's.
-  EXPECT_EQ(script_field(spawned, 0), static_cast<i32>((kScriptStepLimit - 3 - 64 + 1) / 4));
+  // Three opcodes, the spawn's 64 units and the command's call before the removal, then four a
+  // count for the rest of the frame's.
+  const u32 call = script_command_units(0x4180C0) - 1;
+  EXPECT_EQ(script_field(spawned, 0), static_cast<i32>((kScriptStepLimit - 3 - 64 - call + 1) / 4));
   EXPECT_EQ(script_field(a, 0), 0) << "nothing was left to the removing thread";
   EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
 }
 
+// A loop that counts in field 0, four units a count.
+code count_loop() {
+  return code().op("load_field").b(0).op("add").w32(1).op("store_field").b(0).op("jump").w16(-10);
+}
+constexpr i32 kCountsAFrame = static_cast<i32>(kScriptStepLimit / 4);
+
+TEST_F(Nested, AnActorsUpdateAndItsContactsShareTheFramesCount) {
+  // The main thread counts in the update until the frame's count is used up; the contact link
+  // of attacks (event 1, run on every contact with a class-5 partner) counts as well.
+  const u32 loop = place(count_loop());
+  const u32 partner = spawn();
+  actor_at(partner)->flags |= 5u << 8;
+  const u32 record = world().words({1, 0});
+  for (const bool update : {true, false}) {
+    SCOPED_TRACE(update ? "an update and three contacts" : "three contacts");
+    script_frame_begin();
+    const u32 a = spawn();
+    actor_at(a)->links[0] = {kEventAttack, loop};
+    actor_at(a)->partner = partner;
+    if (update) actor_at(a)->script_main.pc = loop;
+    testing::internal::CaptureStderr();
+    actor_script_update(a);
+    for (int contact = 0; contact < 3; ++contact) actor_script_contact(a, record);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(script_field(a, 0), kCountsAFrame) << "one count for all four runs";
+    // The next frame's contact has a count again.
+    script_frame_begin();
+    script_set_field(a, 0, 0);
+    testing::internal::CaptureStderr();
+    actor_script_contact(a, record);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(script_field(a, 0), kCountsAFrame);
+  }
+}
+
+TEST_F(Nested, TheDrawPassesDeferredUpdateSharesTheFramesCount) {
+  // The main thread sets the actor's deferred-update bit and ends; a link whose condition holds
+  // counts. The update's step runs the link, then the draw pass runs the step again.
+  constexpr u32 kFlags2Field = (offsetof(actor, flags2) - offsetof(actor, type_field0)) / 4;
+  wr32(script_condition_table + 4 * 5, kCondTrue);
+  const u32 loop = place(count_loop());
+  const u32 defer = place(code()
+                              .op("load_field")
+                              .b(kFlags2Field)
+                              .op("or")
+                              .w32(kActor2DeferredUpdate)
+                              .op("store_field")
+                              .b(kFlags2Field)
+                              .op("end"));
+  script_frame_begin();
+  const u32 a = spawn();
+  actor_at(a)->script_main.pc = defer;
+  actor_at(a)->links[0] = {5, loop};
+  testing::internal::CaptureStderr();
+  actor_script_update(a);
+  ASSERT_NE(actor_at(a)->flags2 & kActor2DeferredUpdate, 0u);
+  actor_script_draw(a);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(script_field(a, 0), kCountsAFrame - 1) << "the thread's four opcodes, then the link's counts";
+}
+
+TEST_F(Nested, EmptyingTheListsGivesEachActorOneCountForAllItsRemovalNotifies) {
+  // A parent of 20 children whose trigger links count. Taken from the tail, each child's
+  // removal removes its later siblings again, and the parent's all of them once more: the last
+  // child is notified 21 times.
+  constexpr int kChildren = 20;
+  const u32 loop = place(count_loop());
+  const u32 parent = spawn();
+  std::vector<u32> children;
+  for (int i = 0; i < kChildren; ++i) {
+    const u32 c = actor_spawn(kTriggered, 0, 0, 0);
+    actor_at(c)->links[0] = {kEventTrigger, loop};
+    actor_at(c)->parent = parent;
+    (children.empty() ? actor_at(parent)->first_child : actor_at(children.back())->next_sibling) = c;
+    children.push_back(c);
+  }
+  // The frame's count of each is spent before the level ends: the emptying is a frame of its own.
+  script_frame_begin();
+  for (const u32 c : children) {
+    testing::internal::CaptureStderr();
+    anim_script_execute(c, trigger_scratch_thread, loop);
+    testing::internal::GetCapturedStderr();
+    script_set_field(c, 0, 0);
+  }
+  testing::internal::CaptureStderr();
+  actor_remove_all();
+  testing::internal::GetCapturedStderr();
+  for (const u32 c : children) EXPECT_EQ(script_field(c, 0), kCountsAFrame) << "child 0x" << std::hex << c;
+}
+
+TEST_F(Nested, AReusedRecordIsANewActorWithACountOfItsOwn) {
+  const u32 loop = place(count_loop());
+  const u32 a = spawn();
+  testing::internal::CaptureStderr();
+  anim_script_execute(a, a + offsetof(actor, script_main), loop);
+  actor_remove(a);
+  actor_free_removed();
+  const u32 b = spawn();
+  ASSERT_EQ(b, a) << "the freed record is the next one handed out";
+  anim_script_execute(b, b + offsetof(actor, script_main), loop);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(script_field(b, 0), kCountsAFrame);
+}
+
 TEST_F(Nested, ARefusedSpawnInALoopIsChargedItsWorkAndWritesItsLineOnce) {
-  // A spawn of a type past the executable's table, and a jump back: 64 units for the spawn and
-  // one for each opcode a loop.
+  // A spawn of a type past the executable's table, and a jump back: 64 units for the spawn, 48
+  // for its line and one for each opcode a loop.
   const u32 loop = place(code().op("spawn").w16(0xFFFF).b(0).op("jump").w16(-5));
   const u32 a = spawn();
   testing::internal::CaptureStderr();
   anim_script_execute(a, a + offsetof(actor, script_main), loop);
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string line = "[actors] actor type 65535 lies outside the executable; spawn refused\n";
-  const u64 spawns = (kScriptStepLimit + 65) / 66;  // the last one before its jump
+  const u64 spawns = (kScriptStepLimit + 113) / 114;  // the last one before its jump
   EXPECT_EQ(err.find(line), err.rfind(line)) << "written once";
   EXPECT_NE(err.find(line + "[actors] the line above came " + std::to_string(spawns - 1) + " more times\n"),
             std::string::npos)
@@ -303,8 +412,8 @@ TEST_F(Nested, AToggleLoopStopsAtTheFramesBoundWhateverTheMapSize) {
     testing::internal::CaptureStderr();
     anim_script_execute(a, a + offsetof(actor, script_main), loop);
     const std::string err = testing::internal::GetCapturedStderr();
-    // A toggle's work: a unit a block word and one a cell; two opcodes a loop.
-    const u64 work = 65ull * blocks + 2, toggles = rd32(count);
+    // A toggle's work: a unit a block word and one a cell; two opcodes and the call a loop.
+    const u64 work = 65ull * blocks + 2 + script_command_units(0x418550) - 1, toggles = rd32(count);
     EXPECT_LE(toggles * work, kScriptStepLimit) << "within the frame's count";
     EXPECT_GT((toggles + 1) * work, kScriptStepLimit) << "and up to it";
     EXPECT_NE(err.find("2^20 units of work"), std::string::npos) << err.substr(0, 500);
@@ -321,7 +430,7 @@ TEST_F(Nested, ACommandIsChargedItsWork) {
     u32 entry;
     code operands;
     std::function<void(Nested&, u32 actor)> setup;
-    i32 units;  // the command's work a call
+    i32 units;  // the command's work a call besides the call itself
   };
   const std::vector<charged> cases = {
       {"copy_field_to_children over 50 children", 0x4182F0, code().b(0),
@@ -345,6 +454,17 @@ TEST_F(Nested, ACommandIsChargedItsWork) {
          actor_at(a)->sprite_set = t.world().sprite_set({{frame}}, false);
        },
        16 * 12},
+      {"static_vanish over 40 parts", 0x4184D0, code(),
+       [](Nested& t, u32 a) {
+         u32 last = 0;
+         for (int i = 0; i < 40; ++i) {
+           const u32 c = t.spawn();
+           actor_at(c)->parent = a;
+           (last == 0 ? actor_at(a)->first_child : actor_at(last)->next_sibling) = c;
+           last = c;
+         }
+       },
+       41 * 5},
   };
   for (const charged& k : cases) {
     SCOPED_TRACE(k.name);
@@ -365,7 +485,9 @@ TEST_F(Nested, ACommandIsChargedItsWork) {
     anim_script_execute(a, a + offsetof(actor, script_main), loop);
     testing::internal::GetCapturedStderr();
     // The last call may do more work than is left: it is charged what is left.
-    const i32 loops = script_field(a, 0), each = k.units + 5, limit = static_cast<i32>(kScriptStepLimit);
+    const i32 call = static_cast<i32>(script_command_units(k.entry)) - 1;
+    const i32 loops = script_field(a, 0), each = k.units + call + 5,
+              limit = static_cast<i32>(kScriptStepLimit);
     EXPECT_LE(loops * each, limit + each);
     EXPECT_GT((loops + 1) * each, limit);
   }
