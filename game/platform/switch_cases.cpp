@@ -30,8 +30,7 @@ void restore_given() {
 TOV_ON_RESET(restore_given);
 
 const char* order_text(order o) {
-  return o == order::assumed ? "by the order of their addresses, which is assumed"
-                             : "by the order of their addresses, as the game's description states";
+  return o == order::assumed ? "an order that is assumed" : "the order the game's description states";
 }
 
 }  // namespace
@@ -66,7 +65,8 @@ void switch_cases_report() {
     if (s.answer == order::none)
       how = std::string("a word no case names: ") + s.fallback;
     else
-      how = std::string("a word no case names is answered ") + order_text(s.answer);
+      how = std::string("a word no case names is answered by its rank among the table's words, ") +
+            order_text(s.answer);
     std::fprintf(stderr, "[tov]   %s (%u words at 0x%08X): %u of %u cases known; %s\n", s.name, s.entries,
                  s.words, known, s.cases, how.c_str());
     if (s.answer != order::stated)

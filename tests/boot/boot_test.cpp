@@ -112,8 +112,9 @@ TEST_F(Boot, CheckListsTheSwitchCasesThatHaveNoAddress) {
     const std::string how =
         s.answer == sc::order::none
             ? std::string("a word no case names: ") + s.fallback
-            : std::string("a word no case names is answered by the order of their addresses, ") +
-                  (s.answer == sc::order::assumed ? "which is assumed" : "as the game's description states");
+            : std::string("a word no case names is answered by its rank among the table's words, ") +
+                  (s.answer == sc::order::assumed ? "an order that is assumed"
+                                                  : "the order the game's description states");
     at = out.find(head + how + "\n", at);
     ASSERT_NE(at, std::string::npos) << "the line of " << s.name << " in:\n" << out;
     for (u32 k = 0; k < s.cases; ++k) {
