@@ -23,6 +23,7 @@
 #include "game/platform/display.h"
 #include "game/platform/settings.h"
 #include "game/platform/sound.h"
+#include "game/platform/switch_cases.h"
 #include "game/render/arena.h"
 #include "game/render/hud.h"
 #include "game/render/vram_cache.h"
@@ -321,7 +322,10 @@ void report_stand_ins() {
 int step_announce(startup_run& r) {
   std::fprintf(stderr, "[tov] %u statically recompiled functions; original x86 is never executed\n",
                recomp_dispatch_count());
-  if (r.s->check) report_stand_ins();
+  if (r.s->check) {
+    report_stand_ins();
+    switch_cases_report();
+  }
   return r.s->check ? 0 : kStartupContinue;
 }
 

@@ -22,6 +22,7 @@
 #include "game/flow/sprite_set.h"
 #include "game/movement/movement.h"
 #include "game/platform/pad.h"
+#include "game/platform/switch_cases.h"
 #include "game/player/player.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
@@ -81,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     guest_write(d, guest_read<tile_cell_record>(records + 16 * (in.byte() % kRecords)));
   level_record = level;
   // The conveyor switch: the five known actions, and bytes that may lie past them.
-  if (conveyor_known_cases().empty())
-    for (u32 i = 0; i < kConveyorCaseWords; ++i)
-      conveyor_known_cases().push_back({0x421100 + 16 * i, static_cast<conveyor_action>(i)});
+  for (u32 i = 0; i < kConveyorCaseWords; ++i)
+    switch_cases::set_case_address(switch_cases::case_at(switch_cases::case_switch::conveyor_case_table, i),
+                                   0x421100 + 16 * i);
   for (u32 i = 0; i < kConveyorCaseWords; ++i) wr32(conveyor_case_words + 4 * i, 0x421100 + 16 * i);
   for (u32 i = 0; i <= kConveyorLast - kConveyorFirst; ++i) wr8(conveyor_case_table + i, in.byte() % 7);
   for (u32 n = 0; n < 4; ++n) wr32(bounce_table_vertical + 4 * n, in.word());

@@ -1,15 +1,21 @@
-# The true entry addresses of routines registered at stand-ins (game/routine_addresses.h), given
-# by a packager who knows them for the supported release, like its digest: TOV_ROUTINE_ADDRESSES
-# names a file of lines "name 0xADDRESS" ('#' starts a comment). Each routine named there is
-# registered at that address as well as at its stand-in.
+# The true entry addresses of routines registered at stand-ins (game/routine_addresses.h), and
+# the code addresses of the case bodies of the game's switches that no description places
+# (game/switch_cases.h), given by a packager who knows them for the supported release, like its
+# digest: TOV_ROUTINE_ADDRESSES names a file of lines "name 0xADDRESS" ('#' starts a comment),
+# the name a stand-in routine's or a switch case's. Each routine named there is registered at
+# that address as well as at its stand-in; each case named there answers the table words that
+# hold its address.
 #
-# tov_routine_address_table(FILE OUT_SOURCE) checks FILE and writes a source of registrations,
-# failing the configure step on a line that names no stand-in, an address outside the
-# executable's code, an address given twice or one where the project registers another routine
-# (read from the sources by tov_registered_routines). A file that names no routine is taken as
-# no file, with a warning. The dispatch table the build assembles is checked after the build.
+# tov_routine_address_table(FILE OUT_SOURCE) checks FILE and writes a source of registrations and
+# case addresses, failing the configure step on a line that names no stand-in and no case, an
+# address outside the executable's code, a name or an address given twice (on any two lines,
+# routines' or cases') or an address where the project registers a routine (read from the
+# sources by tov_registered_routines): a case body lies inside a routine, never at an entry the
+# project knows. A file that names no routine and no case is taken as no file, with a warning.
+# The dispatch table the build assembles is checked after the build.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
-  set(TOV_ROUTINE_ADDRESSES "" CACHE FILEPATH "File of lines 'name 0xADDRESS': true addresses of stand-in routines")
+  set(TOV_ROUTINE_ADDRESSES "" CACHE FILEPATH
+    "File of lines 'name 0xADDRESS': true addresses of stand-in routines and the executable's switch cases")
 endif()
 
 # The supported executable's entry points lie from 0x401000 to 0x44F5EA.
@@ -284,7 +290,7 @@ function(tov_routine_address_table file out_source)
   endif()
   if(NOT CMAKE_SCRIPT_MODE_FILE)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}"
-      "${PROJECT_SOURCE_DIR}/game/routine_addresses.h")
+      "${PROJECT_SOURCE_DIR}/game/routine_addresses.h" "${PROJECT_SOURCE_DIR}/game/switch_cases.h")
   endif()
   file(READ "${PROJECT_SOURCE_DIR}/game/routine_addresses.h" _header)
   string(REGEX MATCHALL "\n  X\\([a-z0-9_]+," _decls "${_header}")
@@ -292,6 +298,13 @@ function(tov_routine_address_table file out_source)
   foreach(_d IN LISTS _decls)
     string(REGEX REPLACE "^\n  X\\(([a-z0-9_]+),$" "\\1" _d "${_d}")
     list(APPEND _known "${_d}")
+  endforeach()
+  file(READ "${PROJECT_SOURCE_DIR}/game/switch_cases.h" _header)
+  string(REGEX MATCHALL "\n  C\\([a-z0-9_]+, [a-z0-9_]+\\)" _decls "${_header}")
+  set(_cases "")
+  foreach(_d IN LISTS _decls)
+    string(REGEX REPLACE "^\n  C\\([a-z0-9_]+, ([a-z0-9_]+)\\)$" "\\1" _d "${_d}")
+    list(APPEND _cases "${_d}")
   endforeach()
 
   tov_registered_routines(_registered)
@@ -327,8 +340,8 @@ function(tov_routine_address_table file out_source)
     if(_len GREATER 8)
       message(FATAL_ERROR "routine addresses: ${_where}: the address is wider than 32 bits")
     endif()
-    if(NOT _name IN_LIST _known)
-      message(FATAL_ERROR "routine addresses: ${_where}: no routine of that name has a stand-in")
+    if(NOT _name IN_LIST _known AND NOT _name IN_LIST _cases)
+      message(FATAL_ERROR "routine addresses: ${_where}: no routine of that name has a stand-in and no switch has a case of that name")
     endif()
     if(_name IN_LIST _seen_names)
       message(FATAL_ERROR "routine addresses: ${_where}: ${_name} is given twice")
@@ -346,14 +359,20 @@ function(tov_routine_address_table file out_source)
     endif()
     list(APPEND _seen_names "${_name}")
     list(APPEND _seen_addresses "${_va_hex}")
-    string(APPEND _rows "const recomp_alias_registrar k_${_name}{routine_address::${_name}, ${_va_hex}, \"${_name}\"};\n")
+    if(_name IN_LIST _known)
+      string(APPEND _rows "const recomp_alias_registrar k_${_name}{routine_address::${_name}, ${_va_hex}, \"${_name}\"};\n")
+    else()
+      string(APPEND _rows "const switch_cases::given_case k_${_name}{switch_cases::${_name}, ${_va_hex}};\n")
+    endif()
   endforeach()
   if(_rows STREQUAL "")
-    message(WARNING "routine addresses: ${file} names no routine: the build goes on as without it")
+    message(WARNING "routine addresses: ${file} names no routine and no case: the build goes on as without it")
   endif()
 
   file(CONFIGURE OUTPUT "${out_source}" CONTENT
-"// Generated from ${file}: true addresses of routines registered at stand-ins.
+"// Generated from ${file}: true addresses of routines registered at stand-ins, and code
+// addresses of switch cases.
+#include \"game/platform/switch_cases.h\"
 #include \"game/routine_addresses.h\"
 #include \"runtime/recomp.h\"
 

@@ -58,7 +58,7 @@ for dir in platform runtime hle graphics frontend fuzz bench; do
   check "$dir" '"game/app/' "$dir/ includes nothing of game/app"
 done
 # The leaf headers of game/ include nothing of game/.
-for f in game/platform/app_words.h game/platform/ui_pause.h game/stand_in.h game/routine_addresses.h; do
+for f in game/platform/app_words.h game/platform/ui_pause.h game/stand_in.h game/routine_addresses.h game/switch_cases.h; do
   check "$f" '"game/' "$f is a leaf header: it includes nothing of game/"
 done
 exit $status

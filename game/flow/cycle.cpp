@@ -20,6 +20,7 @@
 #include "game/platform/memory.h"
 #include "game/platform/pad.h"
 #include "game/platform/sound.h"
+#include "game/platform/switch_cases.h"
 #include "game/platform/ui_strings.h"
 #include "game/platform/voice.h"
 #include "game/render/arena.h"
@@ -416,11 +417,13 @@ void level_draw_backdrop() {
 
 i32 pause_command_action(u8 command) {
   if (command < 2 || command > 8) return -1;
-  // The seven actions' code lies in the game in the order they are listed here, so a
-  // target's rank among the table's distinct targets names its action.
   std::array<u32, 7> targets{};
   for (u32 i = 0; i < 7; ++i) targets[i] = rd32(pause_command_cases + 4 * i);
   const u32 mine = targets[command - 2];
+  const u32 named = switch_cases::case_of(switch_cases::case_switch::pause_command_cases, mine);
+  if (named != switch_cases::kNoCase) return static_cast<i32>(named);
+  // Without the file: taken as lying in the game in the order the actions are listed here, so
+  // a target's rank among the table's distinct targets names its action (an assumption).
   std::sort(targets.begin(), targets.end());
   const auto end = std::unique(targets.begin(), targets.end());
   return static_cast<i32>(std::lower_bound(targets.begin(), end, mine) - targets.begin());

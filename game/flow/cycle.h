@@ -6,6 +6,7 @@
 #include "game/flow/flow.h"         // checkpoint_number, side_level_active and _return
 #include "game/objects/progress.h"  // level_progress
 #include "game/player/player.h"     // player_lives, player_health, player_max_health
+#include "game/switch_cases.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -26,7 +27,8 @@ inline constexpr u32 kEndingCheckedLevels[8] = {28, 29, 30, 31, 62, 136, 137, 13
 inline constexpr guest_word<i32> track_window_margin{0x455B70};
 inline constexpr guest_word<i32> track_spawn_margin{0x455B74};
 // The game's jump table of the seven pause commands 2-8.
-inline constexpr u32 pause_command_cases = 0x409FB8;
+inline constexpr u32 pause_command_cases =
+    switch_cases::words_of(switch_cases::case_switch::pause_command_cases);
 inline constexpr u32 kPauseCommandDone = 11;
 
 // Host words of the cycle (read by the player, the menus and the pause screen).

@@ -22,6 +22,7 @@
 #include "game/platform/app_words.h"
 #include "game/platform/input.h"
 #include "game/platform/pad.h"
+#include "game/platform/switch_cases.h"
 #include "game/platform/ui_strings.h"
 #include "game/platform/voice.h"
 #include "game/routine_addresses.h"
@@ -311,6 +312,12 @@ u32 hub_case_rank(u32 table, u32 entries, u32 index) {
   return static_cast<u32>(std::lower_bound(targets, end, mine) - targets);
 }
 
+u32 hub_case(switch_cases::case_switch table, u32 index) {
+  const switch_cases::switch_info& t = switch_cases::info(table);
+  const u32 named = switch_cases::case_of(table, rd32(t.words + 4 * (index % t.entries)));
+  return named != switch_cases::kNoCase ? named : hub_case_rank(t.words, t.entries, index);
+}
+
 void hub_debug(const char* what, i32 value) {
   if (debug_print_enabled != 0) std::fprintf(stderr, "[tov] hub: %s %d\n", what, value);
 }
@@ -359,7 +366,7 @@ void hub_setup(u32 player) {
   voice_queue_group(7);
   const u32 arrival = static_cast<u32>(p->local7) & 15;
   if (arrival >= 1 && arrival <= 7) {
-    const u32 body = hub_case_rank(hub_arrival_cases, 7, arrival - 1);
+    const u32 body = hub_case(switch_cases::case_switch::hub_arrival_cases, arrival - 1);
     if (body < 5) {
       voice_queue_group(kArrivalGroups[body]);
       voice_play(kArrivalGroups[body]);
@@ -377,7 +384,7 @@ RECOMP_CDECL(routine_address::hub_setup, hub_setup);
 void hub_controller_update(u32 c) {
   const i32 state = word(c, kHubState);
   if (state < 0 || state > 8) return;
-  switch (hub_case_rank(hub_state_cases, 9, static_cast<u32>(state))) {
+  switch (hub_case(switch_cases::case_switch::hub_state_cases, static_cast<u32>(state))) {
     case 0:
       state_idle(c);
       break;

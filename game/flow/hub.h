@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/actors/pool.h"
+#include "game/switch_cases.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -27,9 +28,9 @@ inline constexpr guest_array<u32, 16> hub_direction_angles{0x45AB68};
 inline constexpr guest_array<i32, 12> hub_sign_first_frames{0x45ACD0};
 inline constexpr guest_array<i32, 12> hub_sign_frame_counts{0x45AD00};
 // The game's jump tables: controller states 0-8, arrival voices, walk animations by facing.
-inline constexpr u32 hub_state_cases = 0x42A534;
-inline constexpr u32 hub_arrival_cases = 0x42B73C;
-inline constexpr u32 hub_walk_cases = 0x42CB7C;
+inline constexpr u32 hub_state_cases = switch_cases::words_of(switch_cases::case_switch::hub_state_cases);
+inline constexpr u32 hub_arrival_cases = switch_cases::words_of(switch_cases::case_switch::hub_arrival_cases);
+inline constexpr u32 hub_walk_cases = switch_cases::words_of(switch_cases::case_switch::hub_walk_cases);
 // The pointer words of UI strings 32-35.
 inline constexpr guest_word<u32> hub_text_32{0x487FF4};
 inline constexpr guest_word<u32> hub_text_33{0x48A020};
@@ -110,6 +111,10 @@ extern u32 g_hub_beam_index;
 // distinct targets: the case bodies lie in the order they are described, so the rank names the
 // body.
 u32 hub_case_rank(u32 table, u32 entries, u32 index);
+// The case entry `index` of one of those tables names, by its position in game/switch_cases.h:
+// the routine-address file's case at the entry's address, else the entry's rank (which the
+// description states for the controller states and is assumed for the others).
+u32 hub_case(switch_cases::case_switch table, u32 index);
 
 // The hub's diagnostics where the game prints its own: one line while the game's debug switch
 // is on.

@@ -263,7 +263,7 @@ void hub_walk_direction(u32 player) {
   const i32 sense = static_cast<i8>(rd32(player + kSense) >> 24);
   const i32 next = (facing + sense + 8) & 7;
   set_word(player, kFacing, next);
-  const u32 body = hub_case_rank(hub_walk_cases, 8, static_cast<u32>(next));
+  const u32 body = hub_case(switch_cases::case_switch::hub_walk_cases, static_cast<u32>(next));
   if (body >= 5) return;
   actor* p = actor_at(player);
   p->anim = kWalkAnims[body];

@@ -13,6 +13,7 @@
 #include "game/collision/camera.h"
 #include "game/collision/fixed.h"
 #include "game/flow/level_start.h"
+#include "game/platform/switch_cases.h"
 #include "game/render/guest_text.h"
 #include "game/render/sprites.h"
 #include "graphics/game_words.h"
@@ -42,12 +43,17 @@ void draw_glyph(u32 a) {
   }
 }
 
-// The five behaviours of the kinds, in the order their code lies in the game.
+// The five behaviours of the kinds, in the order game/switch_cases.h lists them.
 enum text_kind_case : u32 { kOwnSmall, kStringTable, kRecordTable, kOwnPicture, kOwnLarge, kKindCases };
+static_assert(switch_cases::position_of(switch_cases::text_kind_own_large) == kOwnLarge);
 
-// The case an entry of the draw handler's switch table names: its rank among the table's
-// distinct targets inside the handler; kKindCases when it is none of them.
+// The case an entry of the draw handler's switch table names: the routine-address file's case
+// at its address, else its rank among the table's distinct targets inside the handler, taking
+// the cases' code to lie in the game in the order listed (an assumption); kKindCases when it is
+// none of them.
 u32 kind_case(u32 target) {
+  const u32 named = switch_cases::case_of(switch_cases::case_switch::text_kind_cases, target);
+  if (named != switch_cases::kNoCase) return named;
   std::array<u32, 6> targets{};
   u32 n = 0;
   for (u32 i = 0; i < targets.size(); ++i) {

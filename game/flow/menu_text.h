@@ -4,6 +4,7 @@
 // too; its routine is a stand-in (game/flow/pending.cpp).
 #pragma once
 
+#include "game/switch_cases.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -31,7 +32,8 @@ inline constexpr u32 text_kind_strings = 0x4560E0;   // string addresses by +176
 inline constexpr u32 text_kind_records = 0x456038;   // 8-byte records, a string address first
 // Entries from the record table's start that lie before the string table.
 inline constexpr u32 kTextKindRecords = (text_kind_strings - text_kind_records) / 8;
-inline constexpr u32 text_kind_cases = 0x40C4B4;  // the draw handler's switch table, kinds 1-6
+// The draw handler's switch table, kinds 1-6.
+inline constexpr u32 text_kind_cases = switch_cases::words_of(switch_cases::case_switch::text_kind_cases);
 
 // The first actor of a type and id over the ten actor lists in list order, 0 none.
 u32 actor_find(u32 type, u32 id);

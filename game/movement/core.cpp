@@ -13,6 +13,7 @@
 #include "game/movement/diag.h"
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
+#include "game/platform/switch_cases.h"
 #include "game/platform/ui_strings.h"
 #include "game/platform/voice.h"
 #include "game/player/player.h"
@@ -46,8 +47,10 @@ TOV_ON_RESET(unknown_words_reset);
 conveyor_action conveyor_action_of(u32 attribute) {
   const u32 index = rd8(conveyor_case_table + attribute - kConveyorFirst);
   const u32 word = index < kConveyorCaseWords ? rd32(conveyor_case_words + 4 * index) : 0;
-  for (const conveyor_case& c : conveyor_known_cases())
-    if (index < kConveyorCaseWords && c.word == word) return c.action;
+  if (index < kConveyorCaseWords) {
+    const u32 c = switch_cases::case_of(switch_cases::case_switch::conveyor_case_table, word);
+    if (c != switch_cases::kNoCase) return static_cast<conveyor_action>(c);
+  }
   const u32 key = index < kConveyorCaseWords ? word : 0x80000000u | index;
   for (u32 k : g_unknown_conveyor_words)
     if (k == key) return conveyor_action::none;
@@ -62,11 +65,6 @@ conveyor_action conveyor_action_of(u32 attribute) {
 }
 
 }  // namespace
-
-std::vector<conveyor_case>& conveyor_known_cases() {
-  static std::vector<conveyor_case> cases;
-  return cases;
-}
 
 // --- map queries
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "game/switch_cases.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -43,21 +44,19 @@ inline constexpr guest_word<u32> conveyor_cache_result{0x463AD4};
 // The conveyor switch of the game code: per attribute 45-85 a byte that picks one of five case
 // words, guest code addresses of the actions.
 inline constexpr u32 conveyor_case_table = 0x4210F0;
-inline constexpr u32 conveyor_case_words = 0x4210DC;
+inline constexpr u32 conveyor_case_words =
+    switch_cases::words_of(switch_cases::case_switch::conveyor_case_table);
 inline constexpr u32 kConveyorFirst = 45, kConveyorLast = 85, kConveyorCaseWords = 5;
 // Debug format of a box stuck in solid tiles on all four corners (game data).
 inline constexpr u32 push_out_message = 0x45AA9C;
 
 inline constexpr u32 kPlayerLandCallbackEntry = 0x4219C0;
 
-// What a case word of the conveyor switch does.
+// What a case word of the conveyor switch does: its cases in the order game/switch_cases.h lists
+// them. A word no case names acts as none.
 enum class conveyor_action : u8 { none, fast_left, fast_right, slow_left, slow_right };
-struct conveyor_case {
-  u32 word;  // guest code address stored in the case table
-  conveyor_action action;
-};
-// The case words known so far; a word not listed acts as none.
-std::vector<conveyor_case>& conveyor_known_cases();
+static_assert(switch_cases::position_of(switch_cases::conveyor_slow_right) ==
+              static_cast<u32>(conveyor_action::slow_right));
 
 // --- map queries of the current level (x, y 16.16); an attribute past the table reads as 0
 u32 tile_flags_of_attribute(u32 attribute);
@@ -100,16 +99,14 @@ u32 player_headroom_blocked(u32 a);
 // ahead, {dx, dy}; and by quarter turn, the camera's orientation code.
 inline constexpr u32 orientation_offset_table = 0x45A710;
 inline constexpr u32 camera_quadrant_table = 0x45A6E8;
-// Per camera mode 0-5 a case word of the game code naming the orientation method.
-inline constexpr u32 orientation_mode_table = 0x420750;
+// Per camera mode 0-5 a case word of the game code naming the orientation method (its cases in
+// the order game/switch_cases.h lists them); a word no case names answers 6.
+inline constexpr u32 orientation_mode_table =
+    switch_cases::words_of(switch_cases::case_switch::orientation_mode_table);
 inline constexpr u32 kOrientationModes = 6;
 enum class orientation_method : u8 { facing, index16, quadrant };
-struct orientation_case {
-  u32 word;
-  orientation_method method;
-};
-// The case words known so far; a word not listed answers 6.
-std::vector<orientation_case>& orientation_known_cases();
+static_assert(switch_cases::position_of(switch_cases::orientation_quadrant) ==
+              static_cast<u32>(orientation_method::quadrant));
 // Bubbles: {speed step, target speed, slow-down step, still band, wobble range, wobble base}.
 inline constexpr u32 bubble_tuning = 0x45A6F8;
 inline constexpr guest_word<u32> player_state4_unlocked{0x45A6D8};

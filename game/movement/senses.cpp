@@ -17,6 +17,7 @@
 #include "game/movement/surface.h"
 #include "game/objects/objects.h"
 #include "game/platform/pad.h"
+#include "game/platform/switch_cases.h"
 #include "game/platform/voice.h"
 #include "game/player/player.h"
 #include "game/player/states.h"
@@ -87,11 +88,6 @@ u32 wall_grab(u32 a) {
 
 }  // namespace
 
-std::vector<orientation_case>& orientation_known_cases() {
-  static std::vector<orientation_case> cases;
-  return cases;
-}
-
 u32 player_play_voice(u32 group) { return voice_enabled != 0 ? voice_play(group) : 0; }
 
 u32 player_proximity_voice(u32 a, u32 group) {
@@ -111,16 +107,15 @@ u32 player_orientation() {
   const u32 m = state_camera_mode(player_state_word(player_state_flags, p->state));
   if (m >= kOrientationModes) return kNoOrientation;
   const u32 word = rd32(orientation_mode_table + 4 * m);
-  for (const orientation_case& c : orientation_known_cases()) {
-    if (c.word != word) continue;
-    switch (c.method) {
-      case orientation_method::facing:
-        return (p->flags & kActorFlipX) != 0 ? 10 : 6;
-      case orientation_method::index16:
-        return orientation_index(player_actor);
-      case orientation_method::quadrant:
-        return rd32(camera_quadrant_table + 4 * ((static_cast<u32>(p->angle) >> 22) & 3));
-    }
+  switch (switch_cases::case_of(switch_cases::case_switch::orientation_mode_table, word)) {
+    case static_cast<u32>(orientation_method::facing):
+      return (p->flags & kActorFlipX) != 0 ? 10 : 6;
+    case static_cast<u32>(orientation_method::index16):
+      return orientation_index(player_actor);
+    case static_cast<u32>(orientation_method::quadrant):
+      return rd32(camera_quadrant_table + 4 * ((static_cast<u32>(p->angle) >> 22) & 3));
+    default:
+      break;
   }
   for (const u32 w : g_unknown_mode_words)
     if (w == word) return kNoOrientation;

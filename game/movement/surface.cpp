@@ -11,21 +11,27 @@
 #include "game/collision/tile_map.h"
 #include "game/movement/movement.h"
 #include "game/platform/pad.h"
+#include "game/platform/switch_cases.h"
 #include "game/player/states.h"
 #include "game/routine_addresses.h"
 #include "graphics/game_words.h"
 #include "runtime/recomp.h"
-#include "runtime/reset.h"
-
-std::vector<surface_case>& surface_known_cases() {
-  static std::vector<surface_case> cases;
-  return cases;
-}
 
 namespace {
 
-void forget_cases() { surface_known_cases().clear(); }
-TOV_ON_RESET(forget_cases);
+static_assert(
+    switch_cases::position_of(switch_cases::stick_attribute_held) == static_cast<u32>(surface_action::held) &&
+    switch_cases::position_of(switch_cases::stick_carrier_held) == static_cast<u32>(surface_action::held) &&
+    switch_cases::position_of(switch_cases::stick_orientation_held) ==
+        static_cast<u32>(surface_action::held) &&
+    switch_cases::position_of(switch_cases::cling_stop) ==
+        static_cast<u32>(surface_action::cling_stop) - static_cast<u32>(surface_action::cling_go_on));
+
+// The first action of a switch's cases.
+surface_action first_action(const surface_switch& sw) {
+  return sw.id == switch_cases::case_switch::cling_state_cases ? surface_action::cling_go_on
+                                                               : surface_action::right_hold;
+}
 
 constexpr i32 kReach = 24 * kPixel;  // half the hold length along a carrier's side
 constexpr i32 kStep = 3 * kPixel;
@@ -35,13 +41,10 @@ bool action_of(const surface_switch& sw, u32 index, surface_action& out) {
   if (index >= sw.count) return false;
   const u32 word_index = rd8(sw.bytes + index);
   if (word_index >= sw.word_count) return false;
-  const u32 word = rd32(sw.words + 4 * word_index);
-  for (const surface_case& c : surface_known_cases())
-    if (c.word == word) {
-      out = c.action;
-      return true;
-    }
-  return false;
+  const u32 c = switch_cases::case_of(sw.id, rd32(sw.words + 4 * word_index));
+  if (c == switch_cases::kNoCase) return false;
+  out = static_cast<surface_action>(static_cast<u32>(first_action(sw)) + c);
+  return true;
 }
 
 bool button(u32 n) { return rd8(button_bytes + n) != 0; }
@@ -118,6 +121,10 @@ u32 orientation_step(u32 a, const carrier_view& carrier, bool nested) {
 }
 
 }  // namespace
+
+switch_cases::switch_case surface_case(const surface_switch& sw, surface_action action) {
+  return switch_cases::case_at(sw.id, static_cast<u32>(action) - static_cast<u32>(first_action(sw)));
+}
 
 u32 orientation_index(u32 a) {
   const actor* r = actor_at(a);

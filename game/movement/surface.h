@@ -3,8 +3,7 @@
 // that it still holds its surface.
 #pragma once
 
-#include <vector>
-
+#include "game/switch_cases.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -22,21 +21,30 @@ struct surface_rule {
 static_assert(sizeof(surface_rule) == 12);
 
 // The game's compiled switches: a byte per case index selects one of the case words, guest
-// code addresses of the actions.
+// code addresses of the actions (game/switch_cases.h lists their cases).
 struct surface_switch {
   u32 bytes;
   u32 count;  // case indices
+  switch_cases::case_switch id;
   u32 words;
   u32 word_count;
 };
-inline constexpr surface_switch stick_attribute_cases{0x42230C, 35, 0x4222F8, 5};  // attributes 45-79
-inline constexpr surface_switch stick_carrier_cases{0x4222E8, 15, 0x4222CC, 7};    // k 0-14
-inline constexpr surface_switch stick_orientation_cases{0x42234C, 15, 0x422330, 7};
-inline constexpr surface_switch cling_state_cases{0x421EEC, 22, 0x421EDC, 4};  // states 61-82
+constexpr surface_switch surface_switch_of(u32 bytes, u32 count, switch_cases::case_switch id) {
+  return {bytes, count, id, switch_cases::words_of(id), switch_cases::info(id).entries};
+}
+inline constexpr surface_switch stick_attribute_cases =
+    surface_switch_of(0x42230C, 35, switch_cases::case_switch::stick_attribute_cases);  // attributes 45-79
+inline constexpr surface_switch stick_carrier_cases =
+    surface_switch_of(0x4222E8, 15, switch_cases::case_switch::stick_carrier_cases);  // k 0-14
+inline constexpr surface_switch stick_orientation_cases =
+    surface_switch_of(0x42234C, 15, switch_cases::case_switch::stick_orientation_cases);
+inline constexpr surface_switch cling_state_cases =
+    surface_switch_of(0x421EEC, 22, switch_cases::case_switch::cling_state_cases);  // states 61-82
 inline constexpr i32 kStickFirstAttribute = 45;
 inline constexpr i32 kClingFirstState = 61;
 
-// What a case word of those switches does.
+// What a case word of those switches does: the three stick switches' cases are the first twelve
+// in this order, the cling switch's the last two.
 enum class surface_action : u8 {
   right_hold,
   underside_hold,
@@ -53,13 +61,8 @@ enum class surface_action : u8 {
   cling_go_on,
   cling_stop,
 };
-struct surface_case {
-  u32 word;  // guest code address stored in a switch's word table
-  surface_action action;
-};
-// The case words known so far, by action; a word not listed takes the switch's out-of-range
-// answer.
-std::vector<surface_case>& surface_known_cases();
+// The case of switch `sw` that does `action`.
+switch_cases::switch_case surface_case(const surface_switch& sw, surface_action action);
 
 // 8 x flip + eighths of a turn.
 u32 orientation_index(u32 actor);

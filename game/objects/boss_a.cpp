@@ -14,6 +14,7 @@
 #include "game/collision/fixed.h"
 #include "game/objects/angles.h"
 #include "game/objects/vectors.h"
+#include "game/platform/switch_cases.h"
 #include "graphics/game_words.h"  // camera_position_y
 #include "runtime/hle.h"
 #include "runtime/pe_loader.h"
@@ -31,7 +32,9 @@ constexpr i32 kMarginFar = 0x30000000;
 constexpr i32 kEffectShadow = static_cast<i32>(0x82000081);
 constexpr u32 kShadowNoMotionShift = 0x1000000;
 constexpr u32 kArenaList = 9;
-constexpr i32 kMemberAnimations[] = {2, 6, 1, 0, 5};  // by ascending label of the selection
+// By the selection's cases in the order game/switch_cases.h lists them (the head's case last).
+constexpr i32 kMemberAnimations[] = {2, 6, 1, 0, 5};
+static_assert(switch_cases::position_of(switch_cases::chain_member_head) == std::size(kMemberAnimations));
 constexpr u32 kSoundArrive = 318, kSoundEmerge = 319, kSoundMember2 = 320;
 constexpr i32 kMinSpeed = 0x8000, kBrake = -0x6000, kAngleReach = 0xA0000;
 constexpr i32 kFinalCameraLimit = 0x26D00000;
@@ -53,25 +56,38 @@ i32 frame_of(u32 table, i32 p, const char* routine) {
   return static_cast<i32>(image_word(table + 4 * static_cast<u32>(p), routine));
 }
 
-// The animations of members 1-7 from the labels of the game's selection: the five labels other
-// than the head's, in ascending order, stand for animations 2, 6, 1, 0 and 5.
+// The animations of members 1-7 from the labels of the game's selection: a label the
+// routine-address file names gives its case's animation; without it, the five labels other than
+// the head's, in ascending order, are taken to stand for animations 2, 6, 1, 0 and 5 (an
+// assumption).
 std::vector<i32> member_animations() {
   constexpr const char* kRoutine = "boss_a_controller_notify";
+  constexpr auto kSelection = switch_cases::case_switch::boss_a_member_selection;
   u32 labels[kBossAMembers];
   for (u32 k = 0; k < kBossAMembers; ++k) labels[k] = image_word(boss_a_member_selection + 4 * k, kRoutine);
   std::vector<u32> distinct(labels + 1, labels + kBossAMembers);
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  if (std::find(distinct.begin(), distinct.end(), labels[0]) != distinct.end())
-    hle_fatal("%s: a member of the selection at 0x%08X jumps to the head's label 0x%08X", kRoutine,
-              boss_a_member_selection, labels[0]);
-  if (distinct.size() != std::size(kMemberAnimations))
+  const u32 head = switch_cases::position_of(switch_cases::chain_member_head);
+  bool ranked = false;
+  for (u32 k = 1; k < kBossAMembers; ++k) {
+    const u32 named = switch_cases::case_of(kSelection, labels[k]);
+    if (labels[k] == labels[0] || named == head)
+      hle_fatal("%s: a member of the selection at 0x%08X jumps to the head's label 0x%08X", kRoutine,
+                boss_a_member_selection, labels[k]);
+    ranked = ranked || named == switch_cases::kNoCase;
+  }
+  if (ranked && distinct.size() != std::size(kMemberAnimations))
     hle_fatal("%s: the member selection at 0x%08X has %zu labels apart from the head's, not %zu", kRoutine,
               boss_a_member_selection, distinct.size(), std::size(kMemberAnimations));
   std::vector<i32> out(kBossAMembers, kHeadAnimation);
-  for (u32 k = 1; k < kBossAMembers; ++k)
-    out[k] =
-        kMemberAnimations[std::lower_bound(distinct.begin(), distinct.end(), labels[k]) - distinct.begin()];
+  for (u32 k = 1; k < kBossAMembers; ++k) {
+    const u32 named = switch_cases::case_of(kSelection, labels[k]);
+    out[k] = kMemberAnimations[named != switch_cases::kNoCase
+                                   ? named
+                                   : std::lower_bound(distinct.begin(), distinct.end(), labels[k]) -
+                                         distinct.begin()];
+  }
   return out;
 }
 

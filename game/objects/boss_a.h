@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "game/switch_cases.h"
 #include "runtime/guest_mem.h"
 #include "runtime/types.h"
 
@@ -76,7 +77,8 @@ inline constexpr u32 boss_a_tail_frames = 0x45FF60;
 inline constexpr u32 boss_a_member2_frames = 0x45FF88;
 inline constexpr guest_word<i32> boss_a_arena_tick{0x45FFB0};
 inline constexpr guest_word<i32> boss_a_pause_countdown{0x45FFB4};
-inline constexpr u32 boss_a_member_selection = 0x43A3F0;
+inline constexpr u32 boss_a_member_selection =
+    switch_cases::words_of(switch_cases::case_switch::boss_a_member_selection);
 
 // Handlers the boss writes into its actors.
 inline constexpr u32 kBossAShadowDrawEntry = 0x43A160;

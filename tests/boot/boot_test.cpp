@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "fixtures/pe_build.h"
 #include "frontend/identity.h"
+#include "game/platform/switch_cases.h"
 #include "runtime/hle.h"
 #include "runtime/pe_loader.h"
 #include "runtime/recomp.h"
@@ -86,7 +87,54 @@ TEST_F(Boot, CheckBootsARealExecutable) {
       "[tov]     hud_init hud_draw hud_floating_number\n"
       "[tov]   tiles: 32\n";
   EXPECT_EXIT(run_tov({"--check", "--data", game_->path}), testing::ExitedWithCode(0),
-              "^" + regex_literal(lines) + "(.*\n)*\\[tov\\]   player: 4\n[^\n]*player_draw_handler\n$");
+              "^" + regex_literal(lines) +
+                  "(.*\n)*\\[tov\\]   player: 4\n[^\n]*player_draw_handler\n"
+                  "\\[tov\\] [0-9]+ switch cases of the executable have no code address");
+}
+
+// Built without a routine-address file, --check lists by switch every case of the switches no
+// rank answers, and of those answered by an assumed rank, as the line the file takes, and says
+// how each switch answers without them; a switch whose rank is stated asks for nothing.
+TEST_F(Boot, CheckListsTheSwitchCasesThatHaveNoAddress) {
+  ASSERT_FALSE(build(false).empty());
+  const std::string log = game_->file("check.txt");
+  EXPECT_EXIT((std::freopen(log.c_str(), "w", stderr), run_tov({"--check", "--data", game_->path})),
+              testing::ExitedWithCode(0), "");
+  const std::string out = read_file(log);
+  namespace sc = switch_cases;
+  u32 asked = 0;
+  size_t at = out.find(" switch cases of the executable have no code address");
+  ASSERT_NE(at, std::string::npos) << out;
+  for (const sc::switch_info& s : sc::kSwitchInfo) {
+    const std::string head = "[tov]   " + std::string(s.name) + " (" + std::to_string(s.entries) +
+                             " words at " + hex32(s.words) + "): 0 of " + std::to_string(s.cases) +
+                             " cases known; ";
+    const std::string how =
+        s.answer == sc::order::none
+            ? std::string("a word no case names: ") + s.fallback
+            : std::string("a word no case names is answered by its rank among the table's words, ") +
+                  (s.answer == sc::order::assumed ? "an order that is assumed"
+                                                  : "the order the game's description states");
+    at = out.find(head + how + "\n", at);
+    ASSERT_NE(at, std::string::npos) << "the line of " << s.name << " in:\n" << out;
+    for (u32 k = 0; k < s.cases; ++k) {
+      const std::string line =
+          std::string("\n[tov]     ") + sc::kCaseInfo[s.first + k].name + " 0x????????\n";
+      if (s.answer == sc::order::stated) {
+        EXPECT_EQ(out.find(line), std::string::npos) << line;
+        continue;
+      }
+      ++asked;
+      const size_t next = out.find(line, at);
+      ASSERT_NE(next, std::string::npos) << line << " in:\n" << out;
+      at = next + 1;
+    }
+  }
+  EXPECT_NE(
+      out.find("\n[tov] " + std::to_string(asked) + " switch cases of the executable have no code address"),
+      std::string::npos)
+      << "the count of the lines asked for, in:\n"
+      << out;
 }
 
 TEST_F(Boot, ExecutableNameIsFoundWhateverItsCase) {

@@ -11,6 +11,7 @@
 #include "game/collision/pending.h"
 #include "game/collision/solid.h"
 #include "game/platform/pad.h"
+#include "game/platform/switch_cases.h"
 #include "game/routine_addresses.h"
 
 namespace collision_test {
@@ -48,7 +49,7 @@ class Surface : public CollisionTest {
                         surface_action action) {
     wr8(sw.bytes + index, static_cast<u8>(word_index));
     wr32(sw.words + 4 * word_index, word);
-    surface_known_cases().push_back({word, action});
+    switch_cases::set_case_address(surface_case(sw, action), word);
   }
   u32 feet_ = 0, player_ = 0;
 };

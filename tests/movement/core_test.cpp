@@ -7,6 +7,7 @@
 #include "game/flow/loader.h"
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
+#include "game/platform/switch_cases.h"
 #include "game/player/player.h"
 #include "game/routine_addresses.h"
 #include "movement_fixture.h"
@@ -143,17 +144,13 @@ class Conveyor : public Core {
   void SetUp() override {
     Core::SetUp();
     const u32 words[] = {0x421100, 0x421110, 0x421120, 0x421130, 0x421140};
-    const conveyor_action actions[] = {conveyor_action::none, conveyor_action::fast_left,
-                                       conveyor_action::fast_right, conveyor_action::slow_left,
-                                       conveyor_action::slow_right};
+    const switch_cases::switch_case cases[] = {
+        switch_cases::conveyor_none, switch_cases::conveyor_fast_left, switch_cases::conveyor_fast_right,
+        switch_cases::conveyor_slow_left, switch_cases::conveyor_slow_right};
     for (u32 i = 0; i < 5; ++i) {
       wr32(conveyor_case_words + 4 * i, words[i]);
-      conveyor_known_cases().push_back({words[i], actions[i]});
+      switch_cases::set_case_address(cases[i], words[i]);
     }
-  }
-  void TearDown() override {
-    conveyor_known_cases().clear();
-    Core::TearDown();
   }
   // Attribute a picks case byte `index`.
   void attribute_case(u16 a, u8 index) {
@@ -191,7 +188,7 @@ TEST_F(Conveyor, ActionsMoveOncePerFrame) {
     EXPECT_EQ(count_of("voice_play"), c.voice != 0 ? 1u : 0u) << c.name;
     if (c.voice != 0) EXPECT_EQ(calls_of("voice_play")[0].args[0], c.voice) << c.name;
   }
-  conveyor_known_cases().clear();
+  switch_cases::set_case_address(switch_cases::conveyor_fast_right, 0);
   frame_counter = 2;
   attribute_case(50, 2);
   p()->x = fx(100);

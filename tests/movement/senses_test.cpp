@@ -7,6 +7,7 @@
 #include "game/movement/movement.h"
 #include "game/objects/objects.h"
 #include "game/platform/pad.h"
+#include "game/platform/switch_cases.h"
 #include "game/player/player.h"
 #include "movement_fixture.h"
 
@@ -156,9 +157,9 @@ TEST_F(Senses, OrientationCode) {
   EXPECT_EQ(player_orientation(), 6u) << "no player";
   const u32 a = player(100, 100);
   for (u32 m = 0; m < 3; ++m) wr32(orientation_mode_table + 4 * m, 0x420800 + 16 * m);
-  orientation_known_cases() = {{0x420800, orientation_method::facing},
-                               {0x420810, orientation_method::index16},
-                               {0x420820, orientation_method::quadrant}};
+  switch_cases::set_case_address(switch_cases::orientation_facing, 0x420800);
+  switch_cases::set_case_address(switch_cases::orientation_index16, 0x420810);
+  switch_cases::set_case_address(switch_cases::orientation_quadrant, 0x420820);
   for (u32 q = 0; q < 4; ++q) wr32(camera_quadrant_table + 4 * q, 20 + q);
   struct row {
     u32 mode;
@@ -177,7 +178,6 @@ TEST_F(Senses, OrientationCode) {
     at(a)->flags = c.flipped ? kActorFlipX : 0;
     EXPECT_EQ(player_orientation(), c.expect) << "mode " << c.mode << " angle " << std::hex << c.angle;
   }
-  orientation_known_cases().clear();
 }
 
 TEST_F(Senses, FacesTile87) {

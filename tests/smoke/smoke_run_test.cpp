@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/startup.h"
 #include "fixtures/pe_build.h"
 #include "frontend/identity.h"
+#include "game/movement/movement.h"
 #include "game/routine_addresses.h"
 #include "runtime/recomp.h"
 #include "smoke/road_image.h"
@@ -39,8 +41,22 @@ using namespace tov_test;
 
 // The title controller's handlers, at places of the image's own code that no routine of the
 // project has: the smoke program is built with tests/smoke/routine_addresses.txt, which names
-// them; the stand-ins' program is built without it.
+// them; the stand-ins' program is built without it. The file also names the case body that the
+// image's camera modes take their orientation by (by facing).
 constexpr u32 kTitleInit = 0x41C100, kTitleStep = 0x41C110;
+constexpr u32 kOrientationByFacing = 0x420800;
+
+// Whether each pattern matches a whole line of `log`, in the order given.
+[[maybe_unused]] testing::AssertionResult lines_in_order(const std::string& log,
+                                                         const std::vector<std::string>& patterns) {
+  std::istringstream in(log);
+  std::string line;
+  size_t next = 0;
+  while (next < patterns.size() && std::getline(in, line))
+    if (std::regex_match(line, std::regex(patterns[next]))) ++next;
+  if (next == patterns.size()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no line '" << patterns[next] << "' in its place in:\n" << log;
+}
 
 // The colours ImageMagick counts in a picture, or in a crop of it ("WxH+X+Y"); 0 when it fails.
 [[maybe_unused]] int colours_in(const std::string& picture, const std::string& crop = "") {
@@ -135,6 +151,7 @@ game_test::game_image_spec road_image() {
   const u32 title = smoke_road::kActorTypeTable + smoke_road::kTypeEntryBytes * smoke_road::kTypeTitle;
   s.words[title] = kTitleInit;
   s.words[title + 4] = kTitleStep;
+  for (u32 m = 0; m < 6; ++m) s.code_words[orientation_mode_table + 4 * m] = kOrientationByFacing;
   return s;
 }
 
@@ -174,8 +191,14 @@ class SmokeRun : public GuestTest {
 // stand-ins, which --check lists, and the run stops at the first transfer to the image's address
 // with a line naming the address and the type table's slot it was read from.
 TEST_F(SmokeRun, WithoutTheTrueAddressesCheckListsTheTitleAndTheRunStopsAtItsController) {
-  EXPECT_EXIT(run({"--check", "--data", folder}), testing::ExitedWithCode(0),
-              "\\[tov\\]   title: 2\n\\[tov\\]     menu_title_init menu_title_step\n");
+  EXPECT_EXIT(
+      run({"--check", "--data", folder}), testing::ExitedWithCode(0),
+      "\\[tov\\]   title: 2\n\\[tov\\]     menu_title_init menu_title_step\n(.*\n)*"
+      "\\[tov\\]   orientation_mode_table \\(6 words at 0x00420750\\): 0 of 3 cases known; a word no case "
+      "names: the camera mode answers 6\n"
+      "\\[tov\\]     orientation_facing 0x\\?{8}\n\\[tov\\]     orientation_index16 0x\\?{8}\n"
+      "\\[tov\\]     orientation_quadrant 0x\\?{8}\n"
+      "\\[tov\\]     table words naming no known case: 0x00420800\n");
   EXPECT_DEATH(
       run({"--data", folder, "--headless", "--skip-movies", "--smoke-seconds", "5"}),
       "\\[tov\\] unresolved guest transfer 0x[0-9A-F]{8} -> 0x0041C100, read from the notify word of "
@@ -186,9 +209,14 @@ TEST_F(SmokeRun, TheTitleControllersTrueAddressesComeFromTheRoutineAddressFile) 
   EXPECT_EQ(recomp_true_address(routine_address::menu_title_init), kTitleInit);
   EXPECT_EQ(recomp_true_address(routine_address::menu_title_step), kTitleStep);
   EXPECT_EQ(recomp_lookup(kTitleStep), recomp_lookup(routine_address::menu_title_step));
-  EXPECT_EXIT(run({"--check", "--data", folder}), testing::ExitedWithCode(0),
-              "\\[tov\\] 62 routines reached from the executable's data have only a stand-in\n"
-              "\\[tov\\]   HUD: 3\n");
+  EXPECT_EXIT(
+      run({"--check", "--data", folder}), testing::ExitedWithCode(0),
+      "\\[tov\\] 62 routines reached from the executable's data have only a stand-in\n"
+      "\\[tov\\]   HUD: 3\n(.*\n)*"
+      "\\[tov\\]   orientation_mode_table \\(6 words at 0x00420750\\): 1 of 3 cases known; a word no case "
+      "names: the camera mode answers 6\n"
+      "\\[tov\\]     orientation_index16 0x\\?{8}\n\\[tov\\]     orientation_quadrant 0x\\?{8}\n"
+      "\\[tov\\]   conveyor_case_table ");
 }
 
 // Without a desktop the default render size is 320x240, which the run plays from its first frame.
@@ -216,21 +244,22 @@ TEST_F(SmokeRun, TheGameBootsPlaysItsTitleLevelUntilTheSmokeDeadline) {
 // picture at each of its points and holds the verdict back until the player has come down from the jump:
 // each picture must equal its reference in tests/smoke/references, the player must stand on the floor
 // again within a second of game frames, and its path down must be its reference's to the 16.16 unit.
+// The camera modes' orientation case is the file's: no line says a case word is unknown.
 TEST_F(SmokeRun, VerifiedAutoplayPlaysTheRoadIntoLevel3AndPasses) {
-  const std::string shot = folder + "/level3.bmp", seen = folder + "/road";
+  const std::string shot = folder + "/level3.bmp", seen = folder + "/road", log = folder + "/road.log";
   std::filesystem::create_directories(seen);
-  EXPECT_EXIT((smoke_road::road_watch_arm(seen),
+  EXPECT_EXIT((std::freopen(log.c_str(), "w", stderr), smoke_road::road_watch_arm(seen),
                run({"--data", folder, "--headless", "--skip-movies", "--autoplay", "--verify-gameplay",
                     "--smoke-seconds", "120", "--screenshot", shot})),
-              testing::ExitedWithCode(0),
-              "\\[movie\\] opened OPEN.AVI \\(80x60\\)\n(.*\n)*"
-              "\\[movie\\] opened LOGO.AVI \\(80x60\\)\n(.*\n)*"
-              "\\[smoke\\] scene=63 elapsed-ms=[0-9]+\n(.*\n)*"
-              "\\[saves\\] Video Deck menu opened\n(.*\n)*"
-              "\\[smoke\\] scene=55 elapsed-ms=[0-9]+\n(.*\n)*"
-              "\\[smoke\\] scene=49 elapsed-ms=[0-9]+\n(.*\n)*"
-              "\\[smoke\\] scene=3 elapsed-ms=[0-9]+\n(.*\n)*"
-              "\\[smoke\\] first-graveyard=PASS level-index=3 frames=[0-9]+ changes=[0-9]+\n");
+              testing::ExitedWithCode(0), "");
+  const std::string lines = read_file(log);
+  EXPECT_TRUE(lines_in_order(
+      lines, {"\\[movie\\] opened OPEN.AVI \\(80x60\\)", "\\[movie\\] opened LOGO.AVI \\(80x60\\)",
+              "\\[smoke\\] scene=63 elapsed-ms=[0-9]+", "\\[saves\\] Video Deck menu opened",
+              "\\[smoke\\] scene=55 elapsed-ms=[0-9]+", "\\[smoke\\] scene=49 elapsed-ms=[0-9]+",
+              "\\[smoke\\] scene=3 elapsed-ms=[0-9]+",
+              "\\[smoke\\] first-graveyard=PASS level-index=3 frames=[0-9]+ changes=[0-9]+"}));
+  EXPECT_EQ(lines.find("is not a known"), std::string::npos) << lines;
   // The level's floor, the player and the HUD: more than one colour.
   EXPECT_GT(colours_in(shot), 1);
   judge_pictures(seen);
