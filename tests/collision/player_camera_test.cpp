@@ -12,6 +12,7 @@
 #include "game/collision/camera.h"
 #include "game/collision/pending.h"
 #include "game/movement/movement.h"
+#include "game/platform/switch_cases.h"
 
 namespace collision_test {
 namespace {
@@ -216,15 +217,11 @@ class CameraLookAhead : public PlayerCamera {
     set_band(camera_next_left, {fx(200), fx(210)});
     set_band(camera_next_right, {fx(100), fx(110)});
   }
-  void TearDown() override {
-    orientation_known_cases().clear();
-    PlayerCamera::TearDown();
-  }
   // player_orientation answers `code` in modes 0 and 1: the image's case word for them names
   // the quarter-turn method, whose table holds the code for the player's angle 0.
   static void orientation(u32 code) {
     for (u32 m = 0; m < 2; ++m) wr32(orientation_mode_table + 4 * m, kCaseWord);
-    orientation_known_cases() = {{kCaseWord, orientation_method::quadrant}};
+    switch_cases::set_case_address(switch_cases::orientation_quadrant, kCaseWord);
     wr32(camera_quadrant_table, code);
   }
   struct walked {
