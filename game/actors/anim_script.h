@@ -3,6 +3,8 @@
 // data and the native commands it calls.
 #pragma once
 
+#include <array>
+
 #include "game/actors/actor.h"
 #include "game/actors/pool.h"  // actor_pool, kActorPoolSize
 #include "runtime/guest_mem.h"
@@ -60,7 +62,12 @@ inline u32 g_script_budget_left = 0;
 // What each pool record's actor has left of its count this frame; one more slot serves a step of
 // an actor outside the pool. And the slot of the outermost open count.
 inline constexpr u32 kScriptCountSlots = kActorPoolSize + 1;
-inline u32 g_script_counts[kScriptCountSlots];
+// Full from the start, so that scripts run before the first frame step have their count too.
+inline std::array<u32, kScriptCountSlots> g_script_counts = [] {
+  std::array<u32, kScriptCountSlots> full{};
+  full.fill(kScriptStepLimit);
+  return full;
+}();
 inline u32 g_script_open_slot = 0;
 inline u32 script_count_slot(u32 actor) {
   const u32 i = (actor - actor_pool) / kActorBytes;
