@@ -89,103 +89,15 @@ struct opcode_slot {
 };
 opcode_slot g_opcode_slots[kAnimOpcodes];
 
-// What one call of each command costs, as units of the actor's frame's work (its opcode's unit
-// included), by the command's entry address: the time of that many jumps, measured by
-// BM_ScriptFrameCommandLoop (a frame of the command and a jump back, beside a frame of jumps, in
-// a world with hot spots, a map, a parent, a spawner, a partner and the player) and rounded up.
-// The call alone (table word, routine lookup, registers stored around it) takes about 8 jumps.
-// Work that grows with what a command walks, draws or spawns it charges itself besides.
+// What one call of each command costs, by the command's entry address: each command registers
+// its charge beside its routine (SCRIPT_COMMAND). Room for every command of the table.
+constexpr u32 kMostCommandCharges = 128;
 struct command_charge {
   u32 entry;
   u32 units;
 };
-constexpr command_charge kCommandCharges[] = {
-    {0x417F60, 17},  // tile_flags_at_fields
-    {0x417FC0, 18},  // move_by_hot_spot
-    {0x418020, 9},   // set_sprite_set
-    {0x418040, 12},  // parent_field
-    {0x418080, 9},   // definition_sprite_set
-    {0x4180A0, 10},  // notify_spawned
-    {0x4180C0, 10},  // detach_and_remove
-    {0x418180, 18},  // to_hot_spot
-    {0x418220, 9},   // player_dx
-    {0x418270, 10},  // random_below
-    {0x4182A0, 9},   // player_dy
-    {0x4182F0, 12},  // copy_field_to_children
-    {0x418320, 9},   // attach_to_spawner
-    {0x418390, 9},   // copy_field_to_root
-    {0x4183D0, 12},  // copy_field_to_parent
-    {0x418400, 10},  // detach
-    {0x4184D0, 8},   // static_vanish
-    {0x4184F0, 10},  // set_update
-    {0x418510, 10},  // set_contact
-    {0x418530, 10},  // set_draw
-    {0x418550, 10},  // toggle_tile_switch
-    {0x418680, 11},  // player_diagonal
-    {0x418720, 11},  // move_to_list
-    {0x418740, 11},  // set_collision_class
-    {0x418770, 9},   // x_motion
-    {0x418790, 10},  // partner_type
-    {0x4187C0, 12},  // partner_field
-    {0x4187F0, 11},  // place_before_parent
-    {0x418830, 9},   // debug_value
-    {0x418860, 11},  // award_points
-    {0x418880, 11},  // award_type_points
-    {0x4188A0, 10},  // path_restart
-    {0x4188C0, 10},  // static_draw
-    {0x4188E0, 10},  // set_collision_handler
-    {0x418900, 33},  // snap_to_ground
-    {0x418990, 11},  // field_difference
-    {0x4189C0, 17},  // arc_volley_step
-    {0x4189E0, 18},  // shatter_tiles
-    {0x418A00, 14},  // tint_palette
-    {0x418A80, 10},  // shift_right
-    {0x418AA0, 16},  // cell_attribute_at
-    {0x418AF0, 10},  // level_progress
-    {0x418B10, 10},  // player_splash
-    {0x418B30, 13},  // sound_at_actor
-    {0x418B50, 13},  // sound_at_actor_level
-    {0x418B80, 12},  // sound
-    {0x418BB0, 10},  // store_spawner
-    {0x418BD0, 9},   // draw_now
-    {0x418C00, 13},  // contact_effect
-    {0x418C20, 10},  // modulo_field
-    {0x418C50, 10},  // add_field
-    {0x418C80, 10},  // sub_field
-    {0x418CB0, 9},   // get_sprite_set
-    {0x418CD0, 10},  // debug_message
-    {0x418CF0, 11},  // voice_queue
-    {0x418D10, 11},  // voice_play
-    {0x418D30, 11},  // voice_set_group
-    {0x418D50, 10},  // voice_group_loaded
-    {0x418D60, 10},  // voice_idle
-    {0x418D70, 9},   // proximity_voice
-    {0x418E10, 10},  // restart_point_clear
-    {0x418E20, 10},  // voice_clear
-    {0x418E30, 13},  // fade
-    {0x418EE0, 11},  // variable_array
-    {0x418F10, 9},   // set_anim
-    {0x418F30, 9},   // set_frame
-    {0x418F50, 12},  // set_linked_field_immediate
-    {0x418FA0, 12},  // get_linked_field
-    {0x418FD0, 12},  // set_linked_field
-    {0x419000, 9},   // spell_field_text
-    {0x419040, 10},  // player_die
-    {0x419060, 10},  // collectible_pending
-    {0x419080, 10},  // clear_pad
-    {0x419140, 9},   // spell_number
-    {0x4191E0, 11},  // collectible_status
-    {0x419200, 48},  // draw_warped
-    {0x4193B0, 10},  // parent_anim
-    {0x4193E0, 10},  // parent_frame
-    {0x419410, 19},  // solid_at
-};
-constexpr bool charges_sorted() {
-  for (size_t i = 1; i < std::size(kCommandCharges); ++i)
-    if (kCommandCharges[i - 1].entry >= kCommandCharges[i].entry) return false;
-  return true;
-}
-static_assert(charges_sorted());
+command_charge g_command_charges[kMostCommandCharges];
+u32 g_command_charge_count = 0;
 // A routine that no command names (only tests and broken tables give one): the call's own cost.
 constexpr u32 kOtherCommandUnits = 9;
 
@@ -199,10 +111,10 @@ constexpr u32 kCommandSlots = 64;
 command_slot g_command_slots[kCommandSlots];
 
 [[gnu::noinline]] u32 look_up_charge(command_slot& slot, u32 target) {
-  const command_charge* end = std::end(kCommandCharges);
-  const command_charge* c = std::lower_bound(std::begin(kCommandCharges), end, target,
-                                             [](const command_charge& x, u32 t) { return x.entry < t; });
-  slot = {target, c != end && c->entry == target ? c->units : kOtherCommandUnits};
+  u32 units = kOtherCommandUnits;
+  for (u32 i = 0; i < g_command_charge_count; ++i)
+    if (g_command_charges[i].entry == target) units = g_command_charges[i].units;
+  slot = {target, units};
   return slot.units;
 }
 u32 command_units(u32 k, u32 target) {
@@ -820,6 +732,11 @@ struct nested_step {
   nested_step& operator=(const nested_step&) = delete;
 };
 }  // namespace
+
+script_command_charge::script_command_charge(u32 entry, u32 units) {
+  if (g_command_charge_count < kMostCommandCharges)
+    g_command_charges[g_command_charge_count++] = {entry, units};
+}
 
 u32 script_command_units(u32 entry) {
   command_slot slot;

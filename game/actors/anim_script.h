@@ -105,6 +105,10 @@ void script_work_done(u32 units);
 // The units a call of the command at `entry` is charged, its opcode's unit included (work that
 // grows with what it walks or draws comes on top).
 u32 script_command_units(u32 entry);
+// Registers what one call of the command routine at `entry` costs (SCRIPT_COMMAND).
+struct script_command_charge {
+  script_command_charge(u32 entry, u32 units);
+};
 [[noreturn]] void anim_script_fatal(u32 message);
 
 // The actor's field n (+104 + 4n): 0 with a line when n lies past the record.

@@ -35,6 +35,16 @@
 #include "runtime/machine.h"
 #include "runtime/recomp.h"
 
+// A command routine at its entry address, and what one call of it costs as units of the actor's
+// frame's work (its opcode's unit included): the time of that many jumps, measured by
+// BM_ScriptFrameCommandLoop (a frame of the command and a jump back, beside a frame of jumps, in
+// a world with hot spots, a map, a parent, a spawner, a partner and the player) and rounded up.
+// The call alone (table word, routine lookup, registers stored around it) takes about 8 jumps.
+// Work that grows with what a command walks, draws or spawns it charges itself besides.
+#define SCRIPT_COMMAND(va, fn, units) \
+  RECOMP_CDECL(va, fn);               \
+  static const script_command_charge TOV_CAT(tov_command_charge_, __LINE__) { va, units }
+
 namespace {
 
 // Links followed before a chain is taken for a cycle: no tree holds more actors than the pool.
@@ -166,21 +176,21 @@ u32 script_cmd_add_field(u32 pc, u32 a) {
   set_acc(add(acc(), script_field(a, rd8(pc))));
   return pc + 1;
 }
-RECOMP_CDECL(0x418C50, script_cmd_add_field);
+SCRIPT_COMMAND(0x418C50, script_cmd_add_field, 10);
 
 u32 script_cmd_sub_field(u32 pc, u32 a) {
   if (!operands(pc, 1, "sub_field")) return 0;
   set_acc(sub(acc(), script_field(a, rd8(pc))));
   return pc + 1;
 }
-RECOMP_CDECL(0x418C80, script_cmd_sub_field);
+SCRIPT_COMMAND(0x418C80, script_cmd_sub_field, 10);
 
 u32 script_cmd_field_difference(u32 pc, u32 a) {
   if (!operands(pc, 2, "field_difference")) return 0;
   set_acc(sub(script_field(a, rd8(pc)), script_field(a, rd8(pc + 1))));
   return pc + 2;
 }
-RECOMP_CDECL(0x418990, script_cmd_field_difference);
+SCRIPT_COMMAND(0x418990, script_cmd_field_difference, 11);
 
 u32 script_cmd_modulo_field(u32 pc, u32 a) {
   if (!operands(pc, 1, "modulo_field")) return 0;
@@ -188,14 +198,14 @@ u32 script_cmd_modulo_field(u32 pc, u32 a) {
   set_acc(d == 0 || (d == -1 && v == INT_MIN) ? 0 : v % d);
   return pc + 1;
 }
-RECOMP_CDECL(0x418C20, script_cmd_modulo_field);
+SCRIPT_COMMAND(0x418C20, script_cmd_modulo_field, 10);
 
 u32 script_cmd_shift_right(u32 pc, u32) {
   if (!operands(pc, 1, "shift_right")) return 0;
   set_acc(acc() >> (rd8(pc) & 31));
   return pc + 1;
 }
-RECOMP_CDECL(0x418A80, script_cmd_shift_right);
+SCRIPT_COMMAND(0x418A80, script_cmd_shift_right, 10);
 
 u32 script_cmd_random_below(u32 pc, u32) {
   if (!operands(pc, 4, "random_below")) return 0;
@@ -204,7 +214,7 @@ u32 script_cmd_random_below(u32 pc, u32) {
   set_acc(m == 0 ? 0 : r % m);  // r is never INT_MIN, so m = -1 is safe
   return pc + 4;
 }
-RECOMP_CDECL(0x418270, script_cmd_random_below);
+SCRIPT_COMMAND(0x418270, script_cmd_random_below, 10);
 
 u32 script_cmd_variable_array(u32 pc, u32) {
   if (!operands(pc, 2, "variable_array")) return 0;
@@ -218,19 +228,19 @@ u32 script_cmd_variable_array(u32 pc, u32) {
   }
   return pc + 2;
 }
-RECOMP_CDECL(0x418EE0, script_cmd_variable_array);
+SCRIPT_COMMAND(0x418EE0, script_cmd_variable_array, 11);
 
 u32 script_cmd_get_sprite_set(u32 pc, u32 a) {
   set_acc(rec(a)->sprite_set);
   return pc;
 }
-RECOMP_CDECL(0x418CB0, script_cmd_get_sprite_set);
+SCRIPT_COMMAND(0x418CB0, script_cmd_get_sprite_set, 9);
 
 u32 script_cmd_set_sprite_set(u32 pc, u32 a) {
   rec(a)->sprite_set = static_cast<u32>(acc());
   return pc;
 }
-RECOMP_CDECL(0x418020, script_cmd_set_sprite_set);
+SCRIPT_COMMAND(0x418020, script_cmd_set_sprite_set, 9);
 
 u32 script_cmd_definition_sprite_set(u32 pc, u32) {
   const u32 at = object_definitions + 8 * (static_cast<u32>(acc()) & 0xFFFF) - 8;
@@ -243,32 +253,32 @@ u32 script_cmd_definition_sprite_set(u32 pc, u32) {
   }
   return pc;
 }
-RECOMP_CDECL(0x418080, script_cmd_definition_sprite_set);
+SCRIPT_COMMAND(0x418080, script_cmd_definition_sprite_set, 9);
 
 u32 script_cmd_set_anim(u32 pc, u32 a) {
   rec(a)->anim = acc();
   return pc;
 }
-RECOMP_CDECL(0x418F10, script_cmd_set_anim);
+SCRIPT_COMMAND(0x418F10, script_cmd_set_anim, 9);
 
 u32 script_cmd_set_frame(u32 pc, u32 a) {
   rec(a)->frame = acc();
   return pc;
 }
-RECOMP_CDECL(0x418F30, script_cmd_set_frame);
+SCRIPT_COMMAND(0x418F30, script_cmd_set_frame, 9);
 
 u32 script_cmd_x_motion(u32 pc, u32 a) {
   set_acc(sub(rec(a)->x, rec(a)->prev_x));
   return pc;
 }
-RECOMP_CDECL(0x418770, script_cmd_x_motion);
+SCRIPT_COMMAND(0x418770, script_cmd_x_motion, 9);
 
 u32 script_cmd_store_spawner(u32 pc, u32 a) {
   if (!operands(pc, 1, "store_spawner")) return 0;
   script_set_field(a, rd8(pc), static_cast<i32>(script_spawner.get()));
   return pc + 1;
 }
-RECOMP_CDECL(0x418BB0, script_cmd_store_spawner);
+SCRIPT_COMMAND(0x418BB0, script_cmd_store_spawner, 10);
 
 namespace {
 // The pool actor whose address field m holds; 0 with a line otherwise.
@@ -285,14 +295,14 @@ u32 script_cmd_get_linked_field(u32 pc, u32 a) {
   if (const u32 l = linked(a, rd8(pc), "get_linked_field")) set_acc(script_field(l, rd8(pc + 1)));
   return pc + 2;
 }
-RECOMP_CDECL(0x418FA0, script_cmd_get_linked_field);
+SCRIPT_COMMAND(0x418FA0, script_cmd_get_linked_field, 12);
 
 u32 script_cmd_set_linked_field(u32 pc, u32 a) {
   if (!operands(pc, 2, "set_linked_field")) return 0;
   if (const u32 l = linked(a, rd8(pc), "set_linked_field")) script_set_field(l, rd8(pc + 1), acc());
   return pc + 2;
 }
-RECOMP_CDECL(0x418FD0, script_cmd_set_linked_field);
+SCRIPT_COMMAND(0x418FD0, script_cmd_set_linked_field, 12);
 
 u32 script_cmd_set_linked_field_immediate(u32 pc, u32 a) {
   if (!operands(pc, 6, "set_linked_field_immediate")) return 0;
@@ -300,7 +310,7 @@ u32 script_cmd_set_linked_field_immediate(u32 pc, u32 a) {
     script_set_field(l, rd8(pc + 1), static_cast<i32>(rd32(pc + 2)));
   return pc + 6;
 }
-RECOMP_CDECL(0x418F50, script_cmd_set_linked_field_immediate);
+SCRIPT_COMMAND(0x418F50, script_cmd_set_linked_field_immediate, 12);
 
 // --- relations
 
@@ -311,28 +321,28 @@ u32 script_cmd_parent_field(u32 pc, u32 a) {
   set_acc(s != 0 ? script_field(s, rd8(pc)) : -1);
   return pc + 1;
 }
-RECOMP_CDECL(0x418040, script_cmd_parent_field);
+SCRIPT_COMMAND(0x418040, script_cmd_parent_field, 12);
 
 u32 script_cmd_parent_anim(u32 pc, u32 a) {
   const u32 p = known(rec(a)->parent);
   set_acc(p != 0 ? rec(p)->anim : -1);
   return pc;
 }
-RECOMP_CDECL(0x4193B0, script_cmd_parent_anim);
+SCRIPT_COMMAND(0x4193B0, script_cmd_parent_anim, 10);
 
 u32 script_cmd_parent_frame(u32 pc, u32 a) {
   const u32 p = known(rec(a)->parent);
   set_acc(p != 0 ? rec(p)->frame : -1);
   return pc;
 }
-RECOMP_CDECL(0x4193E0, script_cmd_parent_frame);
+SCRIPT_COMMAND(0x4193E0, script_cmd_parent_frame, 10);
 
 u32 script_cmd_partner_type(u32 pc, u32 a) {
   const u32 p = known(rec(a)->partner);
   set_acc(p != 0 ? rec(p)->type : -1);
   return pc;
 }
-RECOMP_CDECL(0x418790, script_cmd_partner_type);
+SCRIPT_COMMAND(0x418790, script_cmd_partner_type, 10);
 
 u32 script_cmd_partner_field(u32 pc, u32 a) {
   if (!operands(pc, 1, "partner_field")) return 0;
@@ -340,7 +350,7 @@ u32 script_cmd_partner_field(u32 pc, u32 a) {
   set_acc(p != 0 ? script_field(p, rd8(pc)) : -1);
   return pc + 1;
 }
-RECOMP_CDECL(0x4187C0, script_cmd_partner_field);
+SCRIPT_COMMAND(0x4187C0, script_cmd_partner_field, 12);
 
 u32 script_cmd_copy_field_to_parent(u32 pc, u32 a) {
   if (!operands(pc, 1, "copy_field_to_parent")) return 0;
@@ -348,7 +358,7 @@ u32 script_cmd_copy_field_to_parent(u32 pc, u32 a) {
   if (const u32 p = known(rec(a)->parent)) script_set_field(p, n, script_field(a, n));
   return pc + 1;
 }
-RECOMP_CDECL(0x4183D0, script_cmd_copy_field_to_parent);
+SCRIPT_COMMAND(0x4183D0, script_cmd_copy_field_to_parent, 12);
 
 u32 script_cmd_copy_field_to_root(u32 pc, u32 a) {
   if (!operands(pc, 1, "copy_field_to_root")) return 0;
@@ -356,7 +366,7 @@ u32 script_cmd_copy_field_to_root(u32 pc, u32 a) {
   script_set_field(root_of(a), n, script_field(a, n));
   return pc + 1;
 }
-RECOMP_CDECL(0x418390, script_cmd_copy_field_to_root);
+SCRIPT_COMMAND(0x418390, script_cmd_copy_field_to_root, 9);
 
 u32 script_cmd_copy_field_to_children(u32 pc, u32 a) {
   if (!operands(pc, 1, "copy_field_to_children")) return 0;
@@ -367,19 +377,19 @@ u32 script_cmd_copy_field_to_children(u32 pc, u32 a) {
   script_work_done(i);
   return pc + 1;
 }
-RECOMP_CDECL(0x4182F0, script_cmd_copy_field_to_children);
+SCRIPT_COMMAND(0x4182F0, script_cmd_copy_field_to_children, 12);
 
 u32 script_cmd_player_dx(u32 pc, u32 a) {
   if (const u32 p = known(player_actor)) set_acc(sub(rec(p)->x, rec(root_of(a))->x));
   return pc;
 }
-RECOMP_CDECL(0x418220, script_cmd_player_dx);
+SCRIPT_COMMAND(0x418220, script_cmd_player_dx, 9);
 
 u32 script_cmd_player_dy(u32 pc, u32 a) {
   if (const u32 p = known(player_actor)) set_acc(sub(rec(p)->y, rec(root_of(a))->y));
   return pc;
 }
-RECOMP_CDECL(0x4182A0, script_cmd_player_dy);
+SCRIPT_COMMAND(0x4182A0, script_cmd_player_dy, 9);
 
 u32 script_cmd_attach_to_spawner(u32 pc, u32 a) {
   const u32 p = known(script_spawner);
@@ -423,7 +433,7 @@ u32 script_cmd_attach_to_spawner(u32 pc, u32 a) {
   rec(c)->next_sibling = a;
   return pc;
 }
-RECOMP_CDECL(0x418320, script_cmd_attach_to_spawner);
+SCRIPT_COMMAND(0x418320, script_cmd_attach_to_spawner, 9);
 
 u32 script_cmd_detach(u32 pc, u32 a) {
   actor* r = rec(a);
@@ -438,7 +448,7 @@ u32 script_cmd_detach(u32 pc, u32 a) {
   r->next_sibling = 0;
   return pc;
 }
-RECOMP_CDECL(0x418400, script_cmd_detach);
+SCRIPT_COMMAND(0x418400, script_cmd_detach, 10);
 
 u32 script_cmd_detach_and_remove(u32 pc, u32 a) {
   actor* r = rec(a);
@@ -455,7 +465,7 @@ u32 script_cmd_detach_and_remove(u32 pc, u32 a) {
   if (debug_level >= 2) app_debug_stub(script_detach_remove_message);
   return pc;
 }
-RECOMP_CDECL(0x4180C0, script_cmd_detach_and_remove);
+SCRIPT_COMMAND(0x4180C0, script_cmd_detach_and_remove, 10);
 
 // --- lists, handlers and collision
 
@@ -464,7 +474,7 @@ u32 script_cmd_move_to_list(u32 pc, u32 a) {
   actor_move_to_list(a, rd8(pc));
   return pc + 1;
 }
-RECOMP_CDECL(0x418720, script_cmd_move_to_list);
+SCRIPT_COMMAND(0x418720, script_cmd_move_to_list, 11);
 
 u32 script_cmd_place_before_parent(u32 pc, u32 a) {
   const u32 t = rec(a)->parent != 0 ? known(rec(a)->parent) : known(script_spawner);
@@ -474,7 +484,7 @@ u32 script_cmd_place_before_parent(u32 pc, u32 a) {
     actor_line("place_before_parent: actor 0x%08X has no parent or spawner; not moved", a);
   return pc;
 }
-RECOMP_CDECL(0x4187F0, script_cmd_place_before_parent);
+SCRIPT_COMMAND(0x4187F0, script_cmd_place_before_parent, 11);
 
 u32 script_cmd_set_update(u32 pc, u32 a) {
   if (!operands(pc, 1, "set_update")) return 0;
@@ -482,7 +492,7 @@ u32 script_cmd_set_update(u32 pc, u32 a) {
     rec(a)->update = rd32(script_update_handlers + 4 * n);
   return pc + 1;
 }
-RECOMP_CDECL(0x4184F0, script_cmd_set_update);
+SCRIPT_COMMAND(0x4184F0, script_cmd_set_update, 10);
 
 u32 script_cmd_set_contact(u32 pc, u32 a) {
   if (!operands(pc, 1, "set_contact")) return 0;
@@ -490,14 +500,14 @@ u32 script_cmd_set_contact(u32 pc, u32 a) {
     rec(a)->contact = rd32(script_contact_handlers + 4 * n);
   return pc + 1;
 }
-RECOMP_CDECL(0x418510, script_cmd_set_contact);
+SCRIPT_COMMAND(0x418510, script_cmd_set_contact, 10);
 
 u32 script_cmd_set_draw(u32 pc, u32 a) {
   if (!operands(pc, 1, "set_draw")) return 0;
   if (const u32 n = rd8(pc); handler_index(n, "set_draw")) rec(a)->draw = rd32(script_draw_handlers + 4 * n);
   return pc + 1;
 }
-RECOMP_CDECL(0x418530, script_cmd_set_draw);
+SCRIPT_COMMAND(0x418530, script_cmd_set_draw, 10);
 
 u32 script_cmd_set_collision_handler(u32 pc, u32 a) {
   if (!operands(pc, 1, "set_collision_handler")) return 0;
@@ -505,7 +515,7 @@ u32 script_cmd_set_collision_handler(u32 pc, u32 a) {
     rec(a)->collision_handler = rd32(script_collision_handlers + 4 * n);
   return pc + 1;
 }
-RECOMP_CDECL(0x4188E0, script_cmd_set_collision_handler);
+SCRIPT_COMMAND(0x4188E0, script_cmd_set_collision_handler, 10);
 
 u32 script_cmd_set_collision_class(u32 pc, u32 a) {
   if (!operands(pc, 1, "set_collision_class")) return 0;
@@ -514,13 +524,13 @@ u32 script_cmd_set_collision_class(u32 pc, u32 a) {
   rec(a)->flags = (rec(a)->flags & ~kActorCollisionClassBits) | (c << 8);
   return pc + 1;
 }
-RECOMP_CDECL(0x418740, script_cmd_set_collision_class);
+SCRIPT_COMMAND(0x418740, script_cmd_set_collision_class, 11);
 
 u32 script_cmd_notify_spawned(u32 pc, u32 a) {
   actor_notify(a, 0);
   return pc;
 }
-RECOMP_CDECL(0x4180A0, script_cmd_notify_spawned);
+SCRIPT_COMMAND(0x4180A0, script_cmd_notify_spawned, 10);
 
 // --- hot spots, ground and map
 
@@ -536,7 +546,7 @@ u32 script_cmd_move_by_hot_spot(u32 pc, u32 a) {
   }
   return pc + 2;
 }
-RECOMP_CDECL(0x417FC0, script_cmd_move_by_hot_spot);
+SCRIPT_COMMAND(0x417FC0, script_cmd_move_by_hot_spot, 18);
 
 u32 script_cmd_to_hot_spot(u32 pc, u32 a) {
   if (!operands(pc, 2, "to_hot_spot")) return 0;
@@ -557,7 +567,7 @@ u32 script_cmd_to_hot_spot(u32 pc, u32 a) {
   }
   return pc + 2;
 }
-RECOMP_CDECL(0x418180, script_cmd_to_hot_spot);
+SCRIPT_COMMAND(0x418180, script_cmd_to_hot_spot, 18);
 
 u32 script_cmd_snap_to_ground(u32 pc, u32 a) {
   i32 hx, hy;
@@ -574,7 +584,7 @@ u32 script_cmd_snap_to_ground(u32 pc, u32 a) {
   r->ground_distance = 0x7FFF0000;
   return pc;
 }
-RECOMP_CDECL(0x418900, script_cmd_snap_to_ground);
+SCRIPT_COMMAND(0x418900, script_cmd_snap_to_ground, 33);
 
 namespace {
 u32 attribute_flags(u32 n, const char* command) {
@@ -594,7 +604,7 @@ u32 script_cmd_tile_flags_at_fields(u32 pc, u32 a) {
   set_acc(attribute_flags(n, "tile_flags_at_fields"));
   return pc + 2;
 }
-RECOMP_CDECL(0x417F60, script_cmd_tile_flags_at_fields);
+SCRIPT_COMMAND(0x417F60, script_cmd_tile_flags_at_fields, 17);
 
 u32 script_cmd_cell_attribute_at(u32 pc, u32 a) {
   if (!operands(pc, 8, "cell_attribute_at")) return 0;
@@ -605,7 +615,7 @@ u32 script_cmd_cell_attribute_at(u32 pc, u32 a) {
                              add(r->y, static_cast<i32>(rd32(pc + 4) << 16))));
   return pc + 8;
 }
-RECOMP_CDECL(0x418AA0, script_cmd_cell_attribute_at);
+SCRIPT_COMMAND(0x418AA0, script_cmd_cell_attribute_at, 16);
 
 u32 script_cmd_solid_at(u32 pc, u32 a) {
   if (!operands(pc, 8, "solid_at")) return 0;
@@ -622,7 +632,7 @@ u32 script_cmd_solid_at(u32 pc, u32 a) {
     set_acc(tile_shape_height(level, w, px & 0x1FFFFF) != 0 ? 1 : 0);
   return pc + 8;
 }
-RECOMP_CDECL(0x419410, script_cmd_solid_at);
+SCRIPT_COMMAND(0x419410, script_cmd_solid_at, 19);
 
 namespace {
 // The work of a toggle over the map's block words: one a block word, 64 a block walked. It
@@ -680,13 +690,13 @@ u32 script_cmd_toggle_tile_switch(u32 pc, u32) {
   }
   return pc;
 }
-RECOMP_CDECL(0x418550, script_cmd_toggle_tile_switch);
+SCRIPT_COMMAND(0x418550, script_cmd_toggle_tile_switch, 10);
 
 u32 script_cmd_shatter_tiles(u32 pc, u32 a) {
   tile_block_shatter(rec(a)->x, rec(a)->y);
   return pc;
 }
-RECOMP_CDECL(0x4189E0, script_cmd_shatter_tiles);
+SCRIPT_COMMAND(0x4189E0, script_cmd_shatter_tiles, 18);
 
 // --- player
 
@@ -704,19 +714,19 @@ u32 script_cmd_player_diagonal(u32 pc, u32 a) {
   set_acc(v);
   return pc;
 }
-RECOMP_CDECL(0x418680, script_cmd_player_diagonal);
+SCRIPT_COMMAND(0x418680, script_cmd_player_diagonal, 11);
 
 u32 script_cmd_player_die(u32 pc, u32) {
   player_die();
   return pc;
 }
-RECOMP_CDECL(0x419040, script_cmd_player_die);
+SCRIPT_COMMAND(0x419040, script_cmd_player_die, 10);
 
 u32 script_cmd_player_splash(u32 pc, u32 a) {
   player_spawn_splash(a);
   return pc;
 }
-RECOMP_CDECL(0x418B10, script_cmd_player_splash);
+SCRIPT_COMMAND(0x418B10, script_cmd_player_splash, 10);
 
 u32 script_cmd_proximity_voice(u32 pc, u32 a) {
   if (!operands(pc, 1, "proximity_voice")) return 0;
@@ -731,7 +741,7 @@ u32 script_cmd_proximity_voice(u32 pc, u32 a) {
   r->y = y;
   return pc + 1;
 }
-RECOMP_CDECL(0x418D70, script_cmd_proximity_voice);
+SCRIPT_COMMAND(0x418D70, script_cmd_proximity_voice, 9);
 
 // --- drawing and effects
 
@@ -741,7 +751,7 @@ u32 script_cmd_draw_now(u32 pc, u32 a) {
   script_work_done(kSpriteDrawUnits);
   return pc;
 }
-RECOMP_CDECL(0x418BD0, script_cmd_draw_now);
+SCRIPT_COMMAND(0x418BD0, script_cmd_draw_now, 9);
 
 u32 script_cmd_draw_warped(u32 pc, u32 a) {
   if (!operands(pc, 22, "draw_warped")) return 0;
@@ -772,7 +782,7 @@ u32 script_cmd_draw_warped(u32 pc, u32 a) {
   r->frame = frame;
   return pc + 22;
 }
-RECOMP_CDECL(0x419200, script_cmd_draw_warped);
+SCRIPT_COMMAND(0x419200, script_cmd_draw_warped, 48);
 
 u32 script_cmd_tint_palette(u32 pc, u32 a) {
   if (!operands(pc, 12, "tint_palette")) return 0;
@@ -795,44 +805,44 @@ u32 script_cmd_tint_palette(u32 pc, u32 a) {
   rec(a)->colour_table = a + kPaletteCopy;
   return pc + 12;
 }
-RECOMP_CDECL(0x418A00, script_cmd_tint_palette);
+SCRIPT_COMMAND(0x418A00, script_cmd_tint_palette, 14);
 
 u32 script_cmd_static_draw(u32 pc, u32 a) {
   actor_start_static_draw(a);
   return pc;
 }
-RECOMP_CDECL(0x4188C0, script_cmd_static_draw);
+SCRIPT_COMMAND(0x4188C0, script_cmd_static_draw, 10);
 
 u32 script_cmd_static_vanish(u32 pc, u32 a) {
   script_work_done(actor_tree_static_vanish_records(a) * kTreeVanishRecordUnits);
   return pc;
 }
-RECOMP_CDECL(0x4184D0, script_cmd_static_vanish);
+SCRIPT_COMMAND(0x4184D0, script_cmd_static_vanish, 8);
 
 u32 script_cmd_path_restart(u32 pc, u32 a) {
   path_restart(a);
   return pc;
 }
-RECOMP_CDECL(0x4188A0, script_cmd_path_restart);
+SCRIPT_COMMAND(0x4188A0, script_cmd_path_restart, 10);
 
 u32 script_cmd_arc_volley_step(u32 pc, u32 a) {
   set_acc(arc_volley_step(a));
   return pc;
 }
-RECOMP_CDECL(0x4189C0, script_cmd_arc_volley_step);
+SCRIPT_COMMAND(0x4189C0, script_cmd_arc_volley_step, 17);
 
 u32 script_cmd_contact_effect(u32 pc, u32 a) {
   effect_spawn_at_actor_box(a, script_contact_record);
   return pc;
 }
-RECOMP_CDECL(0x418C00, script_cmd_contact_effect);
+SCRIPT_COMMAND(0x418C00, script_cmd_contact_effect, 13);
 
 u32 script_cmd_fade(u32 pc, u32) {
   if (!operands(pc, 8, "fade")) return 0;
   fade_start(rd16(pc), rd8(pc + 2), rd8(pc + 3), rd8(pc + 4), rd8(pc + 5), rd8(pc + 6), rd8(pc + 7));
   return pc + 8;
 }
-RECOMP_CDECL(0x418E30, script_cmd_fade);
+SCRIPT_COMMAND(0x418E30, script_cmd_fade, 13);
 
 // --- text
 
@@ -853,7 +863,7 @@ u32 script_cmd_spell_field_text(u32 pc, u32 a) {
   menu_spell_text(rec(a)->x, rec(a)->y, rd8(pc), 0, 0, -1, text, a);
   return pc + 2;
 }
-RECOMP_CDECL(0x419000, script_cmd_spell_field_text);
+SCRIPT_COMMAND(0x419000, script_cmd_spell_field_text, 9);
 
 u32 script_cmd_spell_number(u32 pc, u32 a) {
   if (!operands(pc, 1, "spell_number")) return 0;
@@ -872,7 +882,7 @@ u32 script_cmd_spell_number(u32 pc, u32 a) {
   script_work_done(3 * kSpriteDrawUnits);
   return pc + 1;
 }
-RECOMP_CDECL(0x419140, script_cmd_spell_number);
+SCRIPT_COMMAND(0x419140, script_cmd_spell_number, 9);
 
 // --- sound and voice
 
@@ -881,60 +891,60 @@ u32 script_cmd_sound_at_actor(u32 pc, u32 a) {
   sfx_play_at_actor_fixed(a, rd16(pc));
   return pc + 2;
 }
-RECOMP_CDECL(0x418B30, script_cmd_sound_at_actor);
+SCRIPT_COMMAND(0x418B30, script_cmd_sound_at_actor, 13);
 
 u32 script_cmd_sound_at_actor_level(u32 pc, u32 a) {
   if (!operands(pc, 3, "sound_at_actor_level")) return 0;
   sfx_play_at_actor_half(a, rd16(pc), rd8(pc + 2) >> 1);
   return pc + 3;
 }
-RECOMP_CDECL(0x418B50, script_cmd_sound_at_actor_level);
+SCRIPT_COMMAND(0x418B50, script_cmd_sound_at_actor_level, 13);
 
 u32 script_cmd_sound(u32 pc, u32) {
   if (!operands(pc, 3, "sound")) return 0;
   sfx_play(rd16(pc), rd8(pc + 2) >> 1);
   return pc + 3;
 }
-RECOMP_CDECL(0x418B80, script_cmd_sound);
+SCRIPT_COMMAND(0x418B80, script_cmd_sound, 12);
 
 u32 script_cmd_voice_queue(u32 pc, u32) {
   if (!operands(pc, 1, "voice_queue")) return 0;
   voice_queue_group(rd8(pc));
   return pc + 1;
 }
-RECOMP_CDECL(0x418CF0, script_cmd_voice_queue);
+SCRIPT_COMMAND(0x418CF0, script_cmd_voice_queue, 11);
 
 u32 script_cmd_voice_play(u32 pc, u32) {
   if (!operands(pc, 1, "voice_play")) return 0;
   voice_play(rd8(pc));
   return pc + 1;
 }
-RECOMP_CDECL(0x418D10, script_cmd_voice_play);
+SCRIPT_COMMAND(0x418D10, script_cmd_voice_play, 11);
 
 u32 script_cmd_voice_set_group(u32 pc, u32) {
   if (!operands(pc, 1, "voice_set_group")) return 0;
   voice_set_group(rd8(pc));
   return pc + 1;
 }
-RECOMP_CDECL(0x418D30, script_cmd_voice_set_group);
+SCRIPT_COMMAND(0x418D30, script_cmd_voice_set_group, 11);
 
 u32 script_cmd_voice_group_loaded(u32 pc, u32) {
   set_acc(voice_group_loaded());
   return pc;
 }
-RECOMP_CDECL(0x418D50, script_cmd_voice_group_loaded);
+SCRIPT_COMMAND(0x418D50, script_cmd_voice_group_loaded, 10);
 
 u32 script_cmd_voice_idle(u32 pc, u32) {
   set_acc(voice_poll_playing());
   return pc;
 }
-RECOMP_CDECL(0x418D60, script_cmd_voice_idle);
+SCRIPT_COMMAND(0x418D60, script_cmd_voice_idle, 10);
 
 u32 script_cmd_voice_clear(u32 pc, u32) {
   voice_clear_group();
   return pc;
 }
-RECOMP_CDECL(0x418E20, script_cmd_voice_clear);
+SCRIPT_COMMAND(0x418E20, script_cmd_voice_clear, 10);
 
 // --- score, progress and input
 
@@ -942,13 +952,13 @@ u32 script_cmd_award_points(u32 pc, u32 a) {
   score_award_points(a, acc(), 0, 0);
   return pc;
 }
-RECOMP_CDECL(0x418860, script_cmd_award_points);
+SCRIPT_COMMAND(0x418860, script_cmd_award_points, 11);
 
 u32 script_cmd_award_type_points(u32 pc, u32 a) {
   score_award_type_points(a, 0);
   return pc;
 }
-RECOMP_CDECL(0x418880, script_cmd_award_type_points);
+SCRIPT_COMMAND(0x418880, script_cmd_award_type_points, 11);
 
 u32 script_cmd_level_progress(u32 pc, u32) {
   if (!operands(pc, 1, "level_progress")) return 0;
@@ -959,25 +969,25 @@ u32 script_cmd_level_progress(u32 pc, u32) {
     actor_line("level_progress: level %u does not exist; refused", n);
   return pc + 1;
 }
-RECOMP_CDECL(0x418AF0, script_cmd_level_progress);
+SCRIPT_COMMAND(0x418AF0, script_cmd_level_progress, 10);
 
 u32 script_cmd_collectible_status(u32 pc, u32) {
   set_acc(collectible_status(static_cast<u32>(acc())));
   return pc;
 }
-RECOMP_CDECL(0x4191E0, script_cmd_collectible_status);
+SCRIPT_COMMAND(0x4191E0, script_cmd_collectible_status, 11);
 
 u32 script_cmd_collectible_pending(u32 pc, u32) {
   pending_collectible_add(static_cast<u32>(acc()));
   return pc;
 }
-RECOMP_CDECL(0x419060, script_cmd_collectible_pending);
+SCRIPT_COMMAND(0x419060, script_cmd_collectible_pending, 10);
 
 u32 script_cmd_restart_point_clear(u32 pc, u32) {
   restart_point_clear();
   return pc;
 }
-RECOMP_CDECL(0x418E10, script_cmd_restart_point_clear);
+SCRIPT_COMMAND(0x418E10, script_cmd_restart_point_clear, 10);
 
 u32 script_cmd_clear_pad(u32 pc, u32) {
   if (!operands(pc, 1, "clear_pad")) return 0;
@@ -991,7 +1001,7 @@ u32 script_cmd_clear_pad(u32 pc, u32) {
   wr32(button_bytes + kButtonWord, 0);
   return pc + 1;
 }
-RECOMP_CDECL(0x419080, script_cmd_clear_pad);
+SCRIPT_COMMAND(0x419080, script_cmd_clear_pad, 10);
 
 // --- debug
 
@@ -999,10 +1009,10 @@ u32 script_cmd_debug_value(u32 pc, u32) {
   if (debug_level >= 2) app_debug_stub(script_debug_value_format, acc());
   return pc;
 }
-RECOMP_CDECL(0x418830, script_cmd_debug_value);
+SCRIPT_COMMAND(0x418830, script_cmd_debug_value, 9);
 
 u32 script_cmd_debug_message(u32 pc, u32) {
   app_debug_printf(script_debug_message);
   return pc;
 }
-RECOMP_CDECL(0x418CD0, script_cmd_debug_message);
+SCRIPT_COMMAND(0x418CD0, script_cmd_debug_message, 10);
