@@ -19,18 +19,11 @@
 #include "runtime/memory.h"
 #include "runtime/reset.h"
 #include "tests/support/packet_routing.h"
+#include "tests/support/quiet_renderer.h"
 
 namespace {
 
 constexpr u32 kHead = 0x467178;
-
-int quiet_open(int, char*, size_t) { return 0; }
-int quiet_configure(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_present(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_pump(char*, size_t) { return 0; }
-void quiet_shutdown() {}
-constexpr tov_renderer_backend kQuiet = {quiet_open,     quiet_configure, quiet_present, quiet_pump,
-                                         quiet_shutdown, nullptr,         nullptr};
 
 // A guest world with the game's tables, a video memory and (optionally) a render size.
 struct world {
@@ -39,7 +32,7 @@ struct world {
     hle_mem_init();
     tov_reset_all();
     hle_vm_reserve(0x400000, 0xC0000);
-    tov_renderer_init(&kQuiet, 1);
+    tov_renderer_init(&kQuietRenderer, 1);
     tov_renderer_resize(320, 240);
     vram = hle_alloc_guest(kVramBytes);
     video_memory_pointer = vram;

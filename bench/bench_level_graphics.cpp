@@ -30,16 +30,9 @@
 #include "runtime/machine.h"
 #include "runtime/memory.h"
 #include "runtime/reset.h"
+#include "tests/support/quiet_renderer.h"
 
 namespace {
-
-int quiet_open(int, char*, size_t) { return 0; }
-int quiet_configure(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_present(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_pump(char*, size_t) { return 0; }
-void quiet_shutdown() {}
-constexpr tov_renderer_backend kQuiet = {quiet_open,     quiet_configure, quiet_present, quiet_pump,
-                                         quiet_shutdown, nullptr,         nullptr};
 
 constexpr int kWidth = 3840, kHeight = 2160;
 
@@ -50,7 +43,7 @@ struct world {
     hle_mem_init();
     tov_reset_all();
     hle_vm_reserve(0x400000, 0xC0000);
-    tov_renderer_init(&kQuiet, 1);
+    tov_renderer_init(&kQuietRenderer, 1);
     tov_renderer_resize(320, 240);
     vram = hle_alloc_guest(kVramBytes);
     video_memory_pointer = vram;

@@ -21,16 +21,9 @@
 #include "runtime/machine.h"
 #include "runtime/memory.h"
 #include "runtime/reset.h"
+#include "tests/support/quiet_renderer.h"
 
 namespace {
-
-int quiet_open(int, char*, size_t) { return 0; }
-int quiet_configure(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_present(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_pump(char*, size_t) { return 0; }
-void quiet_shutdown() {}
-constexpr tov_renderer_backend kQuiet = {quiet_open,     quiet_configure, quiet_present, quiet_pump,
-                                         quiet_shutdown, nullptr,         nullptr};
 
 constexpr i32 px(i32 p) { return static_cast<i32>(static_cast<u32>(p) << 16); }
 
@@ -42,7 +35,7 @@ struct parallax_world {
     hle_mem_init();
     tov_reset_all();
     hle_vm_reserve(0x400000, 0xC0000);
-    tov_renderer_init(&kQuiet, 1);
+    tov_renderer_init(&kQuietRenderer, 1);
     tov_renderer_resize(320, 240);
     video_memory_pointer = hle_alloc_guest(kVramBytes);
     packet_arena_reset();

@@ -12,16 +12,9 @@
 #include "graphics/renderer.h"
 #include "runtime/memory.h"
 #include "runtime/reset.h"
+#include "tests/support/quiet_renderer.h"
 
 namespace {
-
-int quiet_open(int, char*, size_t) { return 0; }
-int quiet_configure(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_present(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_pump(char*, size_t) { return 0; }
-void quiet_shutdown() {}
-constexpr tov_renderer_backend kQuiet = {quiet_open,     quiet_configure, quiet_present, quiet_pump,
-                                         quiet_shutdown, nullptr,         nullptr};
 
 std::vector<u16> picture() {
   std::vector<u16> p(kMenuWidth * kMenuHeight);
@@ -34,7 +27,7 @@ std::vector<u16> picture() {
 void BM_SaveMenuPresent(benchmark::State& state) {
   hle_mem_init();
   tov_reset_all();
-  tov_renderer_init(&kQuiet, 1);
+  tov_renderer_init(&kQuietRenderer, 1);
   tov_renderer_resize(1920, 1080);
   const std::vector<u16> p = picture();
   for (auto _ : state) tov_save_present_picture(p.data(), 255);

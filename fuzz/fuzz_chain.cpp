@@ -18,20 +18,13 @@
 #include "runtime/memory.h"
 #include "runtime/reset.h"
 #include "tests/support/packet_routing.h"
+#include "tests/support/quiet_renderer.h"
 
 namespace {
 
 constexpr u32 kImage = 0x400000, kImageBytes = 0xC0000;
 constexpr u32 kHead = 0x467178;
 constexpr u32 kArena = 4096;  // the fuzzed part of the packet block
-
-int quiet_open(int, char*, size_t) { return 0; }
-int quiet_configure(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_present(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_pump(char*, size_t) { return 0; }
-void quiet_shutdown() {}
-constexpr tov_renderer_backend kQuiet = {quiet_open,     quiet_configure, quiet_present, quiet_pump,
-                                         quiet_shutdown, nullptr,         nullptr};
 
 // A native device that keeps nothing: GPU-owned mode with every operation accepted.
 struct none {};
@@ -65,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   hle_mem_init();
   tov_reset_all();
   if (hle_vm_reserve(kImage, kImageBytes) != kImage) std::abort();
-  if (tov_renderer_init(&kQuiet, 1) != 0) std::abort();
+  if (tov_renderer_init(&kQuietRenderer, 1) != 0) std::abort();
   const u32 vram = hle_alloc_guest(kVramBytes);
   video_memory_pointer = vram;
   video_memory_base = vram;

@@ -11,19 +11,12 @@
 #include "graphics/renderer.h"
 #include "runtime/memory.h"
 #include "runtime/reset.h"
+#include "tests/support/quiet_renderer.h"
 
 namespace {
 
 constexpr u32 kImage = 0x400000, kImageBytes = 0xC0000;
 constexpr u32 kBlock = 0x2000;  // the fuzzed level data
-
-int quiet_open(int, char*, size_t) { return 0; }
-int quiet_configure(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_present(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_pump(char*, size_t) { return 0; }
-void quiet_shutdown() {}
-constexpr tov_renderer_backend kQuiet = {quiet_open,     quiet_configure, quiet_present, quiet_pump,
-                                         quiet_shutdown, nullptr,         nullptr};
 
 void no_sprite(u32) {}
 void no_block(u32, u32, u32, u32) {}
@@ -36,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   hle_mem_init();
   tov_reset_all();
   if (hle_vm_reserve(kImage, kImageBytes) != kImage) std::abort();
-  if (tov_renderer_init(&kQuiet, 1) != 0) std::abort();
+  if (tov_renderer_init(&kQuietRenderer, 1) != 0) std::abort();
   tov_graphics_set_game_routines(&kRoutines);
   if (tov_graphics_set_render_size(64 + data[0] * 4, 48 + data[1] * 2) != 0) std::abort();
   // The level data: the rest of the input in a block at the end of committed memory's first

@@ -17,6 +17,7 @@
 #include "runtime/recomp.h"
 #include "runtime/reset.h"
 #include "runtime/startup.h"
+#include "tests/support/quiet_renderer.h"
 
 namespace tov_test {
 
@@ -338,20 +339,6 @@ std::vector<u32> virtual_clock::sleeps() const {
 void ensure_shim_tables() {
   if (hle_resolve("GetTickCount") == 0) recomp_host_init();
 }
-
-namespace {
-
-// A renderer backend that presents nowhere: the game's display layer resizes and flips
-// through the renderer, which tests observe with tov_renderer_observe.
-int quiet_open(int, char*, size_t) { return 0; }
-int quiet_configure(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_present(const tov_renderer_framebuffer*, char*, size_t) { return 0; }
-int quiet_pump(char*, size_t) { return 0; }
-void quiet_shutdown() {}
-constexpr tov_renderer_backend kQuietRenderer = {quiet_open,     quiet_configure, quiet_present, quiet_pump,
-                                                 quiet_shutdown, nullptr,         nullptr};
-
-}  // namespace
 
 const tov_renderer_backend* quiet_renderer() { return &kQuietRenderer; }
 
