@@ -56,7 +56,7 @@ struct world {
     display_chain_reset();
     screen_tint = 0x808080;
     for (u32 i = 0; i < 32; ++i) wr32(brightness_table + 4 * i, 0x808080);
-    palette = alloc(4 + 32) + 4;
+    palette = hle_alloc_guest(4 + 32) + 4;
     wr32(palette - 4, 0xFFFF0000);
     for (u32 i = 0; i < 16; ++i) wr16(palette + 2 * i, static_cast<u16>(0x1000 + 977 * i));
   }
@@ -64,14 +64,9 @@ struct world {
     tov_graphics_shutdown();
     tov_reset_all();
   }
-  static u32 alloc(u32 n) {
-    const u32 a = hle_alloc_guest(n);
-    guest_fill(a, 0, n);
-    return a;
-  }
   // A 4-bit picture of the rectangles, each {w, h, x, y}, at a fixed place or in the cache.
   static u32 picture(std::initializer_list<sprite_picture_rect> rects, i32 width, i32 height, i16 slot) {
-    const u32 p = alloc(20 + 8 * static_cast<u32>(rects.size()) + 8 + 32 * 32);
+    const u32 p = hle_alloc_guest(20 + 8 * static_cast<u32>(rects.size()) + 8 + 32 * 32);
     sprite_picture rec{};
     rec.width = width << 16;
     rec.height = height << 16;
@@ -92,28 +87,28 @@ struct tile_world : world {
   u32 map = 0, table = 0;
   tile_world() : world(kWidth, kHeight) {
     mach_enter();
-    table = alloc(kTileEntries * sizeof(tile_entry));
+    table = hle_alloc_guest(kTileEntries * sizeof(tile_entry));
     for (u32 n = 1; n <= 2; ++n) {
       const u32 p = picture({{0, 32, 32, 0, 0}}, 32, 32, static_cast<i16>(n));
       guest_write(table + n * sizeof(tile_entry), tile_entry{p, palette, 0});
       guest_write(tile_placement_table + 8 * n, tile_placement{static_cast<u16>(5 + n), 0, 0, 0, 0});
     }
     tile_placement_base = tile_placement_table;
-    const u32 records = alloc(32 * sizeof(tile_cell_record));
+    const u32 records = hle_alloc_guest(32 * sizeof(tile_cell_record));
     tile_cell_record r{};
     r.first = 1;
     r.second = 0x2000 | 2;
     guest_write(records + 16, r);
-    const u32 groups = alloc(4);
+    const u32 groups = hle_alloc_guest(4);
     wr32(groups, records);
     tile_group_table = groups;
     const i32 w = 20, h = 12;
-    map = alloc(kMapBlocks + 4 * w * h);
+    map = hle_alloc_guest(kMapBlocks + 4 * w * h);
     level_map m{};
     m.width = w;
     m.height = h;
     guest_write(map, m);
-    const u32 block = alloc(8 + 128);
+    const u32 block = hle_alloc_guest(8 + 128);
     for (u32 c = 0; c < 64; ++c) wr16(block + 8 + 2 * c, 1);
     for (i32 i = 0; i < w * h; ++i) wr32(map + kMapBlocks + 4 * static_cast<u32>(i), block);
   }
@@ -224,22 +219,23 @@ struct actor_world : world {
            static_cast<u32>(static_cast<i32>(65536 * std::sin(i * 2 * M_PI / 256))));
     sprite_fixed_slot_base = sprite_fixed_slot_table;
     for (u32 i = 0; i < 8; ++i) wr32(sprite_fixed_slot_table + 8 * i, 5 | (i * 8) << 16);
-    const u32 list = alloc(20);
+    const u32 list = hle_alloc_guest(20);
     for (u32 k = 0; k < 4; ++k) {
       const u32 p = picture({{0, 16, 16, 0, 0}}, 16, 16, static_cast<i16>(k));
       guest_rec<sprite_picture>(p)->flags = kPictureFixed;
-      const u32 piece = alloc(sizeof(sprite_piece_drawn));
+      const u32 piece = hle_alloc_guest(sizeof(sprite_piece_drawn));
       guest_write(piece, sprite_piece_drawn{static_cast<u32>(k * 12) << 16 | (k * 5), 0, p, palette, 0});
       wr32(list + 4 * k, piece);
     }
-    const u32 frame = alloc(sizeof(sprite_frame));
+    const u32 frame = hle_alloc_guest(sizeof(sprite_frame));
     wr32(frame + offsetof(sprite_frame, pieces), list);
-    const u32 slots = alloc(8), anims = alloc(8), set = alloc(sizeof(sprite_set));
+    const u32 slots = hle_alloc_guest(8), anims = hle_alloc_guest(8),
+              set = hle_alloc_guest(sizeof(sprite_set));
     wr32(slots, frame);
     wr32(anims, slots);
     wr32(set, anims);
     for (u32 i = 0; i < 200; ++i) {
-      const u32 a = alloc(kActorBytes);
+      const u32 a = hle_alloc_guest(kActorBytes);
       actor* r = guest_rec<actor>(a);
       r->sprite_set = set;
       r->x = static_cast<i32>((20 + (i * 37) % 280) << 16);

@@ -44,9 +44,9 @@ struct parallax_world {
     mach_enter();
     sprite_fixed_slot_base = sprite_fixed_slot_table;
     wr32(sprite_fixed_slot_table, 5);
-    const u32 palette = alloc(4 + 32) + 4;
+    const u32 palette = hle_alloc_guest(4 + 32) + 4;
     wr32(palette - 4, 0xFFFF0000);
-    const u32 picture = alloc(20 + 8 + 8 + 16 * 16);
+    const u32 picture = hle_alloc_guest(20 + 8 + 8 + 16 * 16);
     sprite_picture rec{};
     rec.width = px(16);
     rec.height = px(16);
@@ -54,14 +54,14 @@ struct parallax_world {
     rec.slot = 0;
     guest_write(picture, rec);
     guest_write(picture + 20, sprite_picture_rect{36, 16, 16, 0, 0});
-    const u32 piece = alloc(sizeof(sprite_piece_drawn));
+    const u32 piece = hle_alloc_guest(sizeof(sprite_piece_drawn));
     guest_write(piece, sprite_piece_drawn{0, 0, picture, palette, 0});
-    const u32 pieces = alloc(8);
+    const u32 pieces = hle_alloc_guest(8);
     wr32(pieces, piece);
-    const u32 frame = alloc(sizeof(sprite_frame));
+    const u32 frame = hle_alloc_guest(sizeof(sprite_frame));
     wr32(frame + offsetof(sprite_frame, pieces), pieces);
-    const u32 frames = alloc(8), anims = alloc(8);
-    set = alloc(sizeof(sprite_set));
+    const u32 frames = hle_alloc_guest(8), anims = hle_alloc_guest(8);
+    set = hle_alloc_guest(sizeof(sprite_set));
     wr32(frames, frame);
     wr32(anims, frames);
     wr32(set, anims);
@@ -72,13 +72,8 @@ struct parallax_world {
     tov_graphics_shutdown();
     tov_reset_all();
   }
-  static u32 alloc(u32 n) {
-    const u32 a = hle_alloc_guest(n);
-    guest_fill(a, 0, n);
-    return a;
-  }
   u32 element(i32 width) const {
-    const u32 e = alloc(sizeof(parallax_element));
+    const u32 e = hle_alloc_guest(sizeof(parallax_element));
     parallax_element el{};
     el.ref.set = set;
     el.width = width;
@@ -87,7 +82,7 @@ struct parallax_world {
   }
   // A strip from top to top + 16 px of elements of the widths (16.16), moving at rate_x.
   u32 strip(i32 top, const std::vector<i32>& widths, i32 rate_x) const {
-    const u32 s = alloc(sizeof(parallax_strip) + 4 * static_cast<u32>(widths.size() + 1));
+    const u32 s = hle_alloc_guest(sizeof(parallax_strip) + 4 * static_cast<u32>(widths.size() + 1));
     parallax_strip h{};
     h.top = px(top);
     h.bottom = px(top + 16);
@@ -98,7 +93,7 @@ struct parallax_world {
     return s;
   }
   static u32 layer(const std::vector<u32>& strips) {
-    const u32 l = alloc(sizeof(parallax_layer) + 4 * static_cast<u32>(strips.size() + 1));
+    const u32 l = hle_alloc_guest(sizeof(parallax_layer) + 4 * static_cast<u32>(strips.size() + 1));
     parallax_layer h{};
     h.period = static_cast<u32>(px(512));
     guest_write(l, h);
